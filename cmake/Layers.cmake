@@ -30,3 +30,14 @@ function(showdeck_test name folder)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60
                        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
 endfunction()
+
+# showdeck_link(target visibility-free libs...): links third-party libraries to a layer whether or not it has
+# sources yet.
+function(showdeck_link target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(${target} INTERFACE ${ARGN})
+  else()
+    target_link_libraries(${target} PUBLIC ${ARGN})
+  endif()
+endfunction()
