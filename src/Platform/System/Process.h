@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Platform::System
+{
+
+// Number of logical processors online (at least 1 when the system answers at all, 0 when it does not).
+std::uint32_t GetProcessorCount();
+
+// Full path of the running program file (from /proc/self/exe); empty when it cannot be read.
+std::string GetProgramPath();
+
+// Kernel release split into its first three numbers ("6.1.0-18-amd64" gives 6, 1, 0); false when unreadable.
+bool GetSystemVersion(std::uint16_t& major, std::uint16_t& minor, std::uint16_t& build);
+
+// One-line description of the operating system for diagnostics, e.g. "Linux 6.1.0-18-amd64 x86_64".
+std::string GetSystemVersionText();
+
+// A 32-bit number that identifies this machine installation, taken from the machine id
+// (/etc/machine-id, else /var/lib/dbus/machine-id); 0 when neither can be read.
+std::uint32_t GetMachineSerialNumber();
+
+// Parses the first eight hexadecimal digits of a machine-id text; 0 when the text does not start with them.
+std::uint32_t ParseMachineSerialNumber(const std::string& machineId);
+
+} // namespace Platform::System
