@@ -1,0 +1,1039 @@
+#include "Core/Types/String.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace Core::Types
+{
+
+namespace
+{
+
+constexpr char16_t Replacement = 0xFFFD;
+constexpr std::uint32_t ConstantCount = 2;
+// Texts are counted in 32-bit signed units; larger ones are refused like a failed allocation.
+constexpr std::size_t MaxUnits = (std::size_t{1} << 30) - 1;
+
+bool IsHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+bool IsSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+char16_t FoldCase(char16_t unit)
+{
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+}
+
+bool IsDigit(char16_t unit)
+{
+    return unit >= u'0' && unit <= u'9';
+}
+
+// Units of a text up to its NUL, or up to limit when limit is not negative (a NUL still ends it earlier).
+template <typename Unit> std::size_t BoundedLength(const Unit* text, int limit)
+{
+    std::size_t length = 0;
+    if (limit < 0)
+    {
+        while (text[length] != 0)
+            ++length;
+    }
+    else
+    {
+        const std::size_t bound = static_cast<std::size_t>(limit);
+        while (length < bound && text[length] != 0)
+            ++length;
+    }
+    return length;
+}
+
+std::size_t UnitLength(const char16_t* text)
+{
+    return text == nullptr ? 0 : std::char_traits<char16_t>::length(text);
+}
+
+// A length limit of -1 means "up to the NUL"; other negative limits read nothing.
+int NormaliseLimit(int length)
+{
+    return length < -1 ? 0 : length;
+}
+
+// UTF-8 decoding. Each call decodes one sequence starting at bytes[at] (which is not NUL and below end), stores
+// one or two units in out and returns how many bytes it used (at least 1). Invalid or truncated sequences give
+// one U+FFFD for their longest valid beginning. A high surrogate written as three bytes and followed by a low one
+// written as three bytes (the six-byte form) gives the surrogate pair.
+struct Utf8Step
+{
+    std::size_t used;
+    int units;
+    char16_t out[2];
+};
+
+std::uint32_t ContinuationAt(const unsigned char* bytes, std::size_t at, std::size_t end)
+{
+    // Returns the 6 payload bits, or 0x100 when there is no continuation byte at this position.
+    if (at >= end)
+        return 0x100;
+    const unsigned char byte = bytes[at];
+    return (byte & 0xC0) == 0x80 ? static_cast<std::uint32_t>(byte & 0x3F) : 0x100;
+}
+
+// Decodes a three-byte sequence at 'at' whose lead is 0xED and whose code point is a surrogate; returns the unit
+// or 0 when the bytes there are not such a sequence.
+char16_t EncodedSurrogateAt(const unsigned char* bytes, std::size_t at, std::size_t end)
+{
+    if (at + 2 >= end || bytes[at] != 0xED)
+        return 0;
+    const std::uint32_t b1 = ContinuationAt(bytes, at + 1, end);
+    const std::uint32_t b2 = ContinuationAt(bytes, at + 2, end);
+    if (b1 > 0x3F || b2 > 0x3F || b1 < 0x20)
+        return 0;
+    return static_cast<char16_t>(0xD000 | (b1 << 6) | b2);
+}
+
+Utf8Step DecodeUtf8(const unsigned char* bytes, std::size_t at, std::size_t end)
+{
+    const unsigned char lead = bytes[at];
+    if (lead < 0x80)
+        return {1, 1, {lead, 0}};
+
+    int length = 0;
+    std::uint32_t point = 0;
+    std::uint32_t lowestSecond = 0x80, highestSecond = 0xBF; // valid range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF)
+    {
+        length = 2;
+        point = lead & 0x1F;
+    }
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        point = lead & 0x0F;
+        if (lead == 0xE0)
+            lowestSecond = 0xA0; // shorter forms are overlong
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4;
+        point = lead & 0x07;
+        if (lead == 0xF0)
+            lowestSecond = 0x90;
+        if (lead == 0xF4)
+            highestSecond = 0x8F; // above U+10FFFF
+    }
+    else
+        return {1, 1, {Replacement, 0}}; // stray continuation, overlong lead, or no UTF-8 lead at all
+
+    std::size_t used = 1;
+    for (int index = 1; index < length; ++index)
+    {
+        if (at + used >= end)
+            return {used, 1, {Replacement, 0}};
+        const unsigned char byte = bytes[at + used];
+        const std::uint32_t low = index == 1 ? lowestSecond : 0x80;
+        const std::uint32_t high = index == 1 ? highestSecond : 0xBF;
+        if (byte < low || byte > high)
+            return {used, 1, {Replacement, 0}};
+        point = (point << 6) | (byte & 0x3F);
+        ++used;
+    }
+
+    if (point >= 0x10000)
+    {
+        point -= 0x10000;
+        return {
+            used, 2, {static_cast<char16_t>(0xD800 + (point >> 10)), static_cast<char16_t>(0xDC00 + (point & 0x3FF))}};
+    }
+    const char16_t unit = static_cast<char16_t>(point);
+    if (IsHighSurrogate(unit))
+    {
+        // The six-byte form: the low surrogate follows as a three-byte sequence of its own.
+        if (at + used + 2 < end)
+        {
+            const char16_t next = EncodedSurrogateAt(bytes, at + used, end);
+            if (IsLowSurrogate(next))
+                return {used + 3, 2, {unit, next}};
+        }
+        return {used, 1, {Replacement, 0}};
+    }
+    if (IsLowSurrogate(unit))
+        return {used, 1, {Replacement, 0}};
+    return {used, 1, {unit, 0}};
+}
+
+// Bytes of a UTF-8 text up to its NUL or the limit.
+std::size_t Utf8End(const char* bytes, int limit)
+{
+    return BoundedLength(bytes, limit);
+}
+
+// UTF-8 bytes for one or two units starting at text[index]; consumed receives how many units were used.
+int Utf8Size(const char16_t* text, std::size_t index, int& consumed)
+{
+    const char16_t unit = text[index];
+    consumed = 1;
+    if (unit < 0x80)
+        return 1;
+    if (unit < 0x800)
+        return 2;
+    if (IsHighSurrogate(unit) && IsLowSurrogate(text[index + 1]))
+    {
+        consumed = 2;
+        return 4;
+    }
+    return 3; // a BMP character, or an unpaired surrogate written as U+FFFD
+}
+
+char* WriteUtf8(const char16_t* text, std::size_t index, char* out, int& consumed)
+{
+    char16_t unit = text[index];
+    consumed = 1;
+    if (unit < 0x80)
+    {
+        *out++ = static_cast<char>(unit);
+        return out;
+    }
+    if (unit < 0x800)
+    {
+        *out++ = static_cast<char>(0xC0 | (unit >> 6));
+        *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+        return out;
+    }
+    if (IsHighSurrogate(unit) && IsLowSurrogate(text[index + 1]))
+    {
+        const std::uint32_t point = 0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10) +
+                                    (static_cast<std::uint32_t>(text[index + 1]) - 0xDC00);
+        consumed = 2;
+        *out++ = static_cast<char>(0xF0 | (point >> 18));
+        *out++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (point & 0x3F));
+        return out;
+    }
+    if (IsSurrogate(unit))
+        unit = Replacement;
+    *out++ = static_cast<char>(0xE0 | (unit >> 12));
+    *out++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (unit & 0x3F));
+    return out;
+}
+
+// Prints an unsigned number as printf's "%u" (digits < 0) or "%*.*u" with width and precision both digits.
+int PrintUnsigned(char* out, std::size_t capacity, std::uint64_t value, int digits, bool negative)
+{
+    char digitsText[24];
+    int count = 0;
+    if (!(digits == 0 && value == 0)) // a zero precision prints no digit for 0
+    {
+        const auto result = std::to_chars(digitsText, digitsText + sizeof digitsText, value);
+        count = static_cast<int>(result.ptr - digitsText);
+    }
+    int padding = digits > count ? digits - count : 0;
+    const std::size_t total = static_cast<std::size_t>(padding + count + (negative ? 1 : 0));
+    if (total >= capacity)
+        return -1;
+    char* write = out;
+    if (negative)
+        *write++ = '-';
+    while (padding-- > 0)
+        *write++ = '0';
+    std::memcpy(write, digitsText, static_cast<std::size_t>(count));
+    write += count;
+    return static_cast<int>(write - out);
+}
+
+} // namespace
+
+// ---- buffers ----
+
+String::Record* String::Allocate(std::size_t units) noexcept
+{
+    if (units > MaxUnits)
+        return nullptr;
+    void* memory = std::calloc(1, sizeof(Record) + (units + 1) * sizeof(char16_t));
+    if (memory == nullptr)
+        return nullptr;
+    Record* record = static_cast<Record*>(memory);
+    record->text = reinterpret_cast<char16_t*>(static_cast<unsigned char*>(memory) + sizeof(Record));
+    new (&record->count) std::atomic<std::uint32_t>(1);
+    return record;
+}
+
+void String::Adopt(Record* record) noexcept
+{
+    Release();
+    buffer_ = record;
+}
+
+void String::ShareFrom(const String& other) noexcept
+{
+    if (other.buffer_ == &other.constant_)
+    {
+        // A wrapped constant: every copy wraps the same constant text with a record of its own.
+        constant_.text = other.constant_.text;
+        constant_.count.store(ConstantCount, std::memory_order_relaxed);
+        buffer_ = &constant_;
+    }
+    else
+    {
+        buffer_ = other.buffer_;
+        if (buffer_ != nullptr)
+            buffer_->count.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+void String::Release() noexcept
+{
+    Record* record = buffer_;
+    buffer_ = nullptr;
+    if (record == nullptr || record == &constant_)
+        return;
+    if (record->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        record->count.~atomic();
+        std::free(record);
+    }
+}
+
+void String::AssignUnits(const char16_t* units, std::size_t length)
+{
+    Record* record = Allocate(length);
+    if (record != nullptr && length > 0)
+        std::memcpy(record->text, units, length * sizeof(char16_t));
+    Adopt(record);
+}
+
+// ---- construction ----
+
+String::String() noexcept = default;
+
+String::String(char16_t character)
+{
+    if (character == 0)
+    {
+        AssignUnits(nullptr, 0);
+        return;
+    }
+    AssignUnits(&character, 1);
+}
+
+String::String(const String& other) noexcept
+{
+    ShareFrom(other);
+}
+
+String::String(String&& other) noexcept
+{
+    ShareFrom(other);
+    other.Release();
+}
+
+String::String(const char16_t* text)
+{
+    if (text != nullptr)
+        AssignUnits(text, UnitLength(text));
+}
+
+String::String(const char16_t* constant, ConstantTag) noexcept
+{
+    if (constant == nullptr)
+        return;
+    constant_.text = const_cast<char16_t*>(constant);
+    constant_.count.store(ConstantCount, std::memory_order_relaxed);
+    buffer_ = &constant_;
+}
+
+String::String(const char* bytes, int length, Encoding encoding)
+{
+    if (bytes == nullptr)
+        return;
+    const int limit = NormaliseLimit(length);
+    if (encoding == Encoding::Utf8)
+    {
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+        const std::size_t end = Utf8End(bytes, limit);
+        // Count first, then decode into a buffer of exactly that size.
+        std::size_t units = 0;
+        for (std::size_t at = 0; at < end;)
+        {
+            if (data[at] < 0x80)
+            {
+                ++at;
+                ++units;
+                continue;
+            }
+            const Utf8Step step = DecodeUtf8(data, at, end);
+            at += step.used;
+            units += static_cast<std::size_t>(step.units);
+        }
+        Record* record = Allocate(units);
+        if (record == nullptr)
+            return;
+        char16_t* out = record->text;
+        for (std::size_t at = 0; at < end;)
+        {
+            if (data[at] < 0x80)
+            {
+                *out++ = data[at++];
+                continue;
+            }
+            const Utf8Step step = DecodeUtf8(data, at, end);
+            at += step.used;
+            for (int index = 0; index < step.units; ++index)
+                *out++ = step.out[index];
+        }
+        buffer_ = record;
+        return;
+    }
+
+    const std::size_t count = BoundedLength(bytes, limit);
+    Record* record = Allocate(count);
+    if (record == nullptr)
+        return;
+    for (std::size_t index = 0; index < count; ++index)
+    {
+        const unsigned char byte = static_cast<unsigned char>(bytes[index]);
+        record->text[index] = encoding == Encoding::EightBit
+                                  ? static_cast<char16_t>(static_cast<std::int16_t>(static_cast<signed char>(byte)))
+                                  : static_cast<char16_t>(byte);
+    }
+    buffer_ = record;
+}
+
+String::String(const char16_t* units, int length)
+{
+    if (units == nullptr)
+        return;
+    const std::size_t count = BoundedLength(units, NormaliseLimit(length));
+    Record* record = Allocate(count);
+    if (record == nullptr)
+        return;
+    for (std::size_t index = 0; index < count; ++index)
+    {
+        const char16_t unit = units[index];
+        if (IsHighSurrogate(unit) && index + 1 < count && IsLowSurrogate(units[index + 1]))
+        {
+            record->text[index] = unit;
+            record->text[index + 1] = units[index + 1];
+            ++index;
+        }
+        else
+            record->text[index] = IsSurrogate(unit) ? Replacement : unit;
+    }
+    buffer_ = record;
+}
+
+String::String(const char16_t* units, int length, UnchangedTag)
+{
+    if (units != nullptr)
+        AssignUnits(units, BoundedLength(units, NormaliseLimit(length)));
+}
+
+String::String(const std::uint8_t (&bytes)[16])
+{
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    Record* record = Allocate(32);
+    if (record == nullptr)
+        return;
+    for (int index = 0; index < 16; ++index)
+    {
+        record->text[index * 2] = Digits[bytes[index] >> 4];
+        record->text[index * 2 + 1] = Digits[bytes[index] & 0x0F];
+    }
+    buffer_ = record;
+}
+
+String::~String()
+{
+    Release();
+}
+
+String String::FromUtf8(std::string_view utf8)
+{
+    if (utf8.size() > static_cast<std::size_t>(INT_MAX))
+        return String();
+    return String(utf8.data(), static_cast<int>(utf8.size()), Encoding::Utf8);
+}
+
+std::string String::ToUtf8String() const
+{
+    std::string result;
+    int length = 0;
+    char* bytes = ToUtf8(&length);
+    if (bytes != nullptr)
+    {
+        result.assign(bytes, static_cast<std::size_t>(length - 1));
+        std::free(bytes);
+    }
+    return result;
+}
+
+// ---- assignment ----
+
+String& String::operator=(const String& other) noexcept
+{
+    if (this != &other)
+    {
+        Release();
+        ShareFrom(other);
+    }
+    return *this;
+}
+
+String& String::operator=(String&& other) noexcept
+{
+    if (this != &other)
+    {
+        Release();
+        ShareFrom(other);
+        other.Release();
+    }
+    return *this;
+}
+
+String& String::operator=(const char16_t* text)
+{
+    // Copy before releasing: the text may lie in this string's own buffer.
+    if (text == nullptr)
+        Release();
+    else
+        AssignUnits(text, UnitLength(text));
+    return *this;
+}
+
+// ---- conversions out ----
+
+namespace
+{
+char* NarrowCopy(const char16_t* text, char16_t limit)
+{
+    if (text == nullptr)
+        return nullptr;
+    const std::size_t length = UnitLength(text);
+    char* out = static_cast<char*>(std::malloc(length + 1));
+    if (out == nullptr)
+        return nullptr;
+    for (std::size_t index = 0; index < length; ++index)
+        out[index] = text[index] < limit ? static_cast<char>(text[index]) : ' ';
+    out[length] = 0;
+    return out;
+}
+} // namespace
+
+char* String::ToAscii() const
+{
+    return NarrowCopy(Text(), 128);
+}
+
+char* String::ToLatin1() const
+{
+    return NarrowCopy(Text(), 256);
+}
+
+char* String::ToUtf8(int* length) const
+{
+    const char16_t* text = Text();
+    if (text == nullptr)
+        return nullptr;
+    std::size_t size = 0;
+    std::size_t index = 0;
+    int consumed = 0;
+    while (text[index] != 0)
+    {
+        size += static_cast<std::size_t>(Utf8Size(text, index, consumed));
+        index += static_cast<std::size_t>(consumed);
+    }
+    if (size >= static_cast<std::size_t>(INT_MAX))
+        return nullptr;
+    char* out = static_cast<char*>(std::malloc(size + 1));
+    if (out == nullptr)
+        return nullptr;
+    char* write = out;
+    index = 0;
+    while (text[index] != 0)
+    {
+        write = WriteUtf8(text, index, write, consumed);
+        index += static_cast<std::size_t>(consumed);
+    }
+    *write = 0;
+    if (length != nullptr)
+        *length = static_cast<int>(size + 1);
+    return out;
+}
+
+char16_t* String::ToUtf16() const
+{
+    const char16_t* text = Text();
+    if (text == nullptr)
+        return nullptr;
+    const std::size_t length = UnitLength(text);
+    auto* out = static_cast<char16_t*>(std::malloc((length + 1) * sizeof(char16_t)));
+    if (out != nullptr)
+        std::memcpy(out, text, (length + 1) * sizeof(char16_t));
+    return out;
+}
+
+// ---- comparison and queries ----
+
+bool String::operator==(const String& other) const noexcept
+{
+    const char16_t* a = Text();
+    const char16_t* b = other.Text();
+    if (a == nullptr || b == nullptr)
+        return false;
+    if (a == b)
+        return true;
+    while (*a != 0 && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+int String::Compare(const String& other, bool caseSensitive) const noexcept
+{
+    const char16_t* a = Text();
+    const char16_t* b = other.Text();
+    if (a == nullptr || b == nullptr)
+        return a == b ? 0 : (a == nullptr ? -1 : 1);
+    for (;; ++a, ++b)
+    {
+        const char16_t x = caseSensitive ? *a : FoldCase(*a);
+        const char16_t y = caseSensitive ? *b : FoldCase(*b);
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (x == 0)
+            return 0;
+    }
+}
+
+int String::Compare(const String& a, const String& b, bool caseSensitive) noexcept
+{
+    return a.Compare(b, caseSensitive);
+}
+
+int String::CompareNatural(const String& a, const String& b) noexcept
+{
+    static const char16_t Empty[] = u"";
+    const char16_t* x = a.Text() != nullptr ? a.Text() : Empty;
+    const char16_t* y = b.Text() != nullptr ? b.Text() : Empty;
+
+    auto runLength = [](const char16_t* text) {
+        const bool digits = IsDigit(*text);
+        std::size_t length = 1;
+        while (text[length] != 0 && IsDigit(text[length]) == digits)
+            ++length;
+        return length;
+    };
+    auto runValue = [](const char16_t* text, std::size_t length) {
+        std::int64_t value = 0;
+        for (std::size_t index = 0; index < length; ++index)
+        {
+            value = value * 10 + (text[index] - u'0');
+            if (value > INT32_MAX)
+                return std::int64_t{INT32_MAX};
+        }
+        return value;
+    };
+
+    while (*x != 0)
+    {
+        if (*y == 0)
+            return 1;
+        const std::size_t lengthX = runLength(x);
+        const std::size_t lengthY = runLength(y);
+        const bool digitsX = IsDigit(*x);
+        const bool digitsY = IsDigit(*y);
+        if (digitsX != digitsY)
+            return digitsX ? 1 : -1;
+        if (digitsX)
+        {
+            const std::int64_t valueX = runValue(x, lengthX);
+            const std::int64_t valueY = runValue(y, lengthY);
+            if (valueX != valueY)
+                return valueX < valueY ? -1 : 1;
+        }
+        else
+        {
+            const std::size_t shorter = lengthX < lengthY ? lengthX : lengthY;
+            for (std::size_t index = 0; index < shorter; ++index)
+            {
+                const char16_t foldedX = FoldCase(x[index]);
+                const char16_t foldedY = FoldCase(y[index]);
+                if (foldedX != foldedY)
+                    return foldedX < foldedY ? -1 : 1;
+            }
+            if (lengthX != lengthY)
+                return lengthX < lengthY ? -1 : 1;
+        }
+        x += lengthX;
+        y += lengthY;
+    }
+    return *y == 0 ? 0 : -1;
+}
+
+bool String::IsNotNull() const noexcept
+{
+    return Text() != nullptr;
+}
+
+bool String::IsEmpty() const noexcept
+{
+    const char16_t* text = Text();
+    return text == nullptr || *text == 0;
+}
+
+int String::Length() const noexcept
+{
+    return static_cast<int>(UnitLength(Text()));
+}
+
+bool String::Contains(char16_t character) const noexcept
+{
+    const char16_t* text = Text();
+    if (text == nullptr || character == 0)
+        return false;
+    for (; *text != 0; ++text)
+    {
+        if (*text == character)
+            return true;
+    }
+    return false;
+}
+
+char16_t String::operator[](int index) const noexcept
+{
+    const char16_t* text = Text();
+    if (text == nullptr || index < 0)
+        return 0;
+    for (int at = 0; at < index; ++at)
+    {
+        if (text[at] == 0)
+            return 0;
+    }
+    return text[index];
+}
+
+const char16_t* String::Text() const noexcept
+{
+    return buffer_ != nullptr ? buffer_->text : nullptr;
+}
+
+// ---- changes ----
+
+String& String::Append(const char16_t* text)
+{
+    if (text == nullptr)
+        return *this;
+    const char16_t* own = Text();
+    if (own == nullptr)
+        return *this = text;
+    const std::size_t added = UnitLength(text);
+    if (added == 0)
+        return *this;
+    const std::size_t length = UnitLength(own);
+    Record* record = Allocate(length + added);
+    if (record == nullptr)
+        return *this; // keeps the old text
+    std::memcpy(record->text, own, length * sizeof(char16_t));
+    std::memcpy(record->text + length, text, added * sizeof(char16_t));
+    Adopt(record);
+    return *this;
+}
+
+String& String::Append(const String& text)
+{
+    return Append(text.Text());
+}
+
+String& String::operator+=(const char16_t* text)
+{
+    return Append(text);
+}
+
+String& String::operator+=(const String& text)
+{
+    return Append(text.Text());
+}
+
+void String::Replace(char16_t from, char16_t to)
+{
+    if (!Contains(from) || !MakeUnique())
+        return;
+    for (char16_t* text = buffer_->text; *text != 0; ++text)
+    {
+        if (*text == from)
+            *text = to;
+    }
+}
+
+bool String::MakeUnique()
+{
+    if (buffer_ == nullptr || buffer_->text == nullptr)
+        return true;
+    if (buffer_ != &constant_ && buffer_->count.load(std::memory_order_acquire) == 1)
+        return true;
+    const char16_t* text = buffer_->text;
+    const std::size_t length = UnitLength(text);
+    Record* record = Allocate(length);
+    if (record == nullptr)
+        return false;
+    std::memcpy(record->text, text, length * sizeof(char16_t));
+    Adopt(record);
+    return true;
+}
+
+void String::Clear() noexcept
+{
+    Release();
+}
+
+String String::Substring(int start, int end) const
+{
+    const char16_t* text = Text();
+    if (text == nullptr || start < 0 || start > end)
+        return String();
+    const int length = Length();
+    if (end >= length)
+        return String();
+    if (start == 0 && end == length - 1)
+        return *this;
+    String result;
+    result.AssignUnits(text + start, static_cast<std::size_t>(end - start + 1));
+    return result;
+}
+
+String String::TrimStart() const
+{
+    const char16_t* text = Text();
+    if (text == nullptr)
+        return String();
+    const char16_t* first = text;
+    while (*first == u' ' || *first == u'\t' || *first == u'\r' || *first == u'\n')
+        ++first;
+    if (first == text)
+        return *this;
+    if (*first == 0)
+        return String();
+    return String(first);
+}
+
+String String::TakeFirstWord()
+{
+    const char16_t* text = Text();
+    if (text == nullptr)
+        return String();
+    const char16_t* space = text;
+    while (*space != 0 && *space != u' ')
+        ++space;
+    if (*space == 0)
+        return String();
+    String word;
+    if (space != text)
+        word.AssignUnits(text, static_cast<std::size_t>(space - text));
+    String rest;
+    if (space[1] != 0)
+        rest = String(space + 1);
+    *this = std::move(rest);
+    return word;
+}
+
+// ---- placeholder formatting ----
+
+bool String::FindLowestPlaceholder(int& first, int& last) const noexcept
+{
+    const char16_t* text = Text();
+    if (text == nullptr)
+        return false;
+    bool found = false;
+    std::uint32_t lowest = 0;
+    for (int index = 0; text[index] != 0; ++index)
+    {
+        if (text[index] != u'{')
+            continue;
+        int end = index + 1;
+        std::uint32_t value = 0;
+        while (IsDigit(text[end]))
+        {
+            value = value * 10u + static_cast<std::uint32_t>(text[end] - u'0');
+            ++end;
+        }
+        if (end == index + 1 || text[end] != u'}')
+            continue;
+        if (!found || value < lowest)
+        {
+            found = true;
+            lowest = value;
+            first = index;
+            last = end;
+        }
+    }
+    return found;
+}
+
+template <typename Unit> String& String::Fill(const Unit* argument, std::size_t length)
+{
+    int first = 0, last = 0;
+    if (!FindLowestPlaceholder(first, last))
+        return *this;
+    const char16_t* text = Text();
+    const std::size_t before = static_cast<std::size_t>(first);
+    const std::size_t afterStart = static_cast<std::size_t>(last) + 1;
+    const std::size_t after = UnitLength(text + afterStart);
+    Record* record = Allocate(before + length + after);
+    if (record == nullptr)
+        return *this;
+    char16_t* out = record->text;
+    std::memcpy(out, text, before * sizeof(char16_t));
+    out += before;
+    for (std::size_t index = 0; index < length; ++index)
+    {
+        if constexpr (sizeof(Unit) == 1)
+            out[index] = static_cast<unsigned char>(argument[index]);
+        else
+            out[index] = argument[index];
+    }
+    out += length;
+    std::memcpy(out, text + afterStart, after * sizeof(char16_t));
+    Adopt(record);
+    return *this;
+}
+
+String& String::Format(const String& argument)
+{
+    const char16_t* text = argument.Text();
+    if (text == nullptr)
+        return *this;
+    // The argument may share this string's buffer: hold it while the new text is built.
+    const String keep(argument);
+    return Fill(keep.Text(), UnitLength(keep.Text()));
+}
+
+String& String::Format(const char* argument)
+{
+    if (argument == nullptr)
+        return *this;
+    return Fill(argument, std::strlen(argument));
+}
+
+String& String::Format(std::uint16_t value, int digits)
+{
+    char text[32];
+    const int length = PrintUnsigned(text, sizeof text, value, digits < 0 ? -1 : digits, false);
+    return length < 0 ? *this : Fill(text, static_cast<std::size_t>(length));
+}
+
+String& String::Format(int value)
+{
+    char text[24];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return Fill(text, static_cast<std::size_t>(result.ptr - text));
+}
+
+String& String::Format(std::uint32_t value, int digits)
+{
+    char text[48];
+    const int length = PrintUnsigned(text, sizeof text, value, digits < 0 ? -1 : digits, false);
+    return length < 0 ? *this : Fill(text, static_cast<std::size_t>(length));
+}
+
+String& String::FormatHex(std::uint32_t value)
+{
+    char text[16] = {'0', 'x'};
+    const auto result = std::to_chars(text + 2, text + sizeof text, value, 16);
+    for (char* digit = text + 2; digit < result.ptr; ++digit)
+    {
+        if (*digit >= 'a' && *digit <= 'f')
+            *digit = static_cast<char>(*digit - 'a' + 'A');
+    }
+    return Fill(text, static_cast<std::size_t>(result.ptr - text));
+}
+
+String& String::Format(float value, int decimals)
+{
+    // std::to_chars prints the exact binary value rounded like printf, in the C locale whatever the process
+    // locale is. A negative count means printf's default of 6.
+    if (decimals < 0)
+        decimals = 6;
+    if (decimals > 100)
+        decimals = 100;
+    char text[160];
+    const auto result =
+        std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, decimals);
+    if (result.ec != std::errc())
+        return *this;
+    return Fill(text, static_cast<std::size_t>(result.ptr - text));
+}
+
+String String::FormatIPv4Address(std::uint32_t address)
+{
+    String text(u"{0}.{1}.{2}.{3}", Constant);
+    text.Format(address >> 24, -1).Format((address >> 16) & 0xFF, -1).Format((address >> 8) & 0xFF, -1);
+    text.Format(address & 0xFF, -1);
+    return text;
+}
+
+bool String::ParseIPv4Address(const String& text, std::uint32_t& address)
+{
+    const char16_t* units = text.Text();
+    if (units == nullptr || *units == 0)
+        return false;
+    std::uint32_t parts[4] = {};
+    int count = 0;
+    const char16_t* at = units;
+    while (*at != 0)
+    {
+        while (*at == u'.')
+            ++at;
+        if (*at == 0)
+            break;
+        const char16_t* end = at;
+        while (*end != 0 && *end != u'.')
+            ++end;
+        if (count == 4)
+            return false;
+        // The leading number of the part, as the standard base-10 conversion reads it.
+        const char16_t* read = at;
+        while (read < end && (*read == u' ' || (*read >= u'\t' && *read <= u'\r')))
+            ++read;
+        bool negative = false;
+        if (read < end && (*read == u'+' || *read == u'-'))
+        {
+            negative = *read == u'-';
+            ++read;
+        }
+        std::int64_t value = 0;
+        while (read < end && IsDigit(*read))
+        {
+            value = value * 10 + (*read - u'0');
+            if (value > 255)
+                return false;
+            ++read;
+        }
+        if (negative && value != 0)
+            return false;
+        parts[count++] = static_cast<std::uint32_t>(value);
+        at = end;
+    }
+    if (count != 4)
+        return false;
+    address = (parts[0] << 24) | (parts[1] << 16) | (parts[2] << 8) | parts[3];
+    return true;
+}
+
+} // namespace Core::Types
