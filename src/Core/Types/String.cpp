@@ -1,5 +1,7 @@
 #include "Core/Types/String.h"
 
+#include "Core/Types/Collections/PtrList.h"
+
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -331,12 +333,12 @@ String::String(char16_t character)
     AssignUnits(&character, 1);
 }
 
-String::String(const String& other) noexcept
+String::String(const String& other) noexcept : Core::Destructable()
 {
     ShareFrom(other);
 }
 
-String::String(String&& other) noexcept
+String::String(String&& other) noexcept : Core::Destructable()
 {
     ShareFrom(other);
     other.Release();
@@ -460,6 +462,35 @@ String::String(const std::uint8_t (&bytes)[16])
 String::~String()
 {
     Release();
+}
+
+String String::Join(const String& separator, const Collections::PtrList<String>& list)
+{
+    if (list.IsEmpty())
+        return String();
+    const std::size_t separatorLength = UnitLength(separator.Text());
+    std::size_t total = 0;
+    for (auto* node = list.Head(); node != nullptr; node = node->Next())
+        total += UnitLength(node->Item()->Text()) + (node != list.Head() ? separatorLength : 0);
+    String result;
+    Record* record = Allocate(total);
+    if (record == nullptr)
+        return result;
+    char16_t* out = record->text;
+    for (auto* node = list.Head(); node != nullptr; node = node->Next())
+    {
+        if (node != list.Head() && separatorLength > 0)
+        {
+            std::memcpy(out, separator.Text(), separatorLength * sizeof(char16_t));
+            out += separatorLength;
+        }
+        const std::size_t length = UnitLength(node->Item()->Text());
+        if (length > 0)
+            std::memcpy(out, node->Item()->Text(), length * sizeof(char16_t));
+        out += length;
+    }
+    result.buffer_ = record;
+    return result;
 }
 
 String String::FromUtf8(std::string_view utf8)

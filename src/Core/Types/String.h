@@ -5,6 +5,9 @@
 // (one atomic increment); a shared buffer is never written, so copies may live on different threads. Every
 // changing operation either builds a new buffer or first makes the buffer its own (MakeUnique).
 
+#include "Core/Comparer.h"
+#include "Core/Destructable.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -13,9 +16,16 @@
 namespace Core::Types
 {
 
-class String
+namespace Collections
+{
+template <typename T> class PtrList;
+}
+
+class String : public Core::Destructable
 {
 public:
+    class Comparer;
+
     // Byte forms the byte constructor reads.
     enum class Encoding
     {
@@ -48,7 +58,11 @@ public:
     String(const char16_t* units, int length, UnchangedTag);
     // 32 upper-case hexadecimal digits, two per byte in memory order, high nibble first.
     explicit String(const std::uint8_t (&bytes)[16]);
-    virtual ~String();
+    ~String() override;
+
+    // The texts of the list in order with the separator between each two; null for an empty list. A null item
+    // adds no text, but its separators stay.
+    static String Join(const String& separator, const Collections::PtrList<String>& list);
 
     // UTF-8 text at the boundary to the platform layer (std::string). Invalid sequences become U+FFFD.
     static String FromUtf8(std::string_view utf8);
@@ -141,6 +155,17 @@ private:
     // Used only while wrapping a constant: buffer_ then points here, and the count stays 2 so that the record
     // is never freed and MakeUnique copies.
     Record constant_{nullptr, 0};
+};
+
+// Orders strings with String::Compare, with or without case sensitivity.
+class String::Comparer : public Core::Comparer<String>
+{
+public:
+    explicit Comparer(bool caseSensitive = true) noexcept : caseSensitive(caseSensitive) {}
+    int Compare(const String& a, const String& b) const override { return a.Compare(b, caseSensitive); }
+
+private:
+    bool caseSensitive;
 };
 
 } // namespace Core::Types

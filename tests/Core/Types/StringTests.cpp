@@ -1,5 +1,7 @@
 #include "Core/Types/String.h"
 
+#include "Core/Types/Collections/PtrList.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -569,6 +571,53 @@ TEST(String, AppendTable)
     text += u"cd";
     text += String(u"e");
     EXPECT_EQ(Units(text), u"abcde");
+}
+
+TEST(String, JoinTable)
+{
+    struct Case
+    {
+        std::vector<const char16_t*> items; // null: a null string item
+        const char16_t* expected;           // null: a null result
+    };
+    const Case cases[] = {
+        {{}, nullptr},    {{u"one"}, u"one"},  {{u"a", u"b", u"c"}, u"a, b, c"}, {{u"a", nullptr, u"c"}, u"a, , c"},
+        {{nullptr}, u""}, {{u"", u""}, u", "},
+    };
+    for (const Case& c : cases)
+    {
+        Core::Types::Collections::PtrList<String> list;
+        for (const char16_t* item : c.items)
+            list.AppendOwned(new String(item));
+        const String joined = String::Join(String(u", "), list);
+        if (c.expected == nullptr)
+            EXPECT_FALSE(joined.IsNotNull());
+        else
+            EXPECT_EQ(Units(joined), c.expected);
+    }
+    Core::Types::Collections::PtrList<String> list;
+    list.AppendOwned(new String(u"x"));
+    list.AppendOwned(new String(u"y"));
+    EXPECT_EQ(Units(String::Join(String(), list)), u"xy");
+}
+
+TEST(String, ComparerFollowsItsCaseFlag)
+{
+    const String::Comparer sensitive(true);
+    const String::Comparer insensitive(false);
+    const Core::Comparer<String>& asInterface = insensitive;
+    EXPECT_EQ(sensitive.Compare(String(u"abc"), String(u"ABC")), 1);
+    EXPECT_EQ(asInterface.Compare(String(u"abc"), String(u"ABC")), 0);
+    EXPECT_EQ(asInterface.Compare(String(), String(u"")), -1);
+
+    Core::Types::Collections::PtrList<String> list;
+    for (const char16_t* name : {u"b", u"C", u"a"})
+        list.AppendOwned(new String(name));
+    list.Sort(insensitive);
+    std::u16string order;
+    for (auto* node = list.Head(); node != nullptr; node = node->Next())
+        order += Units(*node->Item());
+    EXPECT_EQ(order, u"abC");
 }
 
 // ---- placeholder formatting ----
