@@ -36,9 +36,7 @@ public:
     using Function = std::function<int(const T&, const T&)>;
 
     FunctionComparer() = default;
-    explicit FunctionComparer(Function function) : function(std::move(function))
-    {
-    }
+    explicit FunctionComparer(Function function) : function(std::move(function)) {}
 
     int Compare(const T& a, const T& b) const override
     {

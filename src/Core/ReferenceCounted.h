@@ -16,18 +16,10 @@ class ReferenceCounted : public Destructable
 public:
     ReferenceCounted() noexcept = default;
     // A copy is a new object: it starts without holders whatever the count of its source.
-    ReferenceCounted(const ReferenceCounted&) noexcept : Destructable()
-    {
-    }
-    ReferenceCounted& operator=(const ReferenceCounted&) noexcept
-    {
-        return *this;
-    }
+    ReferenceCounted(const ReferenceCounted&) noexcept : Destructable() {}
+    ReferenceCounted& operator=(const ReferenceCounted&) noexcept { return *this; }
 
-    void AddReference() const noexcept
-    {
-        referenceCount.fetch_add(1, std::memory_order_relaxed);
-    }
+    void AddReference() const noexcept { referenceCount.fetch_add(1, std::memory_order_relaxed); }
 
     // Drops one reference; the last one deletes the object. Returns true when it did.
     bool Release() const noexcept
@@ -40,10 +32,7 @@ public:
         return false;
     }
 
-    std::uint32_t ReferenceCount() const noexcept
-    {
-        return referenceCount.load(std::memory_order_acquire);
-    }
+    std::uint32_t ReferenceCount() const noexcept { return referenceCount.load(std::memory_order_acquire); }
 
 private:
     mutable std::atomic<std::uint32_t> referenceCount{0};

@@ -1,0 +1,363 @@
+#include "Platform/Settings/SettingsStore.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform::Settings
+{
+
+namespace
+{
+constexpr std::uint8_t Magic[8] = {'S', 'D', 'K', 'E', 'Y', 1, 0, 0};
+constexpr std::size_t LargestKeyFile = 16u * 1024u * 1024u;
+
+std::atomic<void (*)()> beforeReplaceHook{nullptr};
+
+std::string GetHiveFolder(Hive hive)
+{
+    if (hive == Hive::CurrentUser)
+    {
+        const char* config = std::getenv("XDG_CONFIG_HOME");
+        if (config != nullptr && config[0] == '/')
+            return config;
+        const char* home = std::getenv("HOME");
+        if (home != nullptr && home[0] == '/')
+            return std::string(home) + "/.config";
+        return {};
+    }
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    if (dirs != nullptr && dirs[0] == '/')
+    {
+        std::string first(dirs);
+        std::size_t colon = first.find(':');
+        if (colon != std::string::npos)
+            first.resize(colon);
+        return first;
+    }
+    return "/etc/xdg";
+}
+
+// Makes one key-path component safe as a file name: '/', '%', control characters and a leading '.' are written
+// as %XX, so no component can climb out of its folder or collide with another.
+std::string EscapeComponent(const std::string& component)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string result;
+    for (std::size_t index = 0; index < component.size(); ++index)
+    {
+        auto c = static_cast<unsigned char>(component[index]);
+        if (c == '/' || c == '%' || c < 0x20 || c == 0x7F || (c == '.' && index == 0))
+        {
+            result += '%';
+            result += hex[c >> 4];
+            result += hex[c & 15];
+        }
+        else
+            result += static_cast<char>(c);
+    }
+    return result;
+}
+
+// Splits the key path into escaped components; false for an empty path or an empty component.
+bool SplitKeyPath(const std::string& keyPath, std::vector<std::string>& components)
+{
+    components.clear();
+    std::size_t start = 0;
+    for (;;)
+    {
+        std::size_t end = keyPath.find('\\', start);
+        std::string part = keyPath.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part.empty())
+            return false;
+        components.push_back(EscapeComponent(part));
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+bool GetKeyLocation(Hive hive, const std::string& keyPath, std::string& folder, std::string& file)
+{
+    std::string root = GetHiveFolder(hive);
+    std::vector<std::string> components;
+    if (root.empty() || !SplitKeyPath(keyPath, components))
+        return false;
+    folder = root;
+    for (std::size_t index = 0; index + 1 < components.size(); ++index)
+        folder += "/" + components[index];
+    file = folder + "/" + components.back() + ".key";
+    return true;
+}
+
+std::uint32_t Fnv1a(const std::uint8_t* bytes, std::size_t size)
+{
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t index = 0; index < size; ++index)
+    {
+        hash ^= bytes[index];
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+bool GetU32(const std::uint8_t* bytes, std::size_t size, std::size_t& position, std::uint32_t& value)
+{
+    if (size - position < 4)
+        return false;
+    value = static_cast<std::uint32_t>(bytes[position]) | static_cast<std::uint32_t>(bytes[position + 1]) << 8 |
+            static_cast<std::uint32_t>(bytes[position + 2]) << 16 |
+            static_cast<std::uint32_t>(bytes[position + 3]) << 24;
+    position += 4;
+    return true;
+}
+
+// Reads a whole file of bounded size; false when it is missing, unreadable or too large.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info
+    {
+    };
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > LargestKeyFile)
+    {
+        close(fd);
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size())
+    {
+        ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    bytes.resize(done);
+    return true;
+}
+
+bool ReadKey(const std::string& file, std::vector<std::pair<std::string, Value>>& values)
+{
+    values.clear();
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(file, bytes))
+        return false;
+    if (!DecodeKeyFile(bytes.data(), bytes.size(), values))
+        values.clear();
+    return true;
+}
+
+bool MakeFolders(const std::string& folder)
+{
+    std::size_t position = 1;
+    for (;;)
+    {
+        std::size_t slash = folder.find('/', position);
+        std::string part = folder.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
+        position = slash + 1;
+    }
+    struct stat info
+    {
+    };
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size)
+    {
+        ssize_t put = write(fd, bytes + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+} // namespace
+
+std::vector<std::uint8_t> EncodeKeyFile(const std::vector<std::pair<std::string, Value>>& values)
+{
+    std::vector<std::uint8_t> out(Magic, Magic + sizeof Magic);
+    PutU32(out, static_cast<std::uint32_t>(values.size()));
+    for (const auto& [name, value] : values)
+    {
+        PutU32(out, static_cast<std::uint32_t>(name.size()));
+        out.insert(out.end(), name.begin(), name.end());
+        PutU32(out, static_cast<std::uint32_t>(value.kind));
+        PutU32(out, static_cast<std::uint32_t>(value.data.size()));
+        out.insert(out.end(), value.data.begin(), value.data.end());
+    }
+    PutU32(out, Fnv1a(out.data(), out.size()));
+    return out;
+}
+
+bool DecodeKeyFile(const std::uint8_t* bytes, std::size_t size, std::vector<std::pair<std::string, Value>>& values)
+{
+    values.clear();
+    if (size < sizeof Magic + 8 || std::memcmp(bytes, Magic, sizeof Magic) != 0)
+        return false;
+    const std::size_t body = size - 4;
+    std::size_t position = body;
+    std::uint32_t checksum = 0;
+    if (!GetU32(bytes, size, position, checksum) || checksum != Fnv1a(bytes, body))
+        return false;
+    position = sizeof Magic;
+    std::uint32_t count = 0;
+    if (!GetU32(bytes, body, position, count))
+        return false;
+    for (std::uint32_t index = 0; index < count; ++index)
+    {
+        std::uint32_t nameLength = 0, kind = 0, dataSize = 0;
+        if (!GetU32(bytes, body, position, nameLength) || body - position < nameLength)
+            return false;
+        std::string name(reinterpret_cast<const char*>(bytes + position), nameLength);
+        position += nameLength;
+        if (!GetU32(bytes, body, position, kind) || !GetU32(bytes, body, position, dataSize) ||
+            body - position < dataSize)
+            return false;
+        Value value;
+        value.kind = static_cast<ValueKind>(kind);
+        value.data.assign(bytes + position, bytes + position + dataSize);
+        position += dataSize;
+        values.emplace_back(std::move(name), std::move(value));
+    }
+    if (position != body)
+    {
+        values.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ReadValue(Hive hive, const std::string& keyPath, const std::string& name, Value& value)
+{
+    std::string folder, file;
+    if (!GetKeyLocation(hive, keyPath, folder, file))
+        return false;
+    std::vector<std::pair<std::string, Value>> values;
+    if (!ReadKey(file, values))
+        return false;
+    for (auto& [valueName, stored] : values)
+    {
+        if (valueName == name)
+        {
+            value = std::move(stored);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WriteValue(Hive hive, const std::string& keyPath, const std::string& name, ValueKind kind, const void* data,
+                std::size_t size)
+{
+    std::string folder, file;
+    if (!GetKeyLocation(hive, keyPath, folder, file) || (size != 0 && data == nullptr) || size > LargestKeyFile)
+        return false;
+    if (!MakeFolders(folder))
+        return false;
+
+    // The folder lock serialises writers of every key in it, across threads and processes.
+    int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return false;
+    while (flock(folderFd, LOCK_EX) != 0)
+    {
+        if (errno != EINTR)
+        {
+            close(folderFd);
+            return false;
+        }
+    }
+
+    bool written = false;
+    std::vector<std::pair<std::string, Value>> values;
+    ReadKey(file, values);
+    Value fresh;
+    fresh.kind = kind;
+    fresh.data.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+    bool replaced = false;
+    for (auto& [valueName, stored] : values)
+    {
+        if (valueName == name)
+        {
+            stored = fresh;
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced)
+        values.emplace_back(name, std::move(fresh));
+    std::vector<std::uint8_t> bytes = EncodeKeyFile(values);
+
+    const std::string temporary = file + ".tmp";
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0)
+    {
+        bool complete = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+        complete = close(fd) == 0 && complete;
+        if (complete)
+        {
+            if (void (*hook)() = beforeReplaceHook.load())
+                hook();
+            written = rename(temporary.c_str(), file.c_str()) == 0;
+            if (written)
+                fsync(folderFd);
+        }
+        if (!written)
+            unlink(temporary.c_str());
+    }
+    flock(folderFd, LOCK_UN);
+    close(folderFd);
+    return written;
+}
+
+bool KeyExists(Hive hive, const std::string& keyPath)
+{
+    std::string folder, file;
+    if (!GetKeyLocation(hive, keyPath, folder, file))
+        return false;
+    struct stat info
+    {
+    };
+    return stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string GetKeyFilePath(Hive hive, const std::string& keyPath)
+{
+    std::string folder, file;
+    if (!GetKeyLocation(hive, keyPath, folder, file))
+        return {};
+    return file;
+}
+
+void SetBeforeReplaceHook(void (*hook)())
+{
+    beforeReplaceHook.store(hook);
+}
+
+} // namespace Platform::Settings

@@ -1,0 +1,190 @@
+#include "Core/Concurrency/WorkerThread.h"
+
+#include "Platform/System/Event.h"
+#include "Platform/System/Thread.h"
+#include "Platform/System/Time.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using namespace Core::Concurrency;
+using Platform::System::Event;
+
+constexpr std::uint32_t Patience = 5000;
+
+template <typename Condition> bool Eventually(Condition condition)
+{
+    const std::uint64_t end =
+        Platform::System::GetPerformanceCounter() + 5 * Platform::System::GetPerformanceFrequency();
+    while (!condition())
+    {
+        if (Platform::System::GetPerformanceCounter() > end)
+            return false;
+        Platform::System::YieldProcessor();
+    }
+    return true;
+}
+
+// Every test leaves the process-wide pool stopped.
+class WorkerPool : public testing::Test
+{
+protected:
+    void TearDown() override { StopWorkers(); }
+};
+
+TEST_F(WorkerPool, WorkerCountFollowsTheProcessorCountUpToEight)
+{
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 0}, {1, 1}, {3, 3}, {7, 7}, {8, 8}, {9, 8}, {64, 8}};
+    for (auto [processors, workers] : cases)
+    {
+        StartWorkers(processors);
+        EXPECT_EQ(GetWorkerPoolState().workers, workers) << processors << " processors";
+        StopWorkers();
+        EXPECT_EQ(GetWorkerPoolState().workers, 0u);
+    }
+}
+
+TEST_F(WorkerPool, WithoutWorkersJobsRunAtOnceOnTheCaller)
+{
+    StartWorkers(0);
+    std::int32_t counter = 0;
+    std::vector<int> order;
+    std::uint32_t ranOn = 0;
+    RunJob(&counter, [&] {
+        order.push_back(1);
+        ranOn = Platform::System::GetCurrentThreadId();
+    });
+    order.push_back(2);
+    RunJob(&counter, [&] { order.push_back(3); });
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ranOn, Platform::System::GetCurrentThreadId());
+    EXPECT_EQ(counter, 0);
+    WaitForJobs(&counter); // returns at once
+}
+
+TEST_F(WorkerPool, SeventeenthJobWaitsForAFreeSlot)
+{
+    StartWorkers(1);
+    std::int32_t counter = 0;
+    Event gate(Event::Reset::Manual);
+    std::atomic<int> ran{0};
+    RunJob(&counter, [&] {
+        gate.Wait(Patience);
+        ++ran;
+    });
+    ASSERT_TRUE(Eventually([] { return GetWorkerPoolState().running == 1; }));
+    for (int index = 1; index < 16; ++index)
+        RunJob(&counter, [&] { ++ran; });
+    EXPECT_EQ(counter, 16);
+
+    std::atomic<bool> seventeenthQueued{false};
+    std::thread submitter([&] {
+        RunJob(&counter, [&] { ++ran; });
+        seventeenthQueued = true;
+    });
+    ASSERT_TRUE(Eventually([] { return GetWorkerPoolState().waitingSubmitters == 1; }));
+    WorkerPoolState state = GetWorkerPoolState();
+    EXPECT_EQ(state.running, 1u);
+    EXPECT_EQ(state.queued, 15u);
+    EXPECT_FALSE(seventeenthQueued.load());
+
+    gate.Set();
+    submitter.join();
+    EXPECT_TRUE(seventeenthQueued.load());
+    WaitForJobs(&counter);
+    EXPECT_EQ(counter, 0);
+    EXPECT_EQ(ran.load(), 17);
+}
+
+TEST_F(WorkerPool, GroupsAreWaitedForSeparately)
+{
+    StartWorkers(4);
+    std::int32_t slowGroup = 0;
+    std::int32_t fastGroup = 0;
+    Event gate(Event::Reset::Manual);
+    std::atomic<int> fastDone{0};
+    std::atomic<int> slowDone{0};
+    for (int index = 0; index < 2; ++index)
+        RunJob(&slowGroup, [&] {
+            gate.Wait(Patience);
+            ++slowDone;
+        });
+    for (int index = 0; index < 40; ++index)
+        RunJob(&fastGroup, [&] { ++fastDone; });
+    WaitForJobs(&fastGroup);
+    EXPECT_EQ(fastDone.load(), 40);
+    EXPECT_EQ(fastGroup, 0);
+    EXPECT_EQ(slowDone.load(), 0); // the slow group is still held at its gate
+    gate.Set();
+    WaitForJobs(&slowGroup);
+    EXPECT_EQ(slowDone.load(), 2);
+    EXPECT_EQ(slowGroup, 0);
+}
+
+TEST_F(WorkerPool, JobSubmittedFromAJobRunsThereAndThen)
+{
+    StartWorkers(2);
+    std::int32_t outer = 0;
+    std::int32_t inner = 0;
+    std::mutex mutex;
+    std::vector<int> order;
+    std::uint32_t outerThread = 0;
+    std::uint32_t innerThread = 0;
+    std::int32_t innerCounterSeen = -1;
+    RunJob(&outer, [&] {
+        outerThread = Platform::System::GetCurrentThreadId();
+        RunJob(&inner, [&] {
+            innerThread = Platform::System::GetCurrentThreadId();
+            std::lock_guard<std::mutex> guard(mutex);
+            order.push_back(1);
+        });
+        innerCounterSeen = inner;
+        std::lock_guard<std::mutex> guard(mutex);
+        order.push_back(2);
+    });
+    WaitForJobs(&outer);
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(innerThread, outerThread);
+    EXPECT_NE(outerThread, Platform::System::GetCurrentThreadId());
+    EXPECT_EQ(innerCounterSeen, 0);
+    EXPECT_EQ(inner, 0);
+}
+
+TEST_F(WorkerPool, StopLeavesQueuedJobsUnrunAndReleasesTheirGroup)
+{
+    StartWorkers(1);
+    std::int32_t counter = 0;
+    Event gate(Event::Reset::Manual);
+    std::atomic<int> ran{0};
+    RunJob(&counter, [&] {
+        gate.Wait(Patience);
+        ++ran;
+    });
+    ASSERT_TRUE(Eventually([] { return GetWorkerPoolState().running == 1; }));
+    for (int index = 0; index < 3; ++index)
+        RunJob(&counter, [&] { ran += 100; });
+
+    std::thread stopper([] { StopWorkers(); });
+    ASSERT_TRUE(Eventually([] { return GetWorkerPoolState().stopping; }));
+    gate.Set();
+    stopper.join();
+    EXPECT_EQ(ran.load(), 1);
+    EXPECT_EQ(counter, 0);
+    WorkerPoolState state = GetWorkerPoolState();
+    EXPECT_EQ(state.workers, 0u);
+    EXPECT_EQ(state.queued, 0u);
+
+    // The pool starts again and works.
+    StartWorkers(2);
+    RunJob(&counter, [&] { ++ran; });
+    WaitForJobs(&counter);
+    EXPECT_EQ(ran.load(), 2);
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+#include "Platform/Settings/SettingsStore.h"
+
+#include "Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+using namespace Platform::Settings;
+
+// Points the user's hive at a fresh folder for the test.
+class SettingsStore : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(folder.Path().empty());
+        setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+    }
+
+    bool Write(const std::string& key, const std::string& name, const std::string& bytes,
+               ValueKind kind = ValueKind::Binary)
+    {
+        return WriteValue(Hive::CurrentUser, key, name, kind, bytes.data(), bytes.size());
+    }
+
+    std::string Read(const std::string& key, const std::string& name)
+    {
+        Value value;
+        if (!ReadValue(Hive::CurrentUser, key, name, value))
+            return "<missing>";
+        return std::string(value.data.begin(), value.data.end());
+    }
+
+    static bool Exists(const std::string& path)
+    {
+        struct stat info
+        {
+        };
+        return stat(path.c_str(), &info) == 0;
+    }
+
+    TestSupport::TemporaryFolder folder;
+};
+
+TEST_F(SettingsStore, ValuesRoundTripWithTheirKinds)
+{
+    const std::string key = "Software\\Maker\\Product 2026\\Configuration";
+    const std::string text("A\0b\0\0\0", 6);
+    ASSERT_TRUE(Write(key, "Name", text, ValueKind::String));
+    ASSERT_TRUE(Write(key, "Size", std::string("\x01\x02\x03\x04", 4)));
+    ASSERT_TRUE(Write(key, "Empty", ""));
+    ASSERT_TRUE(Write(key, "Size", std::string("\x05\x06\x07\x08", 4))); // replaces, keeps the others
+
+    Value value;
+    ASSERT_TRUE(ReadValue(Hive::CurrentUser, key, "Name", value));
+    EXPECT_EQ(value.kind, ValueKind::String);
+    EXPECT_EQ(std::string(value.data.begin(), value.data.end()), text);
+    ASSERT_TRUE(ReadValue(Hive::CurrentUser, key, "Size", value));
+    EXPECT_EQ(value.kind, ValueKind::Binary);
+    EXPECT_EQ(Read(key, "Size"), std::string("\x05\x06\x07\x08", 4));
+    EXPECT_EQ(Read(key, "Empty"), "");
+    EXPECT_EQ(Read(key, "name"), "<missing>"); // names are exact
+    EXPECT_EQ(Read(key, "Other"), "<missing>");
+
+    EXPECT_EQ(GetKeyFilePath(Hive::CurrentUser, key), folder.Path() + "/Software/Maker/Product 2026/Configuration.key");
+}
+
+TEST_F(SettingsStore, ReadingNeverCreatesAndWritingCreatesTheWholePath)
+{
+    const std::string key = "Software\\Maker\\Product\\Provider Art-Net";
+    EXPECT_EQ(Read(key, "Universe"), "<missing>");
+    EXPECT_FALSE(KeyExists(Hive::CurrentUser, key));
+    EXPECT_FALSE(Exists(folder / "Software"));
+
+    ASSERT_TRUE(Write(key, "Universe", "1234"));
+    EXPECT_TRUE(KeyExists(Hive::CurrentUser, key));
+    EXPECT_TRUE(Exists(folder / "Software/Maker/Product"));
+    // A key and its subkey live side by side.
+    ASSERT_TRUE(Write("Software\\Maker\\Product", "Top", "x"));
+    EXPECT_EQ(Read("Software\\Maker\\Product", "Top"), "x");
+    EXPECT_EQ(Read(key, "Universe"), "1234");
+}
+
+TEST_F(SettingsStore, KeyPathsCannotLeaveTheHive)
+{
+    struct Case
+    {
+        const char* key;
+        const char* file; // relative to the hive, or "" when the path is refused
+    } cases[] = {
+        {"Software\\..\\..\\escape", "Software/%2E./%2E./escape.key"},
+        {"Software\\a/b", "Software/a%2Fb.key"},
+        {"Software\\100%", "Software/100%25.key"},
+        {"Software\\.hidden", "Software/%2Ehidden.key"},
+        {"Software\\\\Double", ""},
+        {"Software\\Trailing\\", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string expected = c.file[0] == '\0' ? "" : folder.Path() + "/" + c.file;
+        EXPECT_EQ(GetKeyFilePath(Hive::CurrentUser, c.key), expected) << c.key;
+        EXPECT_EQ(Write(c.key, "V", "1"), c.file[0] != '\0') << c.key;
+        if (c.file[0] != '\0')
+        {
+            EXPECT_TRUE(Exists(expected)) << c.key;
+            EXPECT_EQ(Read(c.key, "V"), "1") << c.key;
+        }
+    }
+}
+
+TEST_F(SettingsStore, DamagedFilesReadAsMissingValues)
+{
+    const std::string key = "Software\\Maker\\Product";
+    ASSERT_TRUE(Write(key, "A", "1234"));
+    ASSERT_TRUE(Write(key, "B", "abcdefgh"));
+    const std::string path = GetKeyFilePath(Hive::CurrentUser, key);
+    std::string good;
+    {
+        std::ifstream in(path, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(good.size(), 20u);
+
+    std::string flipped = good;
+    flipped[good.size() / 2] ^= 0x40;
+    std::string huge = good;
+    huge[12] = '\xFF'; // first name length far past the end (checksum also fails)
+    const std::string damages[] = {good.substr(0, good.size() - 1),      good.substr(0, 10), flipped, huge,
+                                   std::string("not a key file at all"), std::string()};
+    for (const std::string& damaged : damages)
+    {
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << damaged;
+        }
+        EXPECT_EQ(Read(key, "A"), "<missing>") << damaged.size();
+        EXPECT_EQ(Read(key, "B"), "<missing>") << damaged.size();
+    }
+    // Writing over a damaged key starts it afresh.
+    ASSERT_TRUE(Write(key, "C", "z"));
+    EXPECT_EQ(Read(key, "C"), "z");
+}
+
+TEST(SettingsStoreFile, DecodeChecksEveryCountAgainstTheBytes)
+{
+    std::vector<std::pair<std::string, Value>> values{{"One", {ValueKind::Binary, {1, 2, 3, 4}}},
+                                                      {"Two", {ValueKind::String, {'x', 0, 0, 0}}}};
+    std::vector<std::uint8_t> bytes = EncodeKeyFile(values);
+    std::vector<std::pair<std::string, Value>> decoded;
+    ASSERT_TRUE(DecodeKeyFile(bytes.data(), bytes.size(), decoded));
+    ASSERT_EQ(decoded.size(), 2u);
+    EXPECT_EQ(decoded[1].first, "Two");
+    EXPECT_EQ(decoded[1].second.kind, ValueKind::String);
+    EXPECT_EQ(decoded[0].second.data, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    // Every shorter prefix is refused.
+    for (std::size_t size = 0; size < bytes.size(); ++size)
+        EXPECT_FALSE(DecodeKeyFile(bytes.data(), size, decoded)) << size;
+}
+
+void KillSelf()
+{
+    raise(SIGKILL);
+}
+
+TEST_F(SettingsStore, AWriterKilledBeforeTheReplaceLeavesTheOldValue)
+{
+    const std::string key = "Software\\Maker\\Product";
+    ASSERT_TRUE(Write(key, "Value", "old!"));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        SetBeforeReplaceHook(&KillSelf);
+        Write(key, "Value", "new!");
+        _exit(0); // not reached: the hook kills the writer
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    // The complete new file was on disk, but the key still reads the old value.
+    EXPECT_TRUE(Exists(GetKeyFilePath(Hive::CurrentUser, key) + ".tmp"));
+    EXPECT_EQ(Read(key, "Value"), "old!");
+    // The lock died with the writer; the next write goes through and replaces the leftover.
+    ASSERT_TRUE(Write(key, "Value", "next"));
+    EXPECT_EQ(Read(key, "Value"), "next");
+    EXPECT_FALSE(Exists(GetKeyFilePath(Hive::CurrentUser, key) + ".tmp"));
+}
+
+TEST_F(SettingsStore, MachineHiveComesFromTheConfigFolders)
+{
+    const std::string machine = folder / "machine";
+    const std::string dirs = machine + ":/nonexistent";
+    setenv("XDG_CONFIG_DIRS", dirs.c_str(), 1);
+    ASSERT_TRUE(WriteValue(Hive::LocalMachine, "Software\\Vendor", "V", ValueKind::Binary, "abcd", 4));
+    EXPECT_EQ(GetKeyFilePath(Hive::LocalMachine, "Software\\Vendor"), machine + "/Software/Vendor.key");
+    EXPECT_EQ(Read("Software\\Vendor", "V"), "<missing>"); // the user's hive is another place
+    Value value;
+    EXPECT_TRUE(ReadValue(Hive::LocalMachine, "Software\\Vendor", "V", value));
+}
+
+} // namespace
