@@ -148,7 +148,9 @@ TEST(Thread, FixedRateLoopSchedule)
          0,
          {100, 15000, 100, 100},
          {0, 10000, 25000, 35000}},
-        {"small wake latency does not stretch the period", 100, 300, {0, 0, 0, 0}, {0, 10000, 20000, 30000}},
+        // Steps see the late wake-up, but the schedule stays anchored: without the anchor they would drift to
+        // 10300, 20600, 30900.
+        {"small wake latency does not stretch the period", 100, 300, {0, 0, 0, 0}, {0, 10300, 20300, 30300}},
         {"large wake latency restarts the schedule", 100, 2500, {0, 0, 0}, {0, 12500, 25000}},
         {"a counter that went backwards runs at once", 100, 0, {100, -3000, 100}, {0, 10000, 7000}},
         {"rate 1 waits a whole second", 1, 0, {0, 0}, {0, 1000000}},
