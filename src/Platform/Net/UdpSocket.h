@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Platform/Net/Socket.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Platform::Net
+{
+
+// Where a received datagram came from and where it was sent to (host order).
+struct DatagramInfo
+{
+    std::uint32_t sourceAddress = 0;
+    std::uint16_t sourcePort = 0;
+    std::uint32_t destinationAddress = 0;
+    bool truncated = false; // longer than the buffer; the rest is lost
+};
+
+// An IPv4 datagram socket with broadcast and multicast.
+//
+// A socket bound to one interface's unicast address would receive no broadcasts on Linux, so Open always binds the
+// wildcard address and Receive filters by the datagram's destination: with a local address given, it keeps what
+// was sent to that address, to the broadcast address of its subnet, to the limited broadcast address on its
+// interface, and to multicast groups this socket joined; everything else is consumed and reported as Filtered.
+// Datagrams sent carry the local address as their source.
+class UdpSocket : public Socket
+{
+public:
+    // The largest payload of one IPv4 datagram.
+    static constexpr std::size_t MaximumMessageSize = 65507;
+
+    // Opens, turns on broadcast and address reuse, binds port localPort (0: any) and sends multicast through the
+    // local address's interface (0: all interfaces, multicast through the default one). False when already open, or
+    // when the local address belongs to no interface of this machine, or a system call fails.
+    bool Open(std::uint32_t localAddress, std::uint16_t localPort);
+
+    std::uint32_t LocalAddress() const { return localAddress_; }
+
+    bool JoinMulticastGroup(std::uint32_t interfaceAddress, std::uint32_t groupAddress);
+    bool SetMulticastInterface(std::uint32_t interfaceAddress);
+    bool SetMulticastLoop(bool on);
+
+    // Sends one datagram; WouldBlock when the system has no room for it now.
+    IoResult SendTo(std::uint32_t address, std::uint16_t port, const void* data, std::size_t length);
+
+    // Takes one datagram into the buffer.
+    IoResult Receive(void* buffer, std::size_t capacity, DatagramInfo& info);
+
+private:
+    bool Accepts(std::uint32_t destination, int interfaceIndex) const;
+
+    std::uint32_t localAddress_ = 0;
+    std::uint32_t subnetBroadcast_ = 0;
+    int interfaceIndex_ = 0;
+};
+
+} // namespace Platform::Net
