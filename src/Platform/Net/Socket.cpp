@@ -59,6 +59,14 @@ void Socket::Close()
     handle_ = InvalidSocket;
 }
 
+void Socket::RequestReadEvent()
+{
+    if (window_ == Platform::Windowing::NoWindow)
+        return;
+    if (auto queue = Platform::Windowing::QueueOfWindow(window_))
+        queue->EnableRead(handle_);
+}
+
 void Socket::RequestWriteEvent()
 {
     if (window_ == Platform::Windowing::NoWindow)

@@ -60,6 +60,8 @@ public:
     void Close();
 
 protected:
+    // After a receive or accept: ask the queue for the next read event.
+    void RequestReadEvent();
     // After a send found no room: ask the queue for one more write event.
     void RequestWriteEvent();
 

@@ -106,8 +106,10 @@ IoResult TcpSocket::Accept(TcpSocket& into, std::uint32_t& peerAddress, std::uin
     do
         handle = ::accept4(handle_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
     while (handle < 0 && errno == EINTR);
+    int error = errno;
+    RequestReadEvent();
     if (handle < 0)
-        return Failure(errno);
+        return Failure(error);
     into.handle_ = handle;
     into.listening_ = false;
     peerAddress = ntohl(peer.sin_addr.s_addr);
@@ -131,8 +133,10 @@ IoResult TcpSocket::Receive(void* buffer, std::size_t capacity)
     do
         received = ::recv(handle_, buffer, capacity, 0);
     while (received < 0 && errno == EINTR);
+    int error = errno;
+    RequestReadEvent();
     if (received < 0)
-        return Failure(errno);
+        return Failure(error);
     IoResult result;
     result.bytes = static_cast<std::size_t>(received);
     result.status = (received == 0 && capacity > 0) ? IoStatus::Ended : IoStatus::Done;

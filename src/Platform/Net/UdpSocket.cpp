@@ -189,6 +189,7 @@ IoResult UdpSocket::Receive(void* buffer, std::size_t capacity, DatagramInfo& in
     header.msg_control = control;
     header.msg_controllen = sizeof control;
     ssize_t received = ::recvmsg(handle_, &header, 0);
+    RequestReadEvent();
     if (received < 0)
     {
         result.error = errno;

@@ -176,7 +176,6 @@ bool MessageQueue::Peek(Message& message, WindowHandle filterWindow, std::uint32
 
 bool MessageQueue::Wait(int timeoutMs)
 {
-    RearmPending();
     ServeSends();
     {
         std::lock_guard lock(mutex_);
@@ -192,16 +191,6 @@ bool MessageQueue::Wait(int timeoutMs)
     return TimeoutUntilTimerLocked(NoWindow, 0, 0) == 0;
 }
 
-void MessageQueue::EraseLocked(std::deque<Entry>::iterator position)
-{
-    if (position->watch != 0)
-    {
-        auto watch = watches_.find(position->watch);
-        if (watch != watches_.end() && watch->second.outstanding > 0 && --watch->second.outstanding == 0)
-            rearm_.push_back(position->watch);
-    }
-    posted_.erase(position);
-}
 
 int MessageQueue::TimeoutUntilTimerLocked(WindowHandle filterWindow, std::uint32_t first, std::uint32_t last) const
 {
@@ -225,7 +214,6 @@ bool MessageQueue::Take(Message& message, WindowHandle filterWindow, std::uint32
 {
     for (;;)
     {
-        RearmPending();
         ServeSends();
         int timeout = -1;
         {
@@ -237,7 +225,7 @@ bool MessageQueue::Take(Message& message, WindowHandle filterWindow, std::uint32
             {
                 message = found->message;
                 if (remove)
-                    EraseLocked(found);
+                    posted_.erase(found);
                 return true;
             }
             if (quitPending_ && InRange(Messages::Quit, first, last))
@@ -308,7 +296,8 @@ int MessageQueue::Harvest(int timeoutMs)
 std::uint32_t MessageQueue::InterestOf(const Watch& watch) const
 {
     std::uint32_t interest = 0;
-    if (!watch.closeDelivered && (watch.events & (SocketEvents::Read | SocketEvents::Accept | SocketEvents::Close)))
+    if (!watch.closeDelivered && watch.readArmed &&
+        (watch.events & (SocketEvents::Read | SocketEvents::Accept | SocketEvents::Close)))
         interest |= EPOLLIN | EPOLLRDHUP;
     if ((watch.events & SocketEvents::Write) && watch.writeArmed && !watch.closeDelivered)
         interest |= EPOLLOUT;
@@ -321,7 +310,6 @@ void MessageQueue::TranslateLocked(std::uint64_t watchId, std::uint32_t epollEve
     if (found == watches_.end())
         return;
     Watch& watch = found->second;
-    unsigned produced = 0;
     auto produce = [&](std::uint32_t event, int error) {
         if (!(watch.events & event))
             return;
@@ -329,7 +317,6 @@ void MessageQueue::TranslateLocked(std::uint64_t watchId, std::uint32_t epollEve
         posted_.push_back(Entry{Message{watch.window, watch.message, static_cast<std::uintptr_t>(watch.descriptor),
                                         lParam},
                                 watchId});
-        ++produced;
     };
 
     int error = 0;
@@ -338,6 +325,7 @@ void MessageQueue::TranslateLocked(std::uint64_t watchId, std::uint32_t epollEve
         socklen_t length = sizeof error;
         getsockopt(watch.descriptor, SOL_SOCKET, SO_ERROR, &error, &length);
     }
+    bool readable = watch.readArmed && !watch.closeDelivered;
     if (watch.stream)
     {
         if ((epollEvents & EPOLLERR) && error != 0)
@@ -357,22 +345,26 @@ void MessageQueue::TranslateLocked(std::uint64_t watchId, std::uint32_t epollEve
             }
             if (watch.listening)
             {
-                if (epollEvents & EPOLLIN)
+                if (readable && (epollEvents & EPOLLIN))
+                {
+                    watch.readArmed = false;
                     produce(SocketEvents::Accept, 0);
+                }
             }
-            else if (!watch.closeDelivered && (epollEvents & (EPOLLIN | EPOLLRDHUP | EPOLLHUP)))
+            else if (readable && (epollEvents & (EPOLLIN | EPOLLRDHUP | EPOLLHUP)))
             {
                 int waiting = 0;
                 bool ended = (epollEvents & (EPOLLRDHUP | EPOLLHUP)) != 0;
-                if (ended && ioctl(watch.descriptor, FIONREAD, &waiting) == 0 && waiting > 0)
+                if (!ended || (ioctl(watch.descriptor, FIONREAD, &waiting) == 0 && waiting > 0))
+                {
+                    watch.readArmed = false;
                     produce(SocketEvents::Read, 0);
-                else if (ended)
+                }
+                else
                 {
                     watch.closeDelivered = true;
                     produce(SocketEvents::Close, 0);
                 }
-                else
-                    produce(SocketEvents::Read, 0);
             }
         }
     }
@@ -383,31 +375,24 @@ void MessageQueue::TranslateLocked(std::uint64_t watchId, std::uint32_t epollEve
             watch.writeArmed = false;
             produce(SocketEvents::Write, 0);
         }
-        if (epollEvents & EPOLLIN)
+        if (readable && (epollEvents & EPOLLIN))
+        {
+            watch.readArmed = false;
             produce(SocketEvents::Read, 0);
+        }
     }
-    watch.outstanding += produced;
-    if (watch.outstanding == 0)
-        rearm_.push_back(watchId);
+    ArmLocked(watchId, watch);
 }
 
-void MessageQueue::RearmPending()
+void MessageQueue::ArmLocked(std::uint64_t watchId, const Watch& watch)
 {
-    std::lock_guard lock(mutex_);
-    for (auto id : rearm_)
-    {
-        auto found = watches_.find(id);
-        if (found == watches_.end() || found->second.outstanding != 0)
-            continue;
-        std::uint32_t interest = InterestOf(found->second);
-        if (interest == 0)
-            continue; // nothing left to report; hang-ups would only wake the wait for nothing
-        epoll_event event{};
-        event.events = interest | EPOLLONESHOT;
-        event.data.u64 = id;
-        epoll_ctl(epoll_, EPOLL_CTL_MOD, found->second.descriptor, &event);
-    }
-    rearm_.clear();
+    std::uint32_t interest = InterestOf(watch);
+    if (interest == 0)
+        return; // nothing to report now; hang-ups alone would only wake the wait for nothing
+    epoll_event event{};
+    event.events = interest | EPOLLONESHOT;
+    event.data.u64 = watchId;
+    epoll_ctl(epoll_, EPOLL_CTL_MOD, watch.descriptor, &event);
 }
 
 bool MessageQueue::WatchSocket(int descriptor, WindowHandle window, std::uint32_t message, std::uint32_t events)
@@ -433,6 +418,7 @@ bool MessageQueue::WatchSocket(int descriptor, WindowHandle window, std::uint32_
     watch.message = message;
     watch.events = events & SocketEvents::All;
     watch.writeArmed = (events & SocketEvents::Write) != 0;
+    watch.readArmed = true;
     int type = 0, accepting = 0;
     socklen_t length = sizeof type;
     if (getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &length) != 0)
@@ -453,22 +439,30 @@ bool MessageQueue::WatchSocket(int descriptor, WindowHandle window, std::uint32_
     return true;
 }
 
+void MessageQueue::EnableRead(int descriptor)
+{
+    std::lock_guard lock(mutex_);
+    auto found = watchOfDescriptor_.find(descriptor);
+    if (found == watchOfDescriptor_.end())
+        return;
+    Watch& watch = watches_.at(found->second);
+    if (watch.readArmed)
+        return;
+    watch.readArmed = true;
+    ArmLocked(found->second, watch);
+}
+
 void MessageQueue::EnableWrite(int descriptor)
 {
-    {
-        std::lock_guard lock(mutex_);
-        auto found = watchOfDescriptor_.find(descriptor);
-        if (found == watchOfDescriptor_.end())
-            return;
-        Watch& watch = watches_.at(found->second);
-        if (watch.writeArmed || !(watch.events & SocketEvents::Write))
-            return;
-        watch.writeArmed = true;
-        if (watch.outstanding == 0)
-            rearm_.push_back(found->second);
-    }
-    // The owner rearms on its own thread the next time it looks at the queue.
-    Wake();
+    std::lock_guard lock(mutex_);
+    auto found = watchOfDescriptor_.find(descriptor);
+    if (found == watchOfDescriptor_.end())
+        return;
+    Watch& watch = watches_.at(found->second);
+    if (watch.writeArmed || !(watch.events & SocketEvents::Write))
+        return;
+    watch.writeArmed = true;
+    ArmLocked(found->second, watch);
 }
 
 bool MessageQueue::SetTimer(WindowHandle window, std::uintptr_t id, unsigned intervalMs)
@@ -569,7 +563,6 @@ bool MessageQueue::Send(const std::shared_ptr<MessageQueue>& target, const Messa
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;)
     {
-        self->RearmPending();
         self->ServeSends();
         int state = record->state.load();
         if (state == SendRecord::Done)

@@ -70,12 +70,14 @@ public:
 
     // Reports readiness of a socket descriptor to a window as messages with the given number (see SocketEvents).
     // Events 0 ends the registration and drops its queued messages. Semantics per event:
-    // - Read (Accept on a listening socket): one message, then again after it has been handled while data (or a
-    //   connection) is still waiting.
+    // - Read (Accept on a listening socket): one message, then no more until EnableRead (called by every receive
+    //   and accept), after which the next one comes as soon as data (or a connection) is waiting.
     // - Close: once per stream, when the peer has ended it and every byte before the end has been offered as Read,
     //   or at once with the error number on a reset or a failed connect.
     // - Write: once when the socket first becomes writable, then again only after EnableWrite.
     bool WatchSocket(int descriptor, WindowHandle window, std::uint32_t message, std::uint32_t events);
+    // Asks for the next Read event: the owner took data from the socket.
+    void EnableRead(int descriptor);
     // Asks for one more Write event: a send was refused for lack of room and data is waiting.
     void EnableWrite(int descriptor);
 
@@ -103,9 +105,9 @@ private:
         std::uint32_t events = 0;
         bool stream = false;
         bool listening = false;
+        bool readArmed = false;
         bool writeArmed = false;
         bool closeDelivered = false;
-        unsigned outstanding = 0; // its messages still in the FIFO
     };
     struct SendRecord;
 
@@ -119,9 +121,8 @@ private:
     // One epoll wait; translates socket readiness into queued messages. Returns how many events it saw.
     int Harvest(int timeoutMs);
     void TranslateLocked(std::uint64_t watchId, std::uint32_t epollEvents);
-    void RearmPending();
+    void ArmLocked(std::uint64_t watchId, const Watch& watch);
     void ServeSends();
-    void EraseLocked(std::deque<Entry>::iterator position);
     std::uint32_t InterestOf(const Watch& watch) const;
     int TimeoutUntilTimerLocked(WindowHandle filterWindow, std::uint32_t first, std::uint32_t last) const;
 
@@ -139,7 +140,6 @@ private:
     std::uint64_t nextWatch_ = 1;
     std::unordered_map<std::uint64_t, Watch> watches_;
     std::unordered_map<int, std::uint64_t> watchOfDescriptor_;
-    std::vector<std::uint64_t> rearm_;
     std::deque<std::shared_ptr<SendRecord>> sends_;
 
     friend struct QueueHolder;
