@@ -1,0 +1,81 @@
+#include "Core/SuperFastHash.h"
+
+#include "Core/Types/Uuid.h"
+
+namespace Core
+{
+
+namespace
+{
+inline std::uint32_t Read16(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
+}
+
+// A byte taken as a signed value and widened, as the published function does with its char casts.
+inline std::uint32_t Signed(std::uint8_t b)
+{
+    return std::uint32_t(std::int32_t(std::int8_t(b)));
+}
+} // namespace
+
+void SuperFastHash(std::uint32_t& state, const void* data, std::ptrdiff_t length)
+{
+    if (data == nullptr || length <= 0)
+    {
+        return;
+    }
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    std::uint32_t hash = state;
+    const std::ptrdiff_t remainder = length & 3;
+    for (std::ptrdiff_t groups = length >> 2; groups > 0; --groups)
+    {
+        hash += Read16(p);
+        const std::uint32_t tmp = (Read16(p + 2) << 11) ^ hash;
+        hash = (hash << 16) ^ tmp;
+        p += 4;
+        hash += hash >> 11;
+    }
+    switch (remainder)
+    {
+    case 3:
+        hash += Read16(p);
+        hash ^= hash << 16;
+        hash ^= Signed(p[2]) << 18;
+        hash += hash >> 11;
+        break;
+    case 2:
+        hash += Read16(p);
+        hash ^= hash << 11;
+        hash += hash >> 17;
+        break;
+    case 1:
+        hash += Signed(p[0]);
+        hash ^= hash << 10;
+        hash += hash >> 1;
+        break;
+    default:
+        break;
+    }
+    hash ^= hash << 3;
+    hash += hash >> 5;
+    hash ^= hash << 4;
+    hash += hash >> 17;
+    hash ^= hash << 25;
+    hash += hash >> 6;
+    state = hash;
+}
+
+std::uint32_t SuperFastHash(const void* data, std::ptrdiff_t length, std::uint32_t seed)
+{
+    SuperFastHash(seed, data, length);
+    return seed;
+}
+
+void SuperFastHash(std::uint32_t& state, const Types::Uuid& identifier)
+{
+    const Types::Uuid::Bytes bytes = identifier.ToBytes();
+    SuperFastHash(state, bytes.data(), std::ptrdiff_t(bytes.size()));
+}
+
+} // namespace Core

@@ -1,0 +1,25 @@
+#pragma once
+// Paul Hsieh's SuperFastHash, seeded from the caller's 32-bit state so that the parts of a cache key can be
+// chained call after call. Each call ends with the final mixing, so chaining over parts differs from one call
+// over the whole. Cache keys commonly start from the seed 0x5E81C8ED.
+#include <cstddef>
+#include <cstdint>
+
+namespace Core
+{
+namespace Types
+{
+class Uuid;
+} // namespace Types
+
+// Hashes length bytes into state (the running value starts from state rather than from the length). A null
+// pointer or a length of 0 or less leaves the state as it is, without the final mixing.
+void SuperFastHash(std::uint32_t& state, const void* data, std::ptrdiff_t length);
+
+// The hash of length bytes from the given seed; the seed itself for a null pointer or a length below 1.
+std::uint32_t SuperFastHash(const void* data, std::ptrdiff_t length, std::uint32_t seed);
+
+// The identifier's 16 bytes in canonical order.
+void SuperFastHash(std::uint32_t& state, const Types::Uuid& identifier);
+
+} // namespace Core
