@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Core/Destructable.h"
+
 namespace Core::Cryptography
 {
 
-class Blowfish
+class Blowfish : public Core::Destructable
 {
 public:
     // A new cipher keyed by the standard key schedule: the key bytes, taken cyclically four at a time (most
@@ -16,7 +18,7 @@ public:
     static Blowfish* Create(const std::uint8_t* key, std::size_t keyLength);
 
     Blowfish(const std::uint8_t* key, std::size_t keyLength);
-    virtual ~Blowfish() = default;
+    ~Blowfish() override = default;
 
     // Deciphers one 64-bit block in place; left and right are the block's two 32-bit halves.
     void DecryptBlock(std::uint32_t& left, std::uint32_t& right) const;

@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Core/Destructable.h"
+
 namespace Core::Cryptography
 {
 
-class Rijndael
+class Rijndael : public Core::Destructable
 {
 public:
     enum class State
@@ -31,7 +33,7 @@ public:
     static constexpr int ErrorBadData = -7;
 
     Rijndael() = default;
-    virtual ~Rijndael() = default;
+    ~Rijndael() override = default;
 
     // Sets up deciphering with the 32-byte key; 0, or ErrorBadKey when the key is null.
     int Init(const std::uint8_t* key);
