@@ -1,5 +1,8 @@
 #include "Core/SuperFastHash.h"
 
+#include <string>
+
+#include "Core/Types/String.h"
 #include "Core/Types/Uuid.h"
 
 namespace Core
@@ -76,6 +79,16 @@ void SuperFastHash(std::uint32_t& state, const Types::Uuid& identifier)
 {
     const Types::Uuid::Bytes bytes = identifier.ToBytes();
     SuperFastHash(state, bytes.data(), std::ptrdiff_t(bytes.size()));
+}
+
+void SuperFastHash(std::uint32_t& state, const Types::String& text)
+{
+    if (!text.IsNotNull())
+    {
+        return;
+    }
+    const std::string utf8 = text.ToUtf8String();
+    SuperFastHash(state, utf8.c_str(), std::ptrdiff_t(utf8.size() + 1));
 }
 
 } // namespace Core

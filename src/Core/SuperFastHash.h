@@ -9,6 +9,7 @@ namespace Core
 {
 namespace Types
 {
+class String;
 class Uuid;
 } // namespace Types
 
@@ -21,5 +22,8 @@ std::uint32_t SuperFastHash(const void* data, std::ptrdiff_t length, std::uint32
 
 // The identifier's 16 bytes in canonical order.
 void SuperFastHash(std::uint32_t& state, const Types::Uuid& identifier);
+
+// The string's UTF-8 form with its terminating NUL byte; a null string leaves the state as it is.
+void SuperFastHash(std::uint32_t& state, const Types::String& text);
 
 } // namespace Core

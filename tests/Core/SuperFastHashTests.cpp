@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Types/String.h"
 #include "Core/Types/Uuid.h"
 
 using Core::SuperFastHash;
@@ -101,4 +102,27 @@ TEST(SuperFastHashTests, IdentifiersHashTheirCanonicalBytes)
     SuperFastHash(state, id);
     // Python: the bytes 6F 96 19 FF 8B 86 D0 11 B4 2D 00 C0 4F C9 64 FF from 0x5E81C8ED.
     EXPECT_EQ(state, 0x479732CDu);
+}
+
+TEST(SuperFastHashTests, StringsHashTheirUtf8FormWithTheTerminator)
+{
+    // Python: 61 62 63 00 from 0x5E81C8ED gives 0x02C92C70.
+    std::uint32_t state = 0x5E81C8ED;
+    SuperFastHash(state, Core::Types::String(u"abc"));
+    EXPECT_EQ(state, 0x02C92C70u);
+
+    // Non-ASCII text goes in as UTF-8: "é" is C3 A9, then the NUL.
+    std::uint32_t accented = 0x5E81C8ED;
+    SuperFastHash(accented, Core::Types::String(u"\u00e9"));
+    const std::uint8_t utf8[] = {0xC3, 0xA9, 0x00};
+    EXPECT_EQ(accented, SuperFastHash(utf8, 3, 0x5E81C8ED));
+
+    std::uint32_t empty = 0x5E81C8ED;
+    SuperFastHash(empty, Core::Types::String(u""));
+    const std::uint8_t nul = 0;
+    EXPECT_EQ(empty, SuperFastHash(&nul, 1, 0x5E81C8ED));
+
+    std::uint32_t unchanged = 0x5E81C8ED;
+    SuperFastHash(unchanged, Core::Types::String());
+    EXPECT_EQ(unchanged, 0x5E81C8EDu);
 }

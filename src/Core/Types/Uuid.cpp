@@ -98,6 +98,33 @@ Uuid Uuid::FromText(const char16_t* text, std::size_t length)
     return FromBytes(bytes.data());
 }
 
+Uuid Uuid::FromString(const String& text)
+{
+    if (!text.IsNotNull())
+    {
+        return Uuid();
+    }
+    return FromText(text.Text(), std::size_t(text.Length()));
+}
+
+String Uuid::ToString() const
+{
+    static const char16_t digits[] = u"0123456789abcdef";
+    const Bytes bytes = ToBytes();
+    char16_t text[36];
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+        {
+            text[at++] = u'-';
+        }
+        text[at++] = digits[bytes[i] >> 4];
+        text[at++] = digits[bytes[i] & 15];
+    }
+    return String(text, 36);
+}
+
 Uuid Uuid::FromName(const Uuid& nameSpace, const void* name, std::size_t length)
 {
     Cryptography::Sha1 sha;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Core/Types/String.h"
+
 namespace Core::Types
 {
 
@@ -39,6 +41,10 @@ public:
     // Parses 32 hexadecimal digits (either case) in the dashed 8-4-4-4-12 form, without braces. Any other text
     // gives the nil identifier.
     static Uuid FromText(const char16_t* text, std::size_t length);
+    // The same for a string; a null string gives the nil identifier.
+    static Uuid FromString(const String& text);
+    // The standard text form: lower-case digits, dashed 8-4-4-4-12, without braces.
+    String ToString() const;
 
     // The name-based identifier of version 5: SHA-1 over the namespace's canonical bytes followed by the name.
     static Uuid FromName(const Uuid& nameSpace, const void* name, std::size_t length);

@@ -124,3 +124,14 @@ TEST(UuidTests, ComparesAllSixteenBytes)
     EXPECT_EQ(Uuid::Compare(first, last), 1);
     EXPECT_EQ(Uuid::Compare(first, first), 0);
 }
+
+TEST(UuidTests, StringsGoBothWays)
+{
+    const Uuid id = Uuid::FromString(Core::Types::String(u"6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+    EXPECT_EQ(id.Data1, 0x6F9619FFu);
+    EXPECT_EQ(id.ToString().ToUtf8String(), "6f9619ff-8b86-d011-b42d-00c04fc964ff");
+    EXPECT_EQ(Uuid::FromString(id.ToString()), id);
+    EXPECT_EQ(Uuid().ToString().ToUtf8String(), "00000000-0000-0000-0000-000000000000");
+    EXPECT_TRUE(Uuid::FromString(Core::Types::String()).IsNil());
+    EXPECT_TRUE(Uuid::FromString(Core::Types::String(u"xyz")).IsNil());
+}
