@@ -180,7 +180,62 @@ Utf8Step DecodeUtf8(const unsigned char* bytes, std::size_t at, std::size_t end)
 // Bytes of a UTF-8 text up to its NUL or the limit.
 std::size_t Utf8End(const char* bytes, int limit)
 {
-    return BoundedLength(bytes, limit);
+    if (limit < 0)
+        return std::strlen(bytes);
+    const void* nul = std::memchr(bytes, 0, static_cast<std::size_t>(limit));
+    return nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes)
+                          : static_cast<std::size_t>(limit);
+}
+
+// Units that well-formed UTF-8 decodes to: every byte but a continuation starts one, a four-byte lead two.
+std::size_t WellFormedUtf8Units(const unsigned char* data, std::size_t end)
+{
+    std::size_t units = 0;
+    for (std::size_t at = 0; at < end; ++at)
+        units += static_cast<std::size_t>((data[at] & 0xC0) != 0x80) + static_cast<std::size_t>(data[at] >= 0xF0);
+    return units;
+}
+
+// Decodes bytes [0, end) into out, writing no more than capacity units, and returns the number of units the
+// whole text decodes to.
+std::size_t DecodeUtf8Text(const unsigned char* data, std::size_t end, char16_t* out, std::size_t capacity)
+{
+    constexpr std::uint64_t HighBits = 0x8080808080808080ull;
+    std::size_t units = 0;
+    std::size_t at = 0;
+    while (at < end)
+    {
+        if (at + 8 <= end && units + 8 <= capacity)
+        {
+            std::uint64_t word;
+            std::memcpy(&word, data + at, sizeof word);
+            if ((word & HighBits) == 0)
+            {
+                for (std::size_t index = 0; index < 8; ++index)
+                    out[units + index] = data[at + index];
+                at += 8;
+                units += 8;
+                continue;
+            }
+        }
+        if (data[at] < 0x80)
+        {
+            if (units < capacity)
+                out[units] = data[at];
+            ++units;
+            ++at;
+            continue;
+        }
+        const Utf8Step step = DecodeUtf8(data, at, end);
+        at += step.used;
+        for (int index = 0; index < step.units; ++index)
+        {
+            if (units < capacity)
+                out[units] = step.out[index];
+            ++units;
+        }
+    }
+    return units;
 }
 
 // UTF-8 bytes for one or two units starting at text[index]; consumed receives how many units were used.
@@ -266,11 +321,13 @@ String::Record* String::Allocate(std::size_t units) noexcept
 {
     if (units > MaxUnits)
         return nullptr;
-    void* memory = std::calloc(1, sizeof(Record) + (units + 1) * sizeof(char16_t));
+    // Every caller writes all units, so only the terminator is set here.
+    void* memory = std::malloc(sizeof(Record) + (units + 1) * sizeof(char16_t));
     if (memory == nullptr)
         return nullptr;
     Record* record = static_cast<Record*>(memory);
     record->text = reinterpret_cast<char16_t*>(static_cast<unsigned char*>(memory) + sizeof(Record));
+    record->text[units] = 0;
     new (&record->count) std::atomic<std::uint32_t>(1);
     return record;
 }
@@ -368,35 +425,20 @@ String::String(const char* bytes, int length, Encoding encoding)
     {
         const auto* data = reinterpret_cast<const unsigned char*>(bytes);
         const std::size_t end = Utf8End(bytes, limit);
-        // Count first, then decode into a buffer of exactly that size.
-        std::size_t units = 0;
-        for (std::size_t at = 0; at < end;)
-        {
-            if (data[at] < 0x80)
-            {
-                ++at;
-                ++units;
-                continue;
-            }
-            const Utf8Step step = DecodeUtf8(data, at, end);
-            at += step.used;
-            units += static_cast<std::size_t>(step.units);
-        }
+        // Size the buffer for well-formed text, decode, and only when the text was not well-formed count it
+        // exactly and decode again: the buffer always holds exactly the decoded units.
+        std::size_t units = WellFormedUtf8Units(data, end);
         Record* record = Allocate(units);
         if (record == nullptr)
             return;
-        char16_t* out = record->text;
-        for (std::size_t at = 0; at < end;)
+        const std::size_t needed = DecodeUtf8Text(data, end, record->text, units);
+        if (needed != units)
         {
-            if (data[at] < 0x80)
-            {
-                *out++ = data[at++];
-                continue;
-            }
-            const Utf8Step step = DecodeUtf8(data, at, end);
-            at += step.used;
-            for (int index = 0; index < step.units; ++index)
-                *out++ = step.out[index];
+            std::free(record);
+            record = Allocate(needed);
+            if (record == nullptr)
+                return;
+            DecodeUtf8Text(data, end, record->text, needed);
         }
         buffer_ = record;
         return;
@@ -760,11 +802,6 @@ char16_t String::operator[](int index) const noexcept
     return text[index];
 }
 
-const char16_t* String::Text() const noexcept
-{
-    return buffer_ != nullptr ? buffer_->text : nullptr;
-}
-
 // ---- changes ----
 
 String& String::Append(const char16_t* text)
@@ -886,46 +923,70 @@ String String::TakeFirstWord()
 
 // ---- placeholder formatting ----
 
+namespace
+{
+// The lowest-numbered placeholder of a text (the first of equal ones) and the text's length, in one pass.
+struct Placeholder
+{
+    bool found = false;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t length = 0;
+};
+
+Placeholder FindPlaceholder(const char16_t* text) noexcept
+{
+    Placeholder result;
+    std::uint32_t lowest = 0;
+    const char16_t* at = text;
+    for (; *at != 0; ++at)
+    {
+        if (*at != u'{')
+            continue;
+        const char16_t* end = at + 1;
+        std::uint32_t value = 0;
+        while (IsDigit(*end))
+            value = value * 10u + static_cast<std::uint32_t>(*end++ - u'0');
+        if (end == at + 1 || *end != u'}')
+            continue;
+        if (!result.found || value < lowest)
+        {
+            result.found = true;
+            lowest = value;
+            result.first = static_cast<std::size_t>(at - text);
+            result.last = static_cast<std::size_t>(end - text);
+        }
+    }
+    result.length = static_cast<std::size_t>(at - text);
+    return result;
+}
+} // namespace
+
 bool String::FindLowestPlaceholder(int& first, int& last) const noexcept
 {
     const char16_t* text = Text();
     if (text == nullptr)
         return false;
-    bool found = false;
-    std::uint32_t lowest = 0;
-    for (int index = 0; text[index] != 0; ++index)
+    const Placeholder placeholder = FindPlaceholder(text);
+    if (placeholder.found)
     {
-        if (text[index] != u'{')
-            continue;
-        int end = index + 1;
-        std::uint32_t value = 0;
-        while (IsDigit(text[end]))
-        {
-            value = value * 10u + static_cast<std::uint32_t>(text[end] - u'0');
-            ++end;
-        }
-        if (end == index + 1 || text[end] != u'}')
-            continue;
-        if (!found || value < lowest)
-        {
-            found = true;
-            lowest = value;
-            first = index;
-            last = end;
-        }
+        first = static_cast<int>(placeholder.first);
+        last = static_cast<int>(placeholder.last);
     }
-    return found;
+    return placeholder.found;
 }
 
 template <typename Unit> String& String::Fill(const Unit* argument, std::size_t length)
 {
-    int first = 0, last = 0;
-    if (!FindLowestPlaceholder(first, last))
-        return *this;
     const char16_t* text = Text();
-    const std::size_t before = static_cast<std::size_t>(first);
-    const std::size_t afterStart = static_cast<std::size_t>(last) + 1;
-    const std::size_t after = UnitLength(text + afterStart);
+    if (text == nullptr)
+        return *this;
+    const Placeholder placeholder = FindPlaceholder(text);
+    if (!placeholder.found)
+        return *this;
+    const std::size_t before = placeholder.first;
+    const std::size_t afterStart = placeholder.last + 1;
+    const std::size_t after = placeholder.length - afterStart;
     Record* record = Allocate(before + length + after);
     if (record == nullptr)
         return *this;

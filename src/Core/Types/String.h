@@ -96,7 +96,7 @@ public:
     // The unit at index, or 0 outside the text.
     char16_t operator[](int index) const noexcept;
     // The units (NUL-terminated), or null for a null string. Valid while this string holds its buffer.
-    const char16_t* Text() const noexcept;
+    const char16_t* Text() const noexcept { return buffer_ != nullptr ? buffer_->text : nullptr; }
 
     // Appends a text: a null argument changes nothing; on a null string this is an assignment.
     String& Append(const char16_t* text);
