@@ -240,6 +240,46 @@ TEST(String, Utf8RoundTripOfEveryCharacter)
     EXPECT_TRUE(back == text);
 }
 
+TEST(String, Utf8DecodingOfArbitraryBytesIsStable)
+{
+    // Bytes drawn mostly from the ones that start, continue or break sequences.
+    const unsigned char alphabet[] = {'a',  '{',  0x7F, 0x80, 0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0,
+                                      0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xF8, 0xFE, 0xFF, 0x90, 0x8F};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::string bytes;
+        const std::uint32_t size = next() % 40;
+        for (std::uint32_t index = 0; index < size; ++index)
+            bytes.push_back(static_cast<char>(alphabet[next() % sizeof alphabet]));
+        const String decoded = Utf8(bytes);
+        ASSERT_TRUE(decoded.IsNotNull());
+        const std::u16string units = Units(decoded);
+        for (std::size_t index = 0; index < units.size(); ++index)
+        {
+            const char16_t unit = units[index];
+            const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+            const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+            // Only whole pairs: a high surrogate is always followed by a low one and a low one preceded by a high.
+            if (high)
+            {
+                ASSERT_TRUE(index + 1 < units.size() && units[index + 1] >= 0xDC00 && units[index + 1] <= 0xDFFF);
+            }
+            if (low)
+            {
+                ASSERT_TRUE(index > 0 && units[index - 1] >= 0xD800 && units[index - 1] <= 0xDBFF);
+            }
+        }
+        ASSERT_LE(units.size(), bytes.size());
+        const String again = String::FromUtf8(decoded.ToUtf8String());
+        ASSERT_EQ(Units(again), units);
+    }
+}
+
 // ---- UTF-16 ----
 
 TEST(String, Utf16DecodingKeepsPairsAndReplacesLoneSurrogates)
