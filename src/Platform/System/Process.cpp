@@ -24,6 +24,16 @@ std::string GetProgramPath()
     return std::string(buffer, static_cast<std::size_t>(length));
 }
 
+std::string GetProgramFolder()
+{
+    std::string path = GetProgramPath();
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    // The program path is absolute, so a program in the root folder keeps "/" as its folder.
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 bool GetSystemVersion(std::uint16_t& major, std::uint16_t& minor, std::uint16_t& build)
 {
     utsname names{};

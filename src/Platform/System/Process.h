@@ -12,6 +12,9 @@ std::uint32_t GetProcessorCount();
 // Full path of the running program file (from /proc/self/exe); empty when it cannot be read.
 std::string GetProgramPath();
 
+// Folder of the running program file, without a trailing separator; empty when it cannot be read.
+std::string GetProgramFolder();
+
 // Kernel release split into its first three numbers ("6.1.0-18-amd64" gives 6, 1, 0); false when unreadable.
 bool GetSystemVersion(std::uint16_t& major, std::uint16_t& minor, std::uint16_t& build);
 
