@@ -1,0 +1,367 @@
+#include "Core/IO/BufferedStreamReader.h"
+
+#include "Core/IO/Buffer.h"
+#include "Core/IO/ReadSupport.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Core::IO
+{
+
+BufferedStreamReader::BufferedStreamReader()
+{
+    buffer = static_cast<std::uint8_t*>(std::calloc(BufferSize, 1));
+    if (buffer != nullptr)
+    {
+        capacity = BufferSize;
+    }
+    else
+    {
+        failed = true;
+    }
+}
+
+BufferedStreamReader::~BufferedStreamReader()
+{
+    std::free(buffer);
+}
+
+std::uint32_t BufferedStreamReader::GetRemaining()
+{
+    std::uint32_t raw = GetRawRemaining();
+    if (raw == UnknownRemaining)
+    {
+        return UnknownRemaining;
+    }
+    std::uint64_t total = static_cast<std::uint64_t>(fill - index) + raw;
+    return total >= UnknownRemaining ? UnknownRemaining - 1 : static_cast<std::uint32_t>(total);
+}
+
+void BufferedStreamReader::Reposition(std::uint32_t newPosition)
+{
+    fill = 0;
+    index = 0;
+    position = newPosition;
+}
+
+void BufferedStreamReader::SkipTo(std::int64_t target)
+{
+    if (failed)
+    {
+        return;
+    }
+    if (target < position || static_cast<std::uint64_t>(target - position) > GetRemaining())
+    {
+        failed = true;
+        return;
+    }
+    ReadExactly(nullptr, static_cast<std::uint32_t>(target - position));
+}
+
+void BufferedStreamReader::Seek(std::int32_t offset, bool absolute)
+{
+    if (failed)
+    {
+        return;
+    }
+    SkipTo(absolute ? static_cast<std::int64_t>(offset) : static_cast<std::int64_t>(position) + offset);
+}
+
+std::uint32_t BufferedStreamReader::ReadPiece(std::uint8_t* out, std::uint32_t count)
+{
+    std::uint32_t total = 0;
+    while (count > 0)
+    {
+        if (index == fill)
+        {
+            std::uint32_t got = ReadRaw(buffer, capacity);
+            if (got == 0)
+            {
+                return total;
+            }
+            fill = got < capacity ? got : capacity;
+            index = 0;
+        }
+        std::uint32_t available = fill - index;
+        std::uint32_t take = count < available ? count : available;
+        if (out != nullptr)
+        {
+            std::memcpy(out, buffer + index, take);
+            out += take;
+        }
+        index += take;
+        position += take;
+        total += take;
+        count -= take;
+    }
+    return total;
+}
+
+std::uint32_t BufferedStreamReader::Read(void* out, std::uint32_t count)
+{
+    if (failed)
+    {
+        return 0;
+    }
+    auto* destination = static_cast<std::uint8_t*>(out);
+    std::uint32_t total = 0;
+    while (count > capacity)
+    {
+        std::uint32_t got = ReadPiece(destination, capacity);
+        total += got;
+        if (got < capacity)
+        {
+            return total;
+        }
+        if (destination != nullptr)
+        {
+            destination += capacity;
+        }
+        count -= capacity;
+    }
+    return total + ReadPiece(destination, count);
+}
+
+void BufferedStreamReader::ReadExactly(void* out, std::uint32_t count)
+{
+    if (!failed && count <= fill - index)
+    {
+        if (out != nullptr)
+        {
+            std::memcpy(out, buffer + index, count);
+        }
+        index += count;
+        position += count;
+        return;
+    }
+    if (Read(out, count) != count)
+    {
+        failed = true;
+    }
+}
+
+bool BufferedStreamReader::Fill(std::uint32_t count)
+{
+    if (count > capacity)
+    {
+        return false;
+    }
+    if (capacity - index < count)
+    {
+        std::memmove(buffer, buffer + index, fill - index);
+        fill -= index;
+        index = 0;
+    }
+    while (fill - index < count)
+    {
+        std::uint32_t got = ReadRaw(buffer + fill, capacity - fill);
+        if (got == 0)
+        {
+            return false;
+        }
+        fill += got < capacity - fill ? got : capacity - fill;
+    }
+    return true;
+}
+
+bool BufferedStreamReader::Peek(void* out, std::uint32_t count)
+{
+    if (failed)
+    {
+        return false;
+    }
+    if (count > GetRemaining() || count > capacity || !Fill(count))
+    {
+        failed = true;
+        return false;
+    }
+    if (out != nullptr)
+    {
+        std::memcpy(out, buffer + index, count);
+    }
+    return true;
+}
+
+bool BufferedStreamReader::NextCharacter(std::uint32_t width, std::uint16_t& character)
+{
+    if (!failed && fill - index >= width)
+    {
+        character = width == 1 ? buffer[index] : static_cast<std::uint16_t>(buffer[index] | buffer[index + 1] << 8);
+        index += width;
+        position += width;
+        return true;
+    }
+    std::uint8_t bytes[2] = {};
+    if (Read(bytes, width) != width)
+    {
+        return false;
+    }
+    character = width == 1 ? bytes[0] : static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+    return true;
+}
+
+Core::Types::String BufferedStreamReader::MakeText(const std::uint8_t* bytes, std::uint32_t size, Text text)
+{
+    switch (text)
+    {
+    case Text::Latin1:
+        return DecodeLatin1(bytes, size);
+    case Text::Utf8:
+        return DecodeUtf8(bytes, size);
+    case Text::WideUnchanged:
+        return DecodeWideUnchanged(bytes, size / 2);
+    case Text::Utf16Decoded:
+        return DecodeUtf16(bytes, size / 2);
+    }
+    return Core::Types::String();
+}
+
+Core::Types::String BufferedStreamReader::ReadCString(std::uint32_t width, Text text)
+{
+    // Fast path: the whole text and its terminator already lie in the buffer.
+    if (!failed && width == 1 && index < fill)
+    {
+        const void* end = std::memchr(buffer + index, 0, fill - index);
+        if (end != nullptr)
+        {
+            auto size = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(end) - (buffer + index));
+            Core::Types::String result = MakeText(buffer + index, size, text);
+            index += size + 1;
+            position += size + 1;
+            return result;
+        }
+    }
+    Buffer collected;
+    if (!collected.Append(nullptr, 32))
+    {
+        failed = true;
+        return Core::Types::String();
+    }
+    std::uint16_t character = 0;
+    while (NextCharacter(width, character))
+    {
+        if (character == 0)
+        {
+            return MakeText(collected.GetData(), collected.GetSize(), text);
+        }
+        std::uint8_t bytes[2] = {static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(character >> 8)};
+        if (!collected.Append(bytes, width))
+        {
+            failed = true;
+            return Core::Types::String();
+        }
+    }
+    // The data ended before the terminator. A missing wide terminator is a failure; the 8-bit forms only give
+    // no text.
+    if (width == 2)
+    {
+        failed = true;
+    }
+    return Core::Types::String();
+}
+
+Core::Types::String BufferedStreamReader::ReadLine(std::uint32_t width, Text text)
+{
+    std::uint32_t remaining = GetRemaining();
+    if (failed || remaining == 0 || remaining < width)
+    {
+        failed = true;
+        return Core::Types::String();
+    }
+    Buffer collected;
+    if (!collected.Append(nullptr, 32))
+    {
+        failed = true;
+        return Core::Types::String();
+    }
+    std::uint16_t character = 0;
+    while (NextCharacter(width, character))
+    {
+        if (character == 0 || character == '\n')
+        {
+            break;
+        }
+        if (character == '\r')
+        {
+            // A CR LF pair ends the line as one terminator. When nothing follows the CR the line simply ends,
+            // without failing the reader.
+            if (Fill(width))
+            {
+                std::uint16_t next =
+                    width == 1 ? buffer[index] : static_cast<std::uint16_t>(buffer[index] | buffer[index + 1] << 8);
+                if (next == '\n')
+                {
+                    index += width;
+                    position += width;
+                }
+            }
+            break;
+        }
+        std::uint8_t bytes[2] = {static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(character >> 8)};
+        if (!collected.Append(bytes, width))
+        {
+            failed = true;
+            return Core::Types::String();
+        }
+    }
+    return MakeText(collected.GetData(), collected.GetSize(), text);
+}
+
+Core::Types::String BufferedStreamReader::ReadString()
+{
+    std::uint32_t count = ReadUInt32();
+    if (failed || count == 0)
+    {
+        return Core::Types::String();
+    }
+    if (count == 1)
+    {
+        return DecodeUtf8(nullptr, 0);
+    }
+    std::uint8_t* bytes = ReadBoundedBlock(*this, count - 1);
+    if (bytes == nullptr)
+    {
+        return Core::Types::String();
+    }
+    Core::Types::String result = DecodeUtf8(bytes, count - 1);
+    std::free(bytes);
+    return result;
+}
+
+Core::Types::String BufferedStreamReader::ReadLatin1CString()
+{
+    return ReadCString(1, Text::Latin1);
+}
+
+Core::Types::String BufferedStreamReader::ReadLatin1Line()
+{
+    return ReadLine(1, Text::Latin1);
+}
+
+Core::Types::String BufferedStreamReader::ReadWideCString()
+{
+    return ReadCString(2, Text::WideUnchanged);
+}
+
+Core::Types::String BufferedStreamReader::ReadWideLine()
+{
+    return ReadLine(2, Text::WideUnchanged);
+}
+
+Core::Types::String BufferedStreamReader::ReadUtf8CString()
+{
+    return ReadCString(1, Text::Utf8);
+}
+
+Core::Types::String BufferedStreamReader::ReadUtf8Line()
+{
+    return ReadLine(1, Text::Utf8);
+}
+
+Core::Types::String BufferedStreamReader::ReadUtf16Line()
+{
+    return ReadLine(2, Text::Utf16Decoded);
+}
+
+} // namespace Core::IO

@@ -1,0 +1,151 @@
+#include "Core/IO/InflateStreamReader.h"
+
+#include "Core/IO/ZlibSupport.h"
+
+#include <cstdlib>
+#include <new>
+#include <zlib.h>
+
+namespace Core::IO
+{
+
+struct InflateStreamReader::State
+{
+    bool error = false;
+    z_stream stream{};
+    bool initialised = false;
+    bool ended = false;
+    // One decompressed byte taken ahead of the reader to learn whether the stream goes on.
+    bool aheadHeld = false;
+    std::uint8_t ahead = 0;
+    std::uint8_t input[BufferSize];
+};
+
+InflateStreamReader::InflateStreamReader(StreamReader* source) : source(source)
+{
+    void* memory = std::calloc(1, sizeof(State));
+    if (memory == nullptr)
+    {
+        return;
+    }
+    state = new (memory) State();
+    state->stream.zalloc = ZlibAllocate;
+    state->stream.zfree = ZlibFree;
+    state->stream.opaque = nullptr;
+    if (source == nullptr || inflateInit2(&state->stream, 15) != Z_OK)
+    {
+        state->error = true;
+        return;
+    }
+    state->initialised = true;
+}
+
+InflateStreamReader::~InflateStreamReader()
+{
+    if (state != nullptr)
+    {
+        if (state->initialised)
+        {
+            inflateEnd(&state->stream);
+        }
+        state->~State();
+        std::free(state);
+    }
+}
+
+bool InflateStreamReader::HasEnded() const
+{
+    return state != nullptr && state->ended;
+}
+
+std::uint32_t InflateStreamReader::Inflate(std::uint8_t* out, std::uint32_t room, std::uint32_t alreadyProduced)
+{
+    z_stream& stream = state->stream;
+    stream.next_out = out;
+    stream.avail_out = room;
+    for (;;)
+    {
+        if (stream.avail_in == 0)
+        {
+            std::uint32_t got = source->Read(state->input, BufferSize);
+            if (got == 0)
+            {
+                // The compressed data ends without its end marker: what came is handed out, the next read fails.
+                std::uint32_t produced = room - stream.avail_out;
+                if (produced + alreadyProduced == 0)
+                {
+                    state->error = true;
+                }
+                return produced;
+            }
+            stream.next_in = state->input;
+            stream.avail_in = got;
+        }
+        int result = inflate(&stream, Z_NO_FLUSH);
+        if (result == Z_STREAM_END)
+        {
+            state->ended = true;
+            return room - stream.avail_out;
+        }
+        if (result != Z_OK)
+        {
+            state->error = true;
+            return 0;
+        }
+        if (stream.avail_out == 0)
+        {
+            return room;
+        }
+    }
+}
+
+std::uint32_t InflateStreamReader::GetRawRemaining()
+{
+    if (state == nullptr || state->error)
+    {
+        return 0;
+    }
+    if (state->aheadHeld)
+    {
+        return state->ended ? 1 : UnknownRemaining;
+    }
+    if (state->ended)
+    {
+        return 0;
+    }
+    if (Inflate(&state->ahead, 1, 0) == 0)
+    {
+        // Either exactly at the end marker, or the data is broken (the error flag is then set).
+        return 0;
+    }
+    state->aheadHeld = true;
+    return state->ended ? 1 : UnknownRemaining;
+}
+
+std::uint32_t InflateStreamReader::ReadRaw(void* buffer, std::uint32_t count)
+{
+    if (state == nullptr || state->error || count == 0)
+    {
+        return 0;
+    }
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::uint32_t produced = 0;
+    if (state->aheadHeld)
+    {
+        out[0] = state->ahead;
+        state->aheadHeld = false;
+        produced = 1;
+    }
+    if (state->ended || produced == count)
+    {
+        return produced;
+    }
+    std::uint32_t more = Inflate(out + produced, count - produced, produced);
+    if (state->error)
+    {
+        return 0;
+    }
+    return produced + more;
+}
+
+} // namespace Core::IO

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Core/IO/StreamReader.h"
+
+namespace Core::IO
+{
+
+// A reader over a block of memory that it does not own (the block must outlive it). It can seek anywhere within
+// the block and decodes texts in place.
+class MemoryStreamReader : public StreamReader
+{
+public:
+    MemoryStreamReader(const void* data, std::uint32_t size);
+
+    std::uint32_t GetPosition() override
+    {
+        return position;
+    }
+    std::uint32_t GetRemaining() override
+    {
+        return position >= size ? 0 : size - position;
+    }
+    bool HasFailed() override
+    {
+        return failed;
+    }
+    // Any target within 0..size; others fail the reader and keep the position.
+    void Seek(std::int32_t offset, bool absolute) override;
+
+    Core::Types::String ReadString() override;
+    Core::Types::String ReadLatin1CString() override;
+    Core::Types::String ReadLatin1Line() override;
+    Core::Types::String ReadWideCString() override;
+    Core::Types::String ReadWideLine() override;
+    Core::Types::String ReadUtf8CString() override;
+    Core::Types::String ReadUtf8Line() override;
+    Core::Types::String ReadUtf16Line() override;
+
+    void ReadExactly(void* buffer, std::uint32_t count) override;
+    std::uint32_t Read(void* buffer, std::uint32_t count) override;
+
+    // count bytes of UTF-8 without terminator.
+    Core::Types::String ReadUtf8Bytes(std::uint32_t count);
+
+private:
+    enum class Text
+    {
+        Latin1,
+        Utf8,
+        WideUnchanged,
+        Utf16Decoded
+    };
+
+    Core::Types::String ReadCString8(Text text);
+    Core::Types::String ReadLine(std::uint32_t width, Text text);
+
+    const std::uint8_t* data;
+    std::uint32_t size;
+    std::uint32_t position = 0;
+    bool failed = false;
+};
+
+} // namespace Core::IO

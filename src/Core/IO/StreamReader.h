@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Core/Destructable.h"
+#include "Core/Types/String.h"
+
+#include <cstdint>
+
+namespace Core::IO
+{
+
+// An input of bytes delivered in order, with a count of bytes consumed and a sticky failure flag in place of
+// exceptions: callers read a whole record and test HasFailed once. Sizes, counts and positions are 32-bit;
+// values are little-endian. A null buffer in Read and ReadExactly skips the bytes.
+class StreamReader : public Core::Destructable
+{
+public:
+    // GetRemaining of a source that cannot tell how much is left.
+    static constexpr std::uint32_t UnknownRemaining = 0xFFFFFFFF;
+
+    // Bytes consumed so far, skipped bytes included.
+    virtual std::uint32_t GetPosition() = 0;
+    // Bytes still to come: exact, or UnknownRemaining when the source cannot tell. 0 means the end.
+    virtual std::uint32_t GetRemaining() = 0;
+    virtual bool HasFailed() = 0;
+    // Moves to offset (from the start when absolute, else from the position). Which moves are possible depends on
+    // the reader; an impossible one sets the failure flag.
+    virtual void Seek(std::int32_t offset, bool absolute) = 0;
+
+    // u32 count, then count - 1 bytes of UTF-8: count 0 is the null string, 1 the empty one.
+    virtual Core::Types::String ReadString() = 0;
+    // 8-bit text up to a NUL byte, each byte one character (Latin-1).
+    virtual Core::Types::String ReadLatin1CString() = 0;
+    // 8-bit line (Latin-1) ended by LF, CR or CR LF.
+    virtual Core::Types::String ReadLatin1Line() = 0;
+    // UTF-16LE units up to a 0 unit, copied unchanged.
+    virtual Core::Types::String ReadWideCString() = 0;
+    // UTF-16LE line, units copied unchanged.
+    virtual Core::Types::String ReadWideLine() = 0;
+    // UTF-8 text up to a NUL byte.
+    virtual Core::Types::String ReadUtf8CString() = 0;
+    // UTF-8 line.
+    virtual Core::Types::String ReadUtf8Line() = 0;
+    // UTF-16LE line, decoded (characters beyond the 16-bit range become U+FFFD).
+    virtual Core::Types::String ReadUtf16Line() = 0;
+
+    // Reads exactly count bytes, or sets the failure flag.
+    virtual void ReadExactly(void* buffer, std::uint32_t count) = 0;
+    // Reads up to count bytes and returns how many came.
+    virtual std::uint32_t Read(void* buffer, std::uint32_t count) = 0;
+
+    // Little-endian values read with ReadExactly; 0 when the bytes could not be read.
+    std::uint32_t ReadUInt32();
+    std::int32_t ReadInt32();
+    std::uint16_t ReadUInt16();
+    std::uint8_t ReadUInt8();
+    float ReadFloat();
+};
+
+} // namespace Core::IO

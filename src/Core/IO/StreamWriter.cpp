@@ -1,0 +1,163 @@
+#include "Core/IO/StreamWriter.h"
+
+#include <cstring>
+
+namespace Core::IO
+{
+
+namespace
+{
+
+// Texts are encoded in pieces through a small block on the stack, so writing a text never allocates and so
+// cannot fail half-way for want of memory.
+constexpr int PieceSize = 1024;
+
+std::uint32_t Utf8Length(const char16_t* units, int length)
+{
+    std::uint32_t bytes = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        bytes += units[i] < 0x80 ? 1 : units[i] < 0x800 ? 2 : 3;
+    }
+    return bytes;
+}
+
+// UTF-8 with every unit encoded by itself: below 0x80 one byte, below 0x800 two, else three (a surrogate unit
+// too), as the text conversion of the strings does.
+void WriteUtf8(StreamWriter& writer, const char16_t* units, int length)
+{
+    std::uint8_t piece[PieceSize + 3];
+    int used = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        char16_t unit = units[i];
+        if (unit < 0x80)
+        {
+            piece[used++] = static_cast<std::uint8_t>(unit);
+        }
+        else if (unit < 0x800)
+        {
+            piece[used++] = static_cast<std::uint8_t>(0xC0 | unit >> 6);
+            piece[used++] = static_cast<std::uint8_t>(0x80 | (unit & 0x3F));
+        }
+        else
+        {
+            piece[used++] = static_cast<std::uint8_t>(0xE0 | unit >> 12);
+            piece[used++] = static_cast<std::uint8_t>(0x80 | (unit >> 6 & 0x3F));
+            piece[used++] = static_cast<std::uint8_t>(0x80 | (unit & 0x3F));
+        }
+        if (used >= PieceSize)
+        {
+            writer.Write(piece, static_cast<std::uint32_t>(used));
+            used = 0;
+        }
+    }
+    if (used != 0)
+    {
+        writer.Write(piece, static_cast<std::uint32_t>(used));
+    }
+}
+
+} // namespace
+
+void StreamWriter::WriteString(const Core::Types::String& text)
+{
+    if (!text.IsNotNull())
+    {
+        WriteUInt32(0);
+        return;
+    }
+    WriteUInt32(Utf8Length(text.Text(), text.Length()) + 1);
+    WriteUtf8(*this, text.Text(), text.Length());
+}
+
+void StreamWriter::WriteUtf8CString(const Core::Types::String& text, bool terminated)
+{
+    if (!text.IsNotNull())
+    {
+        return;
+    }
+    WriteUtf8(*this, text.Text(), text.Length());
+    if (terminated)
+    {
+        WriteUInt8(0);
+    }
+}
+
+void StreamWriter::WriteLatin1CString(const Core::Types::String& text, bool terminated)
+{
+    if (!text.IsNotNull())
+    {
+        return;
+    }
+    const char16_t* units = text.Text();
+    int length = text.Length();
+    std::uint8_t piece[PieceSize];
+    int used = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        piece[used++] = units[i] < 0x100 ? static_cast<std::uint8_t>(units[i]) : ' ';
+        if (used == PieceSize)
+        {
+            Write(piece, PieceSize);
+            used = 0;
+        }
+    }
+    if (used != 0)
+    {
+        Write(piece, static_cast<std::uint32_t>(used));
+    }
+    if (terminated)
+    {
+        WriteUInt8(0);
+    }
+}
+
+void StreamWriter::WriteWideCString(const Core::Types::String& text)
+{
+    if (!text.IsNotNull())
+    {
+        return;
+    }
+    // The units with their terminating 0 unit, little-endian as held in memory.
+    Write(text.Text(), static_cast<std::uint32_t>(text.Length() + 1) * 2);
+}
+
+void StreamWriter::WriteVector3f(const float* xyz)
+{
+    WriteFloat(xyz[0]);
+    WriteFloat(xyz[1]);
+    WriteFloat(xyz[2]);
+}
+
+void StreamWriter::WriteUInt32(std::uint32_t value)
+{
+    std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                             static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    Write(bytes, 4);
+}
+
+void StreamWriter::WriteInt32(std::int32_t value)
+{
+    WriteUInt32(static_cast<std::uint32_t>(value));
+}
+
+void StreamWriter::WriteUInt16(std::uint16_t value)
+{
+    std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+    Write(bytes, 2);
+}
+
+void StreamWriter::WriteUInt8(std::uint8_t value)
+{
+    Write(&value, 1);
+}
+
+void StreamWriter::WriteFloat(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    WriteUInt32(bits);
+}
+
+} // namespace Core::IO
