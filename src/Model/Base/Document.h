@@ -1,0 +1,147 @@
+#pragma once
+
+#include "Model/Base/DocumentNode.h"
+#include "Model/Base/DocumentUndo.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace Model::Base
+{
+
+// The root node of every document. It carries the one lock that guards every read and every change of the
+// document across all threads, the bracket that turns a change into an undo group, and the queue of triggers
+// whose firing waits for the end of a change.
+//
+// The lock is recursive and reader/writer: any number of threads may read at once (up to 32 threads hold the
+// lock at a time; a 33rd waits for a free slot), one thread changes. A thread that is changing may also read
+// (the reads count in the same slot), and changes nest. A waiting writer blocks new readers, so writers are not
+// starved. The lock does not upgrade: a thread that holds only read locks must not begin a change.
+//
+// The end of an outermost change runs its deferred triggers on the changing thread after the change's lock is
+// released. While they run no other thread can begin a change or a read, so a trigger handler may read and
+// make changes of its own (which end by firing whatever is queued by then) without waiting for itself, and no
+// other thread ever reads while such a change writes.
+class Document : public DocumentNode
+{
+public:
+    static constexpr std::int32_t TypeId = 0x60000;
+
+    // Begin kinds: a change (a new undo group unless one is open), or a continuation (join the open group,
+    // else reopen the newest one).
+    static constexpr std::uint8_t BeginNewGroup = 1;
+    static constexpr std::uint8_t BeginContinue = 2;
+    // End kinds: release and keep the group open, commit it, or roll it back.
+    static constexpr std::int32_t EndRelease = 0;
+    static constexpr std::int32_t EndCommit = 1;
+    static constexpr std::int32_t EndRollBack = 2;
+
+    // The most threads that hold the lock at one time.
+    static constexpr std::size_t SlotCount = 32;
+
+    Document();
+    ~Document() override;
+
+    // Called on the changing thread after an outermost change is granted, without the lock's mutex.
+    virtual void OnChangeBegin();
+    // Called on the changing thread at the end of an outermost change, before its triggers fire.
+    virtual void OnChangeEnd(bool committed, bool undoRedo);
+
+    void BeginRead();
+    void EndRead();
+    // True when the calling thread holds at least one read lock.
+    bool IsReading() const;
+
+    void BeginChange(std::uint8_t kind, bool undoRedo = false);
+    void EndChange(std::int32_t kind);
+    // True when the calling thread runs the outermost change and an undo group is open: code that changes the
+    // document then continues that change instead of opening a group of its own.
+    bool IsChanging() const;
+
+    DocumentUndo& GetUndo() { return undo; }
+    const DocumentUndo& GetUndo() const { return undo; }
+
+    // Number of threads blocked in the lock right now (for diagnostics and tests).
+    std::uint32_t GetWaitingThreadCount() const;
+    // Number of triggers waiting for the end of the running change.
+    std::size_t GetQueuedTriggerCount() const;
+
+    // Holds a read lock for its lifetime (nothing for a null document).
+    class ReadScope
+    {
+    public:
+        explicit ReadScope(Document* document);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        Document* const document;
+    };
+
+    // Continues the calling thread's change when it is changing, else opens a change of its own and commits it
+    // at the end of the scope (also when an exception leaves the scope). Nothing for a null document.
+    class ChangeScope
+    {
+    public:
+        explicit ChangeScope(Document* document);
+        ~ChangeScope();
+        ChangeScope(const ChangeScope&) = delete;
+        ChangeScope& operator=(const ChangeScope&) = delete;
+
+        bool Opened() const { return opened; }
+
+    private:
+        Document* const document;
+        bool opened = false;
+    };
+
+private:
+    friend class DocumentNode;
+    friend class DocumentTrigger;
+
+    struct Slot
+    {
+        std::uint32_t threadId = 0;
+        std::uint32_t readCount = 0;
+        std::uint32_t writeCount = 0;
+    };
+
+    Slot* FindSlot(std::uint32_t threadId);
+    const Slot* FindSlot(std::uint32_t threadId) const;
+    Slot* FindFreeSlot();
+    bool AnySlotWriting() const;
+    bool AnyOtherSlotHeld(std::uint32_t threadId) const;
+    // Blocks on the lock's condition with the mutex released; the caller tests its condition again afterwards.
+    void Wait(std::unique_lock<std::mutex>& lock);
+    void WakeAll();
+
+    bool IsOwnerThread() const;
+    // Appends to the deferred queue unless the trigger already stands there.
+    void AppendTrigger(DocumentTrigger* trigger);
+    void RemoveQueuedTrigger(const DocumentTrigger* trigger);
+    void FireQueuedTriggers(bool undoRedo);
+
+    DocumentUndo undo;
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    std::uint32_t waitingThreads = 0;
+    std::array<Slot, SlotCount> slots{};
+    std::uint32_t pendingWriters = 0;
+    std::atomic<std::uint32_t> ownerThread{0};
+    std::atomic<std::uint32_t> firingThread{0};
+    std::uint32_t firingDepth = 0;
+    bool undoRedo = false;
+
+    // Guards the deferred queue; the firing thread holds it while the queued triggers run and may enter it
+    // again from a trigger handler.
+    mutable std::recursive_mutex triggerSection;
+    std::vector<DocumentTrigger*> triggerQueue;
+};
+
+} // namespace Model::Base
