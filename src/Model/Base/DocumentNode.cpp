@@ -1,0 +1,329 @@
+#include "Model/Base/DocumentNode.h"
+
+#include "Core/Types/Ref.h"
+#include "Model/Base/Document.h"
+#include "Model/Base/DocumentTrigger.h"
+
+#include <algorithm>
+
+namespace Model::Base
+{
+
+DocumentPropertyBase::DocumentPropertyBase(DocumentNode* owner, std::uint32_t propertyId)
+    : owner(owner), propertyId(propertyId),
+      undoTarget(owner && owner->GetDocument() ? &owner->GetDocument()->GetUndo() : nullptr)
+{
+}
+
+DocumentStructuralPropertyBase::DocumentStructuralPropertyBase(DocumentNode* owner, std::uint32_t propertyId)
+    : DocumentPropertyBase(owner, propertyId)
+{
+    if (owner)
+        owner->AppendProperty(this);
+}
+
+void DocumentStructuralPropertyBase::OnAttach(bool)
+{
+    SetAttached(true);
+}
+
+void DocumentStructuralPropertyBase::OnDetach(bool)
+{
+    SetAttached(false);
+}
+
+DocumentNode* DocumentStructuralPropertyBase::FindNode(const Core::Types::Uuid&) const
+{
+    return nullptr;
+}
+
+DocumentNode::DocumentNode(Document* document, std::int32_t typeId)
+    : document(document), typeId(typeId), identifier(Core::Types::Uuid::Create())
+{
+}
+
+DocumentNode::~DocumentNode()
+{
+    // Handlers clear themselves (and usually leave their slot) while this walk runs.
+    for (std::size_t i = 0; i < handlers.size(); ++i)
+    {
+        if (DocumentNodeHandler* handler = handlers[i])
+            handler->OnNodeDestroyed(this);
+    }
+    ClearExtensions();
+    std::vector<DocumentTrigger*> attachedTriggers;
+    {
+        std::lock_guard<std::mutex> guard(nodeSection);
+        attachedTriggers.swap(triggers);
+    }
+    for (DocumentTrigger* trigger : attachedTriggers)
+        trigger->ForgetNode(this);
+}
+
+void DocumentNode::AppendProperty(DocumentStructuralPropertyBase* property)
+{
+    if (lastProperty)
+        lastProperty->nextProperty = property;
+    else
+        firstProperty = property;
+    lastProperty = property;
+}
+
+void DocumentNode::Attach(DocumentNode* newParent, bool undoRedo, bool silent)
+{
+    if (!silent)
+        attached.store(true, std::memory_order_release);
+    parent.store(newParent, std::memory_order_release);
+    if (silent)
+        return;
+    Notify(NotifyCode::AttachedOrDetached, false, undoRedo, true);
+    for (DocumentStructuralPropertyBase* property = firstProperty; property; property = property->nextProperty)
+        property->OnAttach(undoRedo);
+}
+
+void DocumentNode::Detach(bool undoRedo)
+{
+    // Still attached, so that everybody hears it.
+    Notify(NotifyCode::AttachedOrDetached, false, undoRedo, true);
+    for (std::size_t i = 0; i < handlers.size(); ++i)
+    {
+        if (DocumentNodeHandler* handler = handlers[i])
+            handler->OnNodeDetached(this, undoRedo);
+    }
+    ClearExtensions();
+    for (DocumentStructuralPropertyBase* property = firstProperty; property; property = property->nextProperty)
+        property->OnDetach(undoRedo);
+    parent.store(nullptr, std::memory_order_release);
+    attached.store(false, std::memory_order_release);
+}
+
+void DocumentNode::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+{
+    if (IsAttached() && code != NotifyCode::AttachedOrDetached)
+    {
+        for (std::size_t i = 0; i < extensions.size(); ++i)
+        {
+            if (DocumentNodeExtension* extension = extensions[i].extension)
+                extension->OnNodeNotified(this, code, undoRedo);
+        }
+    }
+    if (IsAttached())
+    {
+        for (std::size_t i = 0; i < handlers.size(); ++i)
+        {
+            if (DocumentNodeHandler* handler = handlers[i])
+                handler->OnNodeNotified(this, code, recorded, undoRedo, fireTriggers);
+        }
+        DocumentNode* up = GetParent();
+        if (IsAttached() && up)
+            up->NotifyParent(this, code, recorded, undoRedo, fireTriggers);
+    }
+    if (fireTriggers && (IsAttached() || code == NotifyCode::AttachedOrDetached))
+        FireTriggers(typeId, code, undoRedo, true);
+}
+
+void DocumentNode::NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
+                                bool fireTriggers)
+{
+    if (IsAttached())
+    {
+        for (std::size_t i = 0; i < extensions.size(); ++i)
+        {
+            if (DocumentNodeExtension* extension = extensions[i].extension)
+                extension->OnChildNotified(child, code, undoRedo);
+        }
+        if (DocumentNode* up = GetParent())
+            up->NotifyParent(child, code, recorded, undoRedo, fireTriggers);
+    }
+    if (fireTriggers && (IsAttached() || code == NotifyCode::AttachedOrDetached))
+        FireTriggers(child->GetTypeId(), code, undoRedo, false);
+}
+
+void DocumentNode::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool, bool undoRedo, bool fireTriggers)
+{
+    if (fireTriggers && (IsAttached() || code == NotifyCode::AttachedOrDetached))
+        FireTriggers(source->GetTypeId(), code, undoRedo, false);
+}
+
+void DocumentNode::FireTriggers(std::int32_t matchTypeId, std::uint32_t code, bool undoRedo, bool matchProperty)
+{
+    // The matches are collected under the node section and handled outside it: a handler may change the
+    // document, attach or detach triggers, or wait for the document lock, and none of that may happen while this
+    // node's section is held (another thread notifying the same node would wait for it, and the firing of a
+    // change takes the trigger section first). The references keep each trigger alive until it is handled.
+    constexpr std::size_t InlineCount = 8;
+    Core::Types::Ref<DocumentTrigger> inlineMatches[InlineCount];
+    std::vector<Core::Types::Ref<DocumentTrigger>> moreMatches;
+    std::size_t count = 0;
+    {
+        std::lock_guard<std::mutex> guard(nodeSection);
+        for (DocumentTrigger* trigger : triggers)
+        {
+            if (!((matchProperty && trigger->MatchesProperty(code)) || trigger->MatchesNode(matchTypeId, code)))
+                continue;
+            if (count < InlineCount)
+                inlineMatches[count] = trigger;
+            else
+                moreMatches.emplace_back(trigger);
+            ++count;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        DocumentTrigger* trigger = i < InlineCount ? inlineMatches[i].Get() : moreMatches[i - InlineCount].Get();
+        // A trigger that was detached from this node meanwhile is not fired.
+        if (!trigger->IsAttachedTo(this))
+            continue;
+        if (code == NotifyCode::AttachedOrDetached)
+            trigger->GetHandler()->HandleTrigger(trigger, undoRedo);
+        else
+            QueueTrigger(trigger, undoRedo);
+    }
+}
+
+void DocumentNode::QueueTrigger(DocumentTrigger* trigger, bool undoRedo)
+{
+    if (document && document->IsOwnerThread())
+        document->AppendTrigger(trigger);
+    else
+        trigger->GetHandler()->HandleTrigger(trigger, undoRedo);
+}
+
+DocumentNode* DocumentNode::FindAncestor(const std::function<bool(const DocumentNode*)>& predicate) const
+{
+    // The match nearest the root wins.
+    DocumentNode* found = nullptr;
+    for (DocumentNode* node = GetParent(); node; node = node->GetParent())
+    {
+        if (predicate(node))
+            found = node;
+    }
+    return found;
+}
+
+void DocumentNode::ReplaceWith(DocumentNode* replacement)
+{
+    Document::ChangeScope scope(document);
+    for (std::size_t i = 0; i < handlers.size(); ++i)
+    {
+        if (DocumentNodeHandler* handler = handlers[i])
+            handler->OnNodeReplaced(this, replacement, true);
+    }
+}
+
+DocumentNode* DocumentNode::FindNode(const Core::Types::Uuid& id) const
+{
+    for (DocumentStructuralPropertyBase* property = firstProperty; property; property = property->nextProperty)
+    {
+        if (DocumentNode* node = property->FindNode(id))
+            return node;
+    }
+    return nullptr;
+}
+
+DocumentNodeExtension* DocumentNode::FindExtension(std::int32_t kind) const
+{
+    for (const ExtensionEntry& entry : extensions)
+    {
+        if (entry.extension && entry.extension->GetKind() == kind)
+            return entry.extension;
+    }
+    return nullptr;
+}
+
+void DocumentNode::AddExtension(DocumentNodeExtension* extension)
+{
+    if (!extension)
+        return;
+    RemoveExtension(extension);
+    extensions.push_back({extension, false});
+}
+
+void DocumentNode::AddOwnedExtension(std::unique_ptr<DocumentNodeExtension> extension)
+{
+    if (!extension)
+        return;
+    RemoveExtension(extension.get());
+    extensions.push_back({extension.release(), true});
+}
+
+void DocumentNode::RemoveExtension(DocumentNodeExtension* extension)
+{
+    auto entry = std::find_if(extensions.begin(), extensions.end(),
+                              [extension](const ExtensionEntry& e) { return e.extension == extension; });
+    if (entry == extensions.end())
+        return;
+    const bool owned = entry->owned;
+    extensions.erase(entry);
+    if (owned)
+        delete extension;
+}
+
+void DocumentNode::ClearExtensions()
+{
+    for (std::size_t i = 0; i < extensions.size(); ++i)
+    {
+        if (DocumentNodeExtension* extension = extensions[i].extension)
+            extension->OnNodeDetached(this);
+    }
+    std::vector<ExtensionEntry> gone;
+    gone.swap(extensions);
+    for (const ExtensionEntry& entry : gone)
+    {
+        if (entry.owned)
+            delete entry.extension;
+    }
+}
+
+std::int32_t DocumentNode::AddHandler(DocumentNodeHandler* handler)
+{
+    auto freeSlot = std::find(handlers.begin(), handlers.end(), nullptr);
+    if (freeSlot != handlers.end())
+    {
+        *freeSlot = handler;
+        return static_cast<std::int32_t>(freeSlot - handlers.begin());
+    }
+    handlers.push_back(handler);
+    return static_cast<std::int32_t>(handlers.size() - 1);
+}
+
+void DocumentNode::RemoveHandler(std::int32_t index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= handlers.size())
+        return;
+    handlers[static_cast<std::size_t>(index)] = nullptr;
+    // Trailing free slots go, so the list does not grow without bound; inner ones wait for reuse.
+    while (!handlers.empty() && handlers.back() == nullptr)
+        handlers.pop_back();
+}
+
+std::size_t DocumentNode::GetHandlerCount() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(handlers.begin(), handlers.end(), [](const DocumentNodeHandler* h) { return h != nullptr; }));
+}
+
+void DocumentNode::EnumerateLinks(const std::function<void(DocumentNode*, std::uint32_t)>& callback) const
+{
+    for (std::size_t i = 0; i < handlers.size(); ++i)
+    {
+        if (DocumentNodeHandler* handler = handlers[i])
+            handler->EnumerateLinks(callback);
+    }
+}
+
+void DocumentNode::AddTrigger(DocumentTrigger* trigger)
+{
+    std::lock_guard<std::mutex> guard(nodeSection);
+    triggers.push_back(trigger);
+}
+
+void DocumentNode::RemoveTrigger(DocumentTrigger* trigger)
+{
+    std::lock_guard<std::mutex> guard(nodeSection);
+    auto found = std::find(triggers.begin(), triggers.end(), trigger);
+    if (found != triggers.end())
+        triggers.erase(found);
+}
+
+} // namespace Model::Base

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Model/Base/Document.h"
+#include "Model/Base/DocumentNode.h"
+#include "Model/Base/DocumentPropertyBase.h"
+#include "Model/Base/DocumentUndo.h"
+
+#include <memory>
+#include <utility>
+
+namespace Model::Base
+{
+
+// A non-owning reference from its owner to another node. It registers itself as a handler of the node it points
+// at, so the owner hears that node's notifications (OnNodeNotification), follows a replacement, and the
+// reference never dangles: it clears itself when the node leaves the document (with an undo step, so an undo
+// brings it back) and when the node is destroyed (without a step).
+template <typename T>
+class DocumentNodeReferenceProperty : public DocumentStructuralPropertyBase, public DocumentNodeHandler
+{
+public:
+    DocumentNodeReferenceProperty(DocumentNode* owner, std::uint32_t propertyId)
+        : DocumentStructuralPropertyBase(owner, propertyId)
+    {
+    }
+    ~DocumentNodeReferenceProperty() override { Unregister(); }
+
+    T* Get() const { return node; }
+
+    void Set(T* target, bool record)
+    {
+        Document::ChangeScope scope(owner ? owner->GetDocument() : nullptr);
+        Unregister();
+        const bool recorded = record && undoTarget;
+        T* before = node;
+        node = target;
+        if (recorded)
+            undoTarget->AddStep(std::make_unique<UndoStep>(*this, before, target));
+        Register();
+        if (owner)
+            owner->Notify(propertyId, recorded, false, true);
+    }
+
+    // Holds the node the property does not point at (first) and the one it does (second).
+    class UndoStep : public DocumentUndo::Step
+    {
+    public:
+        UndoStep(DocumentNodeReferenceProperty& property, T* before, T* after)
+            : property(property), first(before), second(after)
+        {
+        }
+        void Undo() override { Swap(); }
+        void Redo() override { Swap(); }
+
+    private:
+        void Swap()
+        {
+            property.Unregister();
+            property.node = first;
+            std::swap(first, second);
+            property.Register();
+            if (property.owner)
+                property.owner->Notify(property.propertyId, false, true, true);
+        }
+
+        DocumentNodeReferenceProperty& property;
+        T* first;
+        T* second;
+    };
+
+    // As a handler of the referenced node.
+    void OnNodeNotified(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
+                        bool fireTriggers) override
+    {
+        if (owner)
+            owner->OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
+    }
+    void EnumerateLinks(const std::function<void(DocumentNode*, std::uint32_t)>& callback) override
+    {
+        if (IsAttached())
+            callback(owner, propertyId);
+    }
+    void OnNodeReplaced(DocumentNode*, DocumentNode* replacement, bool record) override
+    {
+        if (IsAttached())
+            Set(dynamic_cast<T*>(replacement), record);
+    }
+    void OnNodeDetached(DocumentNode*, bool undoRedo) override
+    {
+        if (IsAttached())
+            Set(nullptr, !undoRedo);
+    }
+    void OnNodeDestroyed(DocumentNode*) override { Set(nullptr, false); }
+
+private:
+    void Unregister()
+    {
+        if (node && handlerIndex >= 0)
+            static_cast<DocumentNode*>(node)->RemoveHandler(handlerIndex);
+        handlerIndex = -1;
+    }
+    void Register()
+    {
+        if (node)
+            handlerIndex = static_cast<DocumentNode*>(node)->AddHandler(this);
+    }
+
+    T* node = nullptr;
+    std::int32_t handlerIndex = -1;
+};
+
+} // namespace Model::Base
