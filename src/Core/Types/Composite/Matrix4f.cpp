@@ -194,13 +194,17 @@ bool Matrix4f::Invert()
     r(3, 1) = a(0, 0) * c[3] - a(0, 1) * c[1] + a(0, 2) * c[0];
     r(3, 2) = -a(3, 0) * s[3] + a(3, 1) * s[1] - a(3, 2) * s[0];
     r(3, 3) = a(2, 0) * s[3] - a(2, 1) * s[1] + a(2, 2) * s[0];
+    // Dividing each element (rather than multiplying by 1 / det) keeps a tiny determinant usable as long as
+    // the inverse itself fits in a float; an element that does not fit fails the whole inversion.
+    bool finite = true;
     for (float& e : r.m)
     {
         e /= det;
-        if (!std::isfinite(e))
-        {
-            return false;
-        }
+        finite &= std::fabs(e) <= std::numeric_limits<float>::max();
+    }
+    if (!finite)
+    {
+        return false;
     }
     *this = r;
     return true;
