@@ -414,6 +414,15 @@ TEST(Matrix4fTest, LookAtMapsTheEyeToTheOriginLookingDownMinusZ)
     ExpectNear(Matrix4f::TransformPoint(view, {1.8f, 1.4f, 3}), {1, 0, 0});
     ExpectNear(Matrix4f::TransformPoint(view, {1, 2, 5}), {0, 2, 0});
 
+    // An up vector that is not perpendicular to the view direction: s = f x up keeps the length
+    // sin 45 degrees, it is not normalised. f = (0, 0, -1), up -> (0, 0.7071, 0.7071), s = (0.7071, 0, 0),
+    // u = s x f = (0, 0.7071, 0).
+    const float h = std::sqrt(0.5f);
+    const Matrix4f tilted = Matrix4f::LookAt({0, 0, 0}, {0, 0, -1}, Vector3f(0, 1, 1));
+    ExpectNear(Matrix4f::TransformPoint(tilted, {1, 0, 0}), {h, 0, 0});
+    ExpectNear(Matrix4f::TransformPoint(tilted, {0, 1, 0}), {0, h, 0});
+    ExpectNear(Matrix4f::TransformPoint(tilted, {0, 0, -1}), {0, 0, -1});
+
     // For an orthonormal camera pose the view matrix is the inverse of the pose.
     const Matrix4f pose = Matrix4f::Translation(-3, 1, 7) * Matrix4f::RotationY(0.9f) * Matrix4f::RotationX(-0.4f);
     const Vector3f position = Matrix4f::TransformPoint(pose, {0, 0, 0});

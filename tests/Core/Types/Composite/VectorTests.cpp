@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 using Core::Types::Composite::Matrix4f;
@@ -77,6 +78,9 @@ TEST(Vector3fTest, NormalizeScalesToUnitLengthAndLeavesZeroAlone)
         ExpectNear(inPlace, k.expected);
     }
     EXPECT_NEAR(Vector3f(1e-30f, 0, 0).Length(), 1e-30f, 1e-36f);
+    // An infinite vector has no direction to scale to; it stays as it is instead of turning into NaN.
+    const float infinity = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(Vector3f(infinity, 0, 1).GetNormalized(), Vector3f(infinity, 0, 1));
 }
 
 TEST(Vector3fTest, AngleToIsTheUnsignedAngleBetweenDirections)
@@ -144,6 +148,7 @@ TEST(Vector3fTest, CompareDecidesByTheFirstCoordinateOutsideTheTolerance)
         {{1, 2, 3}, {1, 2, 2.5f}, 0.0001f, 1},
         // A difference equal to the tolerance is not within it.
         {{0, 0, 0}, {0, 0, 0.5f}, 0.5f, -1},
+        {{0, 0, 0}, {0, 0.5f, 0}, 0.5f, -1},
     };
     for (const Case& k : cases)
     {
