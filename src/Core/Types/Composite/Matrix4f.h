@@ -2,6 +2,8 @@
 
 #include "Core/Types/Composite/Vector.h"
 
+#include <type_traits>
+
 namespace Core::Types::Composite
 {
 
@@ -87,5 +89,8 @@ public:
     static Matrix4f LookAt(const Vector3f& eye, const Vector3f& target, Vector3f& up);
     static Matrix4f LookAt(const Vector3f& eye, const Vector3f& target, const Vector3f& up);
 };
+
+// Stored as its 16 elements in order (block trees, binary streams, shader constants).
+static_assert(sizeof(Matrix4f) == 64 && std::is_trivially_copyable_v<Matrix4f> && std::is_standard_layout_v<Matrix4f>);
 
 } // namespace Core::Types::Composite

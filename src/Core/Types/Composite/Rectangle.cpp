@@ -1,5 +1,8 @@
 #include "Core/Types/Composite/Rectangle.h"
 
+#include "Core/IO/StreamReader.h"
+#include "Core/IO/StreamingContext.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -26,6 +29,32 @@ std::int32_t Rectangle::GetWidth() const
 std::int32_t Rectangle::GetHeight() const
 {
     return Valid ? InclusiveSpan(Top, Bottom) : 0;
+}
+
+Rectangle Rectangle::Read(Core::IO::StreamReader& reader, Core::IO::StreamingContext& context)
+{
+    const std::uint8_t version = reader.ReadUInt8();
+    if (reader.HasFailed() || (version != 1 && version != 2))
+    {
+        context.SetFailed();
+        return {};
+    }
+    Rectangle r;
+    r.Valid = reader.ReadUInt8() != 0;
+    if (r.Valid)
+    {
+        r.Left = reader.ReadInt32();
+        r.Top = reader.ReadInt32();
+        r.Right = reader.ReadInt32();
+        r.Bottom = reader.ReadInt32();
+    }
+    r.State = reader.ReadUInt8();
+    if (reader.HasFailed())
+    {
+        context.SetFailed();
+        return {};
+    }
+    return r;
 }
 
 } // namespace Core::Types::Composite

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 namespace Core::Types::Composite
 {
@@ -114,5 +115,10 @@ struct Vector3f
     // Takes this point through the matrix as (x, y, z, 1), without division.
     void Transform(const Matrix4f& m);
 };
+
+// Stored as they lie in memory (block trees, binary streams, vertex buffers).
+static_assert(sizeof(Vector2f) == 8 && std::is_trivially_copyable_v<Vector2f>);
+static_assert(sizeof(Vector2i) == 8 && std::is_trivially_copyable_v<Vector2i>);
+static_assert(sizeof(Vector3f) == 12 && std::is_trivially_copyable_v<Vector3f>);
 
 } // namespace Core::Types::Composite
