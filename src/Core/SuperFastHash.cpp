@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Core/Types/Composite/Vector.h"
 #include "Core/Types/String.h"
 #include "Core/Types/Uuid.h"
 
@@ -89,6 +90,13 @@ void SuperFastHash(std::uint32_t& state, const Types::String& text)
     }
     const std::string utf8 = text.ToUtf8String();
     SuperFastHash(state, utf8.c_str(), std::ptrdiff_t(utf8.size() + 1));
+}
+
+void SuperFastHash(std::uint32_t& state, const Types::Composite::Vector3f& vector)
+{
+    SuperFastHash(state, &vector.x, sizeof(float));
+    SuperFastHash(state, &vector.y, sizeof(float));
+    SuperFastHash(state, &vector.z, sizeof(float));
 }
 
 } // namespace Core

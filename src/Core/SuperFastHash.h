@@ -9,6 +9,10 @@ namespace Core
 {
 namespace Types
 {
+namespace Composite
+{
+struct Vector3f;
+} // namespace Composite
 class String;
 class Uuid;
 } // namespace Types
@@ -25,5 +29,8 @@ void SuperFastHash(std::uint32_t& state, const Types::Uuid& identifier);
 
 // The string's UTF-8 form with its terminating NUL byte; a null string leaves the state as it is.
 void SuperFastHash(std::uint32_t& state, const Types::String& text);
+
+// Three calls chained through the state, one over each component's 4 bytes as stored: x, y, then z.
+void SuperFastHash(std::uint32_t& state, const Types::Composite::Vector3f& vector);
 
 } // namespace Core

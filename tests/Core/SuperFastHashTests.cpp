@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Types/Composite/Vector.h"
 #include "Core/Types/String.h"
 #include "Core/Types/Uuid.h"
 
@@ -125,4 +126,13 @@ TEST(SuperFastHashTests, StringsHashTheirUtf8FormWithTheTerminator)
     std::uint32_t unchanged = 0x5E81C8ED;
     SuperFastHash(unchanged, Core::Types::String());
     EXPECT_EQ(unchanged, 0x5E81C8EDu);
+}
+
+TEST(SuperFastHashTests, VectorsChainOneCallPerComponent)
+{
+    // Python: 00 00 80 3F, then 00 00 00 C0, then 00 00 40 40 (1, -2 and 3 as stored floats), each from the
+    // previous result, starting at 0x5E81C8ED.
+    std::uint32_t state = 0x5E81C8ED;
+    SuperFastHash(state, Core::Types::Composite::Vector3f(1.0f, -2.0f, 3.0f));
+    EXPECT_EQ(state, 0x578B6594u);
 }
