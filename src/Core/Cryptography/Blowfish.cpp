@@ -99,8 +99,8 @@ void Blowfish::DecryptBuffer(std::uint8_t* data, std::size_t length) const
         std::uint8_t* block = data + at;
         std::uint32_t left = std::uint32_t(block[0]) | std::uint32_t(block[1]) << 8 | std::uint32_t(block[2]) << 16 |
                              std::uint32_t(block[3]) << 24;
-        std::uint32_t right = std::uint32_t(block[4]) | std::uint32_t(block[5]) << 8 |
-                              std::uint32_t(block[6]) << 16 | std::uint32_t(block[7]) << 24;
+        std::uint32_t right = std::uint32_t(block[4]) | std::uint32_t(block[5]) << 8 | std::uint32_t(block[6]) << 16 |
+                              std::uint32_t(block[7]) << 24;
         DecryptBlock(left, right);
         for (int k = 0; k < 4; ++k)
         {

@@ -56,14 +56,14 @@ Color Color::Scale(const Color& colour, float factor)
 
 Color Color::Modulate(const Color& a, const Color& b)
 {
-    return Color(ToByte(a.red * b.red / 255.0f), ToByte(a.green * b.green / 255.0f),
-                 ToByte(a.blue * b.blue / 255.0f), a.alpha);
+    return Color(ToByte(a.red * b.red / 255.0f), ToByte(a.green * b.green / 255.0f), ToByte(a.blue * b.blue / 255.0f),
+                 a.alpha);
 }
 
 void Color::HSLToRGB(float hue, float saturation, float lightness, float& red, float& green, float& blue)
 {
-    const float q = lightness < 0.5f ? lightness * (1.0f + saturation)
-                                     : lightness + saturation - lightness * saturation;
+    const float q =
+        lightness < 0.5f ? lightness * (1.0f + saturation) : lightness + saturation - lightness * saturation;
     const float p = 2.0f * lightness - q;
     const float h = hue / 360.0f;
     red = HueToChannel(p, q, h + 1.0f / 3.0f);

@@ -16,9 +16,8 @@ using Composite::Vector3f;
 // Bradford cone-response matrix and its published inverse.
 constexpr Matrix3f BradfordCone =
     Matrix3f::FromRows(0.8951f, 0.2664f, -0.1614f, -0.7502f, 1.7135f, 0.0367f, 0.0389f, -0.0685f, 1.0296f);
-constexpr Matrix3f BradfordConeInverse = Matrix3f::FromRows(0.9869929f, -0.1470543f, 0.1599627f, 0.4323053f,
-                                                            0.5183603f, 0.0492912f, -0.0085287f, 0.0400428f,
-                                                            0.9684867f);
+constexpr Matrix3f BradfordConeInverse = Matrix3f::FromRows(0.9869929f, -0.1470543f, 0.1599627f, 0.4323053f, 0.5183603f,
+                                                            0.0492912f, -0.0085287f, 0.0400428f, 0.9684867f);
 
 constexpr Matrix3f XYZToAP1 = Matrix3f::FromRows(1.6410234f, -0.3248033f, -0.2364247f, -0.66366285f, 1.6153316f,
                                                  0.016756348f, 0.011721894f, -0.008284442f, 0.98839486f);
@@ -62,16 +61,16 @@ struct IsotemperatureLine
     double t;
 };
 constexpr IsotemperatureLine Lines[31] = {
-    {DBL_MIN, 0.18006, 0.26352, -0.24341}, {10, 0.18066, 0.26589, -0.25479}, {20, 0.18133, 0.26846, -0.26876},
-    {30, 0.18208, 0.27119, -0.28539},      {40, 0.18293, 0.27407, -0.30470}, {50, 0.18388, 0.27709, -0.32675},
-    {60, 0.18494, 0.28021, -0.35156},      {70, 0.18611, 0.28342, -0.37915}, {80, 0.18740, 0.28668, -0.40955},
+    {DBL_MIN, 0.18006, 0.26352, -0.24341}, {10, 0.18066, 0.26589, -0.25479},  {20, 0.18133, 0.26846, -0.26876},
+    {30, 0.18208, 0.27119, -0.28539},      {40, 0.18293, 0.27407, -0.30470},  {50, 0.18388, 0.27709, -0.32675},
+    {60, 0.18494, 0.28021, -0.35156},      {70, 0.18611, 0.28342, -0.37915},  {80, 0.18740, 0.28668, -0.40955},
     {90, 0.18880, 0.28997, -0.44278},      {100, 0.19032, 0.29326, -0.47888}, {125, 0.19462, 0.30141, -0.58204},
     {150, 0.19962, 0.30921, -0.70471},     {175, 0.20525, 0.31647, -0.84901}, {200, 0.21142, 0.32312, -1.0182},
-    {225, 0.21807, 0.32909, -1.2168},      {250, 0.22511, 0.33439, -1.4512}, {275, 0.23247, 0.33904, -1.7298},
-    {300, 0.24010, 0.34308, -2.0637},      {325, 0.24792, 0.34655, -2.4681}, {350, 0.25591, 0.34951, -2.9641},
-    {375, 0.26400, 0.35200, -3.5814},      {400, 0.27218, 0.35407, -4.3633}, {425, 0.28039, 0.35577, -5.3762},
-    {450, 0.28863, 0.35714, -6.7262},      {475, 0.29685, 0.35823, -8.5955}, {500, 0.30505, 0.35907, -11.324},
-    {525, 0.31320, 0.35968, -15.628},      {550, 0.32129, 0.36011, -23.325}, {575, 0.32931, 0.36038, -40.770},
+    {225, 0.21807, 0.32909, -1.2168},      {250, 0.22511, 0.33439, -1.4512},  {275, 0.23247, 0.33904, -1.7298},
+    {300, 0.24010, 0.34308, -2.0637},      {325, 0.24792, 0.34655, -2.4681},  {350, 0.25591, 0.34951, -2.9641},
+    {375, 0.26400, 0.35200, -3.5814},      {400, 0.27218, 0.35407, -4.3633},  {425, 0.28039, 0.35577, -5.3762},
+    {450, 0.28863, 0.35714, -6.7262},      {475, 0.29685, 0.35823, -8.5955},  {500, 0.30505, 0.35907, -11.324},
+    {525, 0.31320, 0.35968, -15.628},      {550, 0.32129, 0.36011, -23.325},  {575, 0.32931, 0.36038, -40.770},
     {600, 0.33724, 0.36051, -116.45},
 };
 } // namespace
@@ -182,8 +181,17 @@ bool Colorimetry::PrimariesToXYZMatrix(const XyColor& red, const XyColor& green,
     {
         return false;
     }
-    Matrix3f m = Matrix3f::FromRows(columns[0].x, columns[1].x, columns[2].x, columns[0].y, columns[1].y,
-                                    columns[2].y, columns[0].z, columns[1].z, columns[2].z);
+    // The determinant of M is twice the signed area of the primaries' triangle over the product of their y. The
+    // inversion below divides by any determinant that is not exactly 0, and rounding leaves coinciding or
+    // collinear primaries with a tiny one, so such triangles are refused here.
+    const double area =
+        (double(green.x) - red.x) * (double(blue.y) - red.y) - (double(blue.x) - red.x) * (double(green.y) - red.y);
+    if (!(std::fabs(area) > 1e-9))
+    {
+        return false;
+    }
+    Matrix3f m = Matrix3f::FromRows(columns[0].x, columns[1].x, columns[2].x, columns[0].y, columns[1].y, columns[2].y,
+                                    columns[0].z, columns[1].z, columns[2].z);
     Matrix3f inverse = m;
     if (!inverse.Invert())
     {
@@ -202,6 +210,13 @@ bool Colorimetry::PrimariesToXYZMatrix(const XyColor& red, const XyColor& green,
     if (!back.Invert())
     {
         return false;
+    }
+    for (int i = 0; i < 9; ++i)
+    {
+        if (!std::isfinite(m[i]) || !std::isfinite(back[i]))
+        {
+            return false;
+        }
     }
     rgbToXyz = m;
     xyzToRgb = back;

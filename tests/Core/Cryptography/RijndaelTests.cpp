@@ -29,15 +29,15 @@ struct Case
     const char* name;
     const std::vector<std::uint8_t>* key;
     const char* cipher;
-    int expected;       // result of PadDecrypt
-    const char* plain;  // hex of the plain bytes when expected >= 0
+    int expected;      // result of PadDecrypt
+    const char* plain; // hex of the plain bytes when expected >= 0
 };
 
 // Ciphertexts made with `openssl enc -aes-256-cbc -iv 0` (with -nopad for the faulty paddings). The first block
 // of the first case is the FIPS-197 C.3 ciphertext 8ea2b7ca516745bfeafc49904b496089 of 00112233...eeff.
 const Case Cases[] = {
-    {"fips-197 c.3 and a pad block", &FipsKey, "8ea2b7ca516745bfeafc49904b49608956423350859cf424d4459534a8f5aaf2",
-     16, "00112233445566778899aabbccddeeff"},
+    {"fips-197 c.3 and a pad block", &FipsKey, "8ea2b7ca516745bfeafc49904b49608956423350859cf424d4459534a8f5aaf2", 16,
+     "00112233445566778899aabbccddeeff"},
     {"39 bytes of text", &OtherKey,
      "11f87d386debced0fc5ea5f704d7c640d8344df48ed6d9a3e52c7f3c12a19bfacda35b0c0f309ae827c1fea097a3f466", 39,
      "444d5820756e69766572736520313a206368616e6e656c7320312d3531"
@@ -45,8 +45,9 @@ const Case Cases[] = {
     {"48 bytes and a whole pad block", &OtherKey,
      "dfdb5d1a3a5a4edb2ec66c7994da87dd865c0cfd98c63583202cf162caf3e08bb0f07564b61e4ee6930c2456749a0536ffb09fbb7c8"
      "3203857fe9a33dec4cb14",
-     48, "4142434445464748494a4b4c4d4e4f505152535455565758"
-         "595a6162636465666768696a6b6c6d6e6f70717273747576"},
+     48,
+     "4142434445464748494a4b4c4d4e4f505152535455565758"
+     "595a6162636465666768696a6b6c6d6e6f70717273747576"},
     {"only a pad of 16", &OtherKey, "4c45dfb3b3b484ec35b0512dc8c1c4d6", 0, ""},
     {"pad byte 0", &OtherKey, "579055fc8ec967fbdfa86524539405f6", Rijndael::ErrorBadData, nullptr},
     {"pad byte 17", &OtherKey, "dcb7411d1601d3afb1f9d18efd9c2c37", Rijndael::ErrorBadData, nullptr},
