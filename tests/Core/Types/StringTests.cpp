@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -715,6 +716,10 @@ TEST(String, FormatLeavesSharedPatternsAlone)
     constant.Format(String(u"a")).Format("b\xE9");
     EXPECT_EQ(Units(constant), u"a:b\u00E9");
     EXPECT_FALSE(String().Format(String(u"x")).IsNotNull());
+
+    String self(u"<{0}>");
+    self.Format(self);
+    EXPECT_EQ(Units(self), u"<<{0}>>");
 }
 
 TEST(String, FindLowestPlaceholderReportsItsBounds)
@@ -772,10 +777,22 @@ TEST(String, FloatTextsTable)
         const char16_t* expected;
     };
     const Case cases[] = {
-        {2.5f, 2, u"2.50"},         {2.5f, 0, u"2"},           {3.5f, 0, u"4"},
-        {-0.0f, 1, u"-0.0"},        {-0.4f, 0, u"-0"},         {-0.04f, 1, u"-0.0"},
-        {0.125f, 2, u"0.12"},       {1.005f, 2, u"1.00"},      {-1.25f, 1, u"-1.2"},
-        {1e10f, 0, u"10000000000"}, {0.1f, 9, u"0.100000001"}, {7.0f, -1, u"7.000000"},
+        {2.5f, 2, u"2.50"},
+        {2.5f, 0, u"2"},
+        {3.5f, 0, u"4"},
+        {-0.0f, 1, u"-0.0"},
+        {-0.4f, 0, u"-0"},
+        {-0.04f, 1, u"-0.0"},
+        {0.125f, 2, u"0.12"},
+        {1.005f, 2, u"1.00"},
+        {-1.25f, 1, u"-1.2"},
+        {1e10f, 0, u"10000000000"},
+        {0.1f, 9, u"0.100000001"},
+        {7.0f, -1, u"7.000000"},
+        {std::numeric_limits<float>::infinity(), 2, u"inf"},
+        {-std::numeric_limits<float>::infinity(), 0, u"-inf"},
+        {std::numeric_limits<float>::quiet_NaN(), 1, u"nan"},
+        {3.4028235e38f, 1, u"340282346638528859811704183484516925440.0"},
     };
     for (const Case& c : cases)
     {
