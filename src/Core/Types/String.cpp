@@ -328,6 +328,7 @@ String::Record* String::Allocate(std::size_t units) noexcept
     Record* record = static_cast<Record*>(memory);
     record->text = reinterpret_cast<char16_t*>(static_cast<unsigned char*>(memory) + sizeof(Record));
     record->text[units] = 0;
+    record->length = static_cast<std::uint32_t>(units);
     new (&record->count) std::atomic<std::uint32_t>(1);
     return record;
 }
@@ -345,6 +346,7 @@ void String::ShareFrom(const String& other) noexcept
         // A wrapped constant: every copy wraps the same constant text with a record of its own.
         constant_.text = other.constant_.text;
         constant_.count.store(ConstantCount, std::memory_order_relaxed);
+        constant_.length = other.constant_.length;
         buffer_ = &constant_;
     }
     else
@@ -411,6 +413,10 @@ String::String(const char16_t* constant, ConstantTag) noexcept
 {
     if (constant == nullptr)
         return;
+    const std::size_t length = UnitLength(constant);
+    if (length > MaxUnits)
+        return;
+    constant_.length = static_cast<std::uint32_t>(length);
     constant_.text = const_cast<char16_t*>(constant);
     constant_.count.store(ConstantCount, std::memory_order_relaxed);
     buffer_ = &constant_;
@@ -510,10 +516,10 @@ String String::Join(const String& separator, const Collections::PtrList<String>&
 {
     if (list.IsEmpty())
         return String();
-    const std::size_t separatorLength = UnitLength(separator.Text());
+    const std::size_t separatorLength = static_cast<std::size_t>(separator.Length());
     std::size_t total = 0;
     for (auto* node = list.Head(); node != nullptr; node = node->Next())
-        total += UnitLength(node->Item()->Text()) + (node != list.Head() ? separatorLength : 0);
+        total += static_cast<std::size_t>(node->Item()->Length()) + (node != list.Head() ? separatorLength : 0);
     String result;
     Record* record = Allocate(total);
     if (record == nullptr)
@@ -526,7 +532,7 @@ String String::Join(const String& separator, const Collections::PtrList<String>&
             std::memcpy(out, separator.Text(), separatorLength * sizeof(char16_t));
             out += separatorLength;
         }
-        const std::size_t length = UnitLength(node->Item()->Text());
+        const std::size_t length = static_cast<std::size_t>(node->Item()->Length());
         if (length > 0)
             std::memcpy(out, node->Item()->Text(), length * sizeof(char16_t));
         out += length;
@@ -592,11 +598,10 @@ String& String::operator=(const char16_t* text)
 
 namespace
 {
-char* NarrowCopy(const char16_t* text, char16_t limit)
+char* NarrowCopy(const char16_t* text, std::size_t length, char16_t limit)
 {
     if (text == nullptr)
         return nullptr;
-    const std::size_t length = UnitLength(text);
     char* out = static_cast<char*>(std::malloc(length + 1));
     if (out == nullptr)
         return nullptr;
@@ -609,12 +614,12 @@ char* NarrowCopy(const char16_t* text, char16_t limit)
 
 char* String::ToAscii() const
 {
-    return NarrowCopy(Text(), 128);
+    return NarrowCopy(Text(), static_cast<std::size_t>(Length()), 128);
 }
 
 char* String::ToLatin1() const
 {
-    return NarrowCopy(Text(), 256);
+    return NarrowCopy(Text(), static_cast<std::size_t>(Length()), 256);
 }
 
 char* String::ToUtf8(int* length) const
@@ -622,11 +627,28 @@ char* String::ToUtf8(int* length) const
     const char16_t* text = Text();
     if (text == nullptr)
         return nullptr;
+    const std::size_t units = static_cast<std::size_t>(Length());
+    // Four units at a time while they are all below 0x80.
+    constexpr std::uint64_t NonAscii = 0xFF80FF80FF80FF80ull;
+    auto asciiBlock = [text, units](std::size_t index) {
+        if (index + 4 > units)
+            return false;
+        std::uint64_t block;
+        std::memcpy(&block, text + index, sizeof block);
+        return (block & NonAscii) == 0;
+    };
+
     std::size_t size = 0;
     std::size_t index = 0;
     int consumed = 0;
-    while (text[index] != 0)
+    while (index < units)
     {
+        if (asciiBlock(index))
+        {
+            size += 4;
+            index += 4;
+            continue;
+        }
         size += static_cast<std::size_t>(Utf8Size(text, index, consumed));
         index += static_cast<std::size_t>(consumed);
     }
@@ -637,8 +659,16 @@ char* String::ToUtf8(int* length) const
         return nullptr;
     char* write = out;
     index = 0;
-    while (text[index] != 0)
+    while (index < units)
     {
+        if (asciiBlock(index))
+        {
+            for (std::size_t offset = 0; offset < 4; ++offset)
+                write[offset] = static_cast<char>(text[index + offset]);
+            write += 4;
+            index += 4;
+            continue;
+        }
         write = WriteUtf8(text, index, write, consumed);
         index += static_cast<std::size_t>(consumed);
     }
@@ -653,7 +683,7 @@ char16_t* String::ToUtf16() const
     const char16_t* text = Text();
     if (text == nullptr)
         return nullptr;
-    const std::size_t length = UnitLength(text);
+    const std::size_t length = static_cast<std::size_t>(Length());
     auto* out = static_cast<char16_t*>(std::malloc((length + 1) * sizeof(char16_t)));
     if (out != nullptr)
         std::memcpy(out, text, (length + 1) * sizeof(char16_t));
@@ -771,11 +801,6 @@ bool String::IsEmpty() const noexcept
     return text == nullptr || *text == 0;
 }
 
-int String::Length() const noexcept
-{
-    return static_cast<int>(UnitLength(Text()));
-}
-
 bool String::Contains(char16_t character) const noexcept
 {
     const char16_t* text = Text();
@@ -791,15 +816,7 @@ bool String::Contains(char16_t character) const noexcept
 
 char16_t String::operator[](int index) const noexcept
 {
-    const char16_t* text = Text();
-    if (text == nullptr || index < 0)
-        return 0;
-    for (int at = 0; at < index; ++at)
-    {
-        if (text[at] == 0)
-            return 0;
-    }
-    return text[index];
+    return index >= 0 && index < Length() ? buffer_->text[index] : char16_t{0};
 }
 
 // ---- changes ----
@@ -814,7 +831,7 @@ String& String::Append(const char16_t* text)
     const std::size_t added = UnitLength(text);
     if (added == 0)
         return *this;
-    const std::size_t length = UnitLength(own);
+    const std::size_t length = static_cast<std::size_t>(Length());
     Record* record = Allocate(length + added);
     if (record == nullptr)
         return *this; // keeps the old text
@@ -843,11 +860,15 @@ void String::Replace(char16_t from, char16_t to)
 {
     if (!Contains(from) || !MakeUnique())
         return;
-    for (char16_t* text = buffer_->text; *text != 0; ++text)
+    char16_t* text = buffer_->text;
+    const std::uint32_t length = buffer_->length;
+    for (std::uint32_t index = 0; index < length; ++index)
     {
-        if (*text == from)
-            *text = to;
+        if (text[index] == from)
+            text[index] = to;
     }
+    if (to == 0)
+        buffer_->length = static_cast<std::uint32_t>(UnitLength(text)); // the text now ends at the first NUL
 }
 
 bool String::MakeUnique()
@@ -857,7 +878,7 @@ bool String::MakeUnique()
     if (buffer_ != &constant_ && buffer_->count.load(std::memory_order_acquire) == 1)
         return true;
     const char16_t* text = buffer_->text;
-    const std::size_t length = UnitLength(text);
+    const std::size_t length = buffer_->length;
     Record* record = Allocate(length);
     if (record == nullptr)
         return false;
@@ -1013,7 +1034,7 @@ String& String::Format(const String& argument)
         return *this;
     // The argument may share this string's buffer: hold it while the new text is built.
     const String keep(argument);
-    return Fill(keep.Text(), UnitLength(keep.Text()));
+    return Fill(keep.Text(), static_cast<std::size_t>(keep.Length()));
 }
 
 String& String::Format(const char* argument)

@@ -91,7 +91,10 @@ public:
 
     bool IsNotNull() const noexcept;
     bool IsEmpty() const noexcept;
-    int Length() const noexcept;
+    int Length() const noexcept
+    {
+        return buffer_ != nullptr && buffer_->text != nullptr ? static_cast<int>(buffer_->length) : 0;
+    }
     bool Contains(char16_t character) const noexcept;
     // The unit at index, or 0 outside the text.
     char16_t operator[](int index) const noexcept;
@@ -138,10 +141,12 @@ public:
     static bool ParseIPv4Address(const String& text, std::uint32_t& address);
 
 private:
+    // The length is kept beside the count (it fills what would be padding) so that Length is not a scan.
     struct Record
     {
         char16_t* text;
         std::atomic<std::uint32_t> count;
+        std::uint32_t length;
     };
 
     static Record* Allocate(std::size_t units) noexcept;
@@ -154,7 +159,7 @@ private:
     Record* buffer_ = nullptr;
     // Used only while wrapping a constant: buffer_ then points here, and the count stays 2 so that the record
     // is never freed and MakeUnique copies.
-    Record constant_{nullptr, 0};
+    Record constant_{nullptr, 0, 0};
 };
 
 // Orders strings with String::Compare, with or without case sensitivity.

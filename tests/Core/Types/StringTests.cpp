@@ -17,9 +17,12 @@ using Core::Types::String;
 namespace
 {
 
+// The units up to the NUL; also checks that the length the string reports agrees with them.
 std::u16string Units(const String& text)
 {
-    return text.Text() == nullptr ? std::u16string() : std::u16string(text.Text());
+    std::u16string units = text.Text() == nullptr ? std::u16string() : std::u16string(text.Text());
+    EXPECT_EQ(text.Length(), static_cast<int>(units.size()));
+    return units;
 }
 
 String Utf8(const std::string& bytes)
@@ -596,6 +599,10 @@ TEST(String, ContainsIndexAndReplace)
     EXPECT_EQ(text.Text(), before);
     text.Replace(u'.', u',');
     EXPECT_EQ(Units(text), u"a,b,c");
+    text.Replace(u',', 0); // a NUL ends the text
+    EXPECT_EQ(text.Length(), 1);
+    EXPECT_EQ(text[1], 0);
+    EXPECT_TRUE(text == String(u"a"));
 }
 
 TEST(String, AppendTable)
