@@ -389,6 +389,8 @@ TEST(Matrix4fTest, SingleAxisReadersMeasureInTheSenseOfRotation)
         {Matrix4f::RotationZ(0.3f), 2, 2 * Pi - 0.3f},
         {Matrix4f::RotationZ(-1.5f), 2, 1.5f},
         {Matrix4f::Rotation({0, 0, 1}, 0.7f) * Matrix4f::Translation(4, 5, 6), 2, 0.7f},
+        // The down vector along z: Z is read from the image of the z axis, (0, -1, 0), giving atan2(0, -1).
+        {Matrix4f::RotationX(Pi / 2), 2, Pi},
         {Matrix4f::Identity, 0, 0.0f},
         {Matrix4f::Identity, 2, 0.0f},
     };
