@@ -39,7 +39,8 @@ Matrix4f FromRows(const float (&rows)[4][4])
 }
 
 // Perspective projection with near 1, far 11, x scale 1.5, y scale 2, times a camera at (0, 0, 5) looking
-// down -z: the volume is -1.5 x <= -z', -2 y <= ... with z' = z - 5, i.e. world z from -6 to 4.
+// down -z. In view space (z' = z - 5) the volume is |1.5 x| <= -z', |2 y| <= -z' and 1 <= -z' <= 11, so
+// world z runs from -6 to 4.
 Frustum CameraFrustum()
 {
     const Matrix4f projection = FromRows({{1.5f, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, -1.2f, -2.2f}, {0, 0, -1, 0}});
