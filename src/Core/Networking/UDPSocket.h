@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Core/Concurrency/CriticalSection.h"
+#include "Core/Destructable.h"
+#include "Core/EventManager.h"
+#include "Core/Types/Collections/PtrArrayList.h"
+#include "Platform/Net/UdpSocket.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace Core::Networking
+{
+
+// The datagram endpoint of the network providers: binds an IPv4 address and port, may join multicast groups,
+// hands every datagram it receives to its owner on the event manager's thread, and sends queued datagrams one per
+// write event. Addresses and ports are host-order values; address 0 means every interface.
+class UDPSocket : public Destructable, public EventManager::SocketHandler
+{
+public:
+    using SocketHandle = EventManager::SocketHandle;
+
+    class Handler
+    {
+    public:
+        virtual ~Handler() = default;
+        // The data lies in the socket's receive buffer and is valid only during the call.
+        virtual void HandleDataReceived(UDPSocket* socket, std::uint32_t address, std::uint16_t port,
+                                        const std::uint8_t* data, std::uint32_t length) = 0;
+    };
+
+    // A datagram waiting to be sent.
+    class Message : public Destructable
+    {
+    public:
+        std::uint32_t address = 0;
+        std::uint16_t port = 0;
+        std::unique_ptr<std::uint8_t[]> data;
+        std::uint32_t length = 0;
+    };
+
+    UDPSocket();
+    ~UDPSocket() override;
+
+    // Opens and registers with the event manager; false when already open or a step fails.
+    bool Open(EventManager* eventManager, Handler* handler, std::uint32_t localAddress,
+              std::uint32_t destinationAddress, std::uint16_t localPort, std::uint16_t destinationPort);
+    bool JoinMulticastGroup(std::uint32_t interfaceAddress, std::uint32_t groupAddress);
+    // Unregisters and closes; queued datagrams stay queued.
+    void Close();
+
+    // Queues a copy of the datagram and asks the event manager to send it; false only when it is longer than the
+    // largest datagram. Any thread.
+    bool Send(std::uint32_t address, std::uint16_t port, const void* data, std::uint32_t length);
+
+    bool IsOpen() const { return socket.IsOpen(); }
+    std::uint32_t GetDestinationAddress() const { return destinationAddress; }
+    std::uint16_t GetDestinationPort() const { return destinationPort; }
+    std::uint32_t GetMaximumMessageSize() const { return maximumMessageSize; }
+    // The bound port (the system's choice after opening with port 0); 0 when closed.
+    std::uint16_t GetLocalPort() const;
+    std::uint32_t GetQueuedCount();
+
+    void OnAccept(SocketHandle socket) override;
+    void OnRead(SocketHandle socket) override;
+    void OnWrite(SocketHandle socket) override;
+    void OnClose(SocketHandle socket) override;
+
+private:
+    EventManager* eventManager = nullptr;
+    Handler* handler = nullptr;
+    Platform::Net::UdpSocket socket;
+    std::atomic<SocketHandle> handle{Platform::Net::InvalidSocket};
+    std::uint32_t destinationAddress = 0;
+    std::uint16_t destinationPort = 0;
+    std::uint32_t maximumMessageSize = static_cast<std::uint32_t>(Platform::Net::UdpSocket::MaximumMessageSize);
+    std::unique_ptr<std::uint8_t[]> receiveBuffer;
+    Concurrency::CriticalSection lock;
+    Types::Collections::PtrArrayList<Message> queue;
+};
+
+} // namespace Core::Networking
