@@ -1149,4 +1149,10 @@ bool String::ParseIPv4Address(const String& text, std::uint32_t& address)
     return true;
 }
 
+String String::FromLocaleInfo(Platform::System::Locale locale, Platform::System::LocaleInformation information)
+{
+    const std::string value = Platform::System::GetLocaleInformation(locale, information);
+    return value.empty() ? String() : FromUtf8(value);
+}
+
 } // namespace Core::Types

@@ -7,6 +7,7 @@
 
 #include "Core/Comparer.h"
 #include "Core/Destructable.h"
+#include "Platform/System/Locale.h"
 
 #include <atomic>
 #include <cstdint>
@@ -139,6 +140,9 @@ public:
     // "a.b.c.d", most significant byte first.
     static String FormatIPv4Address(std::uint32_t address);
     static bool ParseIPv4Address(const String& text, std::uint32_t& address);
+
+    // The value of one setting of a locale; null when the system gives none.
+    static String FromLocaleInfo(Platform::System::Locale locale, Platform::System::LocaleInformation information);
 
 private:
     // The length is kept beside the count (it fills what would be padding) so that Length is not a scan.

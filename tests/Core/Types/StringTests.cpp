@@ -825,6 +825,15 @@ TEST(String, NumbersIgnoreTheProcessLocale)
     EXPECT_EQ(Units(text), u"1.5");
 }
 
+TEST(String, FromLocaleInfoGivesTheSettingOrNull)
+{
+    using Platform::System::Locale;
+    using Platform::System::LocaleInformation;
+    EXPECT_EQ(Units(String::FromLocaleInfo(Locale::Neutral, LocaleInformation::DecimalSeparator)), u".");
+    EXPECT_EQ(Units(String::FromLocaleInfo(Locale::Neutral, LocaleInformation::Measurement)), u"0");
+    EXPECT_FALSE(String::FromLocaleInfo(Locale::Neutral, LocaleInformation::LanguageName).IsNotNull());
+}
+
 TEST(String, IPv4AddressesTable)
 {
     EXPECT_EQ(Units(String::FormatIPv4Address(0xC0A80114)), u"192.168.1.20");
