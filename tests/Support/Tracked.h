@@ -12,13 +12,8 @@ namespace Showdeck::Tests
 class Tracked : public Core::ReferenceCounted
 {
 public:
-    Tracked(std::vector<std::string>& log, std::string name, int key = 0) : log(log), name(std::move(name)), key(key)
-    {
-    }
-    ~Tracked() override
-    {
-        log.push_back(name);
-    }
+    Tracked(std::vector<std::string>& log, std::string name, int key = 0) : log(log), name(std::move(name)), key(key) {}
+    ~Tracked() override { log.push_back(name); }
 
     std::vector<std::string>& log;
     std::string name;

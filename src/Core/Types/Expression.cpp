@@ -25,15 +25,15 @@ struct UnitWord
 // The power words "kW", "KW" and "W" are the ones power texts are shown with, so that a shown power reads
 // back.
 const UnitWord UnitWords[] = {
-    {u"mm", Expression::Millimetre}, {u"cm", Expression::Centimetre},   {u"dm", Expression::Decimetre},
-    {u"m", Expression::Metre},       {u"'", Expression::Foot},          {u"\"", Expression::Inch},
-    {u"kgs", Expression::Kilogram},  {u"kg", Expression::Kilogram},     {u"gs", Expression::Gram},
-    {u"g", Expression::Gram},        {u"lbs", Expression::Pound},       {u"lb", Expression::Pound},
-    {u"kw", Expression::Kilowatt},   {u"kva", Expression::Kilowatt},    {u"kW", Expression::Kilowatt},
-    {u"KW", Expression::Kilowatt},   {u"w", Expression::Watt},          {u"va", Expression::Watt},
-    {u"W", Expression::Watt},        {u"s", Expression::Second},        {u"\u00B0", Expression::Degree},
-    {u"Hz", Expression::Hertz},      {u"%", Expression::Percent},       {u"pt", Expression::Point},
-    {u"nit", Expression::Nit},       {u"lm", Expression::Lumen},        {u"EV", Expression::ExposureStep},
+    {u"mm", Expression::Millimetre}, {u"cm", Expression::Centimetre}, {u"dm", Expression::Decimetre},
+    {u"m", Expression::Metre},       {u"'", Expression::Foot},        {u"\"", Expression::Inch},
+    {u"kgs", Expression::Kilogram},  {u"kg", Expression::Kilogram},   {u"gs", Expression::Gram},
+    {u"g", Expression::Gram},        {u"lbs", Expression::Pound},     {u"lb", Expression::Pound},
+    {u"kw", Expression::Kilowatt},   {u"kva", Expression::Kilowatt},  {u"kW", Expression::Kilowatt},
+    {u"KW", Expression::Kilowatt},   {u"w", Expression::Watt},        {u"va", Expression::Watt},
+    {u"W", Expression::Watt},        {u"s", Expression::Second},      {u"\u00B0", Expression::Degree},
+    {u"Hz", Expression::Hertz},      {u"%", Expression::Percent},     {u"pt", Expression::Point},
+    {u"nit", Expression::Nit},       {u"lm", Expression::Lumen},      {u"EV", Expression::ExposureStep},
     {u"K", Expression::Kelvin},      {u"lx", Expression::Lux},
 };
 
@@ -152,15 +152,14 @@ std::size_t ReadNumber(const std::u16string& text, std::size_t at, double& numbe
     if (i < text.size() && text[i] == u'+')
         ++i;
     const std::size_t digitsStart = i;
-    while (i < text.size() && text[i] < 0x80 && (std::isalnum(static_cast<int>(text[i])) || text[i] == u'.' ||
-                                                 ((text[i] == u'+' || text[i] == u'-') && i > digitsStart &&
-                                                  (text[i - 1] == u'e' || text[i - 1] == u'E'))))
+    while (i < text.size() && text[i] < 0x80 &&
+           (std::isalnum(static_cast<int>(text[i])) || text[i] == u'.' ||
+            ((text[i] == u'+' || text[i] == u'-') && i > digitsStart && (text[i - 1] == u'e' || text[i - 1] == u'E'))))
     {
         ascii.push_back(static_cast<char>(text[i]));
         ++i;
     }
-    const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), number,
-                                        std::chars_format::general);
+    const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), number, std::chars_format::general);
     if (result.ec != std::errc() || !std::isfinite(number))
         return 0;
     // "inf" and "nan" are not numbers of an expression.
@@ -205,7 +204,7 @@ bool Combine(double& result, char16_t pending, double value, std::uint32_t& erro
 }
 
 double EvaluateRange(const std::vector<const Expression::Token*>& tokens, std::size_t first, std::size_t end,
-                std::uint32_t& error)
+                     std::uint32_t& error)
 {
     double result = 0;
     char16_t pending = u'+';
@@ -236,8 +235,8 @@ double EvaluateRange(const std::vector<const Expression::Token*>& tokens, std::s
         case u'(': {
             // The group runs to the first ')' after the '(' (not the matching one), or to the end.
             std::size_t close = i + 1;
-            while (close < end && !(tokens[close]->type == Expression::Token::OperatorToken &&
-                                    tokens[close]->character == u')'))
+            while (close < end &&
+                   !(tokens[close]->type == Expression::Token::OperatorToken && tokens[close]->character == u')'))
                 ++close;
             const double group = EvaluateRange(tokens, i + 1, close, error);
             if (error == 0)

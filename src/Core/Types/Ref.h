@@ -15,36 +15,18 @@ template <typename T> class Ref
 {
 public:
     Ref() noexcept = default;
-    Ref(std::nullptr_t) noexcept
-    {
-    }
-    Ref(T* object) noexcept : object(object)
-    {
-        Take();
-    }
-    Ref(const Ref& other) noexcept : object(other.object)
-    {
-        Take();
-    }
-    Ref(Ref&& other) noexcept : object(std::exchange(other.object, nullptr))
-    {
-    }
+    Ref(std::nullptr_t) noexcept {}
+    Ref(T* object) noexcept : object(object) { Take(); }
+    Ref(const Ref& other) noexcept : object(other.object) { Take(); }
+    Ref(Ref&& other) noexcept : object(std::exchange(other.object, nullptr)) {}
     template <typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) noexcept : object(other.Get())
-    {
-        Take();
-    }
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+    noexcept : object(other.Get()) { Take(); }
     template <typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(Ref<U>&& other) noexcept : object(other.Detach())
-    {
-    }
+    requires std::is_convertible_v<U*, T*> Ref(Ref<U>&& other)
+    noexcept : object(other.Detach()) {}
 
-    ~Ref()
-    {
-        Drop(object);
-    }
+    ~Ref() { Drop(object); }
 
     Ref& operator=(const Ref& other) noexcept
     {
@@ -72,50 +54,20 @@ public:
     }
 
     // Releases the object (if any) and becomes null.
-    void Reset() noexcept
-    {
-        Drop(std::exchange(object, nullptr));
-    }
+    void Reset() noexcept { Drop(std::exchange(object, nullptr)); }
 
     // Gives up this reference without releasing it: the caller now holds the count that this Ref held.
-    [[nodiscard]] T* Detach() noexcept
-    {
-        return std::exchange(object, nullptr);
-    }
+    [[nodiscard]] T* Detach() noexcept { return std::exchange(object, nullptr); }
 
-    T* Get() const noexcept
-    {
-        return object;
-    }
-    T* operator->() const noexcept
-    {
-        return object;
-    }
-    T& operator*() const noexcept
-    {
-        return *object;
-    }
-    bool IsNull() const noexcept
-    {
-        return object == nullptr;
-    }
-    explicit operator bool() const noexcept
-    {
-        return object != nullptr;
-    }
+    T* Get() const noexcept { return object; }
+    T* operator->() const noexcept { return object; }
+    T& operator*() const noexcept { return *object; }
+    bool IsNull() const noexcept { return object == nullptr; }
+    explicit operator bool() const noexcept { return object != nullptr; }
 
-    template <typename U> bool operator==(const Ref<U>& other) const noexcept
-    {
-        return object == other.Get();
-    }
-    bool operator==(const T* other) const noexcept
-    {
-        return object == other;
-    }
-    bool operator==(std::nullptr_t) const noexcept
-    {
-        return object == nullptr;
-    }
+    template <typename U> bool operator==(const Ref<U>& other) const noexcept { return object == other.Get(); }
+    bool operator==(const T* other) const noexcept { return object == other; }
+    bool operator==(std::nullptr_t) const noexcept { return object == nullptr; }
 
 private:
     void Take() const noexcept

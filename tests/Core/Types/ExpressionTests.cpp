@@ -128,9 +128,9 @@ TEST(ExpressionTests, ValidateChecksTokensAndUnitsButNotTheValue)
         bool valid;
         std::uint32_t error;
     };
-    for (const Row& row : {Row{0, "1/0", true, 0}, Row{1, "-1", true, 0}, Row{9, "0", true, 0},
-                           Row{5, "2m", false, 5}, Row{0, "1)", false, 6}, Row{3, "2 oz", false, 4},
-                           Row{4, "1.5kW", true, 0}, Row{0, "(1", true, 0}})
+    for (const Row& row :
+         {Row{0, "1/0", true, 0}, Row{1, "-1", true, 0}, Row{9, "0", true, 0}, Row{5, "2m", false, 5},
+          Row{0, "1)", false, 6}, Row{3, "2 oz", false, 4}, Row{4, "1.5kW", true, 0}, Row{0, "(1", true, 0}})
     {
         std::uint32_t error = 0;
         EXPECT_EQ(Expression::Validate(Text(row.text), row.kind, error), row.valid) << row.text;
@@ -159,8 +159,8 @@ TEST(ExpressionTests, TokenizeGivesNumbersUnitsAndOperators)
             seen.push_back(std::string(1, static_cast<char>(token->character)));
         }
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"(", "2.500000", "unit 1", "-", "3.000000", "unit 6", ")", "*",
-                                              "2.000000"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"(", "2.500000", "unit 1", "-", "3.000000", "unit 6", ")", "*", "2.000000"}));
     EXPECT_FALSE(Expression::Tokenize(String(), error));
     EXPECT_EQ(error, 0u);
     auto empty = Expression::Tokenize(Text(""), error);
@@ -190,9 +190,8 @@ TEST(ExpressionTests, CheckUnitsByKind)
     };
     for (const Row& row : {Row{"1mm 2cm 3dm 4m 5' 6\"", 2, 0}, Row{"1kgs 2gs 3lbs 4lb 5kg 6g", 3, 0},
                            Row{"1kw 2kva 3w 4va", 4, 0}, Row{"1s", 5, 0}, Row{"1pt", 10, 0}, Row{"1nit", 11, 0},
-                           Row{"1lm", 12, 0}, Row{"1lx", 15, 0}, Row{"1kg", 1, 5}, Row{"1m", 3, 5},
-                           Row{"1%", 0, 5}, Row{"1%", 9, 5}, Row{"1K", 13, 5}, Row{"1s", 16, 5},
-                           Row{"(1))", 0, 6}})
+                           Row{"1lm", 12, 0}, Row{"1lx", 15, 0}, Row{"1kg", 1, 5}, Row{"1m", 3, 5}, Row{"1%", 0, 5},
+                           Row{"1%", 9, 5}, Row{"1K", 13, 5}, Row{"1s", 16, 5}, Row{"(1))", 0, 6}})
     {
         std::uint32_t error = 0;
         auto tokens = Expression::Tokenize(Text(row.text), error);
@@ -242,9 +241,9 @@ bool AcceptsNegative(int kind)
 
 TEST(ExpressionTests, EveryShownTextReadsBackToItsValue)
 {
-    std::vector<double> values = {0,      0.0004, 0.001,  0.0125, 0.0254, 0.3048, 0.5,    0.999,   1,
-                                  1.5,    2,      2.25,   2.345,  2.9996, 2.99996, 3.7,   12.3456, 99.99,
-                                  999.5,  999.7,  1000,   1500,   1999.6, 1999.99, 2345,  9999.5,  12345.678};
+    std::vector<double> values = {0,     0.0004, 0.001, 0.0125, 0.0254, 0.3048,  0.5,  0.999,   1,
+                                  1.5,   2,      2.25,  2.345,  2.9996, 2.99996, 3.7,  12.3456, 99.99,
+                                  999.5, 999.7,  1000,  1500,   1999.6, 1999.99, 2345, 9999.5,  12345.678};
     std::mt19937 random(20261227);
     std::uniform_real_distribution<double> small(0, 3), large(0, 20000);
     for (int i = 0; i < 300; ++i)
@@ -281,7 +280,8 @@ TEST(ExpressionTests, EveryShownTextReadsBackToItsValue)
                                 expected = 1 / expected;
                                 actual = 1 / actual;
                             }
-                            const double allowed = PrintedPrecision(kind, imperial, compound) + 1e-6 * std::fabs(expected);
+                            const double allowed =
+                                PrintedPrecision(kind, imperial, compound) + 1e-6 * std::fabs(expected);
                             ASSERT_LE(std::fabs(actual - expected), allowed)
                                 << "kind " << kind << (imperial ? " imperial" : " metric") << ": "
                                 << text.ToUtf8String() << " reads back as " << back << ", shown for " << value;

@@ -89,8 +89,8 @@ TEST(ValueTextTests, EveryTableRowInBothUnitSystems)
             UnitSettings settings(imperial, row.decimal);
             EXPECT_EQ(Utf8(Expression::FormatValue(row.value, row.kind, row.both, row.compound)),
                       imperial ? row.imperial : row.metric)
-                << "kind " << row.kind << " value " << row.value << " both " << row.both << " compound "
-                << row.compound << (imperial ? " imperial" : " metric");
+                << "kind " << row.kind << " value " << row.value << " both " << row.both << " compound " << row.compound
+                << (imperial ? " imperial" : " metric");
         }
     }
 }
@@ -150,21 +150,11 @@ TEST(ValueTextTests, RemainderWithToleranceSnapsNearZeroAndNearTheDivisor)
 TEST(ValueTextTests, AllowedCharactersByKind)
 {
     const char* expected[] = {
-        ".,-0123456789 \t\b+-*/()",
-        ".,-0123456789 \t\b+-*/()mcd'\"",
-        ".,-0123456789 \t\b+-*/()mcd'\"",
-        ".,-0123456789 \t\b+-*/()kglbs",
-        ".,-0123456789 \t\b+-*/()kwva",
-        ".,-0123456789 \t\b+-*/()s",
-        ".,-0123456789 \t\b+-*/()°",
-        ".,-0123456789 \t\b+-*/()Hz",
-        ".,-0123456789 \t\b+-*/()%",
-        ".,-0123456789 \t\b:",
-        ".,-0123456789 \t\bpt",
-        ".,-0123456789 \t\bnit",
-        ".,-0123456789 \t\blm",
-        ".,-0123456789 \t\bEV",
-        ".,-0123456789 \t\bK",
+        ".,-0123456789 \t\b+-*/()",      ".,-0123456789 \t\b+-*/()mcd'\"", ".,-0123456789 \t\b+-*/()mcd'\"",
+        ".,-0123456789 \t\b+-*/()kglbs", ".,-0123456789 \t\b+-*/()kwva",   ".,-0123456789 \t\b+-*/()s",
+        ".,-0123456789 \t\b+-*/()°",     ".,-0123456789 \t\b+-*/()Hz",     ".,-0123456789 \t\b+-*/()%",
+        ".,-0123456789 \t\b:",           ".,-0123456789 \t\bpt",           ".,-0123456789 \t\bnit",
+        ".,-0123456789 \t\blm",          ".,-0123456789 \t\bEV",           ".,-0123456789 \t\bK",
         ".,-0123456789 \t\blx",
     };
     for (int kind = 0; kind < 16; ++kind)

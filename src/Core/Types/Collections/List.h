@@ -13,26 +13,11 @@ class List;
 class ListNode
 {
 public:
-    List* OwnerList() const noexcept
-    {
-        return list;
-    }
-    ListNode* Previous() const noexcept
-    {
-        return previous;
-    }
-    ListNode* Next() const noexcept
-    {
-        return next;
-    }
-    Core::Destructable* Object() const noexcept
-    {
-        return object;
-    }
-    bool IsNotOwned() const noexcept
-    {
-        return notOwned != 0;
-    }
+    List* OwnerList() const noexcept { return list; }
+    ListNode* Previous() const noexcept { return previous; }
+    ListNode* Next() const noexcept { return next; }
+    Core::Destructable* Object() const noexcept { return object; }
+    bool IsNotOwned() const noexcept { return notOwned != 0; }
 
 private:
     friend class List;
@@ -66,23 +51,15 @@ public:
     class Iterator
     {
     public:
-        explicit Iterator(ListNode* node) noexcept : node(node), following(node ? node->Next() : nullptr)
-        {
-        }
-        Core::Destructable* operator*() const noexcept
-        {
-            return node->Object();
-        }
+        explicit Iterator(ListNode* node) noexcept : node(node), following(node ? node->Next() : nullptr) {}
+        Core::Destructable* operator*() const noexcept { return node->Object(); }
         Iterator& operator++() noexcept
         {
             node = following;
             following = node ? node->Next() : nullptr;
             return *this;
         }
-        bool operator==(const Iterator& other) const noexcept
-        {
-            return node == other.node;
-        }
+        bool operator==(const Iterator& other) const noexcept { return node == other.node; }
 
     private:
         ListNode* node;
@@ -94,22 +71,10 @@ public:
     List& operator=(const List&) = delete;
     ~List() override;
 
-    std::uint32_t Count() const noexcept
-    {
-        return count;
-    }
-    bool IsEmpty() const noexcept
-    {
-        return count == 0;
-    }
-    ListNode* Head() const noexcept
-    {
-        return head;
-    }
-    ListNode* Tail() const noexcept
-    {
-        return tail;
-    }
+    std::uint32_t Count() const noexcept { return count; }
+    bool IsEmpty() const noexcept { return count == 0; }
+    ListNode* Head() const noexcept { return head; }
+    ListNode* Tail() const noexcept { return tail; }
 
     // Appends a node at the tail and returns it. A null object adds nothing and gives null; when no node can
     // be made, an owned object is deleted and the result is null.
@@ -132,14 +97,8 @@ public:
 
     int Compare(const ListNode& a, const ListNode& b) const override;
 
-    Iterator begin() const noexcept
-    {
-        return Iterator(head);
-    }
-    Iterator end() const noexcept
-    {
-        return Iterator(nullptr);
-    }
+    Iterator begin() const noexcept { return Iterator(head); }
+    Iterator end() const noexcept { return Iterator(nullptr); }
 
 private:
     void Unlink(ListNode* node) noexcept;

@@ -31,9 +31,7 @@ public:
     class EntryComparer : public Core::Comparer<Entry>
     {
     public:
-        explicit EntryComparer(const Core::Comparer<T>& comparer) noexcept : comparer(comparer)
-        {
-        }
+        explicit EntryComparer(const Core::Comparer<T>& comparer) noexcept : comparer(comparer) {}
         int Compare(const Entry& a, const Entry& b) const override
         {
             if (!a.item || !b.item)
@@ -49,9 +47,7 @@ public:
     class EntryLambdaComparer : public Core::Comparer<Entry>
     {
     public:
-        explicit EntryLambdaComparer(std::function<int(const T&, const T&)> function) : function(std::move(function))
-        {
-        }
+        explicit EntryLambdaComparer(std::function<int(const T&, const T&)> function) : function(std::move(function)) {}
         int Compare(const Entry& a, const Entry& b) const override
         {
             if (!a.item || !b.item)
@@ -66,22 +62,14 @@ public:
     class Iterator
     {
     public:
-        explicit Iterator(const Entry* entry) noexcept : entry(entry)
-        {
-        }
-        T* operator*() const noexcept
-        {
-            return entry->item;
-        }
+        explicit Iterator(const Entry* entry) noexcept : entry(entry) {}
+        T* operator*() const noexcept { return entry->item; }
         Iterator& operator++() noexcept
         {
             ++entry;
             return *this;
         }
-        bool operator==(const Iterator& other) const noexcept
-        {
-            return entry == other.entry;
-        }
+        bool operator==(const Iterator& other) const noexcept { return entry == other.entry; }
 
     private:
         const Entry* entry;
@@ -90,9 +78,7 @@ public:
     PtrArrayList() noexcept = default;
     PtrArrayList(const PtrArrayList&) = delete;
     PtrArrayList& operator=(const PtrArrayList&) = delete;
-    PtrArrayList(PtrArrayList&& other) noexcept : Core::ReferenceCounted(), entries(std::move(other.entries))
-    {
-    }
+    PtrArrayList(PtrArrayList&& other) noexcept : Core::ReferenceCounted(), entries(std::move(other.entries)) {}
     PtrArrayList& operator=(PtrArrayList&& other) noexcept
     {
         if (this != &other)
@@ -102,36 +88,15 @@ public:
         }
         return *this;
     }
-    ~PtrArrayList() override
-    {
-        Clear();
-    }
+    ~PtrArrayList() override { Clear(); }
 
-    std::uint32_t Count() const noexcept
-    {
-        return entries.Count();
-    }
-    std::uint32_t Capacity() const noexcept
-    {
-        return entries.Capacity();
-    }
-    bool IsEmpty() const noexcept
-    {
-        return entries.IsEmpty();
-    }
-    T* operator[](std::uint32_t index) const noexcept
-    {
-        return entries[index].item;
-    }
+    std::uint32_t Count() const noexcept { return entries.Count(); }
+    std::uint32_t Capacity() const noexcept { return entries.Capacity(); }
+    bool IsEmpty() const noexcept { return entries.IsEmpty(); }
+    T* operator[](std::uint32_t index) const noexcept { return entries[index].item; }
     // The item at index, or null beyond the count.
-    T* Get(std::uint32_t index) const noexcept
-    {
-        return index < entries.Count() ? entries[index].item : nullptr;
-    }
-    const Entry& GetEntry(std::uint32_t index) const noexcept
-    {
-        return entries[index];
-    }
+    T* Get(std::uint32_t index) const noexcept { return index < entries.Count() ? entries[index].item : nullptr; }
+    const Entry& GetEntry(std::uint32_t index) const noexcept { return entries[index]; }
 
     // Appends an entry for item that owns `owned` (null: not owning). When the storage cannot grow, `owned`
     // is deleted at once and the result is false.
@@ -142,15 +107,8 @@ public:
         delete owned;
         return false;
     }
-    bool Add(T* item)
-    {
-        return AddEntry(item, nullptr);
-    }
-    bool AddOwned(T* item)
-        requires std::is_convertible_v<T*, Core::Destructable*>
-    {
-        return AddEntry(item, item);
-    }
+    bool Add(T* item) { return AddEntry(item, nullptr); }
+    bool AddOwned(T* item) requires std::is_convertible_v<T*, Core::Destructable*> { return AddEntry(item, item); }
 
     // Stores a new entry at index, shifting the entries from there up by one (index beyond the count:
     // appended). When the storage cannot grow, `owned` is deleted at once and the result is false.
@@ -240,25 +198,13 @@ public:
     }
 
     // Orders the entries by their items (not stable); owned objects move with their entries.
-    void Sort(const Core::Comparer<T>& comparer)
-    {
-        entries.Sort(EntryComparer(comparer));
-    }
+    void Sort(const Core::Comparer<T>& comparer) { entries.Sort(EntryComparer(comparer)); }
     template <typename Function>
-        requires std::is_invocable_r_v<int, Function, const T&, const T&>
-    void Sort(Function function)
-    {
-        entries.Sort(EntryLambdaComparer(std::move(function)));
-    }
+    requires std::is_invocable_r_v<int, Function, const T&, const T&>
+    void Sort(Function function) { entries.Sort(EntryLambdaComparer(std::move(function))); }
 
-    Iterator begin() const noexcept
-    {
-        return Iterator(entries.begin());
-    }
-    Iterator end() const noexcept
-    {
-        return Iterator(entries.end());
-    }
+    Iterator begin() const noexcept { return Iterator(entries.begin()); }
+    Iterator end() const noexcept { return Iterator(entries.end()); }
 
 private:
     ValBuffer<Entry> entries;

@@ -36,24 +36,15 @@ public:
             : list(list), index(index), following(index != NoIndex ? list->slots[index].next : NoIndex)
         {
         }
-        T* operator*() const noexcept
-        {
-            return list->slots[index].item;
-        }
-        std::uint32_t Index() const noexcept
-        {
-            return index;
-        }
+        T* operator*() const noexcept { return list->slots[index].item; }
+        std::uint32_t Index() const noexcept { return index; }
         Iterator& operator++() noexcept
         {
             index = following;
             following = index != NoIndex ? list->slots[index].next : NoIndex;
             return *this;
         }
-        bool operator==(const Iterator& other) const noexcept
-        {
-            return index == other.index;
-        }
+        bool operator==(const Iterator& other) const noexcept { return index == other.index; }
 
     private:
         const PtrLinkedArrayList* list;
@@ -70,40 +61,16 @@ public:
             delete std::exchange(slots[i].owned, nullptr);
     }
 
-    std::uint32_t Count() const noexcept
-    {
-        return count;
-    }
-    std::uint32_t Capacity() const noexcept
-    {
-        return capacity;
-    }
-    bool IsEmpty() const noexcept
-    {
-        return count == 0;
-    }
-    std::uint32_t First() const noexcept
-    {
-        return first;
-    }
-    std::uint32_t Last() const noexcept
-    {
-        return last;
-    }
-    std::uint32_t HighestIndex() const noexcept
-    {
-        return highest;
-    }
+    std::uint32_t Count() const noexcept { return count; }
+    std::uint32_t Capacity() const noexcept { return capacity; }
+    bool IsEmpty() const noexcept { return count == 0; }
+    std::uint32_t First() const noexcept { return first; }
+    std::uint32_t Last() const noexcept { return last; }
+    std::uint32_t HighestIndex() const noexcept { return highest; }
     // The used slot after index along the used chain, or NoIndex.
-    std::uint32_t Next(std::uint32_t index) const noexcept
-    {
-        return index < capacity ? slots[index].next : NoIndex;
-    }
+    std::uint32_t Next(std::uint32_t index) const noexcept { return index < capacity ? slots[index].next : NoIndex; }
     // The item in slot index; null for a free slot or an index beyond the array.
-    T* Get(std::uint32_t index) const noexcept
-    {
-        return index < capacity ? slots[index].item : nullptr;
-    }
+    T* Get(std::uint32_t index) const noexcept { return index < capacity ? slots[index].item : nullptr; }
     Core::Destructable* GetOwned(std::uint32_t index) const noexcept
     {
         return index < capacity ? slots[index].owned : nullptr;
@@ -152,16 +119,10 @@ public:
         }
         return NoIndex;
     }
-    bool Contains(const T* item) const noexcept
-    {
-        return IndexOf(item) != NoIndex;
-    }
+    bool Contains(const T* item) const noexcept { return IndexOf(item) != NoIndex; }
 
     // Frees the first slot holding item; false (nothing changed) when there is none.
-    bool Remove(const T* item)
-    {
-        return RemoveSlot(IndexOf(item));
-    }
+    bool Remove(const T* item) { return RemoveSlot(IndexOf(item)); }
 
     // Frees a used slot: it leaves the used chain, its item is cleared, its owned extra deleted and the slot
     // queued at the end of the free chain. False for a free slot or an index beyond the array.
@@ -198,14 +159,8 @@ public:
         return true;
     }
 
-    Iterator begin() const noexcept
-    {
-        return Iterator(this, first);
-    }
-    Iterator end() const noexcept
-    {
-        return Iterator(this, NoIndex);
-    }
+    Iterator begin() const noexcept { return Iterator(this, first); }
+    Iterator end() const noexcept { return Iterator(this, NoIndex); }
 
 private:
     void AppendFree(std::uint32_t index) noexcept

@@ -23,26 +23,11 @@ public:
     class Node
     {
     public:
-        PtrList* List() const noexcept
-        {
-            return list;
-        }
-        Node* Previous() const noexcept
-        {
-            return previous;
-        }
-        Node* Next() const noexcept
-        {
-            return next;
-        }
-        T* Item() const noexcept
-        {
-            return item;
-        }
-        Core::Destructable* Owned() const noexcept
-        {
-            return owned;
-        }
+        PtrList* List() const noexcept { return list; }
+        Node* Previous() const noexcept { return previous; }
+        Node* Next() const noexcept { return next; }
+        T* Item() const noexcept { return item; }
+        Core::Destructable* Owned() const noexcept { return owned; }
 
     private:
         friend class PtrList;
@@ -63,23 +48,15 @@ public:
     class Iterator
     {
     public:
-        explicit Iterator(Node* node) noexcept : node(node), following(node ? node->Next() : nullptr)
-        {
-        }
-        T* operator*() const noexcept
-        {
-            return node->Item();
-        }
+        explicit Iterator(Node* node) noexcept : node(node), following(node ? node->Next() : nullptr) {}
+        T* operator*() const noexcept { return node->Item(); }
         Iterator& operator++() noexcept
         {
             node = following;
             following = node ? node->Next() : nullptr;
             return *this;
         }
-        bool operator==(const Iterator& other) const noexcept
-        {
-            return node == other.node;
-        }
+        bool operator==(const Iterator& other) const noexcept { return node == other.node; }
 
     private:
         Node* node;
@@ -89,10 +66,7 @@ public:
     PtrList() noexcept = default;
     PtrList(const PtrList&) = delete;
     PtrList& operator=(const PtrList&) = delete;
-    PtrList(PtrList&& other) noexcept
-    {
-        TakeNodes(other);
-    }
+    PtrList(PtrList&& other) noexcept { TakeNodes(other); }
     PtrList& operator=(PtrList&& other) noexcept
     {
         if (this != &other)
@@ -102,27 +76,12 @@ public:
         }
         return *this;
     }
-    ~PtrList() override
-    {
-        RemoveAll();
-    }
+    ~PtrList() override { RemoveAll(); }
 
-    std::uint32_t Count() const noexcept
-    {
-        return count;
-    }
-    bool IsEmpty() const noexcept
-    {
-        return count == 0;
-    }
-    Node* Head() const noexcept
-    {
-        return head;
-    }
-    Node* Tail() const noexcept
-    {
-        return tail;
-    }
+    std::uint32_t Count() const noexcept { return count; }
+    bool IsEmpty() const noexcept { return count == 0; }
+    Node* Head() const noexcept { return head; }
+    Node* Tail() const noexcept { return tail; }
 
     // Appends a node for item that owns `owned` (null: a non-owning node) and returns it. The list takes
     // ownership on the call: when no node is added (a null item or no memory), `owned` is deleted at once
@@ -145,17 +104,10 @@ public:
     }
 
     // Appends a node that only points to item.
-    Node* Append(T* item)
-    {
-        return AddNode(item, nullptr);
-    }
+    Node* Append(T* item) { return AddNode(item, nullptr); }
 
     // Appends a node that owns item.
-    Node* AppendOwned(T* item)
-        requires std::is_convertible_v<T*, Core::Destructable*>
-    {
-        return AddNode(item, item);
-    }
+    Node* AppendOwned(T* item) requires std::is_convertible_v<T*, Core::Destructable*> { return AddNode(item, item); }
 
     // Unlinks the node, frees it and then deletes its owned object. A node of another list is left alone.
     void RemoveNode(Node* node)
@@ -216,14 +168,8 @@ public:
         tail = nodes[n - 1];
     }
 
-    Iterator begin() const noexcept
-    {
-        return Iterator(head);
-    }
-    Iterator end() const noexcept
-    {
-        return Iterator(nullptr);
-    }
+    Iterator begin() const noexcept { return Iterator(head); }
+    Iterator end() const noexcept { return Iterator(nullptr); }
 
 private:
     Core::Destructable* Unlink(Node* node) noexcept

@@ -21,28 +21,14 @@ public:
     class Node
     {
     public:
-        RefList* List() const noexcept
-        {
-            return list;
-        }
-        Node* Previous() const noexcept
-        {
-            return previous;
-        }
-        Node* Next() const noexcept
-        {
-            return next;
-        }
-        T* Item() const noexcept
-        {
-            return item;
-        }
+        RefList* List() const noexcept { return list; }
+        Node* Previous() const noexcept { return previous; }
+        Node* Next() const noexcept { return next; }
+        T* Item() const noexcept { return item; }
 
     private:
         friend class RefList;
-        Node(RefList* list, Node* previous, T* item) noexcept : list(list), previous(previous), item(item)
-        {
-        }
+        Node(RefList* list, Node* previous, T* item) noexcept : list(list), previous(previous), item(item) {}
 
         RefList* list;
         Node* previous;
@@ -56,27 +42,16 @@ public:
     class Iterator
     {
     public:
-        explicit Iterator(const RefList& list) noexcept : Iterator(list.head)
-        {
-        }
+        explicit Iterator(const RefList& list) noexcept : Iterator(list.head) {}
         explicit Iterator(Node* node) noexcept : current(node), following(node ? node->Next() : nullptr)
         {
             if (current)
                 item = current->Item();
         }
 
-        bool IsEnded() const noexcept
-        {
-            return current == nullptr;
-        }
-        Node* Current() const noexcept
-        {
-            return current;
-        }
-        T* Item() const noexcept
-        {
-            return item.Get();
-        }
+        bool IsEnded() const noexcept { return current == nullptr; }
+        Node* Current() const noexcept { return current; }
+        T* Item() const noexcept { return item.Get(); }
         void Next() noexcept
         {
             current = following;
@@ -85,19 +60,13 @@ public:
         }
 
         // Range-for support.
-        T* operator*() const noexcept
-        {
-            return Item();
-        }
+        T* operator*() const noexcept { return Item(); }
         Iterator& operator++() noexcept
         {
             Next();
             return *this;
         }
-        bool operator==(const Iterator& other) const noexcept
-        {
-            return current == other.current;
-        }
+        bool operator==(const Iterator& other) const noexcept { return current == other.current; }
 
     private:
         Node* current;
@@ -108,27 +77,12 @@ public:
     RefList() noexcept = default;
     RefList(const RefList&) = delete;
     RefList& operator=(const RefList&) = delete;
-    ~RefList() override
-    {
-        RemoveAll();
-    }
+    ~RefList() override { RemoveAll(); }
 
-    std::uint32_t Count() const noexcept
-    {
-        return count;
-    }
-    bool IsEmpty() const noexcept
-    {
-        return count == 0;
-    }
-    Node* Head() const noexcept
-    {
-        return head;
-    }
-    Node* Tail() const noexcept
-    {
-        return tail;
-    }
+    std::uint32_t Count() const noexcept { return count; }
+    bool IsEmpty() const noexcept { return count == 0; }
+    Node* Head() const noexcept { return head; }
+    Node* Tail() const noexcept { return tail; }
 
     // Appends a node holding a new reference to item; null (nothing added) for a null item or no memory.
     Node* AddNode(T* item)
@@ -147,10 +101,7 @@ public:
         ++count;
         return node;
     }
-    Node* Append(const Ref<T>& item)
-    {
-        return AddNode(item.Get());
-    }
+    Node* Append(const Ref<T>& item) { return AddNode(item.Get()); }
 
     // Unlinks and frees the node, then releases its reference. A node of another list is left alone.
     void RemoveNode(Node* node)
@@ -219,14 +170,8 @@ public:
         tail = nodes[n - 1];
     }
 
-    Iterator begin() const noexcept
-    {
-        return Iterator(head);
-    }
-    Iterator end() const noexcept
-    {
-        return Iterator(nullptr);
-    }
+    Iterator begin() const noexcept { return Iterator(head); }
+    Iterator end() const noexcept { return Iterator(nullptr); }
 
 private:
     std::uint32_t count = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Core/Comparer.h"
+#include "Core/IO/BlockTree.h"
+#include "Core/IO/StreamingContext.h"
 #include "Core/ReferenceCounted.h"
 #include "Core/Types/Collections/Growth.h"
 
@@ -19,17 +21,17 @@ namespace Core::Types::Collections
 // Growable contiguous array of values. Appending grows the capacity to the smallest power of two that holds
 // the new count; the capacity never shrinks until Clear frees the storage. Slots beyond the count are
 // value-initialised (zero for plain data). A failed allocation adds nothing and leaves the contents as they
-// were.
-template <typename T> class ValBuffer : public Core::ReferenceCounted
+// were. In a block tree, a buffer of plain data is the node's data: its elements exactly as held in memory.
+template <typename T> class ValBuffer : public Core::ReferenceCounted, public Core::IO::BlockTree::Streamable
 {
 public:
     ValBuffer() noexcept = default;
-    ValBuffer(const ValBuffer& other) : Core::ReferenceCounted()
+    ValBuffer(const ValBuffer& other) : Core::ReferenceCounted(), Core::IO::BlockTree::Streamable()
     {
         Append(other.elements.get(), other.count);
     }
     ValBuffer(ValBuffer&& other) noexcept
-        : Core::ReferenceCounted(), elements(std::move(other.elements)),
+        : Core::ReferenceCounted(), Core::IO::BlockTree::Streamable(), elements(std::move(other.elements)),
           capacity(std::exchange(other.capacity, 0)), count(std::exchange(other.count, 0))
     {
     }
@@ -50,50 +52,17 @@ public:
         return *this;
     }
 
-    std::uint32_t Count() const noexcept
-    {
-        return count;
-    }
-    std::uint32_t Capacity() const noexcept
-    {
-        return capacity;
-    }
-    bool IsEmpty() const noexcept
-    {
-        return count == 0;
-    }
-    T* Data() noexcept
-    {
-        return elements.get();
-    }
-    const T* Data() const noexcept
-    {
-        return elements.get();
-    }
-    T& operator[](std::uint32_t index) noexcept
-    {
-        return elements[index];
-    }
-    const T& operator[](std::uint32_t index) const noexcept
-    {
-        return elements[index];
-    }
-    T* begin() noexcept
-    {
-        return elements.get();
-    }
-    T* end() noexcept
-    {
-        return elements.get() + count;
-    }
-    const T* begin() const noexcept
-    {
-        return elements.get();
-    }
-    const T* end() const noexcept
-    {
-        return elements.get() + count;
-    }
+    std::uint32_t Count() const noexcept { return count; }
+    std::uint32_t Capacity() const noexcept { return capacity; }
+    bool IsEmpty() const noexcept { return count == 0; }
+    T* Data() noexcept { return elements.get(); }
+    const T* Data() const noexcept { return elements.get(); }
+    T& operator[](std::uint32_t index) noexcept { return elements[index]; }
+    const T& operator[](std::uint32_t index) const noexcept { return elements[index]; }
+    T* begin() noexcept { return elements.get(); }
+    T* end() noexcept { return elements.get() + count; }
+    const T* begin() const noexcept { return elements.get(); }
+    const T* end() const noexcept { return elements.get() + count; }
 
     // Appends one value; false when the storage could not grow.
     bool Add(const T& value)
@@ -130,10 +99,7 @@ public:
         count += n;
         return n;
     }
-    std::uint32_t Append(const ValBuffer& other)
-    {
-        return Append(other.Data(), other.Count());
-    }
+    std::uint32_t Append(const ValBuffer& other) { return Append(other.Data(), other.Count()); }
 
     // Replaces the contents with n values (which may lie in this buffer); on failure the contents stay as
     // they were. The capacity grows as needed and never shrinks.
@@ -235,10 +201,7 @@ public:
         }
         return NoIndex;
     }
-    bool Contains(const T& value) const
-    {
-        return IndexOf(value) != NoIndex;
-    }
+    bool Contains(const T& value) const { return IndexOf(value) != NoIndex; }
 
     // Orders the elements (not stable).
     void Sort(const Core::Comparer<T>& comparer)
@@ -246,7 +209,7 @@ public:
         Sort([&comparer](const T& a, const T& b) { return comparer.Compare(a, b); });
     }
     template <typename Function>
-        requires std::is_invocable_r_v<int, Function, const T&, const T&>
+    requires std::is_invocable_r_v<int, Function, const T&, const T&>
     void Sort(Function compare)
     {
         if (count < 2)
@@ -261,8 +224,7 @@ public:
     }
 
     // Size in bytes of the elements as held in memory (the block-tree data of the buffer).
-    std::size_t ByteCount() const noexcept
-        requires std::is_trivially_copyable_v<T>
+    std::size_t ByteCount() const noexcept requires std::is_trivially_copyable_v<T>
     {
         return std::size_t(count) * sizeof(T);
     }
@@ -270,8 +232,7 @@ public:
     // Replaces the contents with the elements held in a block of bytes: size / sizeof(T) of them, a remainder
     // is ignored. The capacity becomes the smallest power of two that holds them; no bytes leave the buffer
     // empty. False (and an empty buffer) when the storage cannot be allocated.
-    bool LoadBytes(const void* data, std::size_t size)
-        requires std::is_trivially_copyable_v<T>
+    bool LoadBytes(const void* data, std::size_t size) requires std::is_trivially_copyable_v<T>
     {
         Clear();
         const std::size_t n = data ? size / sizeof(T) : 0;
@@ -282,6 +243,35 @@ public:
         std::memcpy(static_cast<void*>(elements.get()), data, n * sizeof(T));
         count = static_cast<std::uint32_t>(n);
         return true;
+    }
+
+    // Sets the node's data to the elements' bytes. False for a null node, for element types that are not plain
+    // data, or when the data cannot be stored.
+    bool Save(Core::IO::StreamingContext&, Core::IO::BlockTree* node) override
+    {
+        if constexpr (std::is_trivially_copyable_v<T>)
+        {
+            const std::size_t bytes = ByteCount();
+            if (!node || bytes > 0xFFFFFFFFu)
+                return false;
+            return node->SetData(elements.get(), static_cast<std::uint32_t>(bytes));
+        }
+        else
+            return false;
+    }
+
+    // Replaces the contents with the node's data (LoadBytes). A node without data leaves the buffer empty and
+    // succeeds; false for a null node or element types that are not plain data.
+    bool Load(Core::IO::StreamingContext&, Core::IO::BlockTree* node) override
+    {
+        if constexpr (std::is_trivially_copyable_v<T>)
+        {
+            if (!node)
+                return false;
+            return LoadBytes(node->GetData(), node->GetSize());
+        }
+        else
+            return false;
     }
 
 private:

@@ -18,9 +18,7 @@ public:
     class Pair : public Core::Destructable
     {
     public:
-        Pair(K key, V* value, bool ownsValue) : key(std::move(key)), value(value), ownsValue(ownsValue)
-        {
-        }
+        Pair(K key, V* value, bool ownsValue) : key(std::move(key)), value(value), ownsValue(ownsValue) {}
         Pair(const Pair&) = delete;
         Pair& operator=(const Pair&) = delete;
         ~Pair() override
@@ -29,18 +27,9 @@ public:
                 delete value;
         }
 
-        const K& Key() const noexcept
-        {
-            return key;
-        }
-        V* Value() const noexcept
-        {
-            return value;
-        }
-        bool OwnsValue() const noexcept
-        {
-            return ownsValue;
-        }
+        const K& Key() const noexcept { return key; }
+        V* Value() const noexcept { return value; }
+        bool OwnsValue() const noexcept { return ownsValue; }
 
     private:
         K key;
@@ -54,14 +43,8 @@ public:
     ValPtrMap(const ValPtrMap&) = delete;
     ValPtrMap& operator=(const ValPtrMap&) = delete;
 
-    std::uint32_t Count() const noexcept
-    {
-        return pairs.Count();
-    }
-    bool IsEmpty() const noexcept
-    {
-        return pairs.IsEmpty();
-    }
+    std::uint32_t Count() const noexcept { return pairs.Count(); }
+    bool IsEmpty() const noexcept { return pairs.IsEmpty(); }
 
     // Appends a pair {key, value} at the end, even when the key is already present. With ownsValue the pair
     // deletes the value when it goes; a value that cannot be stored is then deleted at once. False when no
@@ -77,10 +60,7 @@ public:
         }
         return pairs.AppendOwned(pair) != nullptr;
     }
-    bool AddOwned(const K& key, V* value)
-    {
-        return Add(key, value, true);
-    }
+    bool AddOwned(const K& key, V* value) { return Add(key, value, true); }
 
     // The first pair with an equal key, or null.
     Pair* FindPair(const K& key) const
@@ -99,10 +79,7 @@ public:
         Pair* pair = FindPair(key);
         return pair ? pair->Value() : nullptr;
     }
-    bool Contains(const K& key) const
-    {
-        return FindPair(key) != nullptr;
-    }
+    bool Contains(const K& key) const { return FindPair(key) != nullptr; }
 
     // Removes the first pair with an equal key (deleting its value when the pair owns it); false when absent.
     bool Remove(const K& key)
@@ -122,24 +99,12 @@ public:
         return false;
     }
 
-    void RemoveAll()
-    {
-        pairs.RemoveAll();
-    }
+    void RemoveAll() { pairs.RemoveAll(); }
 
     // Pairs in insertion order.
-    const PtrList<Pair>& Pairs() const noexcept
-    {
-        return pairs;
-    }
-    auto begin() const noexcept
-    {
-        return pairs.begin();
-    }
-    auto end() const noexcept
-    {
-        return pairs.end();
-    }
+    const PtrList<Pair>& Pairs() const noexcept { return pairs; }
+    auto begin() const noexcept { return pairs.begin(); }
+    auto end() const noexcept { return pairs.end(); }
 
 private:
     PtrList<Pair> pairs;

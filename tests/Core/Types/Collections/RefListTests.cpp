@@ -78,10 +78,7 @@ TEST(RefListTests, SortRelinksTheNodes)
 {
     struct ByKey : Core::Comparer<Tracked>
     {
-        int Compare(const Tracked& a, const Tracked& b) const override
-        {
-            return (a.key > b.key) - (a.key < b.key);
-        }
+        int Compare(const Tracked& a, const Tracked& b) const override { return (a.key > b.key) - (a.key < b.key); }
     };
     Log log;
     RefList<Tracked> list;

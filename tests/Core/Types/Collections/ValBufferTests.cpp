@@ -1,8 +1,13 @@
 #include "Core/Types/Collections/ValBuffer.h"
 
+#include "Core/IO/BlockTree.h"
+#include "Core/Types/String.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,8 +40,8 @@ TEST(ValBufferTests, AppendAsksForThePowerOfTwoNotBelowTheNewCount)
     {
         std::uint32_t before, appended, capacity;
     };
-    for (const Row& row : {Row{0, 1, 1}, Row{0, 3, 4}, Row{0, 4, 4}, Row{3, 1, 4}, Row{3, 2, 8}, Row{5, 11, 16},
-                           Row{5, 12, 32}})
+    for (const Row& row :
+         {Row{0, 1, 1}, Row{0, 3, 4}, Row{0, 4, 4}, Row{3, 1, 4}, Row{3, 2, 8}, Row{5, 11, 16}, Row{5, 12, 32}})
     {
         ValBuffer<int> buffer;
         std::vector<int> values(row.before + row.appended);
@@ -162,8 +167,7 @@ TEST(ValBufferTests, LoadTakesWholeElementsAndAPowerOfTwoCapacity)
     std::vector<unsigned char> data(72 * 5);
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<unsigned char>(i * 7);
-    for (const Row& row : {Row{100, 1, 1}, Row{0, 0, 0}, Row{71, 0, 0}, Row{144, 2, 2}, Row{216, 3, 4},
-                           Row{360, 5, 8}})
+    for (const Row& row : {Row{100, 1, 1}, Row{0, 0, 0}, Row{71, 0, 0}, Row{144, 2, 2}, Row{216, 3, 4}, Row{360, 5, 8}})
     {
         ValBuffer<Record> buffer;
         buffer.Add(Record{});
@@ -189,6 +193,62 @@ TEST(ValBufferTests, SavedBytesLoadBackUnchanged)
     EXPECT_TRUE(loaded == original);
     EXPECT_TRUE(loaded.LoadBytes(nullptr, 12));
     EXPECT_TRUE(loaded.IsEmpty());
+}
+
+} // namespace
+
+namespace
+{
+using Core::IO::BlockTree;
+using Core::Types::String;
+
+TEST(ValBufferTests, BlockTreeNodeDataIsTheElementsAsHeld)
+{
+    Core::IO::StreamingContext context;
+    std::unique_ptr<BlockTree> root(BlockTree::Create(String(u"Root"), nullptr));
+    ASSERT_TRUE(root);
+    ValBuffer<std::uint32_t> saved;
+    for (std::uint32_t v : {0x11223344u, 5u, 0xFFFFFFFFu})
+        saved.Add(v);
+    ASSERT_TRUE(root->AddObject(context, String(u"Values"), saved));
+    const BlockTree* child = root->FindChild(String(u"Values"));
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->GetSize(), 12u);
+    EXPECT_EQ(std::memcmp(child->GetData(), saved.Data(), 12), 0);
+
+    ValBuffer<std::uint32_t> loaded;
+    loaded.Add(99);
+    ASSERT_TRUE(root->GetObject(context, String(u"Values"), loaded));
+    EXPECT_TRUE(loaded == saved);
+    EXPECT_EQ(loaded.Capacity(), 4u);
+    EXPECT_FALSE(context.HasFailed());
+}
+
+TEST(ValBufferTests, LoadFromANodeTakesWholeElementsOnly)
+{
+    Core::IO::StreamingContext context;
+    std::vector<unsigned char> bytes(100, 0xAB);
+    std::unique_ptr<BlockTree> partial(BlockTree::CreateWithData(String(u"P"), nullptr, bytes.data(), 100));
+    std::unique_ptr<BlockTree> empty(BlockTree::Create(String(u"E"), nullptr));
+    ASSERT_TRUE(partial && empty);
+    ValBuffer<Record> records;
+    ASSERT_TRUE(records.Load(context, partial.get()));
+    EXPECT_EQ(records.Count(), 1u);
+    EXPECT_EQ(records.Capacity(), 1u);
+    ASSERT_TRUE(records.Load(context, empty.get()));
+    EXPECT_TRUE(records.IsEmpty());
+    EXPECT_FALSE(records.Load(context, nullptr));
+}
+
+TEST(ValBufferTests, BuffersOfObjectsDoNotStoreThemselves)
+{
+    Core::IO::StreamingContext context;
+    std::unique_ptr<BlockTree> node(BlockTree::Create(String(u"N"), nullptr));
+    ValBuffer<std::string> texts;
+    texts.Add("a");
+    EXPECT_FALSE(texts.Save(context, node.get()));
+    EXPECT_FALSE(texts.Load(context, node.get()));
+    EXPECT_EQ(texts.Count(), 1u);
 }
 
 } // namespace
