@@ -357,6 +357,21 @@ void String::ShareFrom(const String& other) noexcept
     }
 }
 
+void String::TakeFrom(String& other) noexcept
+{
+    if (other.buffer_ == &other.constant_)
+    {
+        ShareFrom(other);
+        other.buffer_ = nullptr;
+    }
+    else
+    {
+        // The count moves with the buffer.
+        buffer_ = other.buffer_;
+        other.buffer_ = nullptr;
+    }
+}
+
 void String::Release() noexcept
 {
     Record* record = buffer_;
@@ -399,8 +414,7 @@ String::String(const String& other) noexcept : Core::Destructable()
 
 String::String(String&& other) noexcept : Core::Destructable()
 {
-    ShareFrom(other);
-    other.Release();
+    TakeFrom(other);
 }
 
 String::String(const char16_t* text)
@@ -578,8 +592,7 @@ String& String::operator=(String&& other) noexcept
     if (this != &other)
     {
         Release();
-        ShareFrom(other);
-        other.Release();
+        TakeFrom(other);
     }
     return *this;
 }

@@ -156,6 +156,7 @@ private:
     static Record* Allocate(std::size_t units) noexcept;
     void Adopt(Record* record) noexcept;
     void ShareFrom(const String& other) noexcept;
+    void TakeFrom(String& other) noexcept;
     void Release() noexcept;
     void AssignUnits(const char16_t* units, std::size_t length);
     template <typename Unit> String& Fill(const Unit* argument, std::size_t length);

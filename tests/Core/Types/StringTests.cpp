@@ -388,6 +388,33 @@ TEST(String, ConstantIsWrappedAndCopiesOutliveTheWrapper)
     EXPECT_EQ(std::u16string(constant), u"pattern {0}");
 }
 
+TEST(String, MovesCarryHeapBuffersAndConstantsAlike)
+{
+    static const char16_t constant[] = u"constant";
+    std::vector<String> texts;
+    for (int index = 0; index < 100; ++index)
+    {
+        if (index % 2 == 0)
+            texts.emplace_back(constant, String::Constant);
+        else
+            texts.push_back(String(u"heap {0}").Format(index));
+    }
+    for (int index = 0; index < 100; ++index)
+    {
+        if (index % 2 == 0)
+            EXPECT_EQ(texts[index].Text(), constant);
+        else
+            EXPECT_EQ(Units(texts[index]), Units(String(u"heap {0}").Format(index)));
+    }
+    String target(u"old");
+    target = std::move(texts[0]);
+    EXPECT_EQ(target.Text(), constant);
+    EXPECT_FALSE(texts[0].IsNotNull());
+    target = std::move(texts[1]);
+    EXPECT_EQ(Units(target), u"heap 1");
+    EXPECT_FALSE(texts[1].IsNotNull());
+}
+
 TEST(String, MakeUniqueCopiesOnlyWhenShared)
 {
     String alone(u"abc");
