@@ -74,8 +74,8 @@ int NormaliseLimit(int length)
     return length < -1 ? 0 : length;
 }
 
-// UTF-8 decoding. Each call decodes one sequence starting at bytes[at] (which is not NUL and below end), stores
-// one or two units in out and returns how many bytes it used (at least 1). Invalid or truncated sequences give
+// UTF-8 decoding. Each call decodes one sequence starting at bytes[at] (which is not NUL and below end) into one
+// or two units and tells how many bytes it used (at least 1). Invalid or truncated sequences give
 // one U+FFFD for their longest valid beginning. A high surrogate written as three bytes and followed by a low one
 // written as three bytes (the six-byte form) gives the surrogate pair.
 struct Utf8Step
