@@ -298,6 +298,40 @@ bool BlockTree::AddMatrix4f(StreamingContext& context, const Core::Types::String
     return AddData(context, childName, elements, 64);
 }
 
+bool BlockTree::AddVector2f(StreamingContext& context, const Core::Types::String& childName,
+                            const Core::Types::Composite::Vector2f& value)
+{
+    const float xy[2] = {value.x, value.y};
+    return AddData(context, childName, xy, 8);
+}
+
+bool BlockTree::AddVector3f(StreamingContext& context, const Core::Types::String& childName,
+                            const Core::Types::Composite::Vector3f& value)
+{
+    const float xyz[3] = {value.x, value.y, value.z};
+    return AddData(context, childName, xyz, 12);
+}
+
+bool BlockTree::AddMatrix4f(StreamingContext& context, const Core::Types::String& childName,
+                            const Core::Types::Composite::Matrix4f& value)
+{
+    return AddData(context, childName, value.m, 64);
+}
+
+bool BlockTree::AddColor(StreamingContext& context, const Core::Types::String& childName,
+                         const Core::Types::Color& value)
+{
+    const std::uint8_t bytes[4] = {value.red, value.green, value.blue, value.alpha};
+    return AddData(context, childName, bytes, 4);
+}
+
+bool BlockTree::AddGuid(StreamingContext& context, const Core::Types::String& childName,
+                        const Core::Types::Uuid& value)
+{
+    Core::Types::Uuid::Bytes bytes = value.ToBytes();
+    return AddData(context, childName, bytes.data(), 16);
+}
+
 bool BlockTree::AddString(StreamingContext& context, const Core::Types::String& childName,
                           const Core::Types::String& text)
 {
@@ -416,6 +450,80 @@ bool BlockTree::GetColor3f(StreamingContext& context, const Core::Types::String&
 bool BlockTree::GetMatrix4f(StreamingContext& context, const Core::Types::String& childName, float* elements) const
 {
     return GetData(context, childName, elements, 64);
+}
+
+bool BlockTree::GetVector2f(StreamingContext& context, const Core::Types::String& childName,
+                            Core::Types::Composite::Vector2f& out) const
+{
+    float xy[2];
+    if (!GetData(context, childName, xy, 8))
+    {
+        return false;
+    }
+    out = Core::Types::Composite::Vector2f(xy[0], xy[1]);
+    return true;
+}
+
+bool BlockTree::GetVector3f(StreamingContext& context, const Core::Types::String& childName,
+                            Core::Types::Composite::Vector3f& out) const
+{
+    float xyz[3];
+    if (!GetData(context, childName, xyz, 12))
+    {
+        return false;
+    }
+    out = Core::Types::Composite::Vector3f(xyz[0], xyz[1], xyz[2]);
+    return true;
+}
+
+bool BlockTree::GetColor3f(StreamingContext& context, const Core::Types::String& childName,
+                           Core::Types::XyyColor& out) const
+{
+    float components[3];
+    if (!GetData(context, childName, components, 12))
+    {
+        return false;
+    }
+    out.x = components[0];
+    out.y = components[1];
+    out.Y = components[2];
+    return true;
+}
+
+bool BlockTree::GetMatrix4f(StreamingContext& context, const Core::Types::String& childName,
+                            Core::Types::Composite::Matrix4f& out) const
+{
+    float elements[16];
+    if (!GetData(context, childName, elements, 64))
+    {
+        return false;
+    }
+    std::memcpy(out.m, elements, sizeof elements);
+    return true;
+}
+
+bool BlockTree::GetColor(StreamingContext& context, const Core::Types::String& childName,
+                         Core::Types::Color& out) const
+{
+    std::uint8_t bytes[4];
+    if (!GetData(context, childName, bytes, 4))
+    {
+        return false;
+    }
+    out = Core::Types::Color(bytes[0], bytes[1], bytes[2], bytes[3]);
+    return true;
+}
+
+bool BlockTree::GetGuid(StreamingContext& context, const Core::Types::String& childName,
+                        Core::Types::Uuid& out) const
+{
+    std::uint8_t bytes[16];
+    if (!GetData(context, childName, bytes, 16))
+    {
+        return false;
+    }
+    out = Core::Types::Uuid::FromBytes(bytes);
+    return true;
 }
 
 bool BlockTree::GetString(StreamingContext& context, const Core::Types::String& childName,

@@ -8,7 +8,11 @@
 #include "Core/IO/StreamingContext.h"
 #include "Core/ReferenceCounted.h"
 #include "Core/Types/Collections/PtrList.h"
+#include "Core/Types/Color.h"
+#include "Core/Types/Composite/Matrix4f.h"
+#include "Core/Types/Composite/Vector.h"
 #include "Core/Types/String.h"
+#include "Core/Types/Uuid.h"
 
 #include <cstdint>
 #include <cstring>
@@ -113,8 +117,18 @@ public:
     bool AddVector2f(StreamingContext& context, const Core::Types::String& name, const float* xy);
     // 12 bytes: x, y, z.
     bool AddVector3f(StreamingContext& context, const Core::Types::String& name, const float* xyz);
+    bool AddVector2f(StreamingContext& context, const Core::Types::String& name,
+                     const Core::Types::Composite::Vector2f& value);
+    bool AddVector3f(StreamingContext& context, const Core::Types::String& name,
+                     const Core::Types::Composite::Vector3f& value);
     // 64 bytes: the 16 floats in memory order.
     bool AddMatrix4f(StreamingContext& context, const Core::Types::String& name, const float* elements);
+    bool AddMatrix4f(StreamingContext& context, const Core::Types::String& name,
+                     const Core::Types::Composite::Matrix4f& value);
+    // 4 bytes red, green, blue, alpha (the colour holds them blue, green, red, alpha in memory).
+    bool AddColor(StreamingContext& context, const Core::Types::String& name, const Core::Types::Color& value);
+    // 16 bytes: Data1, Data2 and Data3 most significant byte first, then Data4.
+    bool AddGuid(StreamingContext& context, const Core::Types::String& name, const Core::Types::Uuid& value);
     // The UTF-16LE units and a 0 unit. A null text adds nothing and returns false without touching the context.
     bool AddString(StreamingContext& context, const Core::Types::String& name, const Core::Types::String& text);
     bool AddUtf16String(StreamingContext& context, const Core::Types::String& name, const Core::Types::String& text)
@@ -146,6 +160,17 @@ public:
     // 12 bytes: three floats of a floating-point colour.
     bool GetColor3f(StreamingContext& context, const Core::Types::String& name, float* components) const;
     bool GetMatrix4f(StreamingContext& context, const Core::Types::String& name, float* elements) const;
+    bool GetVector2f(StreamingContext& context, const Core::Types::String& name,
+                     Core::Types::Composite::Vector2f& out) const;
+    bool GetVector3f(StreamingContext& context, const Core::Types::String& name,
+                     Core::Types::Composite::Vector3f& out) const;
+    bool GetColor3f(StreamingContext& context, const Core::Types::String& name, Core::Types::XyyColor& out) const;
+    bool GetMatrix4f(StreamingContext& context, const Core::Types::String& name,
+                     Core::Types::Composite::Matrix4f& out) const;
+    // 4 bytes red, green, blue, alpha.
+    bool GetColor(StreamingContext& context, const Core::Types::String& name, Core::Types::Color& out) const;
+    // 16 bytes, Data1 to Data3 most significant byte first.
+    bool GetGuid(StreamingContext& context, const Core::Types::String& name, Core::Types::Uuid& out) const;
     // At least 2 bytes ending in a 0 unit: the units up to the first 0 unit, unchanged; 2 bytes give "".
     bool GetString(StreamingContext& context, const Core::Types::String& name, Core::Types::String& out) const;
     // Any data: the object loads itself from the child; when Load fails the context fails.

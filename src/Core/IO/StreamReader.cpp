@@ -48,4 +48,15 @@ float StreamReader::ReadFloat()
     return value;
 }
 
+Core::Types::Uuid StreamReader::ReadGuid()
+{
+    std::uint8_t bytes[16] = {};
+    ReadExactly(bytes, 16);
+    if (HasFailed())
+    {
+        return Core::Types::Uuid::Nil();
+    }
+    return Core::Types::Uuid::FromBytes(bytes);
+}
+
 } // namespace Core::IO

@@ -2,6 +2,7 @@
 
 #include "Core/Destructable.h"
 #include "Core/Types/String.h"
+#include "Core/Types/Uuid.h"
 
 #include <cstdint>
 
@@ -54,6 +55,9 @@ public:
     std::uint16_t ReadUInt16();
     std::uint8_t ReadUInt8();
     float ReadFloat();
+    // 16 bytes with Data1, Data2 and Data3 most significant byte first, then Data4; the nil identifier when the
+    // reader has failed.
+    Core::Types::Uuid ReadGuid();
 };
 
 } // namespace Core::IO

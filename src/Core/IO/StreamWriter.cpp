@@ -130,6 +130,19 @@ void StreamWriter::WriteVector3f(const float* xyz)
     WriteFloat(xyz[2]);
 }
 
+void StreamWriter::WriteGuid(const Core::Types::Uuid& identifier)
+{
+    Core::Types::Uuid::Bytes bytes = identifier.ToBytes();
+    Write(bytes.data(), 16);
+}
+
+void StreamWriter::WriteVector3f(const Core::Types::Composite::Vector3f& vector)
+{
+    WriteFloat(vector.x);
+    WriteFloat(vector.y);
+    WriteFloat(vector.z);
+}
+
 void StreamWriter::WriteUInt32(std::uint32_t value)
 {
     std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),

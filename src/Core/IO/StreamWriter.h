@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Core/Destructable.h"
+#include "Core/Types/Composite/Vector.h"
 #include "Core/Types/String.h"
+#include "Core/Types/Uuid.h"
 
 #include <cstdint>
 
@@ -32,8 +34,11 @@ public:
     void WriteLatin1CString(const Core::Types::String& text, bool terminated);
     // The UTF-16LE units and a 0 unit; a null text writes nothing.
     void WriteWideCString(const Core::Types::String& text);
+    // 16 bytes: Data1, Data2 and Data3 most significant byte first, then Data4 as stored.
+    void WriteGuid(const Core::Types::Uuid& identifier);
     // x, y and z as 4-byte floats.
     void WriteVector3f(const float* xyz);
+    void WriteVector3f(const Core::Types::Composite::Vector3f& vector);
 
     // Little-endian plain values.
     void WriteUInt32(std::uint32_t value);
