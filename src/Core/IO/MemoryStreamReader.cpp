@@ -29,7 +29,7 @@ void MemoryStreamReader::ReadExactly(void* buffer, std::uint32_t count)
     {
         return;
     }
-    if (count > GetRemaining())
+    if (count > Left())
     {
         failed = true;
         return;
@@ -47,7 +47,7 @@ std::uint32_t MemoryStreamReader::Read(void* buffer, std::uint32_t count)
     {
         return 0;
     }
-    std::uint32_t remaining = GetRemaining();
+    std::uint32_t remaining = Left();
     std::uint32_t take = count < remaining ? count : remaining;
     if (buffer != nullptr && take != 0)
     {
@@ -64,7 +64,7 @@ Core::Types::String MemoryStreamReader::ReadString()
     {
         return Core::Types::String();
     }
-    if (count - 1 > GetRemaining())
+    if (count - 1 > Left())
     {
         failed = true;
         return Core::Types::String();
@@ -80,7 +80,7 @@ Core::Types::String MemoryStreamReader::ReadUtf8Bytes(std::uint32_t count)
     {
         return Core::Types::String();
     }
-    if (count > GetRemaining())
+    if (count > Left())
     {
         failed = true;
         return Core::Types::String();
@@ -92,7 +92,7 @@ Core::Types::String MemoryStreamReader::ReadUtf8Bytes(std::uint32_t count)
 
 Core::Types::String MemoryStreamReader::ReadCString8(Text text)
 {
-    std::uint32_t remaining = GetRemaining();
+    std::uint32_t remaining = Left();
     const void* end = remaining != 0 ? std::memchr(data + position, 0, remaining) : nullptr;
     if (failed || end == nullptr)
     {
@@ -118,12 +118,12 @@ Core::Types::String MemoryStreamReader::ReadUtf8CString()
 
 Core::Types::String MemoryStreamReader::ReadWideCString()
 {
-    if (failed || GetRemaining() < 2)
+    if (failed || Left() < 2)
     {
         failed = true;
         return Core::Types::String();
     }
-    std::uint32_t units = GetRemaining() / 2;
+    std::uint32_t units = Left() / 2;
     const std::uint8_t* start = data + position;
     for (std::uint32_t i = 0; i < units; ++i)
     {
@@ -140,7 +140,7 @@ Core::Types::String MemoryStreamReader::ReadWideCString()
 
 Core::Types::String MemoryStreamReader::ReadLine(std::uint32_t width, Text text)
 {
-    std::uint32_t remaining = GetRemaining();
+    std::uint32_t remaining = Left();
     if (failed || remaining < width)
     {
         return Core::Types::String();

@@ -18,7 +18,7 @@ public:
     }
     std::uint32_t GetRemaining() override
     {
-        return position >= size ? 0 : size - position;
+        return Left();
     }
     bool HasFailed() override
     {
@@ -51,6 +51,11 @@ private:
         Utf16Decoded
     };
 
+    // Bytes between the position and the end of the block (what bounds every access, whatever GetRemaining says).
+    std::uint32_t Left() const
+    {
+        return position >= size ? 0 : size - position;
+    }
     Core::Types::String ReadCString8(Text text);
     Core::Types::String ReadLine(std::uint32_t width, Text text);
 
