@@ -39,15 +39,9 @@ public:
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
     // The folder's path; empty when it could not be made.
-    const std::string& Path() const
-    {
-        return path;
-    }
+    const std::string& Path() const { return path; }
     // The path of name inside the folder.
-    std::string operator/(const std::string& name) const
-    {
-        return path + "/" + name;
-    }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
 
 private:
     std::string path;

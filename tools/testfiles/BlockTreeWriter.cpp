@@ -5,9 +5,7 @@
 namespace TestFiles
 {
 
-TreeNode::TreeNode(std::string name, Bytes data) : name(std::move(name)), data(std::move(data))
-{
-}
+TreeNode::TreeNode(std::string name, Bytes data) : name(std::move(name)), data(std::move(data)) {}
 
 TreeNode& TreeNode::Child(std::string childName, Bytes childData)
 {

@@ -36,18 +36,9 @@ public:
     // UTF-16LE units of the UTF-8 text and a 0 unit.
     TreeNode& String(std::string name, std::string_view utf8);
 
-    const std::string& Name() const
-    {
-        return name;
-    }
-    const Bytes& Value() const
-    {
-        return data;
-    }
-    std::size_t ChildCount() const
-    {
-        return children.size();
-    }
+    const std::string& Name() const { return name; }
+    const Bytes& Value() const { return data; }
+    std::size_t ChildCount() const { return children.size(); }
 
     // The node and its subtree in serialised form.
     Bytes Serialise() const;

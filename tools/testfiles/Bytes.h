@@ -38,14 +38,8 @@ public:
     // The 16 bytes of an identifier given as text ("00112233-4455-6677-8899-AABBCCDDEEFF").
     ByteWriter& Guid(std::string_view text);
 
-    const Bytes& Data() const
-    {
-        return bytes;
-    }
-    std::size_t Size() const
-    {
-        return bytes.size();
-    }
+    const Bytes& Data() const { return bytes; }
+    std::size_t Size() const { return bytes.size(); }
 
 private:
     Bytes bytes;

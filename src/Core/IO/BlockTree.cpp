@@ -18,9 +18,7 @@ constexpr std::uint32_t SmallestNodeSize = 1 + 4 + 4;
 
 } // namespace
 
-BlockTree::BlockTree(const Core::Types::String& name) : name(name)
-{
-}
+BlockTree::BlockTree(const Core::Types::String& name) : name(name) {}
 
 BlockTree* BlockTree::Create(const Core::Types::String& name, BlockTree* parent)
 {
@@ -325,8 +323,7 @@ bool BlockTree::AddColor(StreamingContext& context, const Core::Types::String& c
     return AddData(context, childName, bytes, 4);
 }
 
-bool BlockTree::AddGuid(StreamingContext& context, const Core::Types::String& childName,
-                        const Core::Types::Uuid& value)
+bool BlockTree::AddGuid(StreamingContext& context, const Core::Types::String& childName, const Core::Types::Uuid& value)
 {
     Core::Types::Uuid::Bytes bytes = value.ToBytes();
     return AddData(context, childName, bytes.data(), 16);
@@ -502,8 +499,7 @@ bool BlockTree::GetMatrix4f(StreamingContext& context, const Core::Types::String
     return true;
 }
 
-bool BlockTree::GetColor(StreamingContext& context, const Core::Types::String& childName,
-                         Core::Types::Color& out) const
+bool BlockTree::GetColor(StreamingContext& context, const Core::Types::String& childName, Core::Types::Color& out) const
 {
     std::uint8_t bytes[4];
     if (!GetData(context, childName, bytes, 4))
@@ -514,8 +510,7 @@ bool BlockTree::GetColor(StreamingContext& context, const Core::Types::String& c
     return true;
 }
 
-bool BlockTree::GetGuid(StreamingContext& context, const Core::Types::String& childName,
-                        Core::Types::Uuid& out) const
+bool BlockTree::GetGuid(StreamingContext& context, const Core::Types::String& childName, Core::Types::Uuid& out) const
 {
     std::uint8_t bytes[16];
     if (!GetData(context, childName, bytes, 16))

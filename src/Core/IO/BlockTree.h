@@ -60,30 +60,12 @@ public:
     // The first child, in order, whose name equals name exactly (case-sensitive); null if none or name is null.
     BlockTree* FindChild(const Core::Types::String& name) const;
 
-    const Core::Types::String& GetName() const
-    {
-        return name;
-    }
-    const std::uint8_t* GetData() const
-    {
-        return data;
-    }
-    std::uint32_t GetSize() const
-    {
-        return size;
-    }
-    BlockTree* GetParent() const
-    {
-        return parent;
-    }
-    const Core::Types::Collections::PtrList<BlockTree>& GetChildren() const
-    {
-        return children;
-    }
-    std::uint32_t GetChildCount() const
-    {
-        return children.Count();
-    }
+    const Core::Types::String& GetName() const { return name; }
+    const std::uint8_t* GetData() const { return data; }
+    std::uint32_t GetSize() const { return size; }
+    BlockTree* GetParent() const { return parent; }
+    const Core::Types::Collections::PtrList<BlockTree>& GetChildren() const { return children; }
+    std::uint32_t GetChildCount() const { return children.Count(); }
 
     // Reads count sibling nodes in serialised form as children of parent (or as roots when parent is null) and
     // returns the last one read; a whole tree is read with a null parent and a count of 1 and gives the root.
@@ -104,8 +86,9 @@ public:
     // The 4 bytes as they lie in memory (integers, enumerations, 32-bit flags, floats).
     bool AddDword(StreamingContext& context, const Core::Types::String& name, const void* value);
     template <typename T>
-        requires(sizeof(T) == 4 && std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>)
-    bool AddDword(StreamingContext& context, const Core::Types::String& name, const T& value)
+    requires(sizeof(T) == 4 && std::is_trivially_copyable_v<T> &&
+             !std::is_pointer_v<T>) bool AddDword(StreamingContext& context, const Core::Types::String& name,
+                                                  const T& value)
     {
         return AddDword(context, name, static_cast<const void*>(&value));
     }
@@ -145,8 +128,9 @@ public:
     bool GetData(StreamingContext& context, const Core::Types::String& name, void* out, std::uint32_t size) const;
     bool GetDword(StreamingContext& context, const Core::Types::String& name, void* out) const;
     template <typename T>
-        requires(sizeof(T) == 4 && std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>)
-    bool GetDword(StreamingContext& context, const Core::Types::String& name, T& out) const
+    requires(sizeof(T) == 4 && std::is_trivially_copyable_v<T> &&
+             !std::is_pointer_v<T>) bool GetDword(StreamingContext& context, const Core::Types::String& name,
+                                                  T& out) const
     {
         return GetDword(context, name, static_cast<void*>(&out));
     }

@@ -29,27 +29,12 @@ public:
     // Frees the block: no bytes, no capacity.
     void Free();
 
-    const std::uint8_t* GetData() const
-    {
-        return data;
-    }
-    std::uint8_t* GetData()
-    {
-        return data;
-    }
-    std::uint32_t GetSize() const
-    {
-        return size;
-    }
-    std::uint32_t GetCapacity() const
-    {
-        return capacity;
-    }
+    const std::uint8_t* GetData() const { return data; }
+    std::uint8_t* GetData() { return data; }
+    std::uint32_t GetSize() const { return size; }
+    std::uint32_t GetCapacity() const { return capacity; }
     // The share of the size by which a full buffer grows at least, in tenths (20: to three times the size).
-    void SetGrowth(std::uint32_t tenths)
-    {
-        growth = tenths;
-    }
+    void SetGrowth(std::uint32_t tenths) { growth = tenths; }
 
     // Saves the bytes as the node's data.
     bool Save(StreamingContext& context, BlockTree* node) override;

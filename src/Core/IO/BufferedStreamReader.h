@@ -19,16 +19,10 @@ public:
     BufferedStreamReader(const BufferedStreamReader&) = delete;
     BufferedStreamReader& operator=(const BufferedStreamReader&) = delete;
 
-    std::uint32_t GetPosition() override
-    {
-        return position;
-    }
+    std::uint32_t GetPosition() override { return position; }
     // The bytes held plus what the source can still produce, or UnknownRemaining when the source cannot tell.
     std::uint32_t GetRemaining() override;
-    bool HasFailed() override
-    {
-        return failed;
-    }
+    bool HasFailed() override { return failed; }
     // Skips forwards; a target behind the position or beyond the known end fails the reader.
     void Seek(std::int32_t offset, bool absolute) override;
 
@@ -53,10 +47,7 @@ protected:
     // Produces up to count bytes into buffer; 0 at the end of the source or on an error.
     virtual std::uint32_t ReadRaw(void* buffer, std::uint32_t count) = 0;
 
-    void SetFailed()
-    {
-        failed = true;
-    }
+    void SetFailed() { failed = true; }
     // Forgets the bytes held and takes newPosition as the position (for readers that can reposition their source).
     void Reposition(std::uint32_t newPosition);
     // Skips forwards to target through the buffer; fails the reader when that is not possible.

@@ -17,29 +17,17 @@ public:
     BufferedStreamWriter(const BufferedStreamWriter&) = delete;
     BufferedStreamWriter& operator=(const BufferedStreamWriter&) = delete;
 
-    std::uint32_t GetPosition() override
-    {
-        return position;
-    }
-    bool HasFailed() override
-    {
-        return failed;
-    }
+    std::uint32_t GetPosition() override { return position; }
+    bool HasFailed() override { return failed; }
     void Write(const void* data, std::uint32_t count) override;
     void Flush() override;
-    void Close() override
-    {
-        Flush();
-    }
+    void Close() override { Flush(); }
 
 protected:
     // Hands one block to the sink; true when the sink took all of it.
     virtual bool WriteRaw(const void* data, std::uint32_t count) = 0;
 
-    void SetFailed()
-    {
-        failed = true;
-    }
+    void SetFailed() { failed = true; }
 
 private:
     bool WritePiece(const std::uint8_t* data, std::uint32_t count);

@@ -54,7 +54,8 @@ template <typename IsBreak> Parts Split(const Core::Types::String& text, IsBreak
 
 } // namespace
 
-File::File(const Core::Types::String& path) : path(path), readHandle(Files::InvalidHandle), writeHandle(Files::InvalidHandle)
+File::File(const Core::Types::String& path)
+    : path(path), readHandle(Files::InvalidHandle), writeHandle(Files::InvalidHandle)
 {
 }
 

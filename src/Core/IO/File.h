@@ -34,15 +34,9 @@ public:
     // Writes the whole block to the file and closes it; false for no path, no data, size 0 or a failed write.
     bool WriteAll(const void* data, std::uint32_t size);
 
-    const Core::Types::String& GetPath() const
-    {
-        return path;
-    }
+    const Core::Types::String& GetPath() const { return path; }
     // Last write time (100 ns ticks since 1601) taken when a handle was last closed; 0 before.
-    std::uint64_t GetLastWriteTime() const
-    {
-        return lastWriteTime;
-    }
+    std::uint64_t GetLastWriteTime() const { return lastWriteTime; }
     // Size of the file open for reading (its low 32 bits); false when it is not open or the size cannot be read.
     bool GetOpenFileSize(std::uint32_t& size) const;
 

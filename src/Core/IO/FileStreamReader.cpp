@@ -5,9 +5,7 @@
 namespace Core::IO
 {
 
-FileStreamReader::FileStreamReader(File* file) : file(file)
-{
-}
+FileStreamReader::FileStreamReader(File* file) : file(file) {}
 
 bool FileStreamReader::EnsureOpen()
 {

@@ -12,18 +12,9 @@ class MemoryStreamReader : public StreamReader
 public:
     MemoryStreamReader(const void* data, std::uint32_t size);
 
-    std::uint32_t GetPosition() override
-    {
-        return position;
-    }
-    std::uint32_t GetRemaining() override
-    {
-        return Left();
-    }
-    bool HasFailed() override
-    {
-        return failed;
-    }
+    std::uint32_t GetPosition() override { return position; }
+    std::uint32_t GetRemaining() override { return Left(); }
+    bool HasFailed() override { return failed; }
     // Any target within 0..size; others fail the reader and keep the position.
     void Seek(std::int32_t offset, bool absolute) override;
 
@@ -52,10 +43,7 @@ private:
     };
 
     // Bytes between the position and the end of the block (what bounds every access, whatever GetRemaining says).
-    std::uint32_t Left() const
-    {
-        return position >= size ? 0 : size - position;
-    }
+    std::uint32_t Left() const { return position >= size ? 0 : size - position; }
     Core::Types::String ReadCString8(Text text);
     Core::Types::String ReadLine(std::uint32_t width, Text text);
 

@@ -5,9 +5,7 @@
 namespace Core::IO
 {
 
-MemoryStreamWriter::MemoryStreamWriter(Buffer* target) : targetBuffer(target)
-{
-}
+MemoryStreamWriter::MemoryStreamWriter(Buffer* target) : targetBuffer(target) {}
 
 void MemoryStreamWriter::Write(const void* data, std::uint32_t count)
 {

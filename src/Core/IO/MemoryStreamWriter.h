@@ -14,22 +14,11 @@ class MemoryStreamWriter : public StreamWriter
 public:
     explicit MemoryStreamWriter(Buffer* target);
 
-    std::uint32_t GetPosition() override
-    {
-        return position;
-    }
-    bool HasFailed() override
-    {
-        return failed;
-    }
+    std::uint32_t GetPosition() override { return position; }
+    bool HasFailed() override { return failed; }
     void Write(const void* data, std::uint32_t count) override;
-    void Flush() override
-    {
-    }
-    void Close() override
-    {
-        Flush();
-    }
+    void Flush() override {}
+    void Close() override { Flush(); }
 
 private:
     Buffer* targetBuffer;

@@ -79,8 +79,7 @@ Core::Types::String DecodeWideUnchanged(const std::uint8_t* bytes, std::uint32_t
 
 Core::Types::String DecodeUtf16(const std::uint8_t* bytes, std::uint32_t units)
 {
-    return FromUnits(bytes, units,
-                     [](const char16_t* text, int length) { return Core::Types::String(text, length); });
+    return FromUnits(bytes, units, [](const char16_t* text, int length) { return Core::Types::String(text, length); });
 }
 
 std::uint8_t* ReadBoundedBlock(StreamReader& reader, std::uint32_t size)

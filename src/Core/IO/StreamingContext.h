@@ -14,27 +14,13 @@ class StreamingContext : public Core::Destructable
 {
 public:
     StreamingContext() = default;
-    explicit StreamingContext(std::uint32_t fileVersion) : fileVersion(fileVersion)
-    {
-    }
+    explicit StreamingContext(std::uint32_t fileVersion) : fileVersion(fileVersion) {}
 
-    void SetFailed()
-    {
-        failed = true;
-    }
-    bool HasFailed() const
-    {
-        return failed;
-    }
+    void SetFailed() { failed = true; }
+    bool HasFailed() const { return failed; }
 
-    std::uint32_t GetFileVersion() const
-    {
-        return fileVersion;
-    }
-    void SetFileVersion(std::uint32_t version)
-    {
-        fileVersion = version;
-    }
+    std::uint32_t GetFileVersion() const { return fileVersion; }
+    void SetFileVersion(std::uint32_t version) { fileVersion = version; }
 
 private:
     bool failed = false;

@@ -35,6 +35,10 @@ protected:
         ++rawCalls;
         largestRequest = count > largestRequest ? count : largestRequest;
         std::size_t take = std::min<std::size_t>({count, piece, bytes.size() - at});
+        if (take == 0)
+        {
+            return 0;
+        }
         std::memcpy(buffer, bytes.data() + at, take);
         at += take;
         return static_cast<std::uint32_t>(take);

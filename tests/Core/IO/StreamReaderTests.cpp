@@ -38,10 +38,7 @@ struct Readers
         : bytes(bytes), memory(this->bytes.data(), static_cast<std::uint32_t>(this->bytes.size())), buffered(bytes, 3)
     {
     }
-    std::vector<StreamReader*> Both()
-    {
-        return {&memory, &buffered};
-    }
+    std::vector<StreamReader*> Both() { return {&memory, &buffered}; }
     Bytes bytes;
     MemoryStreamReader memory;
     ChunkedReader buffered;
@@ -63,8 +60,8 @@ TEST(StreamReader, CountedStringsOnBothReaders)
         {{6, 0, 0, 0, 'h', 'e', 'l', 'l', 'o'}, "'hello'", false},
         {{3, 0, 0, 0, 0xC3, 0xA9}, "'\xC3\xA9'", false},
         {{7, 0, 0, 0, 'h', 'e', 'l', 'l', 'o'}, "null", true}, // count beyond the data
-        {{0xFF, 0xFF, 0xFF, 0xFF, 'x'}, "null", true},          // huge count: no allocation of it
-        {{6, 0, 0}, "null", true},                              // count cut short
+        {{0xFF, 0xFF, 0xFF, 0xFF, 'x'}, "null", true},         // huge count: no allocation of it
+        {{6, 0, 0}, "null", true},                             // count cut short
     };
     for (const Case& c : cases)
     {

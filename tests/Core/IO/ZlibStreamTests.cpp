@@ -70,10 +70,7 @@ public:
         : MemoryStreamReader(bytes.data(), static_cast<std::uint32_t>(bytes.size())), piece(piece)
     {
     }
-    std::uint32_t GetRemaining() override
-    {
-        return MemoryStreamReader::GetRemaining() == 0 ? 0 : UnknownRemaining;
-    }
+    std::uint32_t GetRemaining() override { return MemoryStreamReader::GetRemaining() == 0 ? 0 : UnknownRemaining; }
     std::uint32_t Read(void* buffer, std::uint32_t count) override
     {
         return MemoryStreamReader::Read(buffer, count < piece ? count : piece);

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <zlib.h>
 
-using TestFiles::ByteWriter;
 using TestFiles::Bytes;
+using TestFiles::ByteWriter;
 using TestFiles::TreeNode;
 
 namespace
@@ -37,7 +37,9 @@ TEST(TestFilesBlockTree, ProjectWithSoftwareVersionSerialisesToTheKnownBytes)
 {
     TreeNode root("Project");
     root.Dword("SoftwareVersion", 210001999);
-    Bytes expected = Concat({Text("Project"), {0x00, 0, 0, 0, 0, 1, 0, 0, 0}, Text("SoftwareVersion"),
+    Bytes expected = Concat({Text("Project"),
+                             {0x00, 0, 0, 0, 0, 1, 0, 0, 0},
+                             Text("SoftwareVersion"),
                              {0x00, 4, 0, 0, 0, 0x4F, 0x60, 0x84, 0x0C, 0, 0, 0, 0}});
     EXPECT_EQ(root.Serialise(), expected);
 }
@@ -48,10 +50,14 @@ TEST(TestFilesBlockTree, ChildrenKeepTheirOrderAndNest)
     TreeNode& a = root.Child("A");
     a.Bool("B", true);
     root.UInt16("C", 0x1234);
-    Bytes expected = Concat({Text("R"), {0, 0, 0, 0, 0, 2, 0, 0, 0},              // root, no data, 2 children
-                             Text("A"), {0, 0, 0, 0, 0, 1, 0, 0, 0},              // A, no data, 1 child
-                             Text("B"), {0, 1, 0, 0, 0, 1, 0, 0, 0, 0},           // B = 01, no children
-                             Text("C"), {0, 2, 0, 0, 0, 0x34, 0x12, 0, 0, 0, 0}}); // C = 1234 LE
+    Bytes expected = Concat({Text("R"),
+                             {0, 0, 0, 0, 0, 2, 0, 0, 0}, // root, no data, 2 children
+                             Text("A"),
+                             {0, 0, 0, 0, 0, 1, 0, 0, 0}, // A, no data, 1 child
+                             Text("B"),
+                             {0, 1, 0, 0, 0, 1, 0, 0, 0, 0}, // B = 01, no children
+                             Text("C"),
+                             {0, 2, 0, 0, 0, 0x34, 0x12, 0, 0, 0, 0}}); // C = 1234 LE
     EXPECT_EQ(root.Serialise(), expected);
 }
 
@@ -130,7 +136,10 @@ TEST(TestFilesBytes, Utf8BecomesUtf16Units)
         {"\xC3\xA9", u"\u00E9"},
         {"\xE2\x82\xAC", u"\u20AC"},
         {"\xF0\x9F\x8E\xAD", u"\U0001F3AD"},
-        {"a\xFF" "b", u"a\uFFFD" "b"},
+        {"a\xFF"
+         "b",
+         u"a\uFFFD"
+         "b"},
         {"\xE2\x82", u"\uFFFD\uFFFD"},
     };
     for (const Case& c : cases)
@@ -141,8 +150,7 @@ TEST(TestFilesBytes, Utf8BecomesUtf16Units)
 
 TEST(TestFilesBytes, GuidTextsGiveCanonicalBytesOrNothing)
 {
-    Bytes canonical = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
-                       0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    Bytes canonical = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
     EXPECT_EQ(TestFiles::GuidBytes("00112233-4455-6677-8899-AABBCCDDEEFF"), canonical);
     EXPECT_EQ(TestFiles::GuidBytes("{00112233-4455-6677-8899-aabbccddeeff}"), canonical);
     EXPECT_TRUE(TestFiles::GuidBytes("00112233-4455-6677-8899-AABBCCDDEEF").empty());
