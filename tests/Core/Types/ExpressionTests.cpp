@@ -87,6 +87,14 @@ const EvaluationRow EvaluationRows[] = {
     {0, "nan", false, 0, 4},
     {0, "1e39", false, 0, 3},
     {0, "1e999", false, 0, 4},
+    // Number texts: an exponent needs digits, so the E of EV stays a unit.
+    {13, "1.5EV", false, 1.5, 0},
+    {13, "2E1EV", false, 20, 0},
+    {0, ".5", false, 0.5, 0},
+    {0, "1.", false, 1, 0},
+    {0, "1e-2", false, 0.01, 0},
+    {0, "+", false, 0, 4},
+    {0, "1..2", false, 1.2, 0}, // "1." and then ".2", added by the pending operator
 };
 
 TEST(ExpressionTests, EvaluationTableWithErrorCodes)
