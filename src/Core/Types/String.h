@@ -64,6 +64,10 @@ public:
     // The texts of the list in order with the separator between each two; null for an empty list. A null item
     // adds no text, but its separators stay.
     static String Join(const String& separator, const Collections::PtrList<String>& list);
+    static String Join(const Collections::PtrList<String>& list, const String& separator)
+    {
+        return Join(separator, list);
+    }
 
     // UTF-8 text at the boundary to the platform layer (std::string). Invalid sequences become U+FFFD.
     static String FromUtf8(std::string_view utf8);

@@ -674,6 +674,7 @@ TEST(String, JoinTable)
     list.AppendOwned(new String(u"x"));
     list.AppendOwned(new String(u"y"));
     EXPECT_EQ(Units(String::Join(String(), list)), u"xy");
+    EXPECT_EQ(Units(String::Join(list, String(u"+"))), u"x+y");
 }
 
 TEST(String, ComparerFollowsItsCaseFlag)
