@@ -328,3 +328,18 @@ TEST(MessageQueueTests, TimerSetFromAnotherThreadWakesTheWait)
     KillTimer(window.handle, 4);
     Drain();
 }
+
+TEST(MessageQueueTests, WaitEndsWhenAPostArrivesOrTheLimitPasses)
+{
+    RecordingWindow window;
+    auto queue = MessageQueue::Current();
+    ASSERT_NE(queue, nullptr);
+    EXPECT_FALSE(queue->Wait(5)); // nothing queued: the limit passes
+
+    std::thread other([&] { PostMessage(window.handle, 0x100, 1, 0); });
+    EXPECT_TRUE(queue->Wait(1500));
+    other.join();
+    Message message;
+    ASSERT_TRUE(PeekMessage(message, NoWindow, 0, 0, true));
+    EXPECT_EQ(message.wParam, 1u);
+}
