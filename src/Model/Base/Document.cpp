@@ -286,9 +286,11 @@ std::size_t Document::GetQueuedTriggerCount() const
     return triggerQueue.size();
 }
 
-void Document::AppendTrigger(DocumentTrigger* trigger)
+void Document::AppendTrigger(DocumentTrigger* trigger, const DocumentNode* attachedTo)
 {
     std::lock_guard<std::recursive_mutex> guard(triggerSection);
+    if (attachedTo && !trigger->IsAttachedTo(attachedTo))
+        return;
     if (std::find(triggerQueue.begin(), triggerQueue.end(), trigger) == triggerQueue.end())
         triggerQueue.push_back(trigger);
 }

@@ -121,8 +121,9 @@ private:
     void WakeAll();
 
     bool IsOwnerThread() const;
-    // Appends to the deferred queue unless the trigger already stands there.
-    void AppendTrigger(DocumentTrigger* trigger);
+    // Appends to the deferred queue unless the trigger already stands there, or (when a node is given) is no
+    // longer attached to that node.
+    void AppendTrigger(DocumentTrigger* trigger, const DocumentNode* attachedTo);
     void RemoveQueuedTrigger(const DocumentTrigger* trigger);
     void FireQueuedTriggers(bool undoRedo);
 

@@ -57,7 +57,14 @@ DocumentNode::~DocumentNode()
         attachedTriggers.swap(triggers);
     }
     for (DocumentTrigger* trigger : attachedTriggers)
+    {
         trigger->ForgetNode(this);
+        // A trigger queued for this node's change that no longer stands on any node of the document would be left
+        // in the queue after its owner can no longer detach it from this node. (The document's own queue is gone
+        // by the time its node part is destroyed.)
+        if (document && document != this && !trigger->IsAttachedToNodeOf(document))
+            document->RemoveQueuedTrigger(trigger);
+    }
 }
 
 void DocumentNode::AppendProperty(DocumentStructuralPropertyBase* property)
@@ -171,20 +178,23 @@ void DocumentNode::FireTriggers(std::int32_t matchTypeId, std::uint32_t code, bo
     for (std::size_t i = 0; i < count; ++i)
     {
         DocumentTrigger* trigger = i < InlineCount ? inlineMatches[i].Get() : moreMatches[i - InlineCount].Get();
-        // A trigger that was detached from this node meanwhile is not fired.
-        if (!trigger->IsAttachedTo(this))
+        if (code != NotifyCode::AttachedOrDetached && document && document->IsOwnerThread())
+        {
+            // Queued only while still attached to this node, tested under the trigger section, so that a
+            // concurrent Detach (which empties the queue of it afterwards) cannot leave it behind in the queue.
+            document->AppendTrigger(trigger, this);
             continue;
-        if (code == NotifyCode::AttachedOrDetached)
+        }
+        // A trigger that was detached from this node meanwhile is not fired.
+        if (trigger->IsAttachedTo(this))
             trigger->GetHandler()->HandleTrigger(trigger, undoRedo);
-        else
-            QueueTrigger(trigger, undoRedo);
     }
 }
 
 void DocumentNode::QueueTrigger(DocumentTrigger* trigger, bool undoRedo)
 {
     if (document && document->IsOwnerThread())
-        document->AppendTrigger(trigger);
+        document->AppendTrigger(trigger, nullptr);
     else
         trigger->GetHandler()->HandleTrigger(trigger, undoRedo);
 }

@@ -34,25 +34,31 @@ void DocumentTrigger::Detach(DocumentNode* node)
 {
     {
         std::lock_guard<std::mutex> guard(nodesSection);
-        if (std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+        auto found = std::find(nodes.begin(), nodes.end(), node);
+        if (found == nodes.end())
             return;
+        nodes.erase(found);
     }
     // The node's section and the document's trigger section are taken one after the other, never one inside
     // the other, so this cannot deadlock with a change whose triggers are firing (which holds the trigger section
-    // and may notify nodes).
+    // and may notify nodes). The node is forgotten first: a notification that matched this trigger meanwhile
+    // no longer queues it, and a queued entry goes below.
     node->RemoveTrigger(this);
     if (Document* document = node->GetDocument())
         document->RemoveQueuedTrigger(this);
-    std::lock_guard<std::mutex> guard(nodesSection);
-    auto found = std::find(nodes.begin(), nodes.end(), node);
-    if (found != nodes.end())
-        nodes.erase(found);
 }
 
 bool DocumentTrigger::IsAttachedTo(const DocumentNode* node) const
 {
     std::lock_guard<std::mutex> guard(nodesSection);
     return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+}
+
+bool DocumentTrigger::IsAttachedToNodeOf(const Document* document) const
+{
+    std::lock_guard<std::mutex> guard(nodesSection);
+    return std::any_of(nodes.begin(), nodes.end(),
+                       [document](const DocumentNode* n) { return n->GetDocument() == document; });
 }
 
 std::size_t DocumentTrigger::GetNodeCount() const

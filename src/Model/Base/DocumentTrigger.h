@@ -10,6 +10,7 @@
 namespace Model::Base
 {
 
+class Document;
 class DocumentNode;
 class DocumentTrigger;
 
@@ -27,6 +28,11 @@ protected:
 // handler: code 1 at once, any other code once at the end of the change on the changing thread (at once when
 // the notifying thread does not own the running change). A trigger must be detached from every node before it
 // goes; a node that is destroyed first takes itself off the trigger.
+//
+// Triggers are made with new and held through Core::Types::Ref: a notification holds a reference while it
+// handles the triggers it matched, so a trigger that another thread detaches and releases meanwhile stays valid.
+// A handler called at once on one thread may still be running when another thread's Detach returns; the
+// deferred firing of a change, by contrast, is over before a Detach from another thread returns.
 class DocumentTrigger : public Core::ReferenceCounted
 {
 public:
@@ -47,6 +53,7 @@ public:
     // deferred triggers (a queued trigger that is detached does not fire), then forgets the node.
     void Detach(DocumentNode* node);
     bool IsAttachedTo(const DocumentNode* node) const;
+    bool IsAttachedToNodeOf(const Document* document) const;
     std::size_t GetNodeCount() const;
 
 private:

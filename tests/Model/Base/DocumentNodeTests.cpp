@@ -20,10 +20,7 @@ public:
         if (destroyed)
             ++*destroyed;
     }
-    void OnNodeDetached(DocumentNode*) override
-    {
-        log.Add("detached " + name);
-    }
+    void OnNodeDetached(DocumentNode*) override { log.Add("detached " + name); }
     void OnNodeNotified(DocumentNode*, std::uint32_t code, bool) override
     {
         log.Add("extension " + name + " " + std::to_string(code));
@@ -46,10 +43,7 @@ struct Watch
     {
         this->trigger->Attach(node);
     }
-    ~Watch()
-    {
-        trigger->Detach(node);
-    }
+    ~Watch() { trigger->Detach(node); }
     DocumentNode* node;
     Ref<DocumentTrigger> trigger;
 };
@@ -100,8 +94,8 @@ TEST(DocumentNode, ListenersHearANotificationInTheirFixedOrder)
     node->Notify(TestNode::ValueId, false, false, true);
     const std::string code = std::to_string(TestNode::ValueId);
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"extension node " + code, "trigger referrer",
-                                                     "child of parent node " + code, "child of document node " + code,
-                                                     "trigger document", "trigger parent", "trigger node"}));
+                                                    "child of parent node " + code, "child of document node " + code,
+                                                    "trigger document", "trigger parent", "trigger node"}));
 
     // Inside a change the triggers wait for its end and fire in the order they were queued.
     {
@@ -110,8 +104,8 @@ TEST(DocumentNode, ListenersHearANotificationInTheirFixedOrder)
         node->Notify(TestNode::ValueId, false, false, true);
         EXPECT_EQ(log.Take().size(), 6u) << "only the extensions have heard it yet";
     }
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"trigger referrer", "trigger document", "trigger parent",
-                                                     "trigger node"}))
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"trigger referrer", "trigger document", "trigger parent", "trigger node"}))
         << "each trigger fires once";
     node->ClearExtensions();
     parent->ClearExtensions();
@@ -273,8 +267,7 @@ TEST(DocumentNode, PropertiesTriggerMatchesByTypeAndCode)
         {0x50000, 0x2F0001, true},  // any type
         {0x490000, 0x490003, true}, // two classes share this type id: both match
         {0x10000, 0x490003, false}, // the code of another entry
-        {0x10000, 0x10005, true},
-        {0x10000, 0x10006, false},
+        {0x10000, 0x10005, true},   {0x10000, 0x10006, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(trigger->MatchesNode(c.type, c.code), c.matches) << std::hex << c.type << " " << c.code;
@@ -299,8 +292,7 @@ TEST(DocumentNode, FindAncestorReturnsTheMatchNearestTheRoot)
     EXPECT_EQ(leaf->FindAncestor(isTestNode), outer);
     EXPECT_EQ(inner->FindAncestor(isTestNode), outer);
     EXPECT_EQ(outer->FindAncestor(isTestNode), nullptr) << "the node itself is not tested";
-    EXPECT_EQ(leaf->FindAncestor([](const DocumentNode* n) { return n->GetTypeId() == Document::TypeId; }),
-              &document);
+    EXPECT_EQ(leaf->FindAncestor([](const DocumentNode* n) { return n->GetTypeId() == Document::TypeId; }), &document);
 }
 
 TEST(DocumentNode, ExtensionsAreFoundByKindAndDroppedOnDetach)
@@ -349,18 +341,10 @@ TEST(DocumentNode, AHandlerThatChangesTheHandlerListDoesNotBreakTheWalk)
                 index = -1;
             }
         }
-        void EnumerateLinks(const std::function<void(DocumentNode*, std::uint32_t)>&) override
-        {
-        }
-        void OnNodeReplaced(DocumentNode*, DocumentNode*, bool) override
-        {
-        }
-        void OnNodeDetached(DocumentNode*, bool) override
-        {
-        }
-        void OnNodeDestroyed(DocumentNode*) override
-        {
-        }
+        void EnumerateLinks(const std::function<void(DocumentNode*, std::uint32_t)>&) override {}
+        void OnNodeReplaced(DocumentNode*, DocumentNode*, bool) override {}
+        void OnNodeDetached(DocumentNode*, bool) override {}
+        void OnNodeDestroyed(DocumentNode*) override {}
         int heard = 0;
         bool grow = false;
         bool leave = false;
@@ -455,7 +439,8 @@ TEST(DocumentNode, NoOtherThreadReadsOrChangesWhileTheTriggersOfAChangeRun)
                     return;
                 firing = true;
                 // The other threads wait for this end phase; the handler still changes the document.
-                EXPECT_TRUE(WaitUntil([&] { return document.GetWaitingThreadCount() == waiting; }, std::chrono::seconds(3)));
+                EXPECT_TRUE(
+                    WaitUntil([&] { return document.GetWaitingThreadCount() == waiting; }, std::chrono::seconds(3)));
                 EXPECT_FALSE(readerIn);
                 EXPECT_FALSE(writerIn);
                 node->value.Set(5, true);
@@ -502,14 +487,19 @@ TEST(DocumentNode, FiringTriggersAndDetachingTriggersOnOtherThreadsDoNotDeadlock
             nodes.push_back(new TestNode(&document));
             document.nodes.Add(nodes.back());
         }
+        // The echo also fires on the other threads (their notifications run it at once), so its guard against
+        // echoing its own echo is per thread, and it reads the values inside its change.
         CountingHandler echo;
-        int depth = 0;
         echo.action = [&] {
+            static thread_local int depth = 0;
             if (depth > 0)
                 return;
             ++depth;
-            for (TestNode* node : nodes)
-                node->value.Set(node->value.Get() + 1, false);
+            {
+                Document::ChangeScope scope(&document);
+                for (TestNode* node : nodes)
+                    node->value.Set(node->value.Get() + 1, false);
+            }
             --depth;
         };
         std::vector<std::unique_ptr<Watch>> watches;
