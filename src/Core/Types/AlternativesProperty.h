@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Core/IO/BlockTree.h"
+#include "Core/Types/Collections/PtrList.h"
+#include "Core/Types/Property.h"
+
+#include <cstdint>
+
+namespace Core
+{
+class RegistryKey;
+}
+
+namespace Core::Types
+{
+
+// A choice among listed alternatives, each a text with a value. The value is always one an alternative has
+// (or the one given at construction until an alternative with it is added).
+class AlternativesProperty : public Property, public IO::BlockTree::Streamable
+{
+public:
+    class Alternative : public Core::Destructable
+    {
+    public:
+        Alternative(const String& text, std::int32_t value) : text(text), value(value) {}
+
+        String text;
+        std::int32_t value;
+        bool enabled = true; // a disabled alternative is not offered for choosing
+    };
+
+    AlternativesProperty(const String& name, std::int32_t selectedValue, PropertyHandler* handler, bool readOnly);
+
+    // Appends an enabled alternative; when its value is the selected one, its text becomes the selected text.
+    Alternative* AddAlternative(const String& text, std::int32_t value);
+    const Collections::PtrList<Alternative>& GetAlternatives() const { return alternatives; }
+
+    // The stored selected text (what is shown).
+    virtual String GetSelectedText() const;
+    // Takes value and text from the first alternative with the value and tells the handlers unless silent;
+    // without such an alternative nothing changes and nobody is told.
+    virtual void SetValue(std::int32_t value, bool silent);
+    virtual std::int32_t GetValue() const;
+    // The text of the first alternative with the current value; null when there is none.
+    virtual String GetText() const;
+    // Stores the 4 bytes of the value, least significant first.
+    virtual bool WriteSetting(const RegistryKey& key, const String& valueName) const;
+    // Takes a stored 4-byte value silently; false (value unchanged) when there is none or no alternative has it.
+    virtual bool ReadSetting(const RegistryKey& key, const String& valueName);
+
+    // Orders the texts of the chosen alternatives (case-sensitive); a missing one comes first.
+    int CompareValue(const Property& other) const override;
+
+    // The node's data is the 4-byte value; loading takes exactly 4 bytes that an alternative has, silently.
+    bool Save(IO::StreamingContext& context, IO::BlockTree* node) override;
+    bool Load(IO::StreamingContext& context, IO::BlockTree* node) override;
+
+private:
+    Alternative* Find(std::int32_t value) const;
+
+    Collections::PtrList<Alternative> alternatives;
+    std::int32_t value;
+    String selectedText;
+};
+
+} // namespace Core::Types
