@@ -81,6 +81,25 @@ TEST(RefTests, DetachHandsTheCountToTheCaller)
     EXPECT_EQ(log, Log{"kept"});
 }
 
+TEST(RefTests, ReferencesCompareByTheObjectTheyHold)
+{
+    Log log;
+    Ref<Tracked> a(new Tracked(log, "a"));
+    Ref<Tracked> sameAsA = a;
+    Ref<Core::ReferenceCounted> base = a;
+    Ref<Tracked> b(new Tracked(log, "b"));
+    Ref<Tracked> none;
+    EXPECT_TRUE(a == sameAsA);
+    EXPECT_TRUE(base == a);
+    EXPECT_FALSE(a == b);
+    EXPECT_TRUE(a != b);
+    EXPECT_TRUE(none == nullptr);
+    EXPECT_FALSE(a == nullptr);
+    EXPECT_TRUE(a == a.Get());
+    EXPECT_FALSE(none);
+    EXPECT_EQ(a->ReferenceCount(), 3u);
+}
+
 TEST(RefTests, CopyOfACountedObjectStartsWithoutHolders)
 {
     Log log;

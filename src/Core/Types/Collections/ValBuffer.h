@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -65,8 +66,14 @@ public:
     const T* end() const noexcept { return elements.get() + count; }
 
     // Appends one value; false when the storage could not grow.
+    // Appends one value (which may be an element of this buffer); false when the storage could not grow.
     bool Add(const T& value)
     {
+        if (count == capacity && Holds(&value))
+        {
+            T copy = value; // growing frees the block the value lives in
+            return Add(std::move(copy));
+        }
         if (!GrowFor(std::uint64_t(count) + 1))
             return false;
         elements[count++] = value;
@@ -74,6 +81,11 @@ public:
     }
     bool Add(T&& value)
     {
+        if (count == capacity && Holds(&value))
+        {
+            T moved = std::move(value);
+            return Add(std::move(moved));
+        }
         if (!GrowFor(std::uint64_t(count) + 1))
             return false;
         elements[count++] = std::move(value);
@@ -277,7 +289,8 @@ public:
 private:
     bool Holds(const T* values) const noexcept
     {
-        return elements && values >= elements.get() && values < elements.get() + capacity;
+        const std::less_equal<const T*> notAfter;
+        return elements && notAfter(elements.get(), values) && std::less<const T*>()(values, elements.get() + capacity);
     }
 
     // Makes room for `needed` elements, growing to the smallest power of two that holds them.

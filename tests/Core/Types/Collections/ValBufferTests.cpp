@@ -96,6 +96,20 @@ TEST(ValBufferTests, InsertAndRemoveShiftTheLaterElements)
     EXPECT_TRUE(buffer.Data()[5].empty());
 }
 
+TEST(ValBufferTests, AddingAnElementOfAFullBufferCopiesItBeforeGrowing)
+{
+    ValBuffer<std::string> buffer;
+    buffer.Add(std::string(40, 'a')); // longer than the small-string buffer, so a freed block shows under ASan
+    buffer.Add(std::string(40, 'b'));
+    ASSERT_EQ(buffer.Capacity(), 2u);
+    EXPECT_TRUE(buffer.Add(buffer[0]));
+    EXPECT_TRUE(buffer.Add(std::move(buffer[1])));
+    ASSERT_EQ(buffer.Count(), 4u);
+    EXPECT_EQ(buffer[2], std::string(40, 'a'));
+    EXPECT_EQ(buffer[3], std::string(40, 'b'));
+    EXPECT_EQ(buffer[0], std::string(40, 'a'));
+}
+
 TEST(ValBufferTests, AppendAndAssignAcceptTheirOwnElements)
 {
     ValBuffer<int> buffer;
