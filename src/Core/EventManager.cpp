@@ -1,15 +1,12 @@
 #include "Core/EventManager.h"
 
+#include "Core/Log.h"
 #include "Platform/Windowing/MessageWindow.h"
-
-#include <atomic>
 
 namespace Core
 {
 namespace
 {
-std::atomic<unsigned> abandonedSockets{0};
-
 Types::String EventManagerNameOf(const Types::String& name)
 {
     Types::String text(u"{0} EventManager");
@@ -18,9 +15,7 @@ Types::String EventManagerNameOf(const Types::String& name)
 }
 } // namespace
 
-EventManager::EventManager(const Types::String& windowName) : WindowThread(windowName, 0)
-{
-}
+EventManager::EventManager(const Types::String& windowName) : WindowThread(windowName, 0) {}
 
 EventManager* EventManager::Create(const Types::String& name)
 {
@@ -38,17 +33,13 @@ EventManager::~EventManager()
     {
         Concurrency::ScopedCriticalSection guard(lock);
         if (!sockets.IsEmpty())
-            abandonedSockets.fetch_add(sockets.Count());
+            Log(LogError, Types::String(u"Core::EventManager::~EventManager"),
+                Types::String(u"Registered sockets left!"));
         sockets.RemoveAll();
         timers.RemoveAll();
     }
     // The hidden window's end takes its system timers and socket reports with it.
     Stop();
-}
-
-unsigned EventManager::GetAbandonedSocketCount()
-{
-    return abandonedSockets.load();
 }
 
 bool EventManager::AddSocket(SocketHandler* handler, Platform::Net::Socket* socket)

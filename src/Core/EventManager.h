@@ -66,7 +66,8 @@ public:
     // A started event manager named "{0} EventManager" with the name, or null when it could not be started.
     static EventManager* Create(const Types::String& name);
 
-    // Stops the thread. Registrations left behind are dropped.
+    // Stops the thread. Registrations left behind are dropped; sockets among them are logged as an error, since
+    // their owners must remove them first.
     ~EventManager() override;
 
     // Registers the socket and reports its read, write, accept and close events to the handler.
@@ -84,10 +85,6 @@ public:
 
     std::intptr_t WindowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                              std::intptr_t lParam) override;
-
-    // How many socket registrations were left when the event manager was deleted: owners must remove theirs
-    // first (process-wide, for diagnostics).
-    static unsigned GetAbandonedSocketCount();
 
 private:
     explicit EventManager(const Types::String& windowName);

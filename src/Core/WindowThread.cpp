@@ -120,8 +120,8 @@ bool WindowThread::RunAction(Action& action)
     if (window == Platform::Windowing::NoWindow)
         return false;
     std::intptr_t result = 0;
-    return Platform::Windowing::SendMessageTimeout(window, RunActionMessage, 0, reinterpret_cast<std::intptr_t>(&action),
-                                                   -1, &result);
+    return Platform::Windowing::SendMessageTimeout(window, RunActionMessage, 0,
+                                                   reinterpret_cast<std::intptr_t>(&action), -1, &result);
 }
 
 bool WindowThread::IsCurrentThread() const

@@ -1,5 +1,6 @@
 #include "Core/EventManager.h"
 
+#include "Core/Log.h"
 #include "Core/Networking/Waiting.h"
 #include "Platform/Net/UdpSocket.h"
 #include "Platform/System/Thread.h"
@@ -9,7 +10,10 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using Core::EventManager;
@@ -39,10 +43,7 @@ struct CountingTimer : EventManager::TimerHandler
             thread = Platform::System::GetCurrentThreadId();
         });
     }
-    int Count(int id)
-    {
-        return static_cast<int>(std::count(fired.begin(), fired.end(), id));
-    }
+    int Count(int id) { return static_cast<int>(std::count(fired.begin(), fired.end(), id)); }
 };
 } // namespace
 
@@ -215,17 +216,46 @@ TEST(EventManager, SocketEventsReachTheMatchingRegistrationOnly)
     EXPECT_TRUE(stranger.events.empty());
 }
 
-TEST(EventManager, DeletingWithSocketsLeftCountsThemAndStillShutsDown)
+namespace
 {
-    auto manager = MakeManager(u"Leftover");
-    ASSERT_NE(manager, nullptr);
-    Waiting waiting;
-    Platform::Net::UdpSocket socket;
-    ASSERT_TRUE(socket.Open(Platform::Net::LoopbackAddress, 0));
-    RecordingSocketHandler handler(waiting);
-    ASSERT_TRUE(manager->AddSocket(&handler, &socket));
-    unsigned before = EventManager::GetAbandonedSocketCount();
-    manager.reset();
-    EXPECT_EQ(EventManager::GetAbandonedSocketCount(), before + 1);
-    socket.Close(); // its registration went with the event manager
+struct CapturingSink : Core::LogSink
+{
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> lines;
+    void Write(std::uint32_t level, Core::Types::String source, Core::Types::String message) override
+    {
+        std::lock_guard lock(mutex);
+        if (level == Core::LogError)
+            lines.emplace_back(source.ToUtf8String(), message.ToUtf8String());
+    }
+};
+} // namespace
+
+TEST(EventManager, DeletingWithSocketsLeftLogsOnceAndStillShutsDown)
+{
+    CapturingSink sink;
+    Core::SetLogSink(&sink);
+    Core::SetLogEnabled(true);
+    {
+        auto manager = MakeManager(u"Leftover");
+        ASSERT_NE(manager, nullptr);
+        Waiting waiting;
+        Platform::Net::UdpSocket first, second;
+        ASSERT_TRUE(first.Open(Platform::Net::LoopbackAddress, 0));
+        ASSERT_TRUE(second.Open(Platform::Net::LoopbackAddress, 0));
+        RecordingSocketHandler handler(waiting);
+        ASSERT_TRUE(manager->AddSocket(&handler, &first));
+        ASSERT_TRUE(manager->AddSocket(&handler, &second));
+        manager.reset();
+        first.Close(); // their registrations went with the event manager
+        second.Close();
+        // An event manager without sockets left logs nothing.
+        auto clean = MakeManager(u"Clean");
+        ASSERT_NE(clean, nullptr);
+    }
+    Core::SetLogEnabled(false);
+    Core::SetLogSink(nullptr);
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_EQ(sink.lines[0].first, "Core::EventManager::~EventManager");
+    EXPECT_EQ(sink.lines[0].second, "Registered sockets left!");
 }

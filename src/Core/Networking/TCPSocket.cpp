@@ -1,7 +1,5 @@
 #include "Core/Networking/TCPSocket.h"
 
-#include <cstring>
-
 namespace Core::Networking
 {
 
@@ -20,7 +18,7 @@ bool TCPSocket::Connect(EventManager* manager, Handler* owner, std::uint32_t add
     handler = owner;
     listening = false;
     closeReported = false;
-    received.RemoveAll();
+    received.Discard(received.GetSize());
     Platform::Net::ConnectStatus status = socket.Connect(address, port);
     if (status == Platform::Net::ConnectStatus::Failed)
         return false;
@@ -87,26 +85,14 @@ std::uint16_t TCPSocket::GetLocalPort() const
 std::uint32_t TCPSocket::GetPendingSendCount()
 {
     Concurrency::ScopedCriticalSection guard(lock);
-    return sendBuffer.Count() - sendOffset;
-}
-
-void TCPSocket::ConsumeReceived(std::uint32_t count)
-{
-    std::uint32_t held = received.Count();
-    if (count >= held)
-    {
-        received.RemoveAll();
-        return;
-    }
-    std::memmove(received.Data(), received.Data() + count, held - count);
-    received.SetCount(held - count);
+    return sendBuffer.GetSize() - sendOffset;
 }
 
 bool TCPSocket::Send(const void* data, std::uint32_t length)
 {
     {
         Concurrency::ScopedCriticalSection guard(lock);
-        if (length != 0 && sendBuffer.Append(static_cast<const std::uint8_t*>(data), length) != length)
+        if (length != 0 && (data == nullptr || !sendBuffer.Append(data, length)))
             return false;
     }
     if (eventManager != nullptr)
@@ -151,17 +137,17 @@ void TCPSocket::OnRead(SocketHandle)
 {
     if (listening || closeReported)
         return;
-    if (received.Count() >= ReceivedLimit)
+    if (received.GetSize() >= ReceivedLimit)
     {
         ReportClosed();
         return;
     }
-    std::uint32_t room = ReceivedLimit - received.Count();
+    std::uint32_t room = ReceivedLimit - received.GetSize();
     std::uint32_t wanted = room < ReceiveAreaSize ? room : ReceiveAreaSize;
     Platform::Net::IoResult result = socket.Receive(receiveArea, wanted);
     if (result.status != Platform::Net::IoStatus::Done || result.bytes == 0)
         return; // the end of the stream and errors arrive as a close event
-    if (received.Append(receiveArea, static_cast<std::uint32_t>(result.bytes)) != result.bytes)
+    if (!received.Append(receiveArea, static_cast<std::uint32_t>(result.bytes)))
     {
         ReportClosed(); // out of memory: the bytes cannot be kept
         return;
@@ -173,23 +159,18 @@ void TCPSocket::OnRead(SocketHandle)
 void TCPSocket::OnWrite(SocketHandle)
 {
     Concurrency::ScopedCriticalSection guard(lock);
-    std::uint32_t pending = sendBuffer.Count() - sendOffset;
+    std::uint32_t pending = sendBuffer.GetSize() - sendOffset;
     if (pending == 0 || !socket.IsOpen())
         return;
-    Platform::Net::IoResult result = socket.Send(sendBuffer.Data() + sendOffset, pending);
+    Platform::Net::IoResult result = socket.Send(sendBuffer.GetData() + sendOffset, pending);
     if (result.status != Platform::Net::IoStatus::Done)
         return; // unsent bytes stay; a refused send asks for the next write event
     sendOffset += static_cast<std::uint32_t>(result.bytes);
-    if (sendOffset == sendBuffer.Count())
+    // Sent bytes leave the front only once they are half the buffer, so a long send moves each byte at most
+    // about twice instead of once per write event.
+    if (sendOffset == sendBuffer.GetSize() || sendOffset > sendBuffer.GetSize() / 2)
     {
-        sendBuffer.RemoveAll();
-        sendOffset = 0;
-    }
-    else if (sendOffset > sendBuffer.Count() / 2)
-    {
-        std::uint32_t left = sendBuffer.Count() - sendOffset;
-        std::memmove(sendBuffer.Data(), sendBuffer.Data() + sendOffset, left);
-        sendBuffer.SetCount(left);
+        sendBuffer.Discard(sendOffset);
         sendOffset = 0;
     }
 }

@@ -3,7 +3,7 @@
 #include "Core/Concurrency/CriticalSection.h"
 #include "Core/Destructable.h"
 #include "Core/EventManager.h"
-#include "Core/Types/Collections/ValBuffer.h"
+#include "Core/IO/Buffer.h"
 #include "Platform/Net/TcpSocket.h"
 
 #include <atomic>
@@ -20,7 +20,6 @@ class TCPSocket : public Destructable, public EventManager::SocketHandler
 {
 public:
     using SocketHandle = EventManager::SocketHandle;
-    using ReceivedBuffer = Types::Collections::ValBuffer<std::uint8_t>;
 
     class Handler
     {
@@ -31,8 +30,8 @@ public:
         virtual Handler* HandleConnectionRequest(TCPSocket* listening, TCPSocket* newSocket) = 0;
         // After an accepted connection was set up; failed: it could not be, and the socket is deleted right after.
         virtual void HandleConnectionResult(TCPSocket* socket, bool failed) = 0;
-        // New bytes were appended; the handler removes what it consumed from the front (ConsumeReceived).
-        virtual void HandleDataReceived(TCPSocket* socket, ReceivedBuffer& received) = 0;
+        // New bytes were appended; the handler removes what it consumed from the front (Discard).
+        virtual void HandleDataReceived(TCPSocket* socket, IO::Buffer& received) = 0;
         // The connection ended: the peer closed it (after all its data was offered), it was reset, a connection
         // attempt failed, or more arrived than the received buffer may hold. Called once; the socket stays open
         // and registered until its owner closes or deletes it.
@@ -61,16 +60,13 @@ public:
     // Unregisters and closes; nothing when closed. The object may connect or listen again.
     void Close();
 
-    // Removes the first count bytes of the received buffer (all of them when count is larger).
-    void ConsumeReceived(std::uint32_t count);
-
     bool IsOpen() const { return socket.IsOpen(); }
     bool IsListening() const { return listening; }
     std::uint32_t GetPeerAddress() const { return peerAddress; }
     std::uint16_t GetPeerPort() const { return peerPort; }
     std::uint16_t GetLocalPort() const;
     Handler* GetHandler() const { return handler; }
-    ReceivedBuffer& GetReceived() { return received; }
+    IO::Buffer& GetReceived() { return received; }
     // Bytes still waiting in the send buffer.
     std::uint32_t GetPendingSendCount();
 
@@ -91,9 +87,9 @@ private:
     bool closeReported = false;
     std::uint32_t peerAddress = 0;
     std::uint16_t peerPort = 0;
-    ReceivedBuffer received;
+    IO::Buffer received;
     Concurrency::CriticalSection lock;
-    ReceivedBuffer sendBuffer;
+    IO::Buffer sendBuffer;
     std::uint32_t sendOffset = 0; // bytes at the front of sendBuffer already sent
 };
 

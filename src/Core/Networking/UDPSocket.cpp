@@ -15,8 +15,8 @@ UDPSocket::~UDPSocket()
     queue.Clear();
 }
 
-bool UDPSocket::Open(EventManager* manager, Handler* owner, std::uint32_t localAddress,
-                     std::uint32_t destination, std::uint16_t localPort, std::uint16_t destinationPortNumber)
+bool UDPSocket::Open(EventManager* manager, Handler* owner, std::uint32_t localAddress, std::uint32_t destination,
+                     std::uint16_t localPort, std::uint16_t destinationPortNumber)
 {
     if (socket.IsOpen() || manager == nullptr)
         return false;
@@ -97,9 +97,7 @@ bool UDPSocket::Send(std::uint32_t address, std::uint16_t port, const void* data
     return true;
 }
 
-void UDPSocket::OnAccept(SocketHandle)
-{
-}
+void UDPSocket::OnAccept(SocketHandle) {}
 
 void UDPSocket::OnRead(SocketHandle)
 {
@@ -124,8 +122,6 @@ void UDPSocket::OnWrite(SocketHandle)
     queue.RemoveAt(0); // sent or lost; there is no retry
 }
 
-void UDPSocket::OnClose(SocketHandle)
-{
-}
+void UDPSocket::OnClose(SocketHandle) {}
 
 } // namespace Core::Networking

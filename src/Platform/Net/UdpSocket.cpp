@@ -155,8 +155,8 @@ IoResult UdpSocket::SendTo(std::uint32_t address, std::uint16_t port, const void
         return result;
     }
     result.error = errno;
-    result.status = (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) ? IoStatus::WouldBlock
-                                                                                  : IoStatus::Failed;
+    result.status =
+        (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS) ? IoStatus::WouldBlock : IoStatus::Failed;
     return result;
 }
 
@@ -213,8 +213,8 @@ IoResult UdpSocket::Receive(void* buffer, std::size_t capacity, DatagramInfo& in
     info.sourcePort = ntohs(source.sin_port);
     info.truncated = (header.msg_flags & MSG_TRUNC) != 0;
     result.bytes = static_cast<std::size_t>(received);
-    result.status = (!haveDestination || Accepts(info.destinationAddress, interfaceIndex)) ? IoStatus::Done
-                                                                                          : IoStatus::Filtered;
+    result.status =
+        (!haveDestination || Accepts(info.destinationAddress, interfaceIndex)) ? IoStatus::Done : IoStatus::Filtered;
     return result;
 }
 

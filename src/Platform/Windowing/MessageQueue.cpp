@@ -191,7 +191,6 @@ bool MessageQueue::Wait(int timeoutMs)
     return TimeoutUntilTimerLocked(NoWindow, 0, 0) == 0;
 }
 
-
 int MessageQueue::TimeoutUntilTimerLocked(WindowHandle filterWindow, std::uint32_t first, std::uint32_t last) const
 {
     if (!InRange(Messages::Timer, first, last))
@@ -314,9 +313,8 @@ void MessageQueue::TranslateLocked(std::uint64_t watchId, std::uint32_t epollEve
         if (!(watch.events & event))
             return;
         std::intptr_t lParam = static_cast<std::intptr_t>(event | (static_cast<std::uint32_t>(error & 0xFFFF) << 16));
-        posted_.push_back(Entry{Message{watch.window, watch.message, static_cast<std::uintptr_t>(watch.descriptor),
-                                        lParam},
-                                watchId});
+        posted_.push_back(Entry{
+            Message{watch.window, watch.message, static_cast<std::uintptr_t>(watch.descriptor), lParam}, watchId});
     };
 
     int error = 0;
@@ -425,8 +423,8 @@ bool MessageQueue::WatchSocket(int descriptor, WindowHandle window, std::uint32_
         return false;
     watch.stream = type == SOCK_STREAM;
     length = sizeof accepting;
-    watch.listening = watch.stream && getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &length) == 0 &&
-                      accepting != 0;
+    watch.listening =
+        watch.stream && getsockopt(descriptor, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &length) == 0 && accepting != 0;
 
     std::uint64_t id = nextWatch_++;
     epoll_event event{};

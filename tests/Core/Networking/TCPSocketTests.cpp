@@ -49,16 +49,16 @@ struct Owner : TCPSocket::Handler
                 accepted.emplace_back(socket);
         });
     }
-    void HandleDataReceived(TCPSocket* socket, TCPSocket::ReceivedBuffer& received) override
+    void HandleDataReceived(TCPSocket*, Core::IO::Buffer& received) override
     {
         waiting.Update([&] {
-            growth.push_back(received.Count());
+            growth.push_back(received.GetSize());
             if (consume)
-                consumed.append(reinterpret_cast<const char*>(received.Data()), received.Count());
+                consumed.append(reinterpret_cast<const char*>(received.GetData()), received.GetSize());
             thread = Platform::System::GetCurrentThreadId();
         });
         if (consume)
-            socket->ConsumeReceived(received.Count());
+            received.Discard(received.GetSize());
     }
     void HandleConnectionClosed(TCPSocket*) override
     {
@@ -159,7 +159,7 @@ TEST_F(TCPSocketTest, AcceptsWithThePeerAndDeliversDataInPiecesKeepingWhatIsNotC
         previous = size;
     }
     EXPECT_GE(owner.growth.size(), 3u);
-    EXPECT_EQ(std::memcmp(connection->GetReceived().Data(), payload.data(), payload.size()), 0);
+    EXPECT_EQ(std::memcmp(connection->GetReceived().GetData(), payload.data(), payload.size()), 0);
     EXPECT_EQ(owner.thread, manager->GetThreadId());
 }
 
@@ -176,19 +176,19 @@ TEST_F(TCPSocketTest, ConsumedBytesLeaveTheFrontAndTheRestStays)
     {
         TCPSocket* socket;
         std::uint32_t count;
-        void Run() override { socket->ConsumeReceived(count); }
+        void Run() override { socket->GetReceived().Discard(std::min(count, socket->GetReceived().GetSize())); }
     } consume;
     consume.socket = connection;
     consume.count = 4;
     ASSERT_TRUE(manager->RunAction(consume));
-    ASSERT_EQ(connection->GetReceived().Count(), 2u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(connection->GetReceived().Data()), 2), "ef");
+    ASSERT_EQ(connection->GetReceived().GetSize(), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(connection->GetReceived().GetData()), 2), "ef");
     ASSERT_EQ(client.Send("gh", 2).bytes, 2u);
     ASSERT_TRUE(waiting.WaitFor([&] { return owner.growth.back() == 4; }));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(connection->GetReceived().Data()), 4), "efgh");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(connection->GetReceived().GetData()), 4), "efgh");
     consume.count = 100;
     ASSERT_TRUE(manager->RunAction(consume));
-    EXPECT_EQ(connection->GetReceived().Count(), 0u);
+    EXPECT_EQ(connection->GetReceived().GetSize(), 0u);
 }
 
 TEST_F(TCPSocketTest, TenMegabyteWriteCompletesInOrder)

@@ -22,7 +22,8 @@ public:
         changed.notify_all();
     }
 
-    bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::milliseconds(1500))
+    bool WaitFor(const std::function<bool()>& condition,
+                 std::chrono::milliseconds limit = std::chrono::milliseconds(1500))
     {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, limit, condition);

@@ -106,8 +106,7 @@ TEST(UdpSocketTests, LocalAddressSelectsDatagramsByDestination)
     };
     const std::vector<Case> cases = {
         {"unicast to the local address", LoopbackAddress, LoopbackAddress, IoStatus::Done},
-        {"unicast to another address of the interface", LoopbackAddress, MakeAddress(127, 0, 0, 2),
-         IoStatus::Filtered},
+        {"unicast to another address of the interface", LoopbackAddress, MakeAddress(127, 0, 0, 2), IoStatus::Filtered},
         {"subnet broadcast", LoopbackAddress, MakeAddress(127, 255, 255, 255), IoStatus::Done},
         {"any local address takes other unicast", AnyAddress, MakeAddress(127, 0, 0, 2), IoStatus::Done},
         {"any local address takes broadcast", AnyAddress, MakeAddress(127, 255, 255, 255), IoStatus::Done},
