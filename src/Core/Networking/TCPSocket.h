@@ -40,8 +40,9 @@ public:
 
     // Bytes taken from the system per read event.
     static constexpr std::uint32_t ReceiveAreaSize = 2048;
-    // Most bytes the received buffer holds; a peer that sends more than the owner consumes is treated as closed.
-    static constexpr std::uint32_t ReceivedLimit = 16u << 20;
+    // Most bytes the received buffer holds unless the owner sets another bound; a peer that sends more than the
+    // owner consumes is treated as closed.
+    static constexpr std::uint32_t DefaultReceivedLimit = 16u << 20;
     // How long a connect from another thread than the event manager's waits for the answer.
     static constexpr int ConnectTimeoutMs = 20000;
 
@@ -59,6 +60,9 @@ public:
     bool Send(const void* data, std::uint32_t length);
     // Unregisters and closes; nothing when closed. The object may connect or listen again.
     void Close();
+
+    void SetReceivedLimit(std::uint32_t bytes) { receivedLimit = bytes; }
+    std::uint32_t GetReceivedLimit() const { return receivedLimit; }
 
     bool IsOpen() const { return socket.IsOpen(); }
     bool IsListening() const { return listening; }
@@ -88,6 +92,7 @@ private:
     std::uint32_t peerAddress = 0;
     std::uint16_t peerPort = 0;
     IO::Buffer received;
+    std::uint32_t receivedLimit = DefaultReceivedLimit;
     Concurrency::CriticalSection lock;
     IO::Buffer sendBuffer;
     std::uint32_t sendOffset = 0; // bytes at the front of sendBuffer already sent

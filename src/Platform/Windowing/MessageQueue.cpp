@@ -34,8 +34,10 @@ struct QueueHolder
     std::shared_ptr<MessageQueue> queue;
     ~QueueHolder()
     {
-        if (queue)
-            queue->Close();
+        if (!queue)
+            return;
+        queue->Close();
+        ForgetWindowsOf(queue.get());
     }
 };
 

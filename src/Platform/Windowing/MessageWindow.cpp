@@ -2,6 +2,7 @@
 
 #include <shared_mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace Platform::Windowing
 {
@@ -65,6 +66,24 @@ bool DestroyWindow(WindowHandle window)
     }
     entry->queue->ForgetWindow(window);
     return true;
+}
+
+void ForgetWindowsOf(const MessageQueue* queue)
+{
+    std::vector<std::shared_ptr<WindowEntry>> dropped; // released outside the table's lock
+    auto& table = Table();
+    std::unique_lock lock(table.mutex);
+    for (auto it = table.windows.begin(); it != table.windows.end();)
+    {
+        if (it->second->queue.get() == queue)
+        {
+            dropped.push_back(std::move(it->second));
+            it = table.windows.erase(it);
+        }
+        else
+            ++it;
+    }
+    lock.unlock();
 }
 
 bool IsWindow(WindowHandle window)

@@ -46,6 +46,9 @@ std::intptr_t DispatchMessage(const Message& message);
 bool SetTimer(WindowHandle window, std::uintptr_t id, unsigned intervalMs);
 bool KillTimer(WindowHandle window, std::uintptr_t id);
 
+// Drops the windows of a queue whose thread has ended (they can receive nothing any more).
+void ForgetWindowsOf(const MessageQueue* queue);
+
 // The calling thread's message loop.
 bool GetMessage(Message& message, WindowHandle filterWindow = NoWindow, std::uint32_t first = 0,
                 std::uint32_t last = 0);

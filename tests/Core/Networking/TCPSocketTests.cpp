@@ -317,3 +317,31 @@ TEST_F(TCPSocketTest, ConnectOnTheEventManagerThreadDoesNotWaitAndReportsRefusal
     refused.Close();
     accepted.Close();
 }
+
+TEST_F(TCPSocketTest, ReceivedBufferHasABoundBeyondWhichTheConnectionCountsAsClosed)
+{
+    owner.consume = false;
+    listener.SetReceivedLimit(10000); // connections accepted from now on inherit it
+    Net::TcpSocket client;
+    ASSERT_TRUE(ConnectClient(client));
+    TCPSocket* connection = WaitForAccepted(1);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->GetReceivedLimit(), 10000u);
+    std::string payload(30000, 'b');
+    std::size_t sent = 0;
+    while (sent < payload.size())
+    {
+        Net::IoResult result = client.Send(payload.data() + sent, payload.size() - sent);
+        ASSERT_EQ(result.status, Net::IoStatus::Done);
+        sent += result.bytes;
+    }
+    ASSERT_TRUE(waiting.WaitFor([&] { return owner.closes == 1; }));
+    // What arrived up to the bound is kept; no more is taken, and the close is reported once.
+    Net::TcpSocket second;
+    ASSERT_TRUE(ConnectClient(second));
+    ASSERT_NE(WaitForAccepted(2), nullptr);
+    std::lock_guard lock(waiting.mutex);
+    EXPECT_EQ(connection->GetReceived().GetSize(), 10000u);
+    EXPECT_EQ(owner.growth.back(), 10000u);
+    EXPECT_EQ(owner.closes, 1);
+}

@@ -241,7 +241,8 @@ TEST(MessageQueueTests, SendFailsWhenTheTargetDoesNotAnswerOrHasEnded)
     EXPECT_EQ(result, 0);
     release.set_value();
     silent.join();
-    // Its thread has ended: its queue is closed, so the send fails at once instead of waiting forever.
+    // Its thread has ended: the window went with it, so the send fails at once instead of waiting forever.
+    EXPECT_FALSE(IsWindow(window));
     EXPECT_FALSE(SendMessageTimeout(window, 0x8100, 0, 0, -1, &result));
     EXPECT_FALSE(PostMessage(window, 0x100, 0, 0));
     EXPECT_FALSE(SendMessageTimeout(NoWindow, 0x8100, 0, 0, -1, &result));
