@@ -2,17 +2,23 @@
 
 #include "Core/IO/StreamWriter.h"
 
+namespace Core::Types::Collections
+{
+template <typename T> class ValBuffer;
+}
+
 namespace Core::IO
 {
 
 class Buffer;
 
-// A writer that appends to a Buffer it does not own (the buffer must outlive it). It fails when the buffer cannot
-// grow. Flush and Close do nothing.
+// A writer that appends to a Buffer or a byte array that it does not own (the target must outlive it). It fails
+// when the target cannot grow. Flush and Close do nothing.
 class MemoryStreamWriter : public StreamWriter
 {
 public:
     explicit MemoryStreamWriter(Buffer* target);
+    explicit MemoryStreamWriter(Core::Types::Collections::ValBuffer<std::uint8_t>* target);
 
     std::uint32_t GetPosition() override { return position; }
     bool HasFailed() override { return failed; }
@@ -21,7 +27,8 @@ public:
     void Close() override { Flush(); }
 
 private:
-    Buffer* targetBuffer;
+    Buffer* targetBuffer = nullptr;
+    Core::Types::Collections::ValBuffer<std::uint8_t>* targetBytes = nullptr;
     std::uint32_t position = 0;
     bool failed = false;
 };

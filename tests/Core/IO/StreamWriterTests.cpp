@@ -2,6 +2,7 @@
 #include "Core/IO/BufferedStreamWriter.h"
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
+#include "Core/Types/Collections/ValBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -225,4 +226,20 @@ TEST(Buffer, ReadPeekAndDiscard)
     EXPECT_TRUE(buffer.Discard(1));
     EXPECT_EQ(Contents(buffer), (Bytes{4, 5}));
     EXPECT_EQ(buffer.GetCapacity(), 5u);
+}
+
+TEST(MemoryStreamWriter, AppendsToAByteArray)
+{
+    Core::Types::Collections::ValBuffer<std::uint8_t> bytes;
+    bytes.Add(0xEE);
+    MemoryStreamWriter writer(&bytes);
+    writer.WriteUInt16(0x0102);
+    writer.WriteString(String(u"ab"));
+    EXPECT_FALSE(writer.HasFailed());
+    EXPECT_EQ(writer.GetPosition(), 8u);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), (Bytes{0xEE, 0x02, 0x01, 3, 0, 0, 0, 'a', 'b'}));
+    MemoryStreamWriter nowhere(static_cast<Buffer*>(nullptr));
+    nowhere.WriteUInt8(1);
+    EXPECT_TRUE(nowhere.HasFailed());
+    EXPECT_EQ(nowhere.GetPosition(), 0u);
 }

@@ -263,7 +263,7 @@ TEST(ZlibStreams, ReadsWhatTheTestFileWriterCompressed)
 
 TEST(ZlibStreams, FailingTargetFailsTheWriter)
 {
-    Core::IO::MemoryStreamWriter nowhere(nullptr);
+    Core::IO::MemoryStreamWriter nowhere(static_cast<Buffer*>(nullptr));
     DeflateStreamWriter writer(&nowhere, 6);
     Bytes text = Pattern(70000);
     writer.Write(text.data(), 70000);
