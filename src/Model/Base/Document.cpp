@@ -40,40 +40,47 @@ void Document::OnChangeEnd(bool, bool) {}
 
 Document::Slot* Document::FindSlot(std::uint32_t threadId)
 {
-    for (Slot& slot : slots)
+    for (std::uint32_t i = 0; i < slotEnd; ++i)
     {
-        if (slot.threadId == threadId)
-            return &slot;
+        if (slots[i].threadId == threadId)
+            return &slots[i];
     }
     return nullptr;
 }
 
 const Document::Slot* Document::FindSlot(std::uint32_t threadId) const
 {
-    for (const Slot& slot : slots)
+    for (std::uint32_t i = 0; i < slotEnd; ++i)
     {
-        if (slot.threadId == threadId)
-            return &slot;
+        if (slots[i].threadId == threadId)
+            return &slots[i];
     }
     return nullptr;
 }
 
 Document::Slot* Document::FindFreeSlot()
 {
-    return FindSlot(0);
+    for (Slot& slot : slots)
+    {
+        if (slot.threadId == 0)
+            return &slot;
+    }
+    return nullptr;
 }
 
-bool Document::AnySlotWriting() const
+void Document::TakeSlot(Slot& slot, std::uint32_t threadId)
 {
-    return std::any_of(slots.begin(), slots.end(),
-                       [](const Slot& slot) { return slot.threadId != 0 && slot.writeCount > 0; });
+    slot.threadId = threadId;
+    ++heldSlots;
+    slotEnd = std::max(slotEnd, static_cast<std::uint32_t>(&slot - slots.data()) + 1);
 }
 
-bool Document::AnyOtherSlotHeld(std::uint32_t threadId) const
+void Document::FreeSlot(Slot& slot)
 {
-    return std::any_of(slots.begin(), slots.end(), [threadId](const Slot& slot) {
-        return slot.threadId != 0 && slot.threadId != threadId && (slot.readCount > 0 || slot.writeCount > 0);
-    });
+    slot.threadId = 0;
+    --heldSlots;
+    while (slotEnd > 0 && slots[slotEnd - 1].threadId == 0)
+        --slotEnd;
 }
 
 void Document::Wait(std::unique_lock<std::mutex>& lock)
@@ -111,7 +118,7 @@ void Document::BeginRead()
             Wait(lock);
             continue;
         }
-        if (AnySlotWriting())
+        if (writing)
         {
             Wait(lock);
             continue;
@@ -122,7 +129,7 @@ void Document::BeginRead()
             Wait(lock);
             continue;
         }
-        slot->threadId = self;
+        TakeSlot(*slot, self);
         slot->readCount = 1;
         slot->writeCount = 0;
         return;
@@ -138,7 +145,7 @@ void Document::EndRead()
         return;
     --slot->readCount;
     if (slot->readCount == 0 && slot->writeCount == 0)
-        slot->threadId = 0;
+        FreeSlot(*slot);
     // Nobody can go ahead while this thread still reads inside its own change.
     if (!(slot->readCount > 0 && slot->writeCount > 0))
         WakeAll();
@@ -178,15 +185,14 @@ void Document::BeginChange(std::uint8_t kind, bool undoRedoFlag)
             // A thread that only reads cannot begin a change: it would wait for its own slot forever.
             assert(!(own && own->readCount > 0) && "the document lock does not upgrade from read to change");
             (void)own;
-            if (std::any_of(slots.begin(), slots.end(), [](const Slot& slot) {
-                    return slot.threadId != 0 && (slot.readCount > 0 || slot.writeCount > 0);
-                }))
+            // An occupied slot always holds a read or a change.
+            if (heldSlots != 0)
             {
                 Wait(lock);
                 continue;
             }
         }
-        else if (AnyOtherSlotHeld(self))
+        else if (heldSlots > (FindSlot(self) ? 1u : 0u))
         {
             // The firing thread's own reads do not hold it back; nobody else can hold a slot in its end phase.
             Wait(lock);
@@ -195,14 +201,17 @@ void Document::BeginChange(std::uint8_t kind, bool undoRedoFlag)
         // A firing thread that still reads changes in the slot it already has.
         Slot* slot = FindSlot(self);
         if (!slot)
-            slot = FindFreeSlot();
-        if (!slot)
         {
-            Wait(lock);
-            continue;
+            slot = FindFreeSlot();
+            if (!slot)
+            {
+                Wait(lock);
+                continue;
+            }
+            TakeSlot(*slot, self);
         }
-        slot->threadId = self;
         slot->writeCount = 1;
+        writing = true;
         break;
     }
     undo.BeginGroup(kind);
@@ -248,8 +257,9 @@ void Document::EndChange(std::int32_t kind)
         ownerThread.store(0, std::memory_order_release);
         Slot* slot = FindSlot(self);
         slot->writeCount = 0;
+        writing = false;
         if (slot->readCount == 0)
-            slot->threadId = 0;
+            FreeSlot(*slot);
     }
     // A released group keeps its triggers for the end that finally closes it.
     if (kind != EndRelease)

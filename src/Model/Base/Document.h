@@ -114,8 +114,8 @@ private:
     Slot* FindSlot(std::uint32_t threadId);
     const Slot* FindSlot(std::uint32_t threadId) const;
     Slot* FindFreeSlot();
-    bool AnySlotWriting() const;
-    bool AnyOtherSlotHeld(std::uint32_t threadId) const;
+    void TakeSlot(Slot& slot, std::uint32_t threadId);
+    void FreeSlot(Slot& slot);
     // Blocks on the lock's condition with the mutex released; the caller tests its condition again afterwards.
     void Wait(std::unique_lock<std::mutex>& lock);
     void WakeAll();
@@ -133,6 +133,11 @@ private:
     std::condition_variable wake;
     std::uint32_t waitingThreads = 0;
     std::array<Slot, SlotCount> slots{};
+    // Occupied slots, one past the highest occupied one, and whether a slot holds a change: they spare the lock
+    // a walk over all 32 slots on every lock and unlock.
+    std::uint32_t heldSlots = 0;
+    std::uint32_t slotEnd = 0;
+    bool writing = false;
     std::uint32_t pendingWriters = 0;
     std::atomic<std::uint32_t> ownerThread{0};
     std::atomic<std::uint32_t> firingThread{0};

@@ -1,6 +1,11 @@
 #include "Model/Base/DocumentTesting.h"
 
+#include "Core/Types/Composite/Matrix4f.h"
+#include "Core/Types/String.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace DocumentTesting;
 using Core::Types::Ref;
@@ -440,4 +445,102 @@ TEST(DocumentNodeList, AListOutsideAnyDocumentDeletesWhatItRemoves)
     owner.children.RemoveAt(0);
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(Names(owner.children), (std::vector<std::string>{"b"}));
+}
+
+namespace
+{
+
+// A counted value that a property can hold, reporting its own deletion.
+class Counted : public Core::ReferenceCounted
+{
+public:
+    explicit Counted(std::atomic<int>& destroyed) : destroyed(destroyed) {}
+    ~Counted() override { ++destroyed; }
+
+private:
+    std::atomic<int>& destroyed;
+};
+
+// A node with value properties of the kinds the document model uses beyond integers.
+class ValueNode : public DocumentNode
+{
+public:
+    static constexpr std::int32_t Type = 0x110000;
+    explicit ValueNode(Document* document) : DocumentNode(document, Type) {}
+    DocumentProperty<Core::Types::String> name{this, Type + 1};
+    DocumentProperty<Core::Types::Composite::Matrix4f> transformation{this, Type + 2,
+                                                                      Core::Types::Composite::Matrix4f::Identity};
+    DocumentProperty<Ref<Counted>> image{this, Type + 3};
+};
+
+} // namespace
+
+TEST(DocumentProperty, TextMatrixAndCountedValues)
+{
+    std::atomic<int> destroyed{0};
+    TestDocument document;
+    ValueNode node(&document);
+    node.name.Set(Core::Types::String::FromUtf8("Truss 1"), true);
+    node.name.Set(Core::Types::String::FromUtf8("Truss 2"), true);
+    document.GetUndo().Undo();
+    EXPECT_TRUE(node.name.Get() == Core::Types::String::FromUtf8("Truss 1"));
+
+    const auto moved = Core::Types::Composite::Matrix4f::Translation(1, 2, 3);
+    node.transformation.SetWithoutUndo(moved);
+    EXPECT_EQ(std::memcmp(&node.transformation.Get(), &moved, sizeof moved), 0);
+    node.transformation.Set(Core::Types::Composite::Matrix4f::Identity, true);
+    document.GetUndo().Undo();
+    EXPECT_EQ(std::memcmp(&node.transformation.Get(), &moved, sizeof moved), 0);
+
+    // The step of a counted value holds a reference: the replaced value lives until its step goes.
+    node.image.Set(Ref<Counted>(new Counted(destroyed)), true);
+    node.image.Set(Ref<Counted>(new Counted(destroyed)), true);
+    EXPECT_EQ(destroyed, 0);
+    document.GetUndo().Undo();
+    EXPECT_EQ(destroyed, 0) << "the undone value waits in the redo step";
+    node.name.Set(Core::Types::String::FromUtf8("Truss 3"), true);
+    EXPECT_EQ(destroyed, 1) << "the redo step went and released its value";
+    // The first value is held by the property alone (its own step holds what it replaced: nothing).
+    node.image.Set(nullptr, false);
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST(DocumentProperty, ValueAndListStepsUndoAndRedoTogetherAcrossGroups)
+{
+    TestDocument document;
+    Fill(document, {"a", "b", "c"});
+    TestNode* a = document.nodes.Get(0);
+    TestNode* c = document.nodes.Get(2);
+    c->reference.Set(a, true);
+    const std::uint32_t base = document.GetUndo().GetUndoGroupCount();
+    {
+        Document::ChangeScope scope(&document);
+        a->value.Set(1, true);
+        document.nodes.RemoveAt(0);
+    }
+    {
+        Document::ChangeScope scope(&document);
+        c->value.Set(2, true);
+        document.nodes.Add(Make(document, "d"));
+        document.nodes.RemoveAt(0);
+    }
+    EXPECT_EQ(document.GetUndo().GetUndoGroupCount(), base + 2);
+    EXPECT_EQ(Names(document.nodes), (std::vector<std::string>{"c", "d"}));
+    EXPECT_EQ(c->reference.Get(), nullptr);
+
+    document.GetUndo().Undo();
+    EXPECT_EQ(Names(document.nodes), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(c->value.Get(), 0);
+    document.GetUndo().Undo();
+    EXPECT_EQ(Names(document.nodes), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(a->value.Get(), 0);
+    EXPECT_EQ(c->reference.Get(), a);
+
+    document.GetUndo().Redo();
+    EXPECT_EQ(Names(document.nodes), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(a->value.Get(), 1);
+    EXPECT_EQ(c->reference.Get(), nullptr);
+    document.GetUndo().Redo();
+    EXPECT_EQ(Names(document.nodes), (std::vector<std::string>{"c", "d"}));
+    EXPECT_EQ(c->value.Get(), 2);
 }
