@@ -1,0 +1,95 @@
+#include "Library/Archive.h"
+
+#include "Core/IO/File.h"
+
+namespace Library
+{
+
+using Core::Types::String;
+
+namespace
+{
+bool IsSeparator(char16_t unit)
+{
+    return unit == u'/' || unit == u'\\';
+}
+
+bool BeginsWith(const String& text, const String& start)
+{
+    const int length = start.Length();
+    if (text.Length() < length)
+        return false;
+    for (int index = 0; index < length; ++index)
+    {
+        if (text[index] != start[index])
+            return false;
+    }
+    return true;
+}
+
+Core::Types::Ref<FileReader> OpenedOrNull(FileReader* reader)
+{
+    Core::Types::Ref<FileReader> held(reader);
+    if (!held->IsOpened())
+        return nullptr;
+    return held;
+}
+} // namespace
+
+Core::Types::Ref<FileReader> Archive::OpenFile(const String& filePath) const
+{
+    if (!baseFolder.IsEmpty() && BeginsWith(filePath, baseFolder))
+    {
+        if (Core::Types::Ref<FileReader> reader =
+                OpenedOrNull(new FileReader(filePath, 0, Core::IO::File::GetSize(filePath), false)))
+            return reader;
+    }
+    if (const Entry* entry = FindEntry(entries, filePath); entry != nullptr && !path.IsEmpty())
+        return OpenedOrNull(new FileReader(path, entry->offset, entry->size, true));
+    return nullptr;
+}
+
+const Archive::Entry* Archive::FindEntry(const Table& table, const String& entryPath)
+{
+    if (entryPath.IsEmpty())
+        return nullptr;
+    const int length = entryPath.Length();
+    int first = 0;
+    while (first < length && IsSeparator(entryPath[first]))
+        ++first;
+    int end = first;
+    while (end < length && !IsSeparator(entryPath[end]))
+        ++end;
+    int rest = end;
+    while (rest < length && IsSeparator(entryPath[rest]))
+        ++rest;
+    if (end > first && rest < length)
+    {
+        const String component = entryPath.Substring(first, end - 1);
+        for (const Entry* entry : table)
+        {
+            if (!entry->isFile && entry->name == component)
+                return FindEntry(entry->children, entryPath.Substring(rest, length - 1));
+        }
+    }
+    for (const Entry* entry : table)
+    {
+        if (entry->isFile && entry->name == entryPath)
+            return entry;
+    }
+    return nullptr;
+}
+
+const TableEntry* Archive::FindItemByIdentifier(const Core::Types::Uuid& identifier) const
+{
+    const TableEntry* best = nullptr;
+    for (const TableEntry* item : catalogue)
+    {
+        if (item->kind == TableEntry::LibraryObject && item->identifier == identifier &&
+            (best == nullptr || item->revision > best->revision))
+            best = item;
+    }
+    return best;
+}
+
+} // namespace Library
