@@ -106,7 +106,7 @@ void TCPSocket::OnAccept(SocketHandle)
         return;
     auto* connection = new TCPSocket();
     connection->eventManager = eventManager;
-    connection->receivedLimit = receivedLimit;
+    connection->receivedLimit.store(receivedLimit.load());
     Platform::Net::IoResult accepted = socket.Accept(connection->socket, connection->peerAddress, connection->peerPort);
     if (accepted.status != Platform::Net::IoStatus::Done)
     {
@@ -138,12 +138,13 @@ void TCPSocket::OnRead(SocketHandle)
 {
     if (listening || closeReported)
         return;
-    if (received.GetSize() >= receivedLimit)
+    std::uint32_t limit = receivedLimit.load();
+    if (received.GetSize() >= limit)
     {
         ReportClosed();
         return;
     }
-    std::uint32_t room = receivedLimit - received.GetSize();
+    std::uint32_t room = limit - received.GetSize();
     std::uint32_t wanted = room < ReceiveAreaSize ? room : ReceiveAreaSize;
     Platform::Net::IoResult result = socket.Receive(receiveArea, wanted);
     if (result.status != Platform::Net::IoStatus::Done || result.bytes == 0)

@@ -61,8 +61,9 @@ public:
     // Unregisters and closes; nothing when closed. The object may connect or listen again.
     void Close();
 
-    void SetReceivedLimit(std::uint32_t bytes) { receivedLimit = bytes; }
-    std::uint32_t GetReceivedLimit() const { return receivedLimit; }
+    // Any thread; connections accepted by a listening socket inherit its bound.
+    void SetReceivedLimit(std::uint32_t bytes) { receivedLimit.store(bytes); }
+    std::uint32_t GetReceivedLimit() const { return receivedLimit.load(); }
 
     bool IsOpen() const { return socket.IsOpen(); }
     bool IsListening() const { return listening; }
@@ -92,7 +93,7 @@ private:
     std::uint32_t peerAddress = 0;
     std::uint16_t peerPort = 0;
     IO::Buffer received;
-    std::uint32_t receivedLimit = DefaultReceivedLimit;
+    std::atomic<std::uint32_t> receivedLimit{DefaultReceivedLimit};
     Concurrency::CriticalSection lock;
     IO::Buffer sendBuffer;
     std::uint32_t sendOffset = 0; // bytes at the front of sendBuffer already sent
