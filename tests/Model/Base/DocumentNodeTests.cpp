@@ -560,3 +560,36 @@ TEST(DocumentNode, ReplaceWithPointsEveryReferenceAtTheReplacement)
     EXPECT_EQ(second->reference.Get(), old);
     EXPECT_EQ(replacement->GetHandlerCount(), 0u);
 }
+
+TEST(DocumentNode, ADetachThatWaitsForTheFiringOfAChangeHoldsNoNodeSection)
+{
+    // The firing thread holds the trigger section while its handler runs. Another thread detaches a trigger from
+    // a node and so has to wait for that section to take the trigger out of the queue; the handler meanwhile
+    // notifies that same node, which needs the node's section. Holding the node's section while waiting for the
+    // trigger section would deadlock here.
+    RunWithTimeout([] {
+        TestDocument document;
+        TestNode* fired = new TestNode(&document, "fired");
+        TestNode* shared = new TestNode(&document, "shared");
+        document.nodes.Add(fired);
+        document.nodes.Add(shared);
+        CountingHandler onShared;
+        Ref<DocumentTrigger> leaving = PropertyTrigger(onShared);
+        leaving->Attach(shared);
+        Watch staying(shared, PropertyTrigger(onShared));
+
+        std::thread detacher;
+        CountingHandler onFired;
+        onFired.action = [&] {
+            detacher = std::thread([&] { leaving->Detach(shared); });
+            // The detach has begun (the trigger no longer names the node) and now waits for the trigger section.
+            EXPECT_TRUE(WaitUntil([&] { return !leaving->IsAttachedTo(shared); }));
+            shared->Notify(TestNode::ValueId, false, false, true);
+        };
+        Watch watch(fired, PropertyTrigger(onFired));
+        fired->value.Set(1, true);
+        detacher.join();
+        EXPECT_EQ(onFired.count, 1);
+        EXPECT_EQ(onShared.count, 1) << "the trigger that stays fired; the detached one did not";
+    });
+}
