@@ -27,7 +27,11 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(folder.Path().empty());
-        fakeNow = 1000;
+        // Every test starts far from the previous one's window, so the process-wide window never carries over.
+        static std::uint32_t region = 0;
+        region += 1000000;
+        t0 = region;
+        fakeNow = t0;
         Core::SetLogClock(&FakeClock);
         ASSERT_TRUE(Core::OpenLogFile(String::FromUtf8(path)));
         Core::SetLogEnabled(true);
@@ -64,6 +68,7 @@ protected:
 
     TestSupport::TemporaryFolder folder;
     std::string path = folder / "showdeck.log";
+    std::uint32_t t0 = 0;
 };
 
 TEST_F(LogFile, LineFormatByLevel)
@@ -124,13 +129,13 @@ TEST_F(LogFile, FloodProtectionCutsABurstAndResumesAfterTheWindow)
 {
     for (int number = 1; number <= 35; ++number)
     {
-        fakeNow = 1000 + static_cast<std::uint32_t>(number) / 4; // 35 lines within 10 ms
+        fakeNow = t0 + static_cast<std::uint32_t>(number) / 4; // 35 lines within 10 ms
         Info(number);
     }
     Log(Core::LogDump, String(u"Dump"), String(u"still written"));
-    fakeNow = 1029;
+    fakeNow = t0 + 29;
     Info(36); // 29 ms after the window's first line: still cut off
-    fakeNow = 1030;
+    fakeNow = t0 + 30;
     Info(37); // 30 ms after it: a new window
     Info(38);
 
@@ -151,7 +156,7 @@ TEST_F(LogFile, SteadyStreamIsWrittenAgainInEveryWindow)
     // suppressed for good.
     for (std::uint32_t ms = 0; ms < 95; ++ms)
     {
-        fakeNow = 5000 + ms;
+        fakeNow = t0 + ms;
         Info(static_cast<int>(ms));
     }
     const std::vector<std::string> lines = Lines();

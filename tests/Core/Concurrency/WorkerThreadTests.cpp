@@ -1,6 +1,7 @@
 #include "Core/Concurrency/WorkerThread.h"
 
 #include "Platform/System/Event.h"
+#include "Platform/System/Process.h"
 #include "Platform/System/Thread.h"
 #include "Platform/System/Time.h"
 
@@ -48,6 +49,10 @@ TEST_F(WorkerPool, WorkerCountFollowsTheProcessorCountUpToEight)
         StopWorkers();
         EXPECT_EQ(GetWorkerPoolState().workers, 0u);
     }
+    // Without a count, the machine's own processors decide.
+    StartWorkers();
+    const std::uint32_t processors = Platform::System::GetProcessorCount();
+    EXPECT_EQ(GetWorkerPoolState().workers, processors > 8 ? 8u : processors);
 }
 
 TEST_F(WorkerPool, WithoutWorkersJobsRunAtOnceOnTheCaller)

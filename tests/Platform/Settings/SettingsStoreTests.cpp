@@ -9,7 +9,9 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -194,6 +196,29 @@ TEST_F(SettingsStore, AWriterKilledBeforeTheReplaceLeavesTheOldValue)
     ASSERT_TRUE(Write(key, "Value", "next"));
     EXPECT_EQ(Read(key, "Value"), "next");
     EXPECT_FALSE(Exists(GetKeyFilePath(Hive::CurrentUser, key) + ".tmp"));
+}
+
+TEST_F(SettingsStore, ConcurrentWritersToOneKeyLoseNothing)
+{
+    const std::string key = "Software\\Maker\\Product\\Shared";
+    std::vector<std::thread> writers;
+    for (int thread = 0; thread < 4; ++thread)
+        writers.emplace_back([&, thread] {
+            for (int index = 0; index < 10; ++index)
+            {
+                const std::string name = "V" + std::to_string(thread) + "_" + std::to_string(index);
+                Write(key, name, name);
+            }
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    // Each write read the key, added its value and replaced the file: without the lock some would be lost.
+    for (int thread = 0; thread < 4; ++thread)
+        for (int index = 0; index < 10; ++index)
+        {
+            const std::string name = "V" + std::to_string(thread) + "_" + std::to_string(index);
+            EXPECT_EQ(Read(key, name), name);
+        }
 }
 
 TEST_F(SettingsStore, MachineHiveComesFromTheConfigFolders)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace
 {
 using namespace Platform::System;
@@ -39,6 +41,18 @@ TEST(Process, MachineSerialNumberFromTheMachineIdText)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseMachineSerialNumber(c.text), c.serial) << c.text;
+}
+
+TEST(Process, MachineSerialNumberComesFromTheMachineIdFile)
+{
+    std::ifstream file("/etc/machine-id");
+    if (!file)
+        GTEST_SKIP() << "no /etc/machine-id on this machine";
+    std::string text((std::istreambuf_iterator<char>(file)), {});
+    const std::uint32_t expected = ParseMachineSerialNumber(text);
+    if (expected == 0)
+        GTEST_SKIP() << "/etc/machine-id holds no id";
+    EXPECT_EQ(GetMachineSerialNumber(), expected);
 }
 
 } // namespace
