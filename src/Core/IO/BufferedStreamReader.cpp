@@ -12,6 +12,8 @@ namespace Core::IO
 BufferedStreamReader::BufferedStreamReader()
 {
     buffer = static_cast<std::uint8_t*>(std::calloc(BufferSize, 1));
+    readNext = buffer;
+    readEnd = buffer;
     if (buffer != nullptr)
     {
         capacity = BufferSize;
@@ -34,15 +36,15 @@ std::uint32_t BufferedStreamReader::GetRemaining()
     {
         return UnknownRemaining;
     }
-    std::uint64_t total = static_cast<std::uint64_t>(fill - index) + raw;
+    std::uint64_t total = static_cast<std::uint64_t>(Held()) + raw;
     return total >= UnknownRemaining ? UnknownRemaining - 1 : static_cast<std::uint32_t>(total);
 }
 
 void BufferedStreamReader::Reposition(std::uint32_t newPosition)
 {
-    fill = 0;
-    index = 0;
-    position = newPosition;
+    base = newPosition;
+    readNext = buffer;
+    readEnd = buffer;
 }
 
 void BufferedStreamReader::SkipTo(std::int64_t target)
@@ -51,9 +53,10 @@ void BufferedStreamReader::SkipTo(std::int64_t target)
     {
         return;
     }
+    std::int64_t position = GetPosition();
     if (target < position || static_cast<std::uint64_t>(target - position) > GetRemaining())
     {
-        failed = true;
+        SetFailed();
         return;
     }
     ReadExactly(nullptr, static_cast<std::uint32_t>(target - position));
@@ -65,7 +68,7 @@ void BufferedStreamReader::Seek(std::int32_t offset, bool absolute)
     {
         return;
     }
-    SkipTo(absolute ? static_cast<std::int64_t>(offset) : static_cast<std::int64_t>(position) + offset);
+    SkipTo(absolute ? static_cast<std::int64_t>(offset) : static_cast<std::int64_t>(GetPosition()) + offset);
 }
 
 std::uint32_t BufferedStreamReader::ReadPiece(std::uint8_t* out, std::uint32_t count)
@@ -73,25 +76,26 @@ std::uint32_t BufferedStreamReader::ReadPiece(std::uint8_t* out, std::uint32_t c
     std::uint32_t total = 0;
     while (count > 0)
     {
-        if (index == fill)
+        if (readNext == readEnd)
         {
+            base = GetPosition();
+            readNext = buffer;
+            readEnd = buffer;
             std::uint32_t got = ReadRaw(buffer, capacity);
             if (got == 0)
             {
                 return total;
             }
-            fill = got < capacity ? got : capacity;
-            index = 0;
+            readEnd = buffer + (got < capacity ? got : capacity);
         }
-        std::uint32_t available = fill - index;
+        std::uint32_t available = Held();
         std::uint32_t take = count < available ? count : available;
         if (out != nullptr)
         {
-            std::memcpy(out, buffer + index, take);
+            std::memcpy(out, readNext, take);
             out += take;
         }
-        index += take;
-        position += take;
+        readNext += take;
         total += take;
         count -= take;
     }
@@ -125,42 +129,44 @@ std::uint32_t BufferedStreamReader::Read(void* out, std::uint32_t count)
 
 void BufferedStreamReader::ReadExactly(void* out, std::uint32_t count)
 {
-    if (!failed && count <= fill - index)
+    if (!failed && count <= Held())
     {
         if (out != nullptr)
         {
-            std::memcpy(out, buffer + index, count);
+            std::memcpy(out, readNext, count);
         }
-        index += count;
-        position += count;
+        readNext += count;
         return;
     }
     if (Read(out, count) != count)
     {
-        failed = true;
+        SetFailed();
     }
 }
 
 bool BufferedStreamReader::Fill(std::uint32_t count)
 {
-    if (count > capacity)
+    if (count > capacity || failed)
     {
         return false;
     }
-    if (capacity - index < count)
+    if (capacity - Index() < count)
     {
-        std::memmove(buffer, buffer + index, fill - index);
-        fill -= index;
-        index = 0;
+        std::uint32_t held = Held();
+        base = GetPosition();
+        std::memmove(buffer, readNext, held);
+        readNext = buffer;
+        readEnd = buffer + held;
     }
-    while (fill - index < count)
+    while (Held() < count)
     {
-        std::uint32_t got = ReadRaw(buffer + fill, capacity - fill);
+        std::uint32_t room = capacity - Filled();
+        std::uint32_t got = ReadRaw(buffer + Filled(), room);
         if (got == 0)
         {
             return false;
         }
-        fill += got < capacity - fill ? got : capacity - fill;
+        readEnd += got < room ? got : room;
     }
     return true;
 }
@@ -173,23 +179,22 @@ bool BufferedStreamReader::Peek(void* out, std::uint32_t count)
     }
     if (count > GetRemaining() || count > capacity || !Fill(count))
     {
-        failed = true;
+        SetFailed();
         return false;
     }
     if (out != nullptr)
     {
-        std::memcpy(out, buffer + index, count);
+        std::memcpy(out, readNext, count);
     }
     return true;
 }
 
 bool BufferedStreamReader::NextCharacter(std::uint32_t width, std::uint16_t& character)
 {
-    if (!failed && fill - index >= width)
+    if (!failed && Held() >= width)
     {
-        character = width == 1 ? buffer[index] : static_cast<std::uint16_t>(buffer[index] | buffer[index + 1] << 8);
-        index += width;
-        position += width;
+        character = width == 1 ? readNext[0] : static_cast<std::uint16_t>(readNext[0] | readNext[1] << 8);
+        readNext += width;
         return true;
     }
     std::uint8_t bytes[2] = {};
@@ -220,22 +225,21 @@ Core::Types::String BufferedStreamReader::MakeText(const std::uint8_t* bytes, st
 Core::Types::String BufferedStreamReader::ReadCString(std::uint32_t width, Text text)
 {
     // Fast path: the whole text and its terminator already lie in the buffer.
-    if (!failed && width == 1 && index < fill)
+    if (!failed && width == 1 && Held() != 0)
     {
-        const void* end = std::memchr(buffer + index, 0, fill - index);
+        const void* end = std::memchr(readNext, 0, Held());
         if (end != nullptr)
         {
-            auto size = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(end) - (buffer + index));
-            Core::Types::String result = MakeText(buffer + index, size, text);
-            index += size + 1;
-            position += size + 1;
+            auto size = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(end) - readNext);
+            Core::Types::String result = MakeText(readNext, size, text);
+            readNext += size + 1;
             return result;
         }
     }
     Buffer collected;
     if (!collected.Append(nullptr, 32))
     {
-        failed = true;
+        SetFailed();
         return Core::Types::String();
     }
     std::uint16_t character = 0;
@@ -248,7 +252,7 @@ Core::Types::String BufferedStreamReader::ReadCString(std::uint32_t width, Text 
         std::uint8_t bytes[2] = {static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(character >> 8)};
         if (!collected.Append(bytes, width))
         {
-            failed = true;
+            SetFailed();
             return Core::Types::String();
         }
     }
@@ -256,7 +260,7 @@ Core::Types::String BufferedStreamReader::ReadCString(std::uint32_t width, Text 
     // no text.
     if (width == 2)
     {
-        failed = true;
+        SetFailed();
     }
     return Core::Types::String();
 }
@@ -266,13 +270,13 @@ Core::Types::String BufferedStreamReader::ReadLine(std::uint32_t width, Text tex
     std::uint32_t remaining = GetRemaining();
     if (failed || remaining == 0 || remaining < width)
     {
-        failed = true;
+        SetFailed();
         return Core::Types::String();
     }
     Buffer collected;
     if (!collected.Append(nullptr, 32))
     {
-        failed = true;
+        SetFailed();
         return Core::Types::String();
     }
     std::uint16_t character = 0;
@@ -289,11 +293,10 @@ Core::Types::String BufferedStreamReader::ReadLine(std::uint32_t width, Text tex
             if (Fill(width))
             {
                 std::uint16_t next =
-                    width == 1 ? buffer[index] : static_cast<std::uint16_t>(buffer[index] | buffer[index + 1] << 8);
+                    width == 1 ? readNext[0] : static_cast<std::uint16_t>(readNext[0] | readNext[1] << 8);
                 if (next == '\n')
                 {
-                    index += width;
-                    position += width;
+                    readNext += width;
                 }
             }
             break;
@@ -301,7 +304,7 @@ Core::Types::String BufferedStreamReader::ReadLine(std::uint32_t width, Text tex
         std::uint8_t bytes[2] = {static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(character >> 8)};
         if (!collected.Append(bytes, width))
         {
-            failed = true;
+            SetFailed();
             return Core::Types::String();
         }
     }

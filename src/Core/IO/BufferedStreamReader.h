@@ -19,7 +19,7 @@ public:
     BufferedStreamReader(const BufferedStreamReader&) = delete;
     BufferedStreamReader& operator=(const BufferedStreamReader&) = delete;
 
-    std::uint32_t GetPosition() override { return position; }
+    std::uint32_t GetPosition() override { return base + Index(); }
     // The bytes held plus what the source can still produce, or UnknownRemaining when the source cannot tell.
     std::uint32_t GetRemaining() override;
     bool HasFailed() override { return failed; }
@@ -47,7 +47,12 @@ protected:
     // Produces up to count bytes into buffer; 0 at the end of the source or on an error.
     virtual std::uint32_t ReadRaw(void* buffer, std::uint32_t count) = 0;
 
-    void SetFailed() { failed = true; }
+    // Sets the sticky failure flag; the read window closes with it.
+    void SetFailed()
+    {
+        failed = true;
+        readEnd = readNext;
+    }
     // Forgets the bytes held and takes newPosition as the position (for readers that can reposition their source).
     void Reposition(std::uint32_t newPosition);
     // Skips forwards to target through the buffer; fails the reader when that is not possible.
@@ -72,11 +77,16 @@ private:
     Core::Types::String ReadLine(std::uint32_t width, Text text);
     static Core::Types::String MakeText(const std::uint8_t* bytes, std::uint32_t size, Text text);
 
+    // The bytes held are those of the read window: readNext is the next byte to hand out, readEnd the end of what
+    // the source produced into the buffer.
+    std::uint32_t Index() const { return static_cast<std::uint32_t>(readNext - buffer); }
+    std::uint32_t Held() const { return static_cast<std::uint32_t>(readEnd - readNext); }
+    std::uint32_t Filled() const { return static_cast<std::uint32_t>(readEnd - buffer); }
+
     std::uint8_t* buffer = nullptr;
     std::uint32_t capacity = 0;
-    std::uint32_t fill = 0;
-    std::uint32_t index = 0;
-    std::uint32_t position = 0;
+    // Stream position of the first byte of the buffer.
+    std::uint32_t base = 0;
     bool failed = false;
 };
 

@@ -10,17 +10,19 @@ namespace Core::IO
 MemoryStreamReader::MemoryStreamReader(const void* data, std::uint32_t size)
     : data(static_cast<const std::uint8_t*>(data)), size(data != nullptr ? size : 0)
 {
+    readNext = this->data;
+    readEnd = this->data + this->size;
 }
 
 void MemoryStreamReader::Seek(std::int32_t offset, bool absolute)
 {
-    std::int64_t target = absolute ? static_cast<std::int64_t>(offset) : static_cast<std::int64_t>(position) + offset;
+    std::int64_t target = absolute ? static_cast<std::int64_t>(offset) : static_cast<std::int64_t>(Position()) + offset;
     if (target < 0 || target > size)
     {
-        failed = true;
+        Fail();
         return;
     }
-    position = static_cast<std::uint32_t>(target);
+    MoveTo(static_cast<std::uint32_t>(target));
 }
 
 void MemoryStreamReader::ReadExactly(void* buffer, std::uint32_t count)
@@ -31,14 +33,14 @@ void MemoryStreamReader::ReadExactly(void* buffer, std::uint32_t count)
     }
     if (count > Left())
     {
-        failed = true;
+        Fail();
         return;
     }
     if (buffer != nullptr && count != 0)
     {
-        std::memcpy(buffer, data + position, count);
+        std::memcpy(buffer, readNext, count);
     }
-    position += count;
+    Advance(count);
 }
 
 std::uint32_t MemoryStreamReader::Read(void* buffer, std::uint32_t count)
@@ -51,9 +53,9 @@ std::uint32_t MemoryStreamReader::Read(void* buffer, std::uint32_t count)
     std::uint32_t take = count < remaining ? count : remaining;
     if (buffer != nullptr && take != 0)
     {
-        std::memcpy(buffer, data + position, take);
+        std::memcpy(buffer, readNext, take);
     }
-    position += take;
+    Advance(take);
     return take;
 }
 
@@ -66,11 +68,11 @@ Core::Types::String MemoryStreamReader::ReadString()
     }
     if (count - 1 > Left())
     {
-        failed = true;
+        Fail();
         return Core::Types::String();
     }
-    Core::Types::String result = DecodeUtf8(data + position, count - 1);
-    position += count - 1;
+    Core::Types::String result = DecodeUtf8(readNext, count - 1);
+    Advance(count - 1);
     return result;
 }
 
@@ -82,27 +84,26 @@ Core::Types::String MemoryStreamReader::ReadUtf8Bytes(std::uint32_t count)
     }
     if (count > Left())
     {
-        failed = true;
+        Fail();
         return Core::Types::String();
     }
-    Core::Types::String result = DecodeUtf8(data + position, count);
-    position += count;
+    Core::Types::String result = DecodeUtf8(readNext, count);
+    Advance(count);
     return result;
 }
 
 Core::Types::String MemoryStreamReader::ReadCString8(Text text)
 {
     std::uint32_t remaining = Left();
-    const void* end = remaining != 0 ? std::memchr(data + position, 0, remaining) : nullptr;
+    const void* end = remaining != 0 ? std::memchr(readNext, 0, remaining) : nullptr;
     if (failed || end == nullptr)
     {
-        failed = true;
+        Fail();
         return Core::Types::String();
     }
-    auto length = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(end) - (data + position));
-    Core::Types::String result =
-        text == Text::Latin1 ? DecodeLatin1(data + position, length) : DecodeUtf8(data + position, length);
-    position += length + 1;
+    auto length = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(end) - (readNext));
+    Core::Types::String result = text == Text::Latin1 ? DecodeLatin1(readNext, length) : DecodeUtf8(readNext, length);
+    Advance(length + 1);
     return result;
 }
 
@@ -120,21 +121,21 @@ Core::Types::String MemoryStreamReader::ReadWideCString()
 {
     if (failed || Left() < 2)
     {
-        failed = true;
+        Fail();
         return Core::Types::String();
     }
     std::uint32_t units = Left() / 2;
-    const std::uint8_t* start = data + position;
+    const std::uint8_t* start = readNext;
     for (std::uint32_t i = 0; i < units; ++i)
     {
         if (start[2 * i] == 0 && start[2 * i + 1] == 0)
         {
             Core::Types::String result = DecodeWideUnchanged(start, i);
-            position += 2 * (i + 1);
+            Advance(2 * (i + 1));
             return result;
         }
     }
-    failed = true;
+    Fail();
     return Core::Types::String();
 }
 
@@ -145,7 +146,7 @@ Core::Types::String MemoryStreamReader::ReadLine(std::uint32_t width, Text text)
     {
         return Core::Types::String();
     }
-    const std::uint8_t* start = data + position;
+    const std::uint8_t* start = readNext;
     std::uint32_t characters = remaining / width;
     auto at = [&](std::uint32_t i) -> std::uint16_t {
         return width == 1 ? start[i] : static_cast<std::uint16_t>(start[2 * i] | start[2 * i + 1] << 8);
@@ -194,7 +195,7 @@ Core::Types::String MemoryStreamReader::ReadLine(std::uint32_t width, Text text)
         result = DecodeUtf16(start, textLength);
         break;
     }
-    position += consumed;
+    Advance(consumed);
     return result;
 }
 

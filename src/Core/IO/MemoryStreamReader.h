@@ -12,7 +12,7 @@ class MemoryStreamReader : public StreamReader
 public:
     MemoryStreamReader(const void* data, std::uint32_t size);
 
-    std::uint32_t GetPosition() override { return position; }
+    std::uint32_t GetPosition() override { return Position(); }
     std::uint32_t GetRemaining() override { return Left(); }
     bool HasFailed() override { return failed; }
     // Any target within 0..size; others fail the reader and keep the position.
@@ -43,13 +43,26 @@ private:
     };
 
     // Bytes between the position and the end of the block (what bounds every access, whatever GetRemaining says).
-    std::uint32_t Left() const { return position >= size ? 0 : size - position; }
+    std::uint32_t Left() const { return Position() >= size ? 0 : size - Position(); }
+    // The position is that of the read window's next byte; the window spans the rest of the block until the
+    // reader fails.
+    std::uint32_t Position() const { return static_cast<std::uint32_t>(readNext - data); }
+    void Advance(std::uint32_t count) { readNext += count; }
+    void MoveTo(std::uint32_t target)
+    {
+        readNext = data + target;
+        readEnd = failed ? readNext : data + size;
+    }
+    void Fail()
+    {
+        failed = true;
+        readEnd = readNext;
+    }
     Core::Types::String ReadCString8(Text text);
     Core::Types::String ReadLine(std::uint32_t width, Text text);
 
     const std::uint8_t* data;
     std::uint32_t size;
-    std::uint32_t position = 0;
     bool failed = false;
 };
 

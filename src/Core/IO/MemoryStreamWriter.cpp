@@ -8,8 +8,7 @@ namespace Core::IO
 
 MemoryStreamWriter::MemoryStreamWriter(Buffer* target) : targetBuffer(target) {}
 
-MemoryStreamWriter::MemoryStreamWriter(Core::Types::Collections::ValBuffer<std::uint8_t>* target)
-    : targetBytes(target)
+MemoryStreamWriter::MemoryStreamWriter(Core::Types::Collections::ValBuffer<std::uint8_t>* target) : targetBytes(target)
 {
 }
 

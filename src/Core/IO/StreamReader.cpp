@@ -1,11 +1,14 @@
 #include "Core/IO/StreamReader.h"
 
+#include <bit>
 #include <cstring>
 
 namespace Core::IO
 {
 
-std::uint32_t StreamReader::ReadUInt32()
+static_assert(std::endian::native == std::endian::little, "the typed reads copy little-endian bytes as they are");
+
+std::uint32_t StreamReader::ReadUInt32Slowly()
 {
     std::uint8_t bytes[4] = {};
     ReadExactly(bytes, 4);
@@ -17,12 +20,7 @@ std::uint32_t StreamReader::ReadUInt32()
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-std::int32_t StreamReader::ReadInt32()
-{
-    return static_cast<std::int32_t>(ReadUInt32());
-}
-
-std::uint16_t StreamReader::ReadUInt16()
+std::uint16_t StreamReader::ReadUInt16Slowly()
 {
     std::uint8_t bytes[2] = {};
     ReadExactly(bytes, 2);
@@ -33,19 +31,11 @@ std::uint16_t StreamReader::ReadUInt16()
     return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-std::uint8_t StreamReader::ReadUInt8()
+std::uint8_t StreamReader::ReadUInt8Slowly()
 {
     std::uint8_t byte = 0;
     ReadExactly(&byte, 1);
     return HasFailed() ? 0 : byte;
-}
-
-float StreamReader::ReadFloat()
-{
-    std::uint32_t bits = ReadUInt32();
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
 }
 
 Core::Types::Uuid StreamReader::ReadGuid()

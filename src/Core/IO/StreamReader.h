@@ -5,6 +5,7 @@
 #include "Core/Types/Uuid.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace Core::IO
 {
@@ -49,15 +50,61 @@ public:
     // Reads up to count bytes and returns how many came.
     virtual std::uint32_t Read(void* buffer, std::uint32_t count) = 0;
 
-    // Little-endian values read with ReadExactly; 0 when the bytes could not be read.
-    std::uint32_t ReadUInt32();
-    std::int32_t ReadInt32();
-    std::uint16_t ReadUInt16();
-    std::uint8_t ReadUInt8();
-    float ReadFloat();
+    // Little-endian values read with ReadExactly; 0 when the bytes could not be read. Readers that hold their
+    // bytes in memory serve these straight from the read window below, without a virtual call.
+    std::uint32_t ReadUInt32()
+    {
+        if (readEnd - readNext >= 4)
+        {
+            std::uint32_t value;
+            std::memcpy(&value, readNext, 4);
+            readNext += 4;
+            return value;
+        }
+        return ReadUInt32Slowly();
+    }
+    std::int32_t ReadInt32() { return static_cast<std::int32_t>(ReadUInt32()); }
+    std::uint16_t ReadUInt16()
+    {
+        if (readEnd - readNext >= 2)
+        {
+            std::uint16_t value;
+            std::memcpy(&value, readNext, 2);
+            readNext += 2;
+            return value;
+        }
+        return ReadUInt16Slowly();
+    }
+    std::uint8_t ReadUInt8()
+    {
+        if (readEnd != readNext)
+        {
+            return *readNext++;
+        }
+        return ReadUInt8Slowly();
+    }
+    float ReadFloat()
+    {
+        std::uint32_t bits = ReadUInt32();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
     // 16 bytes with Data1, Data2 and Data3 most significant byte first, then Data4; the nil identifier when the
     // reader has failed.
     Core::Types::Uuid ReadGuid();
+
+protected:
+    // The read window: bytes from readNext up to readEnd may be taken by the typed reads directly, each taken byte
+    // counting as consumed. A reader that offers one keeps its position in step with readNext and empties the
+    // window (readEnd = readNext) when it fails; readers without one leave both null.
+    const std::uint8_t* readNext = nullptr;
+    const std::uint8_t* readEnd = nullptr;
+
+private:
+    std::uint32_t ReadUInt32Slowly();
+    std::uint16_t ReadUInt16Slowly();
+    std::uint8_t ReadUInt8Slowly();
 };
 
 } // namespace Core::IO

@@ -382,3 +382,46 @@ TEST(BufferedStreamReader, PeekLeavesTheBytes)
     EXPECT_FALSE(reader.Peek(out, 6));
     EXPECT_TRUE(reader.HasFailed());
 }
+
+TEST(StreamReader, TypedReadsStopForGoodAfterAFailure)
+{
+    // Six bytes are there, but once a read has failed no typed read may take any of them.
+    Readers readers({1, 2, 3, 4, 5, 6});
+    for (StreamReader* reader : readers.Both())
+    {
+        std::uint8_t out[8];
+        reader->ReadExactly(out, 8);
+        ASSERT_TRUE(reader->HasFailed());
+        EXPECT_EQ(reader->ReadUInt32(), 0u);
+        EXPECT_EQ(reader->ReadUInt16(), 0u);
+        EXPECT_EQ(reader->ReadUInt8(), 0u);
+        reader->Seek(0, true);
+        EXPECT_EQ(reader->ReadUInt32(), 0u);
+    }
+}
+
+TEST(StreamReader, TypedReadsAndPositionsAgreeAcrossRefills)
+{
+    // Values laid out so that many of them straddle the 3-byte pieces and the 16384-byte buffer boundary.
+    Bytes bytes;
+    for (std::uint32_t i = 0; i < 7000; ++i)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            bytes.push_back(static_cast<std::uint8_t>((i * 2654435761u) >> (8 * k)));
+        }
+        bytes.push_back(static_cast<std::uint8_t>(i));
+    }
+    Readers readers(bytes);
+    for (StreamReader* reader : readers.Both())
+    {
+        for (std::uint32_t i = 0; i < 7000; ++i)
+        {
+            ASSERT_EQ(reader->ReadUInt32(), i * 2654435761u) << i;
+            ASSERT_EQ(reader->ReadUInt8(), static_cast<std::uint8_t>(i)) << i;
+            ASSERT_EQ(reader->GetPosition(), (i + 1) * 5) << i;
+        }
+        EXPECT_EQ(reader->GetRemaining(), 0u);
+        EXPECT_FALSE(reader->HasFailed());
+    }
+}
