@@ -193,15 +193,16 @@ TEST(DocumentUndo, EndKindsAndContinuations)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        Log log;
-        {
+        // One case hands its open group to another thread.
+        RunWithTimeout([&c] {
+            SCOPED_TRACE(c.name);
+            Log log;
             TestDocument document;
             c.run(document, log);
             EXPECT_EQ(document.GetUndo().GetUndoGroupCount(), c.undoGroups);
             EXPECT_FALSE(document.GetUndo().IsGroupOpen());
             EXPECT_EQ(log.Take(), c.log);
-        }
+        });
     }
 }
 
