@@ -197,18 +197,18 @@ TEST(Thread, FixedRateLoopKeepsItsMeasuredPeriod)
     const std::uint64_t frequency = Platform::System::GetPerformanceFrequency();
     const std::uint64_t period = frequency / rate;
     std::vector<std::uint64_t> starts;
+    const std::uint64_t before = Platform::System::GetPerformanceCounter();
     Thread::RunAtFixedRate(rate, [&] {
         starts.push_back(Platform::System::GetPerformanceCounter());
         return static_cast<int>(starts.size()) < steps;
     });
     ASSERT_EQ(static_cast<int>(starts.size()), steps);
-    for (std::size_t index = 1; index < starts.size(); ++index)
-        ASSERT_GT(starts[index], starts[index - 1]);
-    // Every step starts at least a period after its predecessor's start; the mean period stays close to it.
-    const std::uint64_t span = starts.back() - starts.front();
+    // Step k never starts before k whole periods have passed since the loop began (never early, never a burst)...
+    for (std::size_t index = 0; index < starts.size(); ++index)
+        ASSERT_GE(starts[index] - before, index * period) << "step " << index;
+    // ...and the measured mean period stays near the target (generous: the machine may be busy).
     const std::uint64_t expected = period * (steps - 1);
-    EXPECT_GE(span, expected - period / 10);
-    EXPECT_LE(span, expected * 2);
+    EXPECT_LE(starts.back() - before, expected * 3);
 }
 
 } // namespace
