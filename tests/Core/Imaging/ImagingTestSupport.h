@@ -163,7 +163,7 @@ inline bool HasTool(const std::string& name)
 }
 
 // Runs a shell command and returns what it printed (standard output and error).
-inline std::string Run(const std::string& command)
+inline std::string RunTool(const std::string& command)
 {
     std::string output;
     FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
