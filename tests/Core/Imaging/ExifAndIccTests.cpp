@@ -76,8 +76,8 @@ Bytes JpegWithExif(const Bytes& exif)
         const std::size_t length = 4 + segment.payload.size();
         if (segment.marker == 0xE1)
         {
-            result.insert(result.end(), {0xFF, 0xE1, std::uint8_t((exif.size() + 2) >> 8),
-                                         std::uint8_t(exif.size() + 2)});
+            result.insert(result.end(),
+                          {0xFF, 0xE1, std::uint8_t((exif.size() + 2) >> 8), std::uint8_t(exif.size() + 2)});
             result.insert(result.end(), exif.begin(), exif.end());
         }
         else
@@ -298,8 +298,8 @@ TEST(Exif, ExiftoolReadsTheColourSpaceAndProfileOfSavedJpegs)
     ASSERT_TRUE(MakeSmoothImage(24, 16)->Save(Core::Types::String::FromUtf8(path)));
     const std::string output =
         RunTool("exiftool -S -ColorSpace -ExifByteOrder -ProfileVersion -ProfileClass -ColorSpaceData "
-            "-ProfileConnectionSpace -ProfileDescription -ChromaticityColorant -ImageWidth -ImageHeight " +
-            Quote(path));
+                "-ProfileConnectionSpace -ProfileDescription -ChromaticityColorant -ImageWidth -ImageHeight " +
+                Quote(path));
     for (const char* line :
          {"ColorSpace: sRGB", "ExifByteOrder: Little-endian (Intel, II)", "ProfileVersion: 4.3.0",
           "ProfileClass: Display Device Profile", "ColorSpaceData: RGB", "ProfileConnectionSpace: XYZ",
