@@ -22,6 +22,27 @@ public:
 private:
     std::uint32_t id;
 };
+
+// Marks the input writer as ended when it leaves, for whatever reason, and drops what is still queued.
+class WriterEndMark
+{
+public:
+    WriterEndMark(std::atomic<bool>& ended, Platform::System::CriticalSection& lock, std::deque<std::uint8_t>& queue)
+        : ended(ended), lock(lock), queue(queue)
+    {
+    }
+    ~WriterEndMark()
+    {
+        Platform::System::ScopedCriticalSection guard(lock);
+        ended = true;
+        queue.clear();
+    }
+
+private:
+    std::atomic<bool>& ended;
+    Platform::System::CriticalSection& lock;
+    std::deque<std::uint8_t>& queue;
+};
 } // namespace
 
 AsyncProcess* AsyncProcess::Create(const Types::String& workingFolder, const Types::String& program,
@@ -97,10 +118,19 @@ void AsyncProcess::Write(const void* data, std::uint32_t length)
         return;
     {
         Platform::System::ScopedCriticalSection guard(inputLock);
+        // Checked under the lock the writer clears the queue under, so nothing slips in after its end.
+        if (writerEnded.load())
+            return;
         const auto* bytes = static_cast<const std::uint8_t*>(data);
         inputBuffer.insert(inputBuffer.end(), bytes, bytes + length);
     }
     inputEvent.Set();
+}
+
+std::uint32_t AsyncProcess::GetQueuedInputSize()
+{
+    Platform::System::ScopedCriticalSection guard(inputLock);
+    return static_cast<std::uint32_t>(inputBuffer.size());
 }
 
 bool AsyncProcess::Read(void* destination, std::uint32_t count)
@@ -128,6 +158,7 @@ void AsyncProcess::InputWriterMain(void* raw)
     auto* self = static_cast<AsyncProcess*>(raw);
     RunningThreadEntry entry;
     Platform::System::BlockBrokenPipeSignal();
+    WriterEndMark endMark(self->writerEnded, self->inputLock, self->inputBuffer);
     std::uint8_t piece[PieceSize];
     for (;;)
     {

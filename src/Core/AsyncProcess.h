@@ -35,7 +35,8 @@ public:
     // Ends the child's input, waits a bounded time for it to end (then ends it) and joins the three threads.
     ~AsyncProcess() override;
 
-    // Queues bytes for the child; never blocks on the pipe. Bytes queued after the child ended are dropped.
+    // Queues bytes for the child; never blocks on the pipe. Once the child has ended or stopped reading its
+    // input, bytes are dropped instead of piling up.
     void Write(const void* data, std::uint32_t length);
 
     // Waits until count output bytes are buffered and moves them to the destination: true. False when the output
@@ -46,6 +47,10 @@ public:
     bool HasOutputEnded() const { return outputEnded.load(); }
     // True once the child has ended.
     bool HasEnded() const { return processEnded.load(); }
+    // True once no more input reaches the child (it ended or stopped reading).
+    bool HasInputEnded() const { return writerEnded.load(); }
+    // Bytes queued for the child and not yet handed to it.
+    std::uint32_t GetQueuedInputSize();
 
 private:
     AsyncProcess() = default;
@@ -57,6 +62,7 @@ private:
     Platform::System::ChildProcess child;
     std::atomic<bool> processEnded{false};
     std::atomic<bool> stopping{false};
+    std::atomic<bool> writerEnded{false};
     int inputWakeup = -1;
     int outputWakeup = -1;
     Platform::System::NativeThread inputWriter;

@@ -90,6 +90,20 @@ TEST(AsyncProcess, OutputJustBeforeTheEndIsKept)
     child->Write("late", 4);
 }
 
+TEST(AsyncProcess, BytesForAChildThatStoppedReadingAreDropped)
+{
+    // The child closes its input at once and sleeps: the first write fails, the writer ends, and later writes
+    // must not pile up in the queue.
+    auto child = Start("/bin/sh", {"-c", "exec 0<&-; printf ready; exec sleep 30"});
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(ReadText(*child, 5), "ready");
+    child->Write("x", 1); // the write fails: nobody reads the pipe any more
+    ASSERT_TRUE(Eventually([&] { return child->HasInputEnded(); }));
+    for (int index = 0; index < 100; ++index)
+        child->Write("0123456789", 10);
+    EXPECT_EQ(child->GetQueuedInputSize(), 0u);
+}
+
 TEST(AsyncProcess, CommandLineLengthLimit)
 {
     // "/bin/true " + argument: 10 + n characters.
