@@ -1,89 +1,65 @@
 #include "Platform/Windowing/MessageWindow.h"
 
-#include <shared_mutex>
-#include <unordered_map>
+#include "Platform/Windowing/Window.h"
+#include "Platform/Windowing/WindowTable.h"
+
 #include <vector>
 
 namespace Platform::Windowing
 {
-namespace
+namespace Detail
 {
-struct WindowEntry
+Table& GetTable()
 {
-    WindowProcedure procedure;
-    std::shared_ptr<MessageQueue> queue;
-};
-
-struct WindowTable
-{
-    std::shared_mutex mutex;
-    std::unordered_map<WindowHandle, std::shared_ptr<WindowEntry>> windows;
-    WindowHandle next = 1;
-};
-
-WindowTable& Table()
-{
-    static WindowTable table;
+    static Table table;
     return table;
 }
 
 std::shared_ptr<WindowEntry> Find(WindowHandle window)
 {
-    auto& table = Table();
-    std::shared_lock lock(table.mutex);
+    auto& table = GetTable();
+    std::lock_guard lock(table.mutex);
     auto found = table.windows.find(window);
     return found == table.windows.end() ? nullptr : found->second;
 }
-} // namespace
+} // namespace Detail
+
+using Detail::Find;
 
 WindowHandle CreateMessageWindow(WindowProcedure procedure)
 {
     auto queue = MessageQueue::Current();
     if (!queue || !procedure)
         return NoWindow;
-    auto entry = std::make_shared<WindowEntry>(WindowEntry{std::move(procedure), queue});
+    auto entry = std::make_shared<Detail::WindowEntry>();
+    entry->procedure = std::move(procedure);
+    entry->queue = queue;
+    entry->messageOnly = true;
     WindowHandle handle;
     {
-        auto& table = Table();
-        std::unique_lock lock(table.mutex);
+        auto& table = Detail::GetTable();
+        std::lock_guard lock(table.mutex);
         handle = table.next++;
+        entry->handle = handle;
+        entry->created = true;
         table.windows.emplace(handle, entry);
     }
     entry->procedure(Message{handle, Messages::Create, 0, 0});
     return handle;
 }
 
-bool DestroyWindow(WindowHandle window)
-{
-    auto entry = Find(window);
-    if (!entry || !entry->queue->IsOwnerThread())
-        return false;
-    entry->procedure(Message{window, Messages::Destroy, 0, 0});
-    {
-        auto& table = Table();
-        std::unique_lock lock(table.mutex);
-        table.windows.erase(window);
-    }
-    entry->queue->ForgetWindow(window);
-    return true;
-}
-
 void ForgetWindowsOf(const MessageQueue* queue)
 {
-    std::vector<std::shared_ptr<WindowEntry>> dropped; // released outside the table's lock
-    auto& table = Table();
-    std::unique_lock lock(table.mutex);
-    for (auto it = table.windows.begin(); it != table.windows.end();)
+    std::vector<std::shared_ptr<Detail::WindowEntry>> dropped; // released outside the table's lock
     {
-        if (it->second->queue.get() == queue)
-        {
-            dropped.push_back(std::move(it->second));
-            it = table.windows.erase(it);
-        }
-        else
-            ++it;
+        auto& table = Detail::GetTable();
+        std::lock_guard lock(table.mutex);
+        for (auto& [handle, entry] : table.windows)
+            if (entry->queue.get() == queue)
+                dropped.push_back(entry);
+        for (auto& entry : dropped)
+            Detail::UnlinkLocked(*entry);
     }
-    lock.unlock();
 }
 
 bool IsWindow(WindowHandle window)
@@ -124,7 +100,18 @@ bool SendMessageTimeout(WindowHandle window, std::uint32_t message, std::uintptr
 std::intptr_t DispatchMessage(const Message& message)
 {
     auto entry = Find(message.window);
-    return entry ? entry->procedure(message) : 0;
+    if (!entry)
+        return 0;
+    if (message.message == Detail::DestroyRequest)
+        return DestroyWindow(message.window) ? 1 : 0;
+    WindowProcedure procedure;
+    {
+        std::lock_guard lock(Detail::GetTable().mutex);
+        if (message.message == Messages::Paint)
+            entry->paintQueued = false;
+        procedure = entry->procedure;
+    }
+    return procedure ? procedure(message) : 0;
 }
 
 bool SetTimer(WindowHandle window, std::uintptr_t id, unsigned intervalMs)

@@ -1,0 +1,339 @@
+#pragma once
+
+#include "Platform/Paint/Paint.h"
+#include "Platform/Windowing/Message.h"
+#include "Platform/Windowing/MessageWindow.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Platform::Windowing
+{
+
+using Paint::Rect;
+
+// Message numbers every window understands.
+namespace Messages
+{
+constexpr std::uint32_t Move = 0x0003;
+constexpr std::uint32_t Size = 0x0005;
+constexpr std::uint32_t SetFocus = 0x0007;
+constexpr std::uint32_t KillFocus = 0x0008;
+constexpr std::uint32_t Enable = 0x000A;
+constexpr std::uint32_t Paint = 0x000F;
+constexpr std::uint32_t EraseBackground = 0x0014;
+constexpr std::uint32_t ShowWindow = 0x0018;
+constexpr std::uint32_t SetCursor = 0x0020;
+constexpr std::uint32_t GetMinMaxInfo = 0x0024;
+constexpr std::uint32_t MeasureItem = 0x002C;
+constexpr std::uint32_t DrawItem = 0x002B;
+constexpr std::uint32_t SetFont = 0x0030;
+constexpr std::uint32_t Notify = 0x004E;
+constexpr std::uint32_t ContextMenu = 0x007B;
+constexpr std::uint32_t GetDialogCode = 0x0087;
+constexpr std::uint32_t NonClientLeftButtonDown = 0x00A1;
+constexpr std::uint32_t KeyDown = 0x0100;
+constexpr std::uint32_t KeyUp = 0x0101;
+constexpr std::uint32_t Char = 0x0102;
+constexpr std::uint32_t Command = 0x0111;
+constexpr std::uint32_t HorizontalScroll = 0x0114;
+constexpr std::uint32_t VerticalScroll = 0x0115;
+constexpr std::uint32_t MenuCommand = 0x0126;
+constexpr std::uint32_t ControlColorStatic = 0x0138;
+constexpr std::uint32_t MouseMove = 0x0200;
+constexpr std::uint32_t LeftButtonDown = 0x0201;
+constexpr std::uint32_t LeftButtonUp = 0x0202;
+constexpr std::uint32_t LeftButtonDoubleClick = 0x0203;
+constexpr std::uint32_t RightButtonDown = 0x0204;
+constexpr std::uint32_t RightButtonUp = 0x0205;
+constexpr std::uint32_t RightButtonDoubleClick = 0x0206;
+constexpr std::uint32_t MiddleButtonDown = 0x0207;
+constexpr std::uint32_t MiddleButtonUp = 0x0208;
+constexpr std::uint32_t MiddleButtonDoubleClick = 0x0209;
+constexpr std::uint32_t MouseWheel = 0x020A;
+constexpr std::uint32_t DeviceChange = 0x0219;
+constexpr std::uint32_t DpiChanged = 0x02E0;
+constexpr std::uint32_t DpiChangedAfterParent = 0x02E3;
+} // namespace Messages
+
+// Window styles.
+namespace Styles
+{
+constexpr std::uint32_t Popup = 0x80000000u;
+constexpr std::uint32_t Child = 0x40000000u;
+constexpr std::uint32_t Minimize = 0x20000000u;
+constexpr std::uint32_t Visible = 0x10000000u;
+constexpr std::uint32_t Disabled = 0x08000000u;
+constexpr std::uint32_t ClipSiblings = 0x04000000u;
+constexpr std::uint32_t ClipChildren = 0x02000000u;
+constexpr std::uint32_t Maximize = 0x01000000u;
+constexpr std::uint32_t Caption = 0x00C00000u; // border and title bar
+constexpr std::uint32_t Border = 0x00800000u;
+constexpr std::uint32_t VerticalScroll = 0x00200000u;
+constexpr std::uint32_t HorizontalScroll = 0x00100000u;
+constexpr std::uint32_t SystemMenu = 0x00080000u;
+constexpr std::uint32_t ThickFrame = 0x00040000u;
+constexpr std::uint32_t MinimizeBox = 0x00020000u;
+constexpr std::uint32_t MaximizeBox = 0x00010000u;
+constexpr std::uint32_t TabStop = 0x00010000u;
+constexpr std::uint32_t OverlappedWindow = Caption | SystemMenu | ThickFrame | MinimizeBox | MaximizeBox;
+} // namespace Styles
+
+namespace ExtendedStyles
+{
+constexpr std::uint32_t DialogModalFrame = 0x00000001u;
+constexpr std::uint32_t TopMost = 0x00000008u;
+constexpr std::uint32_t AppWindow = 0x00040000u;
+} // namespace ExtendedStyles
+
+// Class styles.
+namespace ClassStyles
+{
+constexpr std::uint32_t DoubleClicks = 0x0008u;
+} // namespace ClassStyles
+
+// The procedure of a registered window class.
+using ClassProcedure = std::intptr_t (*)(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                         std::intptr_t lParam);
+
+struct WindowClass
+{
+    std::string name;
+    ClassProcedure procedure = nullptr;
+    std::uint32_t style = 0;
+    Paint::SystemColor background = Paint::SystemColor::ButtonFace;
+    bool hasBackground = true;
+};
+
+// Registers a class by name (names compare without regard to case); false when the name is taken or the class
+// has no procedure.
+bool RegisterClass(const WindowClass& windowClass);
+bool IsClassRegistered(const std::string& name);
+// The class name and procedure of a window.
+std::string GetClassName(WindowHandle window);
+ClassProcedure GetClassProcedure(WindowHandle window);
+
+// What a Create message carries in lParam.
+struct CreateParameters
+{
+    void* parameter = nullptr;
+    WindowHandle parent = NoWindow;
+    std::uint32_t style = 0;
+    std::uint32_t extendedStyle = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    std::string title;
+    std::string className;
+};
+
+// The value of x, y, width or height that asks for the system default.
+constexpr int DefaultPosition = -1;
+
+// Makes a window of a registered class on the calling thread. A child (style Child) is placed in its parent's
+// client coordinates, any other window in screen coordinates and owned by parent. The procedure receives Create
+// (returning -1 fails the creation: the window is destroyed again, Destroy included, and NoWindow returned), then
+// Size and Move; a visible window is then shown.
+WindowHandle CreateWindow(std::uint32_t extendedStyle, const std::string& className, const std::string& title,
+                          std::uint32_t style, int x, int y, int width, int height, WindowHandle parent,
+                          std::uintptr_t controlId, void* parameter);
+
+// Replaces the procedure of a window (subclassing); returns the previous one.
+WindowProcedure SetWindowProcedure(WindowHandle window, WindowProcedure procedure);
+// Calls a window's procedure directly, on the calling thread.
+std::intptr_t CallWindowProcedure(const WindowProcedure& procedure, const Message& message);
+
+// The default processing of a message.
+std::intptr_t DefWindowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+
+// Structure.
+WindowHandle GetParent(WindowHandle window);
+WindowHandle GetOwner(WindowHandle window);
+// The top-level window that contains the window (itself when it is top-level).
+WindowHandle GetRoot(WindowHandle window);
+bool IsChild(WindowHandle parent, WindowHandle window); // any descendant
+std::vector<WindowHandle> GetChildren(WindowHandle window);
+// Visible and invisible top-level windows, front to back.
+std::vector<WindowHandle> GetTopLevelWindows();
+std::uintptr_t GetControlId(WindowHandle window);
+bool IsWindowOfCurrentThread(WindowHandle window);
+
+std::uint32_t GetStyle(WindowHandle window);
+std::uint32_t GetExtendedStyle(WindowHandle window);
+// Changes the styles; the frame follows at once.
+void SetStyle(WindowHandle window, std::uint32_t style);
+void SetExtendedStyle(WindowHandle window, std::uint32_t extendedStyle);
+
+bool SetWindowText(WindowHandle window, const std::string& text);
+std::string GetWindowText(WindowHandle window);
+std::intptr_t SetUserData(WindowHandle window, std::intptr_t data);
+std::intptr_t GetUserData(WindowHandle window);
+
+// Geometry. Window rectangles are in screen coordinates; client rectangles start at 0, 0.
+Rect GetWindowRect(WindowHandle window);
+Rect GetClientRect(WindowHandle window);
+bool ClientToScreen(WindowHandle window, int& x, int& y);
+bool ScreenToClient(WindowHandle window, int& x, int& y);
+
+namespace PositionFlags
+{
+constexpr unsigned NoSize = 0x1;
+constexpr unsigned NoMove = 0x2;
+constexpr unsigned NoZOrder = 0x4;
+constexpr unsigned NoRedraw = 0x8;
+constexpr unsigned NoActivate = 0x10;
+constexpr unsigned FrameChanged = 0x20;
+constexpr unsigned ShowWindow = 0x40;
+constexpr unsigned HideWindow = 0x80;
+} // namespace PositionFlags
+// x, y in the parent's client coordinates for children, screen coordinates otherwise.
+bool SetWindowPos(WindowHandle window, int x, int y, int width, int height, unsigned flags);
+bool MoveWindow(WindowHandle window, int x, int y, int width, int height, bool repaint);
+
+namespace ShowCommands
+{
+constexpr int Hide = 0;
+constexpr int Normal = 1;
+constexpr int Minimize = 2;
+constexpr int Maximize = 3;
+constexpr int ShowNoActivate = 4;
+constexpr int Show = 5;
+constexpr int Restore = 9;
+} // namespace ShowCommands
+// Returns whether the window was visible before.
+bool ShowWindow(WindowHandle window, int command);
+// The window and all its ancestors are visible.
+bool IsWindowVisible(WindowHandle window);
+bool IsMaximized(WindowHandle window);
+
+// Input state.
+bool EnableWindow(WindowHandle window, bool enable); // returns whether it was disabled
+bool IsWindowEnabled(WindowHandle window);
+// Moves the keyboard focus (KillFocus to the old window, SetFocus to the new one); returns the previous focus.
+WindowHandle SetFocus(WindowHandle window);
+WindowHandle GetFocus();
+WindowHandle SetCapture(WindowHandle window);
+void ReleaseCapture();
+WindowHandle GetCapture();
+bool GetCursorPos(int& x, int& y);
+// Moves the cursor without making a mouse move.
+void SetCursorPos(int x, int y);
+// Cursor shapes by number (the arrow is 32512); returns the previous one.
+int SetCursor(int cursor);
+int GetCursor();
+// Whether the key is down now (virtual key codes, see Keys).
+bool IsKeyDown(int key);
+
+// Painting. Invalidation marks part of a window for repainting (null: all of it); a Paint message follows when
+// the window's thread gets to it. BeginPaint gives a canvas for the client area clipped to what is visible and
+// validates the window; Validate marks it painted without drawing.
+bool InvalidateRect(WindowHandle window, const Rect* rect, bool erase);
+bool ValidateRect(WindowHandle window);
+bool HasUpdate(WindowHandle window);
+// Sends Paint now when the window has something to repaint.
+void UpdateWindow(WindowHandle window);
+std::unique_ptr<Paint::Canvas> BeginPaint(WindowHandle window);
+// A canvas on the client area without validating (painting outside Paint).
+std::unique_ptr<Paint::Canvas> GetCanvas(WindowHandle window);
+
+// Monitors. The headless backend starts with one 1920 x 1080 monitor at 96 DPI whose work area leaves 40 pixels
+// for a task bar; tests can replace the list and set each DPI.
+struct Monitor
+{
+    Rect rect;
+    Rect workArea;
+    unsigned dpi = 96;
+};
+void SetMonitors(const std::vector<Monitor>& monitors);
+std::vector<Monitor> GetMonitors();
+// The monitor nearest the point or the rectangle's centre.
+Monitor MonitorFromPoint(int x, int y);
+Monitor MonitorFromRect(const Rect& rect);
+// Changes a monitor's DPI; every top-level window on it receives DpiChanged with the suggested rectangle.
+void SetMonitorDpi(std::size_t index, unsigned dpi);
+// The DPI of the monitor a window's root lies on; the system DPI is the first monitor's at start.
+unsigned GetDpiForWindow(WindowHandle window);
+unsigned GetDpiForSystem();
+
+// The metrics of the frame and of input, for a DPI.
+namespace Metrics
+{
+constexpr int SizeFrame = 32;        // thickness of a sizing frame
+constexpr int PaddedBorder = 92;     // the padding added to it
+constexpr int Caption = 4;           // height of a caption
+constexpr int MenuBar = 15;          // height of a menu bar
+constexpr int DragWidth = 68;
+constexpr int DragHeight = 69;
+constexpr int DoubleClickWidth = 36;
+constexpr int DoubleClickHeight = 37;
+constexpr int VerticalScrollWidth = 2;
+constexpr int HorizontalScrollHeight = 3;
+constexpr int Border = 5;
+constexpr int FixedFrame = 7;
+} // namespace Metrics
+int GetSystemMetrics(int metric, unsigned dpi = 96);
+
+// Timers, as a window's thread delivers them.
+using Platform::Windowing::KillTimer;
+using Platform::Windowing::SetTimer;
+
+// Turns a key-down into a Char message for the keys that type characters; true when it posted one.
+bool TranslateMessage(const Message& message);
+// Dialog keyboard handling for messages of a dialog window and its children: Escape sends Command with id 2,
+// Return sends Command with id 1 (unless the window with the focus asks for every key through GetDialogCode),
+// Tab moves the focus between children with the TabStop style. True when the message was consumed.
+bool IsDialogMessage(WindowHandle dialog, const Message& message);
+
+// What GetDialogCode answers to keep every key.
+constexpr std::intptr_t WantAllKeys = 0x0004;
+
+// Points in lParam: x in the low 16 bits, y in the high 16 bits.
+constexpr std::intptr_t MakePoint(int x, int y)
+{
+    return static_cast<std::intptr_t>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) |
+                                      static_cast<std::uint32_t>(x & 0xFFFF));
+}
+constexpr int PointX(std::intptr_t lParam)
+{
+    return static_cast<std::int16_t>(lParam & 0xFFFF);
+}
+constexpr int PointY(std::intptr_t lParam)
+{
+    return static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
+}
+
+// Key state bits of mouse messages (wParam).
+namespace MouseKeys
+{
+constexpr std::uintptr_t Left = 0x1;
+constexpr std::uintptr_t Right = 0x2;
+constexpr std::uintptr_t Shift = 0x4;
+constexpr std::uintptr_t Control = 0x8;
+constexpr std::uintptr_t Middle = 0x10;
+} // namespace MouseKeys
+
+// Virtual key codes.
+namespace Keys
+{
+constexpr int Back = 0x08;
+constexpr int Tab = 0x09;
+constexpr int Return = 0x0D;
+constexpr int Shift = 0x10;
+constexpr int Control = 0x11;
+constexpr int Alt = 0x12;
+constexpr int Escape = 0x1B;
+constexpr int Space = 0x20;
+constexpr int Left = 0x25;
+constexpr int Up = 0x26;
+constexpr int Right = 0x27;
+constexpr int Down = 0x28;
+constexpr int Delete = 0x2E;
+constexpr int F1 = 0x70;
+constexpr int F12 = 0x7B;
+} // namespace Keys
+
+// The bit of a key message's lParam that marks an auto-repeat.
+constexpr std::intptr_t KeyRepeatBit = 1 << 30;
+
+} // namespace Platform::Windowing
