@@ -282,6 +282,21 @@ TEST_F(TranslatorChoice, FailsWithoutAUsableBuiltInLanguage)
     EXPECT_EQ(Translator::Create(String(u"en"), settings), nullptr);
 }
 
+// Without arguments the translator asks the program's own settings key and the user's locale.
+TEST_F(TranslatorChoice, ProgramSettingsKeyAndLocale)
+{
+    Use(Header("Deutsch", "de") + "Section Common\n  Phrase Yes Ja\n");
+    setenv("LC_ALL", "C", 1);
+    EXPECT_EQ(Translator::Create(), nullptr); // the neutral locale names no language, and nothing is stored
+    const Core::RegistryKey program(String(u"Quorvex Systems AB"), String(u"Quorvex 2020"), 1,
+                                    String(u"Configuration"));
+    ASSERT_TRUE(program.WriteString(String(u"Language"), String(u"de")));
+    std::unique_ptr<Translator> translator(Translator::Create());
+    ASSERT_NE(translator, nullptr);
+    ASSERT_NE(translator->GetSelectedLanguage(), nullptr);
+    EXPECT_EQ(Show(translator->GetSelectedLanguage()->name), "\"Deutsch\"");
+}
+
 TEST_F(TranslatorChoice, OnlyTheWantedLanguageIsEnoughWithoutEnglish)
 {
     Use(Header("Deutsch", "de") + "Section Common\n  Phrase Yes Ja\n");
