@@ -142,13 +142,20 @@ bool RunJpegEncode(const Image& image, JpegEncodeSession& session)
     const std::uint32_t width = image.GetWidth();
     info.image_width = width;
     info.image_height = image.GetHeight();
+#ifdef JCS_EXTENSIONS
+    // libjpeg-turbo reads the pixels' blue, green and red bytes in place (skipping alpha): the same samples, and
+    // the same JPEG, as rows of red, green and blue, without copying each row.
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRX;
+#else
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, JpegQuality, TRUE);
     session.row = static_cast<std::uint8_t*>(std::malloc(std::size_t(width) * 3 + 1));
     if (!session.row)
         return false;
+#endif
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, JpegQuality, TRUE);
 
     jpeg_start_compress(&info, TRUE);
     std::uint32_t exifSize = 0, iccSize = 0;
@@ -160,10 +167,15 @@ bool RunJpegEncode(const Image& image, JpegEncodeSession& session)
         jpeg_write_marker(&info, JPEG_APP0 + 2, session.icc, iccSize);
 
     const std::uint32_t* pixels = image.GetPixels();
-    JSAMPROW rows[1] = {session.row};
     for (std::uint32_t y = 0; y < info.image_height; ++y)
     {
-        PixelsToRgb(pixels + std::size_t(y) * width, width, session.row);
+        const std::uint32_t* source = pixels + std::size_t(y) * width;
+#ifdef JCS_EXTENSIONS
+        JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(const_cast<std::uint32_t*>(source))};
+#else
+        PixelsToRgb(source, width, session.row);
+        JSAMPROW rows[1] = {session.row};
+#endif
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
