@@ -549,3 +549,56 @@ TEST(ImageCodecs, ThreadsEncodeAndDecodeAtOnce)
         thread.join();
     EXPECT_EQ(matches, std::vector<int>(8, 5));
 }
+
+TEST(ImageCodecs, EveryCutOfAFileFails)
+{
+    ImageRef image = MakePatternImage(16, 12, true);
+    const Bytes png = Png(*image);
+    const Bytes jpeg = Jpeg(*image);
+    for (std::size_t size = 1; size < png.size(); ++size)
+    {
+        for (bool alpha : {false, true})
+        {
+            Image* cut = DecodePng(SomeIdentity, png.data(), std::uint32_t(size), alpha);
+            EXPECT_EQ(cut, nullptr) << "PNG cut to " << size << " bytes";
+            delete cut;
+        }
+    }
+    for (std::size_t size = 1; size < jpeg.size(); ++size)
+    {
+        Image* cut = DecodeJpeg(SomeIdentity, jpeg.data(), std::uint32_t(size));
+        EXPECT_EQ(cut, nullptr) << "JPEG cut to " << size << " bytes";
+        delete cut;
+    }
+}
+
+// Single flipped bits anywhere in a file: each decoding fails or gives an image of a size the data can hold;
+// the sanitizers watch every access meanwhile.
+TEST(ImageCodecs, FlippedBitsNeverCrash)
+{
+    ImageRef image = MakePatternImage(16, 12, true);
+    const Bytes files[2] = {Png(*image), Jpeg(*MakeSmoothImage(16, 12))};
+    int decoded = 0, failed = 0;
+    for (const Bytes& file : files)
+    {
+        for (std::size_t at = 0; at < file.size(); ++at)
+        {
+            Bytes changed = file;
+            changed[at] ^= std::uint8_t(1u << (at % 8));
+            for (bool alpha : {false, true})
+            {
+                ImageRef result(Image::Decode(changed.data(), std::uint32_t(changed.size()), alpha));
+                if (!result)
+                {
+                    ++failed;
+                    continue;
+                }
+                ++decoded;
+                EXPECT_LE(result->GetPixelCount(), std::uint64_t(changed.size()) * 1032) << "flip at " << at;
+            }
+        }
+    }
+    // Both outcomes occur: flips in pixel data decode, flips in headers and check values fail.
+    EXPECT_GT(decoded, 0);
+    EXPECT_GT(failed, 0);
+}

@@ -531,3 +531,18 @@ TEST(Image, StreamFormRoundTripsAndRefusesBrokenStreams)
         }
     }
 }
+
+TEST(Image, EveryCutOfTheStreamFormFails)
+{
+    Core::IO::Buffer buffer;
+    Core::IO::MemoryStreamWriter writer(&buffer);
+    ASSERT_TRUE(MakePatternImage(5, 4, true)->WriteToStream(writer));
+    for (std::uint32_t size = 0; size < buffer.GetSize(); ++size)
+    {
+        StreamingContext context;
+        Core::IO::MemoryStreamReader reader(buffer.GetData(), size);
+        EXPECT_EQ(Image::ReadFromStream(context, reader), nullptr) << size;
+        // Only a stream too short for its version number has a wrong version; the rest simply run out.
+        EXPECT_EQ(context.HasFailed(), size < 4) << size;
+    }
+}
