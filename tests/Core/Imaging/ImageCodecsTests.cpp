@@ -65,7 +65,7 @@ std::uint8_t OverWhite(std::uint8_t value, std::uint8_t alpha)
 }
 
 // libjpeg's own encoder, for fixtures our encoder does not make (CMYK).
-Bytes LibjpegEncode(int width, int height, int components, J_COLOR_SPACE space, const Bytes& samples)
+Bytes LibjpegEncode(int width, int height, int components, J_COLOR_SPACE space, const Bytes& samples, int quality = 75)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr error{};
@@ -79,6 +79,7 @@ Bytes LibjpegEncode(int width, int height, int components, J_COLOR_SPACE space, 
     info.input_components = components;
     info.in_color_space = space;
     jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     for (int y = 0; y < height; ++y)
     {
@@ -299,6 +300,51 @@ TEST(ImageCodecs, JpegIsBaselineQuality80WithExifThenIccAfterJfif)
     }
     EXPECT_TRUE(sawTable);
     EXPECT_TRUE(sawBaseline);
+}
+
+// Apart from its two markers, our JPEG is what the library makes of rows of red, green and blue at quality 80.
+TEST(ImageCodecs, JpegEqualsTheLibrarysBaselineEncodingOfTheRgbRows)
+{
+    ImageRef image = MakePatternImage(37, 21, true);
+    Bytes rgb;
+    for (std::uint32_t i = 0; i < 37 * 21; ++i)
+    {
+        const std::uint32_t pixel = image->GetPixels()[i];
+        rgb.insert(rgb.end(), {Red(pixel), Green(pixel), Blue(pixel)});
+    }
+    const Bytes reference = LibjpegEncode(37, 21, 3, JCS_RGB, rgb, 80);
+    const Bytes ours = Jpeg(*image);
+    Bytes withoutMarkers(ours.begin(), ours.begin() + 2);
+    std::size_t at = 2;
+    for (const Segment& segment : JpegSegments(ours.data(), ours.size()))
+    {
+        const std::size_t length = 4 + segment.payload.size();
+        if (segment.marker != 0xE1 && segment.marker != 0xE2)
+            withoutMarkers.insert(withoutMarkers.end(), ours.begin() + std::ptrdiff_t(at),
+                                  ours.begin() + std::ptrdiff_t(at + length));
+        at += length;
+    }
+    withoutMarkers.insert(withoutMarkers.end(), ours.begin() + std::ptrdiff_t(at), ours.end());
+    EXPECT_EQ(withoutMarkers, reference);
+    EXPECT_EQ(ours.size(), reference.size() + (4 + 60) + (4 + 1270));
+}
+
+TEST(ImageCodecs, GrayJpegDecodesToEqualChannels)
+{
+    Bytes gray;
+    for (int i = 0; i < 16 * 8; ++i)
+        gray.push_back(std::uint8_t(i * 2));
+    const Bytes jpeg = LibjpegEncode(16, 8, 1, JCS_GRAYSCALE, gray, 95);
+    ImageRef image(DecodeJpeg(SomeIdentity, jpeg.data(), std::uint32_t(jpeg.size())));
+    ASSERT_TRUE(image);
+    for (int i = 0; i < 16 * 8; ++i)
+    {
+        const std::uint32_t pixel = image->GetPixels()[i];
+        EXPECT_EQ(Red(pixel), Blue(pixel));
+        EXPECT_EQ(Green(pixel), Blue(pixel));
+        EXPECT_EQ(Alpha(pixel), 255);
+        EXPECT_NEAR(Blue(pixel), gray[i], 4) << i;
+    }
 }
 
 TEST(ImageCodecs, PngDecodingOfColourTypesAndTransparency)
