@@ -204,6 +204,57 @@ unsigned DpiOfRectLocked(const Rect& rect)
 {
     return MonitorFromRect(rect).dpi;
 }
+
+// The status bar: a strip along the bottom of its parent that places itself when the parent passes on its
+// Size message, showing its text on the button-face colour.
+std::intptr_t StatusBarProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                 std::intptr_t lParam)
+{
+    switch (message)
+    {
+    case Messages::Size: {
+        WindowHandle parent = GetParent(window);
+        if (parent == NoWindow || !IsChild(parent, window))
+            return 0;
+        Rect client = GetClientRect(parent);
+        int height = GetSystemMetrics(Metrics::MenuBar, GetDpiForWindow(parent)) + 2;
+        Rect rect = GetWindowRect(window);
+        Rect parentRect = GetWindowRect(parent);
+        (void)parentRect;
+        if (rect.Height() != height || rect.Width() != client.Width())
+            MoveWindow(window, 0, client.Height() - height, client.Width(), height, true);
+        return 0;
+    }
+    case Messages::Paint: {
+        auto canvas = BeginPaint(window);
+        if (canvas)
+        {
+            Rect client = GetClientRect(window);
+            canvas->FillRect(client, Paint::SystemColor::ButtonFace);
+            canvas->Line(0, 0, client.right, 0, Paint::GetSystemColor(Paint::SystemColor::ButtonShadow));
+            Rect text{4, 1, client.right - 4, client.bottom};
+            canvas->DrawText(GetWindowText(window), text,
+                             Paint::TextFlags::SingleLine | Paint::TextFlags::VerticalCenter |
+                                 Paint::TextFlags::NoPrefix);
+        }
+        return 0;
+    }
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+void RegisterBuiltInClassesLocked()
+{
+    auto& classes = GetDesktop().classes;
+    if (!classes.contains("msctls_statusbar32"))
+    {
+        WindowClass windowClass;
+        windowClass.name = "msctls_statusbar32";
+        windowClass.procedure = StatusBarProcedure;
+        classes.emplace("msctls_statusbar32", ClassEntry{windowClass});
+    }
+}
 } // namespace
 
 namespace Detail
@@ -332,6 +383,7 @@ WindowHandle CreateWindow(std::uint32_t extendedStyle, const std::string& classN
     {
         Lock lock(Mutex());
         auto& desktop = GetDesktop();
+        RegisterBuiltInClassesLocked();
         auto found = desktop.classes.find(Lower(className));
         if (found == desktop.classes.end())
             return NoWindow;
