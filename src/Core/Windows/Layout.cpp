@@ -42,9 +42,7 @@ Vector2i LayoutItem::GetPreferredSize(WindowHandle window) const
     return ScaleSize(Vector2i(preferredWidth, preferredHeight), ScaleOf(window));
 }
 
-void LayoutItem::Arrange(WindowHandle, int, int, int, int)
-{
-}
+void LayoutItem::Arrange(WindowHandle, int, int, int, int) {}
 
 LayoutWindowItem::LayoutWindowItem(WindowHandle window, Vector2i preferredSize, Vector2i stretch, std::uint32_t flags)
     : LayoutItem(preferredSize, stretch), window(window), flags(flags)
@@ -79,9 +77,7 @@ void LayoutWindowItem::Arrange(WindowHandle owner, int x, int y, int width, int 
     Platform::Windowing::MoveWindow(window.handle, x, y, width, height, true);
 }
 
-BoxLayout::BoxLayout(std::int32_t orientation) : BoxLayout(orientation, 12)
-{
-}
+BoxLayout::BoxLayout(std::int32_t orientation) : BoxLayout(orientation, 12) {}
 
 BoxLayout::BoxLayout(std::int32_t orientation, std::int32_t margin)
     : orientation(orientation), margin(margin), spacing(orientation == 1 ? 7 : 6)
@@ -179,9 +175,7 @@ void BoxLayout::Arrange(WindowHandle window, int x, int y, int width, int height
     }
 }
 
-TableLayout::TableLayout(std::uint32_t columns, std::uint32_t rows) : TableLayout(columns, rows, 12)
-{
-}
+TableLayout::TableLayout(std::uint32_t columns, std::uint32_t rows) : TableLayout(columns, rows, 12) {}
 
 TableLayout::TableLayout(std::uint32_t columns, std::uint32_t rows, std::int32_t margin)
     : columns(columns), rows(rows), cells(static_cast<std::size_t>(columns) * rows, nullptr), margin(margin)
@@ -277,8 +271,9 @@ void TableLayout::Arrange(WindowHandle window, int x, int y, int width, int heig
     int extraX = width - static_cast<int>(totalWidth * fx);
     std::vector<int> rowSize(rows), columnSize(columns);
     for (std::uint32_t row = 0; row < rows; ++row)
-        rowSize[row] = static_cast<int>(rowHeight[row] * fy) +
-                       (rowStretch[row] != 0 ? static_cast<int>(static_cast<double>(rowStretch[row]) / sumY * extraY) : 0);
+        rowSize[row] =
+            static_cast<int>(rowHeight[row] * fy) +
+            (rowStretch[row] != 0 ? static_cast<int>(static_cast<double>(rowStretch[row]) / sumY * extraY) : 0);
     for (std::uint32_t column = 0; column < columns; ++column)
         columnSize[column] =
             static_cast<int>(columnWidth[column] * fx) +

@@ -7,9 +7,7 @@ namespace Core::Windows
 {
 namespace Native = Platform::Windowing;
 
-Menu::Menu(bool popup) : popup(popup)
-{
-}
+Menu::Menu(bool popup) : popup(popup) {}
 
 Menu::~Menu()
 {

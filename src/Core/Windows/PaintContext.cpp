@@ -47,8 +47,12 @@ void PaintContext::DrawText(const Types::String& text, const Types::Composite::R
 {
     if (!text.IsNotNull() || deviceContext == nullptr)
         return;
-    unsigned horizontalFlag = horizontal == 1 ? TextFlags::Center : horizontal == 2 ? TextFlags::Right : TextFlags::Left;
-    unsigned verticalFlag = vertical == 1 ? TextFlags::VerticalCenter : vertical == 2 ? TextFlags::Bottom : TextFlags::Top;
+    unsigned horizontalFlag = horizontal == 1   ? TextFlags::Center
+                              : horizontal == 2 ? TextFlags::Right
+                                                : TextFlags::Left;
+    unsigned verticalFlag = vertical == 1   ? TextFlags::VerticalCenter
+                            : vertical == 2 ? TextFlags::Bottom
+                                            : TextFlags::Top;
     Platform::Paint::Rect rect = NativeOf(rectangle);
     unsigned flags = TextFlags::NoPrefix | horizontalFlag;
     if (wrapping == 2 && vertical == 1)

@@ -30,8 +30,8 @@ struct PaintContext
     // Draws the text into the toolkit rectangle. Horizontal: 1 centre, 2 right, else left. Vertical: 1 centre,
     // 2 bottom, else top. Wrapping: 2 breaks lines at words, anything else draws one line ending in an ellipsis
     // at a word boundary when it is too long. Vertical centring of wrapped text is done by measuring it.
-    void DrawText(const Types::String& text, const Types::Composite::Rectangle& rectangle, int horizontal,
-                  int vertical, int wrapping) const;
+    void DrawText(const Types::String& text, const Types::Composite::Rectangle& rectangle, int horizontal, int vertical,
+                  int wrapping) const;
     // The size of the text broken into lines no wider than width; 0 x 0 for a null or empty text.
     static Types::Composite::Vector2i MeasureWrappedText(const Types::String& text,
                                                          const Platform::Paint::FontHandle& font, int width);

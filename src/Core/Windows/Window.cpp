@@ -134,8 +134,8 @@ public:
     Native::WindowHandle created = Native::NoWindow;
     void Run() override
     {
-        created = Native::CreateWindow(extendedStyle, classNameUtf8, title, style, x, y, width, height, parent, 0,
-                                       window);
+        created =
+            Native::CreateWindow(extendedStyle, classNameUtf8, title, style, x, y, width, height, parent, 0, window);
     }
 };
 
@@ -201,7 +201,8 @@ bool Window::Create(WindowHandle parent, const Types::String& title, std::uint32
                     int width, int height)
 {
     if ((creationFlags & WindowFlags::Child) && (creationFlags & WindowFlags::Borderless))
-        if (Window* parentWindow = FromHandle(parent.handle); parentWindow && (parentWindow->flags & WindowFlags::Framed))
+        if (Window* parentWindow = FromHandle(parent.handle);
+            parentWindow && (parentWindow->flags & WindowFlags::Framed))
             creationFlags |= WindowFlags::Framed;
     flags = creationFlags;
     bool child = (flags & WindowFlags::Child) != 0;
@@ -427,7 +428,8 @@ void Window::SetPlacement(const Placement& placement)
         return;
     if (placement.Valid)
     {
-        Native::Rect rect = KeepOnWorkArea(Native::Rect{placement.Left, placement.Top, placement.Right, placement.Bottom});
+        Native::Rect rect =
+            KeepOnWorkArea(Native::Rect{placement.Left, placement.Top, placement.Right, placement.Bottom});
         placing = true;
         Native::SetWindowPos(handle, rect.left, rect.top, rect.Width(), rect.Height(), Native::PositionFlags::NoZOrder);
         placing = false;
@@ -575,9 +577,7 @@ void Window::OnPaint(WindowHandle& window, PaintContext&)
 {
     window.handled = false;
 }
-void Window::OnTick()
-{
-}
+void Window::OnTick() {}
 void Window::OnClose(WindowHandle& window)
 {
     window.handled = false;
@@ -684,10 +684,9 @@ std::intptr_t Window::HandleCreate(std::intptr_t lParam)
     {
         unsigned dpi = Native::GetDpiForWindow(handle);
         Native::Rect rect = Native::GetWindowRect(handle);
-        Native::SetWindowPos(handle, 0, 0, rect.Width() * static_cast<int>(dpi) / 96,
-                             rect.Height() * static_cast<int>(dpi) / 96,
-                             Native::PositionFlags::NoMove | Native::PositionFlags::NoZOrder |
-                                 Native::PositionFlags::NoActivate);
+        Native::SetWindowPos(
+            handle, 0, 0, rect.Width() * static_cast<int>(dpi) / 96, rect.Height() * static_cast<int>(dpi) / 96,
+            Native::PositionFlags::NoMove | Native::PositionFlags::NoZOrder | Native::PositionFlags::NoActivate);
     }
     Native::SetUserData(handle, reinterpret_cast<std::intptr_t>(this));
     WindowHandle event(handle, true);
@@ -695,9 +694,8 @@ std::intptr_t Window::HandleCreate(std::intptr_t lParam)
     std::intptr_t result = event.handled ? (created ? 0 : -1) : DefaultWindowProc(Messages::Create, 0, lParam);
     if (result != -1 && (flags & WindowFlags::StatusBar))
     {
-        Native::WindowHandle bar =
-            Native::CreateWindow(0, "msctls_statusbar32", "", Styles::Child | Styles::Visible, 0, 0, 0, 0, handle, 0,
-                                 nullptr);
+        Native::WindowHandle bar = Native::CreateWindow(0, "msctls_statusbar32", "", Styles::Child | Styles::Visible, 0,
+                                                        0, 0, 0, handle, 0, nullptr);
         statusBar = WindowHandle(bar);
     }
     return result;
@@ -720,8 +718,8 @@ void Window::HandleDestroy()
         else
         {
             std::intptr_t result = 0;
-            destroyed = Native::SendMessageTimeout(child, PrivateMessages::DestroyWindow, 0, 0, 5000, &result) &&
-                        result != 0;
+            destroyed =
+                Native::SendMessageTimeout(child, PrivateMessages::DestroyWindow, 0, 0, 5000, &result) && result != 0;
         }
         if (!destroyed)
         {

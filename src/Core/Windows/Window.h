@@ -47,8 +47,8 @@ constexpr std::uint32_t DoubleBuffered = 0x80000000;
 // Mouse kinds and modifiers of OnMouse; key codes of OnKey.
 namespace MouseKinds
 {
-constexpr int LeftDown = 0, LeftDoubleClick = 1, LeftUp = 2, MiddleDown = 3, MiddleUp = 4, RightDown = 5,
-              RightUp = 6, Move = 7, Wheel = 8;
+constexpr int LeftDown = 0, LeftDoubleClick = 1, LeftUp = 2, MiddleDown = 3, MiddleUp = 4, RightDown = 5, RightUp = 6,
+              Move = 7, Wheel = 8;
 }
 namespace Modifiers
 {

@@ -65,12 +65,8 @@ int DragAndDropWindow::OnDragOver(DragAndDrop*, int, int)
     return 0;
 }
 
-void DragAndDropWindow::OnDrop(DragAndDrop*, int, int)
-{
-}
+void DragAndDropWindow::OnDrop(DragAndDrop*, int, int) {}
 
-void DragAndDropWindow::OnDragLeave()
-{
-}
+void DragAndDropWindow::OnDragLeave() {}
 
 } // namespace Core::Windows

@@ -303,9 +303,7 @@ std::vector<std::uint32_t> Bitmap::Pixels() const
     return pixels;
 }
 
-Canvas::Canvas(Bitmap& bitmap) : Canvas(bitmap, 0, 0, Rect{0, 0, bitmap.Width(), bitmap.Height()})
-{
-}
+Canvas::Canvas(Bitmap& bitmap) : Canvas(bitmap, 0, 0, Rect{0, 0, bitmap.Width(), bitmap.Height()}) {}
 
 Canvas::Canvas(Bitmap& bitmap, int originX, int originY, const Rect& clipRect, const std::vector<Rect>& excluded)
     : bitmap(bitmap), clip(clipRect), font(Font::MessageFont())
@@ -433,8 +431,8 @@ int Canvas::DrawText(const std::string& original, Rect& rect, unsigned flags)
         PangoAttrList* attributes = pango_attr_list_new();
         PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
         underline->start_index = static_cast<guint>(underlined);
-        underline->end_index = static_cast<guint>(Utf8Back(text + " ", underlined + 1 < int(text.size())
-                                                                           ? underlined + 1 : text.size()) + 1);
+        underline->end_index = static_cast<guint>(
+            Utf8Back(text + " ", underlined + 1 < int(text.size()) ? underlined + 1 : text.size()) + 1);
         pango_attr_list_insert(attributes, underline);
         pango_layout_set_attributes(layout, attributes);
         pango_attr_list_unref(attributes);
@@ -488,8 +486,8 @@ namespace
 {
 cairo_surface_t* SurfaceOf(const std::uint32_t* pixels, int width, int height, bool bottomUp, bool alpha)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width,
-                                                          height);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
     {
         cairo_surface_destroy(surface);

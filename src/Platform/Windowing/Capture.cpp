@@ -32,8 +32,8 @@ void DrawChildFrames(Paint::Canvas& canvas, WindowHandle window, const Rect& roo
             canvas.FrameRect(local, Paint::GetSystemColor(Paint::SystemColor::WindowFrame));
         Rect client = ClientInBacking(child);
         if (style & Styles::VerticalScroll)
-            canvas.FillRect(Rect{client.right, client.top, client.right + GetSystemMetrics(Metrics::VerticalScrollWidth),
-                                 client.bottom},
+            canvas.FillRect(Rect{client.right, client.top,
+                                 client.right + GetSystemMetrics(Metrics::VerticalScrollWidth), client.bottom},
                             Paint::SystemColor::ButtonFace);
         if (style & Styles::HorizontalScroll)
             canvas.FillRect(Rect{client.left, client.bottom, client.right,
@@ -51,10 +51,10 @@ void DrawFrame(Paint::Canvas& canvas, const WindowEntry& entry, unsigned dpi)
     int frame = insets.left;
     if (frame > 0)
     {
-        Paint::Rgb frameColor = Paint::GetSystemColor(
-            (entry.style & Styles::ThickFrame) || (entry.style & Styles::Caption) == Styles::Caption
-                ? Paint::SystemColor::ActiveCaption
-                : Paint::SystemColor::WindowFrame);
+        Paint::Rgb frameColor = Paint::GetSystemColor((entry.style & Styles::ThickFrame) ||
+                                                              (entry.style & Styles::Caption) == Styles::Caption
+                                                          ? Paint::SystemColor::ActiveCaption
+                                                          : Paint::SystemColor::WindowFrame);
         canvas.FillRect(Rect{0, 0, all.right, insets.top}, frameColor);
         canvas.FillRect(Rect{0, 0, insets.left, all.bottom}, frameColor);
         canvas.FillRect(Rect{client.right, 0, all.right, all.bottom}, frameColor);
@@ -75,7 +75,8 @@ void DrawFrame(Paint::Canvas& canvas, const WindowEntry& entry, unsigned dpi)
     }
     DrawMenuBar(canvas, entry, dpi);
     if (entry.style & Styles::VerticalScroll)
-        canvas.FillRect(Rect{client.right - 0, client.top, client.right + 0, client.bottom}, Paint::SystemColor::ButtonFace);
+        canvas.FillRect(Rect{client.right - 0, client.top, client.right + 0, client.bottom},
+                        Paint::SystemColor::ButtonFace);
 }
 } // namespace
 

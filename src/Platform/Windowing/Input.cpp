@@ -96,8 +96,7 @@ Hit PostMouse(int x, int y, std::uint32_t message)
     if (hit.area == Area::Client)
         PostMessage(hit.window, message, KeyStateBits(), MakePoint(hit.x, hit.y));
     else if (message == Messages::LeftButtonDown)
-        PostMessage(hit.window, Messages::NonClientLeftButtonDown, hit.area == Area::MenuBar ? 5 : 2,
-                    MakePoint(x, y));
+        PostMessage(hit.window, Messages::NonClientLeftButtonDown, hit.area == Area::MenuBar ? 5 : 2, MakePoint(x, y));
     return hit;
 }
 
@@ -216,8 +215,8 @@ void Wheel(int x, int y, int delta)
     WindowHandle focus = GetFocus();
     if (focus == NoWindow || Blocked(focus))
         return;
-    std::uintptr_t wParam = (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16) |
-                            (KeyStateBits() & 0xFFFF);
+    std::uintptr_t wParam =
+        (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16) | (KeyStateBits() & 0xFFFF);
     PostMessage(focus, Messages::MouseWheel, wParam, MakePoint(x, y));
 }
 

@@ -501,8 +501,7 @@ public:
                 if (IsMouseMessage(message.message) || message.message == Messages::NonClientLeftButtonDown)
                 {
                     if (message.message == Messages::NonClientLeftButtonDown)
-                        message = Message{message.window, Messages::LeftButtonDown, 0,
-                                          [&] {
+                        message = Message{message.window, Messages::LeftButtonDown, 0, [&] {
                                               int x = PointX(message.lParam), y = PointY(message.lParam);
                                               ScreenToClient(message.window, x, y);
                                               return MakePoint(x, y);
@@ -755,7 +754,8 @@ std::vector<Rect> BarItems(const WindowEntry& entry, unsigned dpi)
     int x = bar.left;
     for (const MenuItem& item : data->items)
     {
-        int width = item.separator ? Scaled(6, dpi) : Paint::MeasureText(font, LabelOf(item.text)).width + Scaled(14, dpi);
+        int width =
+            item.separator ? Scaled(6, dpi) : Paint::MeasureText(font, LabelOf(item.text)).width + Scaled(14, dpi);
         items.push_back(Rect{x, bar.top, x + width, bar.bottom - 1});
         x += width;
     }

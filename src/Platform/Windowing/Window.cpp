@@ -446,7 +446,8 @@ WindowHandle CreateWindow(std::uint32_t extendedStyle, const std::string& classN
         create = CreateParameters{parameter, parent, style, extendedStyle, x, y, width, height, title, className};
     }
     WindowHandle handle = entry->handle;
-    std::intptr_t result = entry->procedure(Message{handle, Messages::Create, 0, reinterpret_cast<std::intptr_t>(&create)});
+    std::intptr_t result =
+        entry->procedure(Message{handle, Messages::Create, 0, reinterpret_cast<std::intptr_t>(&create)});
     if (result == -1 || !IsWindow(handle))
     {
         DestroyWindow(handle);
@@ -641,8 +642,8 @@ void SetStyle(WindowHandle window, std::uint32_t style)
         auto entry = Find(window);
         if (!entry)
             return;
-        entry->style = (entry->style & (Styles::Child | Styles::Visible)) |
-                       (style & ~(Styles::Child | Styles::Visible));
+        entry->style =
+            (entry->style & (Styles::Child | Styles::Visible)) | (style & ~(Styles::Child | Styles::Visible));
         client = ClientSizeLocked(*entry);
         InvalidateTreeLocked(*entry);
     }
@@ -1229,8 +1230,7 @@ bool TranslateMessage(const Message& message)
         character = control ? char16_t(key - 'A' + 1) : char16_t(shift ? key : key - 'A' + 'a');
     else if (key >= '0' && key <= '9' && !control)
         character = char16_t(key);
-    else if (key == Keys::Space || key == Keys::Return || key == Keys::Escape || key == Keys::Back ||
-             key == Keys::Tab)
+    else if (key == Keys::Space || key == Keys::Return || key == Keys::Escape || key == Keys::Back || key == Keys::Tab)
         character = char16_t(key);
     if (character == 0)
         return false;

@@ -259,10 +259,10 @@ unsigned GetDpiForSystem();
 // The metrics of the frame and of input, for a DPI.
 namespace Metrics
 {
-constexpr int SizeFrame = 32;        // thickness of a sizing frame
-constexpr int PaddedBorder = 92;     // the padding added to it
-constexpr int Caption = 4;           // height of a caption
-constexpr int MenuBar = 15;          // height of a menu bar
+constexpr int SizeFrame = 32;    // thickness of a sizing frame
+constexpr int PaddedBorder = 92; // the padding added to it
+constexpr int Caption = 4;       // height of a caption
+constexpr int MenuBar = 15;      // height of a menu bar
 constexpr int DragWidth = 68;
 constexpr int DragHeight = 69;
 constexpr int DoubleClickWidth = 36;

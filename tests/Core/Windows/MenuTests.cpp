@@ -64,9 +64,9 @@ TEST(UserActionTests, ShortcutTexts)
         std::uint16_t code;
         const char16_t* text;
     };
-    const Case cases[] = {{0, u""},          {8, u"Backspace"},      {13, u"Return"},  {27, u"Escape"},
-                          {127, u"Del"},     {128, u"F1"},           {139, u"F12"},    {'s', u"Ctrl+S"},
-                          {'S', u"Ctrl+Shift+S"}, {'1', u"Ctrl+1"}, {'+', u"Ctrl++"}};
+    const Case cases[] = {
+        {0, u""},      {8, u"Backspace"}, {13, u"Return"},        {27, u"Escape"},  {127, u"Del"},   {128, u"F1"},
+        {139, u"F12"}, {'s', u"Ctrl+S"},  {'S', u"Ctrl+Shift+S"}, {'1', u"Ctrl+1"}, {'+', u"Ctrl++"}};
     for (const Case& c : cases)
     {
         UserAction action(String(u"A"), true, c.code);

@@ -1,7 +1,7 @@
 #include "Core/Windows/Window.h"
 
-#include "Core/Windows/PaintContext.h"
 #include "Core/WindowThread.h"
+#include "Core/Windows/PaintContext.h"
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -250,8 +250,8 @@ TEST(WindowTests, AWindowMadeOnAWindowThreadGetsItsInputOnThatThread)
     view->destroyed = &destroyed;
     auto mouse = view->mouse.get_future();
     auto key = view->key.get_future();
-    ASSERT_TRUE(view->CreateOnThread(thread.get(), WindowHandle(main->handle), String(), WindowFlags::Child, 20, 20,
-                                     200, 150));
+    ASSERT_TRUE(
+        view->CreateOnThread(thread.get(), WindowHandle(main->handle), String(), WindowFlags::Child, 20, 20, 200, 150));
     EXPECT_EQ(view->GetWindowThread(), thread.get());
     EXPECT_EQ(Native::GetParent(view->handle), main->handle);
     EXPECT_FALSE(Native::IsWindowOfCurrentThread(view->handle));

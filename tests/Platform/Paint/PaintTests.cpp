@@ -50,7 +50,8 @@ TEST(PaintTests, SingleLineAlignmentPlacesTheMeasuredTextInTheRectangle)
         {TextFlags::SingleLine | TextFlags::Center, box.left + (box.Width() - size.width) / 2, box.top},
         {TextFlags::SingleLine | TextFlags::Right, box.right - size.width, box.top},
         {TextFlags::SingleLine | TextFlags::VerticalCenter, box.left, box.top + (box.Height() - size.height) / 2},
-        {TextFlags::SingleLine | TextFlags::Bottom | TextFlags::Right, box.right - size.width, box.bottom - size.height},
+        {TextFlags::SingleLine | TextFlags::Bottom | TextFlags::Right, box.right - size.width,
+         box.bottom - size.height},
     };
     for (const Case& c : cases)
     {
