@@ -729,6 +729,14 @@ void Window::HandleDestroy()
             break;
         }
     }
+    // Calls posted to this window that have not run yet are dropped with their records.
+    Native::Message pending;
+    while (Native::PeekMessage(pending, handle, PrivateMessages::PostedCall, PrivateMessages::PostedCall, true))
+    {
+        auto* record = reinterpret_cast<PostedCallRecord*>(pending.lParam);
+        if (record != nullptr && record->deleteAfter)
+            delete record;
+    }
     handle = Native::NoWindow;
     delete this;
 }

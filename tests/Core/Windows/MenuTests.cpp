@@ -1,7 +1,9 @@
+#include "Core/Types/Ref.h"
 #include "Core/Windows/Menu.h"
 #include "Core/Windows/PaintContext.h"
 #include "Core/Windows/UserAction.h"
 #include "Core/Windows/Window.h"
+#include "Core/Windows/WindowImage.h"
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -239,7 +241,8 @@ TEST(MenuTests, AWindowWithAMenuBarAndAnOpenPopupLooksAsExpected)
     Native::Rect windowRect = Native::GetWindowRect(window->handle);
     Native::Rect editItem = Native::GetMenuBarItemRect(window->handle, 1);
     ASSERT_FALSE(editItem.IsEmpty());
-    std::unique_ptr<Platform::Paint::Bitmap> shot;
+    Core::Types::Ref<Core::Imaging::Image> shot;
+    Native::Rect area;
     Native::Rect popupRect, copyRect, pasteRect, allRect;
     int step = 0;
     Native::SetMenuIdleHook([&](const std::vector<Native::WindowHandle>& open) {
@@ -251,7 +254,8 @@ TEST(MenuTests, AWindowWithAMenuBarAndAnOpenPopupLooksAsExpected)
             copyRect = Native::GetMenuItemRect(open[0], 0);
             pasteRect = Native::GetMenuItemRect(open[0], 1);
             allRect = Native::GetMenuItemRect(open[0], 3);
-            shot = Native::CaptureScreen(Platform::Paint::Union(windowRect, popupRect));
+            area = Platform::Paint::Union(windowRect, popupRect);
+            shot = CaptureScreenImage(area.left, area.top, area.Width(), area.Height());
             Native::Rect target = Centre(allRect);
             Native::Input::MouseMove(target.left, target.top);
             return true;
@@ -266,11 +270,21 @@ TEST(MenuTests, AWindowWithAMenuBarAndAnOpenPopupLooksAsExpected)
     Native::SetMenuIdleHook(nullptr);
     EXPECT_EQ(window->done, (std::vector<std::string>{"Select All"})) << "the chosen item's action is dispatched";
 
-    ASSERT_NE(shot, nullptr);
-    ASSERT_TRUE(Platform::Paint::WritePng(*shot, "MenuTests-window-with-popup.png"));
-    // Probe the picture, in coordinates of the captured area.
-    Native::Rect area = Platform::Paint::Union(windowRect, popupRect);
-    auto at = [&](int x, int y) { return Rgb(*shot, x - area.left, y - area.top); };
+    ASSERT_TRUE(shot);
+    // Written as a PNG file and read back: the probes look at what the file holds.
+    const String path(u"MenuTests-window-with-popup.png");
+    ASSERT_TRUE(shot->Save(path));
+    Core::Types::Ref<Core::Imaging::Image> picture(Core::Imaging::Image::Load(path, false, false));
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->GetWidth(), static_cast<std::uint32_t>(area.Width()));
+    ASSERT_EQ(picture->GetHeight(), static_cast<std::uint32_t>(area.Height()));
+    auto at = [&](int x, int y) -> std::uint32_t {
+        x -= area.left;
+        y -= area.top;
+        if (x < 0 || y < 0 || x >= area.Width() || y >= area.Height())
+            return 0xFF00FF; // outside: a colour no probe expects
+        return picture->GetPixels()[static_cast<std::size_t>(y) * area.Width() + x] & 0xFFFFFF;
+    };
     using Platform::Paint::GetSystemColor;
     using Platform::Paint::SystemColor;
     EXPECT_EQ(popupRect.top, editItem.bottom) << "the popup opens below its bar item";
