@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Communication/Base/LaserImage.h"
+#include "Core/Concurrency/CriticalSection.h"
+#include "Core/Imaging/Image.h"
+#include "Core/ReferenceCounted.h"
+#include "Core/Types/Ref.h"
+
+namespace Communication::Base
+{
+
+// The hand-over point of a media stream: the stream puts its newest video frame and laser frame here, and every
+// consumer that connected takes references to them. Shared by reference count, so a consumer may keep it after
+// the stream has gone; the lock guards both references.
+class MediaConduit : public Core::ReferenceCounted
+{
+public:
+    Core::Types::Ref<Core::Imaging::Image> GetVideoFrame() const;
+    Core::Types::Ref<LaserImage> GetLaserFrame() const;
+    // Either may be null: the stream has no frame of that kind.
+    void SetVideoFrame(const Core::Types::Ref<Core::Imaging::Image>& frame);
+    void SetLaserFrame(const Core::Types::Ref<LaserImage>& frame);
+
+    Core::Concurrency::CriticalSection& GetLock() const { return lock; }
+
+private:
+    mutable Core::Concurrency::CriticalSection lock;
+    Core::Types::Ref<Core::Imaging::Image> videoFrame;
+    Core::Types::Ref<LaserImage> laserFrame;
+};
+
+} // namespace Communication::Base
