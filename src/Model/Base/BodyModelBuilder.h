@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Core/ReferenceCounted.h"
+#include "Core/Types/Collections/ValBuffer.h"
+#include "Core/Types/Composite/Matrix4f.h"
+#include "Core/Types/Composite/Mesh.h"
+#include "Core/Types/Composite/Vector.h"
+#include "Core/Types/Ref.h"
+#include "Model/Base/BodyModel.h"
+
+#include <cstdint>
+
+namespace Model::Base
+{
+
+class ImageStore;
+
+// Makes one body model at run time: add operations generate triangles in a local frame and hand each one through
+// the current Transformation to the model; Build finishes the model and hands it over. After Build the add
+// operations do nothing.
+class BodyModelBuilder : public Core::ReferenceCounted
+{
+public:
+    // Edge bits of a triangle: bit k shows the edge from corner k to corner (k + 1) mod 3.
+    static constexpr std::uint8_t AllEdges = 7;
+
+    // A new empty model for the project whose image store is given (may be null).
+    explicit BodyModelBuilder(ImageStore* images);
+    // Starts from a copy of a model: all of it (copyAll), or only its blocks and triangles.
+    BodyModelBuilder(ImageStore* images, Core::Types::Ref<BodyModel> model, bool copyAll);
+    ~BodyModelBuilder() override = default;
+    BodyModelBuilder(const BodyModelBuilder&) = delete;
+    BodyModelBuilder& operator=(const BodyModelBuilder&) = delete;
+
+    // Applied to every triangle added from now on; identity at construction.
+    Core::Types::Composite::Matrix4f Transformation;
+
+    void AddTriangle(const BodyModel::TexturedPolygon& polygon);
+    // Triangles (p0, p1, p2) and (p2, p3, p0); quad bit 0 shows p0-p1, bit 1 p1-p2, bit 2 p2-p3, bit 3 p3-p0.
+    void AddQuad(const Core::Types::Composite::Vector3f& p0, const Core::Types::Composite::Vector3f& p1,
+                 const Core::Types::Composite::Vector3f& p2, const Core::Types::Composite::Vector3f& p3,
+                 const Core::Types::Composite::Vector2f& t0, const Core::Types::Composite::Vector2f& t1,
+                 const Core::Types::Composite::Vector2f& t2, const Core::Types::Composite::Vector2f& t3,
+                 std::uint8_t edgeBits);
+    // The same with all four outline edges visible.
+    void AddQuad(const Core::Types::Composite::Vector3f (&positions)[4],
+                 const Core::Types::Composite::Vector2f (&coordinates)[4]);
+    // The parallelogram origin + a x [0, 1] + b x [0, 1] in countA rows along a and countB columns along b; every
+    // grid line visible once.
+    void AddGrid(const Core::Types::Composite::Vector3f& origin, const Core::Types::Composite::Vector3f& a,
+                 const Core::Types::Composite::Vector3f& b, std::uint32_t countB, std::uint32_t countA);
+    // A box of size (width, height, depth) centred on the local origin; a size of exactly 0 makes one face only.
+    void AddBox(const Core::Types::Composite::Vector3f& size);
+
+    struct PipeOptions
+    {
+        float OpenFraction = 0.0f;
+        float Flattening = 0.0f;
+        bool NoStartCap = false;
+        bool NoEndCap = false;
+        bool HideStartRim = false;
+        bool HideEndRim = false;
+        std::uint32_t Segments = 8;
+        float StartCutDegrees = 0.0f;
+        float EndCutDegrees = 0.0f;
+        float RollDegrees = 0.0f;
+        bool CloseCut = false;
+    };
+    // A tube, cone or sector from start to end. Nothing is added for 0 segments or a pipe of length 0.
+    void AddPipe(const Core::Types::Composite::Vector3f& start, const Core::Types::Composite::Vector3f& end,
+                 float startDiameter, float endDiameter, float openFraction, float flattening, bool noStartCap,
+                 bool noEndCap, bool hideStartRim, bool hideEndRim, std::uint32_t segments, float startCutDegrees,
+                 float endCutDegrees, float rollDegrees, bool closeCut);
+    void AddPipe(const Core::Types::Composite::Vector3f& start, const Core::Types::Composite::Vector3f& end,
+                 float startDiameter, float endDiameter, const PipeOptions& options);
+    // Every triangle of the model with its edge flags; its blocks, images, lines and assembly data are not taken.
+    void AddModel(const BodyModel& model);
+    // Every triangle of the mesh with texture coordinates (0, 0) and all edges visible.
+    void AddMesh(Core::Types::Ref<Core::Types::Composite::Mesh> mesh);
+
+    // Stored as given: the transformation does not apply.
+    void SetAnchor(const Core::Types::Composite::Vector3f& anchor);
+    // The index of the new point; 0 after Build.
+    std::uint32_t AddAssemblyPoint(const Core::Types::Composite::Vector3f& position,
+                                   const Core::Types::Composite::Vector3f& direction);
+    void AddAssemblyLine(const Core::Types::Composite::Vector3f& start, const Core::Types::Composite::Vector3f& end);
+
+    // Finishes the model (hashes, block merge, bounds, edge indices) and hands it over; null when called again.
+    Core::Types::Ref<BodyModel> Build();
+
+    // The model under construction (null after Build), for the edge refinement.
+    const Core::Types::Ref<BodyModel>& GetModel() const { return model; }
+
+    // Rewrites the model's edge flags: an edge is visible (on the first triangle side that has it) where the
+    // surface ends, folds by more than the crease angle, or where a face normal crosses into another octant.
+    // With refineOnly the flags are only ever cleared. A model without one flag per corner is left as it is.
+    static void RefineEdges(Core::Types::Ref<BodyModel> model, float creaseDegrees, bool refineOnly);
+
+    class EdgeRefiner;
+
+private:
+    ImageStore* images;
+    Core::Types::Ref<BodyModel> model;
+};
+
+} // namespace Model::Base

@@ -1,0 +1,252 @@
+// The edge refinement of body models: which triangle sides are drawn as outlines.
+#include "Model/Base/BodyModelBuilder.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace Model::Base
+{
+
+using Core::Types::Ref;
+using Core::Types::Collections::ValBuffer;
+using Core::Types::Composite::Vector3f;
+
+// Working records of one refinement. Edges lie in one array sorted by their endpoints; handles number them in
+// order of creation, and the handle map tells where each handle's edge ended up once all are made. The polygons
+// that share an edge are chained through indices into one reference array.
+class BodyModelBuilder::EdgeRefiner
+{
+public:
+    struct Edge
+    {
+        std::int32_t Handle = -1;
+        // Indices into the model's positions: the smaller endpoint first.
+        std::uint32_t Smaller = 0;
+        std::uint32_t Larger = 0;
+        std::int32_t FirstReference = -1;
+        std::uint8_t Hard = 0;
+    };
+
+    struct EdgePolygonReference
+    {
+        std::int32_t Polygon = -1;
+        std::int32_t Next = -1;
+    };
+
+    using EdgeHandle = std::int32_t;
+
+    struct Polygon
+    {
+        std::int32_t Edges[3] = {-1, -1, -1};
+        Vector3f Normal;
+    };
+
+    EdgeRefiner(BodyModel& model, float creaseDegrees, bool refineOnly)
+        : model(model), positions(model.Positions), refineOnly(refineOnly),
+          crease(creaseDegrees * std::numbers::pi_v<float> / 180.0f)
+    {
+    }
+
+    bool Run()
+    {
+        const std::uint32_t triangles = positions.Count() / 3;
+        if (!polygons.Reserve(triangles))
+            return false;
+        for (std::uint32_t t = 0; t < triangles; ++t)
+        {
+            if (!AddPolygon(t))
+                return false;
+        }
+        Classify();
+        Assign();
+        return true;
+    }
+
+private:
+    static constexpr float Tolerance = 0.001f;
+    static constexpr float Straight = 0.005f;
+
+    // -1, 0 or 1 by x, then y, then z, without tolerance.
+    static int CompareExact(const Vector3f& a, const Vector3f& b)
+    {
+        if (a.x != b.x)
+            return a.x < b.x ? -1 : 1;
+        if (a.y != b.y)
+            return a.y < b.y ? -1 : 1;
+        if (a.z != b.z)
+            return a.z < b.z ? -1 : 1;
+        return 0;
+    }
+
+    // Equal when both endpoints match within the tolerance; otherwise ordered exactly by the first endpoints,
+    // then by the second.
+    int CompareWithEdge(const Vector3f& a, const Vector3f& b, const Edge& edge) const
+    {
+        const Vector3f& e1 = positions[edge.Smaller];
+        const Vector3f& e2 = positions[edge.Larger];
+        if (Vector3f::Compare(a, e1, Tolerance) == 0 && Vector3f::Compare(b, e2, Tolerance) == 0)
+            return 0;
+        const int first = CompareExact(a, e1);
+        return first != 0 ? first : CompareExact(b, e2);
+    }
+
+    // The handle of the edge between the two corners, made when the search does not meet it; -2 when memory ran
+    // out.
+    EdgeHandle FindOrAddEdge(std::uint32_t polygon, std::uint32_t smaller, std::uint32_t larger)
+    {
+        const Vector3f& a = positions[smaller];
+        const Vector3f& b = positions[larger];
+        std::uint32_t insertAt = 0;
+        if (edges.Count() != 0)
+        {
+            std::uint32_t lo = 0;
+            std::uint32_t hi = edges.Count() - 1;
+            while (lo < hi)
+            {
+                const std::uint32_t m = (lo + hi) / 2;
+                const int c = CompareWithEdge(a, b, edges[m]);
+                if (c == 0)
+                    return AddReference(edges[m], polygon) ? edges[m].Handle : -2;
+                if (c < 0)
+                    hi = m;
+                else
+                    lo = m + 1;
+            }
+            const int c = CompareWithEdge(a, b, edges[lo]);
+            if (c == 0)
+                return AddReference(edges[lo], polygon) ? edges[lo].Handle : -2;
+            insertAt = c < 0 ? lo : lo + 1;
+        }
+        Edge edge;
+        edge.Handle = EdgeHandle(handles.Count());
+        edge.Smaller = smaller;
+        edge.Larger = larger;
+        edge.FirstReference = EdgeHandle(references.Count());
+        if (!references.Add(EdgePolygonReference{std::int32_t(polygon), -1}) || !handles.Add(-1) ||
+            !edges.InsertAt(insertAt, edge))
+            return -2;
+        return edge.Handle;
+    }
+
+    bool AddReference(Edge& edge, std::uint32_t polygon)
+    {
+        std::int32_t last = edge.FirstReference;
+        while (references[last].Next != -1)
+            last = references[last].Next;
+        const std::int32_t added = std::int32_t(references.Count());
+        if (!references.Add(EdgePolygonReference{std::int32_t(polygon), -1}))
+            return false;
+        references[last].Next = added;
+        return true;
+    }
+
+    bool AddPolygon(std::uint32_t t)
+    {
+        Polygon polygon;
+        const std::uint32_t base = 3 * t;
+        const Vector3f& p0 = positions[base];
+        const Vector3f& p1 = positions[base + 1];
+        const Vector3f& p2 = positions[base + 2];
+        if (p0 == p1 || p1 == p2 || p2 == p0)
+            return polygons.Add(polygon);
+        for (std::uint32_t s = 0; s < 3; ++s)
+        {
+            std::uint32_t smaller = base + s;
+            std::uint32_t larger = base + (s + 1) % 3;
+            if (CompareExact(positions[larger], positions[smaller]) < 0)
+                std::swap(smaller, larger);
+            polygon.Edges[s] = FindOrAddEdge(t, smaller, larger);
+            if (polygon.Edges[s] == -2)
+                return false;
+        }
+        const Vector3f normal = (p1 - p0).Cross(p2 - p0);
+        const float length = normal.Length();
+        polygon.Normal = length != 0.0f ? normal / length : normal;
+        return polygons.Add(polygon);
+    }
+
+    static int Octant(const Vector3f& v)
+    {
+        return (v.z >= 0.0f ? 4 : 0) | (v.y >= 0.0f ? 2 : 0) | (v.x >= 0.0f ? 1 : 0);
+    }
+
+    void Classify()
+    {
+        const float pi = std::numbers::pi_v<float>;
+        for (std::uint32_t k = 0; k < edges.Count(); ++k)
+        {
+            Edge& edge = edges[k];
+            handles[std::uint32_t(edge.Handle)] = EdgeHandle(k);
+            std::uint32_t count = 0;
+            for (std::int32_t r = edge.FirstReference; r != -1 && count < 3; r = references[r].Next)
+                ++count;
+            if (count != 2)
+            {
+                edge.Hard = 1;
+                continue;
+            }
+            const EdgePolygonReference& first = references[edge.FirstReference];
+            const Vector3f& n1 = polygons[std::uint32_t(first.Polygon)].Normal;
+            Vector3f n2 = polygons[std::uint32_t(references[first.Next].Polygon)].Normal;
+            const float angle = Vector3f::AngleTo(n1, n2);
+            if (std::fabs(angle) > crease && std::fabs(pi - angle) > crease)
+                edge.Hard = 1;
+            else if (std::fabs(angle) > Straight && std::fabs(pi - angle) > Straight)
+            {
+                // A curved surface: the edge shows where the face normal moves into another octant.
+                if (angle >= pi / 2)
+                    n2 = -n2;
+                edge.Hard = Octant(n1) != Octant(n2) ? 1 : 0;
+            }
+            else
+                edge.Hard = 0;
+        }
+    }
+
+    void Assign()
+    {
+        ValBuffer<bool>& flags = model.EdgeFlags;
+        for (std::uint32_t t = 0; t < polygons.Count(); ++t)
+        {
+            for (std::uint32_t s = 0; s < 3; ++s)
+            {
+                const std::uint32_t corner = 3 * t + s;
+                const EdgeHandle handle = polygons[t].Edges[s];
+                if (handle == -1)
+                {
+                    flags[corner] = false;
+                    continue;
+                }
+                Edge& edge = edges[std::uint32_t(handles[std::uint32_t(handle)])];
+                // The first side that meets a hard edge carries it; with refineOnly it keeps the flag it had.
+                if (!refineOnly || edge.Hard == 0)
+                    flags[corner] = edge.Hard != 0;
+                edge.Hard = 0;
+            }
+        }
+    }
+
+    BodyModel& model;
+    const ValBuffer<Vector3f>& positions;
+    const bool refineOnly;
+    const float crease;
+    ValBuffer<Edge> edges;
+    ValBuffer<EdgePolygonReference> references;
+    ValBuffer<EdgeHandle> handles;
+    ValBuffer<Polygon> polygons;
+};
+
+void BodyModelBuilder::RefineEdges(Ref<BodyModel> model, float creaseDegrees, bool refineOnly)
+{
+    if (!model)
+        return;
+    const std::uint32_t corners = model->Positions.Count();
+    if (corners % 3 != 0 || model->EdgeFlags.Count() != corners)
+        return;
+    // The flags are written only once every working record has been made, so a refinement that runs out of
+    // memory leaves them as they were.
+    EdgeRefiner refiner(*model, creaseDegrees, refineOnly);
+    refiner.Run();
+}
+
+} // namespace Model::Base
