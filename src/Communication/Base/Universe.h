@@ -15,7 +15,8 @@ class Manager;
 class Universe;
 
 // Listener of a universe. Both operations run on the thread that wrote the levels (or removed the universe)
-// while the universe holds its lock; a handler may read the universe's levels from inside them.
+// while the universe holds its lock; a handler may read the universe's levels from inside them. The manager takes
+// its own lock before a universe's, so a handler must not call the manager's universe operations from inside them.
 class UniverseHandler
 {
 public:

@@ -178,6 +178,14 @@ TEST_F(Managers, ConsumersAreCountedByCategoryAndToldWhenTheStreamGoes)
         Core::Types::Ref<Communication::Base::LaserImage> frame = Communication::Base::LaserImage::Create(4);
         stream.GetConduit()->SetLaserFrame(frame);
         EXPECT_EQ(stream.GetConduit()->GetLaserFrame().Get(), frame.Get());
+        Core::Types::Ref<Core::Imaging::Image> picture(Core::Imaging::Image::Create(4, 2, false));
+        ASSERT_TRUE(picture);
+        stream.GetConduit()->SetVideoFrame(picture);
+        EXPECT_EQ(stream.GetConduit()->GetVideoFrame().Get(), picture.Get());
+        EXPECT_EQ(picture->ReferenceCount(), 2u);
+        stream.GetConduit()->SetVideoFrame(nullptr);
+        EXPECT_TRUE(stream.GetConduit()->GetVideoFrame().IsNull());
+        EXPECT_EQ(picture->ReferenceCount(), 1u);
     }
     EXPECT_EQ(video.removed, std::vector<Uuid>{identifier});
     EXPECT_TRUE(other.removed.empty());
