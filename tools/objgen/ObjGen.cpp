@@ -1,0 +1,201 @@
+// Writes Wavefront OBJ models to standard output:
+//   showdeck-objgen uv RINGS SEGMENTS     UV sphere of radius 1 around the origin, y up, with vertex normals
+//   showdeck-objgen ico SUBDIVISIONS      icosphere of radius 1 with vertex normals
+//   showdeck-objgen lasercard             the laser test card: position-only lines in the XZ plane
+//   showdeck-objgen grid TRIANGLES        a flat grid of at least TRIANGLES triangles with normals
+// Triangles wind counter-clockwise seen from outside, so (p1 - p0) x (p2 - p0) points along the normal.
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+struct Point
+{
+    double x, y, z;
+};
+
+const double Pi = 3.14159265358979323846;
+
+void WritePoint(const char* keyword, const Point& p)
+{
+    std::printf("%s %.6f %.6f %.6f\n", keyword, p.x, p.y, p.z);
+}
+
+// Positions and normals share their numbering: a sphere's normal is its position.
+void WriteSphere(const std::vector<Point>& points, const std::vector<std::array<int, 3>>& triangles)
+{
+    for (const Point& p : points)
+        WritePoint("v", p);
+    for (const Point& p : points)
+        WritePoint("vn", p);
+    for (const auto& t : triangles)
+        std::printf("f %d//%d %d//%d %d//%d\n", t[0] + 1, t[0] + 1, t[1] + 1, t[1] + 1, t[2] + 1, t[2] + 1);
+}
+
+void UvSphere(int rings, int segments)
+{
+    // Rings of latitude 1 .. rings - 1 between the poles, each with `segments` points.
+    std::vector<Point> points;
+    points.push_back({0, 1, 0});
+    for (int r = 1; r < rings; ++r)
+    {
+        const double theta = Pi * r / rings;
+        for (int s = 0; s < segments; ++s)
+        {
+            const double phi = 2 * Pi * s / segments;
+            points.push_back({std::sin(theta) * std::cos(phi), std::cos(theta), -std::sin(theta) * std::sin(phi)});
+        }
+    }
+    points.push_back({0, -1, 0});
+    const int south = static_cast<int>(points.size()) - 1;
+    const auto at = [segments](int ring, int s) { return 1 + (ring - 1) * segments + (s % segments); };
+    std::printf("# UV sphere, radius 1, %d rings, %d segments\n", rings, segments);
+    std::vector<std::array<int, 3>> triangles;
+    for (int s = 0; s < segments; ++s)
+        triangles.push_back({0, at(1, s), at(1, s + 1)});
+    for (int r = 1; r + 1 < rings; ++r)
+    {
+        for (int s = 0; s < segments; ++s)
+        {
+            triangles.push_back({at(r, s), at(r + 1, s), at(r + 1, s + 1)});
+            triangles.push_back({at(r, s), at(r + 1, s + 1), at(r, s + 1)});
+        }
+    }
+    for (int s = 0; s < segments; ++s)
+        triangles.push_back({south, at(rings - 1, s + 1), at(rings - 1, s)});
+    WriteSphere(points, triangles);
+}
+
+Point Normalised(const Point& p)
+{
+    const double length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+    return {p.x / length, p.y / length, p.z / length};
+}
+
+void IcoSphere(int subdivisions)
+{
+    const double t = (1 + std::sqrt(5.0)) / 2;
+    std::vector<Point> points = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                                 {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    for (Point& p : points)
+        p = Normalised(p);
+    std::vector<std::array<int, 3>> triangles = {
+        {0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+        {11, 10, 2}, {10, 7, 6}, {7, 1, 8},   {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+        {3, 8, 9},  {4, 9, 5},  {2, 4, 11},  {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+    for (int level = 0; level < subdivisions; ++level)
+    {
+        std::map<std::pair<int, int>, int> middles;
+        const auto middle = [&](int a, int b) {
+            const std::pair<int, int> key(std::min(a, b), std::max(a, b));
+            const auto found = middles.find(key);
+            if (found != middles.end())
+                return found->second;
+            const Point& p = points[a];
+            const Point& q = points[b];
+            points.push_back(Normalised({(p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2}));
+            const int index = static_cast<int>(points.size()) - 1;
+            middles.emplace(key, index);
+            return index;
+        };
+        std::vector<std::array<int, 3>> finer;
+        for (const auto& f : triangles)
+        {
+            const int a = middle(f[0], f[1]), b = middle(f[1], f[2]), c = middle(f[2], f[0]);
+            finer.push_back({f[0], a, c});
+            finer.push_back({f[1], b, a});
+            finer.push_back({f[2], c, b});
+            finer.push_back({a, b, c});
+        }
+        triangles = std::move(finer);
+    }
+    std::printf("# Icosphere, radius 1, %d subdivisions\n", subdivisions);
+    WriteSphere(points, triangles);
+}
+
+// A unit square card: x from 0 to 1 and z from 0 to -1, so that the laser image (x, -z) spans 0 to 1 on both
+// axes. Its frame, both diagonals and a circle, each drawn as one polyline.
+void LaserCard()
+{
+    std::printf("# Laser test card in the XZ plane: x 0..1, z 0..-1\n");
+    const Point corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 0, -1}, {0, 0, -1}};
+    for (const Point& p : corners)
+        WritePoint("v", p);
+    const int segments = 32;
+    for (int s = 0; s < segments; ++s)
+    {
+        const double a = 2 * Pi * s / segments;
+        WritePoint("v", {0.5 + 0.4 * std::cos(a), 0, -0.5 - 0.4 * std::sin(a)});
+    }
+    std::printf("g frame\nl 1 2 3 4 1\n");
+    std::printf("g diagonals\nl 1 3\nl 2 4\n");
+    std::printf("g circle\nl");
+    for (int s = 0; s <= segments; ++s)
+        std::printf(" %d", 5 + s % segments);
+    std::printf("\n");
+}
+
+void Grid(long triangles)
+{
+    // n x n cells of two triangles each, facing up (+y).
+    long n = 1;
+    while (2 * n * n < triangles)
+        ++n;
+    std::printf("# Grid of %ld triangles\nvn 0 1 0\n", 2 * n * n);
+    for (long i = 0; i <= n; ++i)
+        for (long j = 0; j <= n; ++j)
+            std::printf("v %.4f 0 %.4f\n", double(j) / double(n), -double(i) / double(n));
+    for (long i = 0; i < n; ++i)
+    {
+        for (long j = 0; j < n; ++j)
+        {
+            const long a = i * (n + 1) + j + 1, b = a + 1, c = a + n + 1, d = c + 1;
+            std::printf("f %ld//1 %ld//1 %ld//1\nf %ld//1 %ld//1 %ld//1\n", a, b, d, a, d, c);
+        }
+    }
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: showdeck-objgen uv RINGS SEGMENTS | ico SUBDIVISIONS | lasercard | grid TRIANGLES\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && std::strcmp(argv[1], "uv") == 0)
+    {
+        const int rings = std::atoi(argv[2]), segments = std::atoi(argv[3]);
+        if (rings < 2 || segments < 3)
+            return Usage();
+        UvSphere(rings, segments);
+    }
+    else if (argc >= 3 && std::strcmp(argv[1], "ico") == 0)
+    {
+        const int subdivisions = std::atoi(argv[2]);
+        if (subdivisions < 0 || subdivisions > 6)
+            return Usage();
+        IcoSphere(subdivisions);
+    }
+    else if (argc >= 2 && std::strcmp(argv[1], "lasercard") == 0)
+        LaserCard();
+    else if (argc >= 3 && std::strcmp(argv[1], "grid") == 0)
+    {
+        const long triangles = std::atol(argv[2]);
+        if (triangles < 1 || triangles > 100000000)
+            return Usage();
+        Grid(triangles);
+    }
+    else
+        return Usage();
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
