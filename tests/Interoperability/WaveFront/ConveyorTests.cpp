@@ -159,7 +159,9 @@ TEST_F(BuiltInModels, PowerBoltIsAnOutlineWithItsFill)
         {
             ASSERT_EQ(shape->Vectors.Count(), 2u);
             if (lines > 0)
+            {
                 EXPECT_EQ(shape->Vectors[0], previousEnd); // one closed stroke
+            }
             previousEnd = shape->Vectors[1];
             // Shoelace over the outline, with (x, z) and y up: counter-clockwise seen from above is positive.
             outlineArea += double(shape->Vectors[1].x) * shape->Vectors[0].y -

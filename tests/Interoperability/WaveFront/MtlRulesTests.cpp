@@ -127,10 +127,9 @@ TEST(MtlReader, TextureScaleOption)
         const std::string path = folder / c.loaded;
         const bool exists = std::string(c.loaded) == "wood.png";
         EXPECT_EQ(bool(Only(importer).DiffuseTexture), exists) << c.statement;
-        if (exists)
-            EXPECT_EQ(importer.information.back(), "Loaded texture file '" + path + "'.");
-        else
-            EXPECT_EQ(importer.errors.back(), "Failed to load texture file '" + path + "'.");
+        const std::vector<std::string>& reports = exists ? importer.information : importer.errors;
+        ASSERT_FALSE(reports.empty()) << c.statement;
+        EXPECT_EQ(reports.back(), (exists ? "Loaded texture file '" : "Failed to load texture file '") + path + "'.");
     }
 }
 
