@@ -74,9 +74,6 @@ void DrawFrame(Paint::Canvas& canvas, const WindowEntry& entry, unsigned dpi)
                             Paint::TextFlags::EndEllipsis);
     }
     DrawMenuBar(canvas, entry, dpi);
-    if (entry.style & Styles::VerticalScroll)
-        canvas.FillRect(Rect{client.right - 0, client.top, client.right + 0, client.bottom},
-                        Paint::SystemColor::ButtonFace);
 }
 } // namespace
 

@@ -62,9 +62,14 @@ std::string ShortcutOf(const std::string& text)
     return tab == std::string::npos ? std::string() : text.substr(tab + 1);
 }
 
+// The menu font for a DPI, made once per thread and DPI.
 Paint::FontHandle MenuFont(unsigned dpi)
 {
-    return Paint::Font::Create("Segoe UI", -Scaled(12, dpi), 400);
+    thread_local std::map<unsigned, Paint::FontHandle> fonts;
+    auto& font = fonts[dpi];
+    if (!font)
+        font = Paint::Font::Create("Segoe UI", -Scaled(12, dpi), 400);
+    return font;
 }
 
 // Popup geometry: a one-pixel border, 2 pixels of padding, items of 22 pixels and separators of 9.

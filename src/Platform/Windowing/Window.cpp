@@ -158,8 +158,6 @@ void ExposeLocked(WindowEntry& entry, const Rect& oldRect)
         auto parent = GetTable().windows.find(entry.parent);
         if (parent != GetTable().windows.end())
         {
-            Rect insets = FrameInsets(*parent->second, 96);
-            (void)insets;
             Rect area = Union(oldRect, entry.rect);
             InvalidateLocked(*parent->second, &area, true);
         }
@@ -219,8 +217,6 @@ std::intptr_t StatusBarProcedure(WindowHandle window, std::uint32_t message, std
         Rect client = GetClientRect(parent);
         int height = GetSystemMetrics(Metrics::MenuBar, GetDpiForWindow(parent)) + 2;
         Rect rect = GetWindowRect(window);
-        Rect parentRect = GetWindowRect(parent);
-        (void)parentRect;
         if (rect.Height() != height || rect.Width() != client.Width())
             MoveWindow(window, 0, client.Height() - height, client.Width(), height, true);
         return 0;

@@ -276,3 +276,33 @@ TEST(WindowTests, AWindowMadeOnAWindowThreadGetsItsInputOnThatThread)
     EXPECT_EQ(destroyedOn.get(), viewThread);
     thread.reset();
 }
+
+namespace
+{
+// Posts quit from inside its own modal loop.
+class QuittingModal : public Window
+{
+public:
+    bool OnCreate(WindowHandle&) override
+    {
+        Native::SetTimer(handle, 1, 1);
+        return true;
+    }
+    void OnTimer(WindowHandle&, std::uintptr_t) override
+    {
+        Native::KillTimer(handle, 1);
+        Native::PostQuitMessage(3);
+    }
+};
+} // namespace
+
+TEST(WindowTests, AQuitInsideAModalLoopEndsItAndReachesTheOuterLoop)
+{
+    ASSERT_TRUE((new QuittingModal())->ShowModal(WindowHandle(), String(u"Quitting"), 0, 200, 100));
+    EXPECT_EQ(ModalDepth.load(), 0);
+    EXPECT_TRUE(Native::GetTopLevelWindows().empty()) << "the modal window was destroyed";
+    Native::Message message;
+    ASSERT_TRUE(Native::PeekMessage(message, Native::NoWindow, 0, 0, true));
+    EXPECT_EQ(message.message, Native::Messages::Quit);
+    EXPECT_EQ(message.wParam, 3u);
+}
