@@ -136,6 +136,27 @@ void Document::BeginRead()
     }
 }
 
+bool Document::TryBeginRead()
+{
+    const std::uint32_t self = CurrentThreadId();
+    std::unique_lock<std::mutex> lock(mutex);
+    if (Slot* slot = FindSlot(self))
+    {
+        ++slot->readCount;
+        return true;
+    }
+    const std::uint32_t firing = firingThread.load(std::memory_order_relaxed);
+    if ((firing != self && (pendingWriters != 0 || firing != 0)) || writing)
+        return false;
+    Slot* slot = FindFreeSlot();
+    if (!slot)
+        return false;
+    TakeSlot(*slot, self);
+    slot->readCount = 1;
+    slot->writeCount = 0;
+    return true;
+}
+
 void Document::EndRead()
 {
     const std::uint32_t self = CurrentThreadId();

@@ -52,6 +52,10 @@ public:
     virtual void OnChangeEnd(bool committed, bool undoRedo);
 
     void BeginRead();
+    // A read lock only when it can be had at once (always for a thread that holds the lock already); false
+    // instead of waiting. For threads that hold other locks and must not wait for a change (a provider thread
+    // that announces levels while its universe is locked).
+    bool TryBeginRead();
     void EndRead();
     // True when the calling thread holds at least one read lock.
     bool IsReading() const;

@@ -1,0 +1,211 @@
+#pragma once
+
+#include "Core/Comparer.h"
+#include "Core/IO/BlockTree.h"
+#include "Core/IO/StreamingContext.h"
+#include "Core/ReferenceCounted.h"
+#include "Core/Types/Collections/ValBuffer.h"
+#include "Core/Types/String.h"
+#include "Core/Types/Uuid.h"
+#include "Model/Base/DocumentProperty.h"
+#include "Model/Base/ProjectItem.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace Core::IO
+{
+class StreamReader;
+class StreamWriter;
+} // namespace Core::IO
+
+namespace Model::Base
+{
+
+// The project's DMX universe: 512 channels that fixtures, cameras, smoke machines, video players and texture
+// generators are patched to. It follows one external universe of the communication layer, copies its levels
+// when they arrive and computes the 512 output levels the patched nodes read. Three sources meet: the live
+// levels, a second (blind) set that a console sends for preview, and per-channel override levels. Each
+// recomputation is announced on the universe.
+//
+// Threads: levels arrive on a provider thread that holds no document lock. Every level array is guarded by the
+// universe's level section; the output levels are published through a sequence counter, so readers on any
+// thread take a frame that is whole (GetOutputLevels) or a single level without any lock (GetOutputLevel).
+// The announcement walks the universe's listener lists, which only change inside document changes, so it is made
+// under a read lock of the document. A thread that cannot have one at once (a change is running or waiting)
+// does not wait, since the change may be waiting for the universe lock that thread holds: the announcement is
+// then kept pending and made by the next computation that can announce.
+class Universe : public ProjectItem
+{
+public:
+    static constexpr std::int32_t TypeId = 0xB0000;
+    static constexpr std::uint32_t NameId = TypeId + 1;
+    static constexpr std::uint32_t PatchBaseId = TypeId + 2;
+    static constexpr std::uint32_t PatchStyleId = TypeId + 3;
+    static constexpr std::uint32_t BlockAutoConnectionId = TypeId + 4;
+    static constexpr std::uint32_t ShowLevelsInDmxId = TypeId + 5;
+    static constexpr std::uint32_t BlindModeId = TypeId + 6;
+
+    // Codes the universe sends on itself.
+    static constexpr std::uint32_t PatchChangedCode = 0xBF001;
+    static constexpr std::uint32_t OutputUpdatedLocallyCode = 0xBF002;
+    static constexpr std::uint32_t OutputUpdatedExternallyCode = 0xBF003;
+
+    static constexpr std::uint32_t ChannelCount = 512;
+    // How long blind levels stay shown after the last ones arrived, in milliseconds.
+    static constexpr std::uint32_t BlindWindow = 1500;
+
+    // Bits of a levels-changed report of the external universe.
+    static constexpr std::uint8_t PrimaryChanged = 1;
+    static constexpr std::uint8_t PrimaryReceived = 2;
+    static constexpr std::uint8_t SecondaryChanged = 4;
+    static constexpr std::uint8_t SecondaryReceived = 8;
+
+    // Files from this version on store the patch style.
+    static constexpr std::uint32_t VersionPatchStyle = 240000003;
+
+    enum PatchStyles : std::int32_t
+    {
+        Indexed = 0,
+        Contiguous = 1,
+    };
+    enum BlindModes : std::int32_t
+    {
+        Never = 0,
+        Automatic = 1,
+        Only = 2,
+    };
+
+    using Levels = std::array<std::uint8_t, ChannelCount>;
+    // The millisecond clock the blind window is measured with (it wraps after about 49.7 days).
+    using Clock = std::uint32_t (*)();
+
+    explicit Universe(Document* document);
+    ~Universe() override;
+
+    DocumentProperty<Core::Types::String> Name{this, NameId, Core::Types::String(u"")};
+    DocumentProperty<std::int32_t> PatchBase{this, PatchBaseId, 0};
+    DocumentProperty<PatchStyles> PatchStyle{this, PatchStyleId, Indexed};
+    DocumentProperty<bool> BlockAutoConnection{this, BlockAutoConnectionId, false};
+    DocumentProperty<bool> ShowLevelsInDMX{this, ShowLevelsInDmxId, false};
+    DocumentProperty<BlindModes> BlindMode{this, BlindModeId, Automatic};
+
+    // A blind-mode change recomputes the output before it is announced.
+    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+
+    // Makes an announcement that was kept pending because the document could not be read at once.
+    void AnnouncePending();
+
+    // Recomputes the output levels and announces them with OutputUpdatedLocallyCode + kind (kind 0 or 1).
+    void UpdateOutput(int kind);
+
+    // The external universe's report that levels arrived (flags as above): takes the blind time stamp and the
+    // changed level sets, and recomputes only when the set that is shown changed or the blind state flipped.
+    // primary and secondary are its 512 levels each; they are read only when their changed bit is set.
+    void ReceiveLevels(std::uint8_t flags, const std::uint8_t* primary, const std::uint8_t* secondary,
+                       std::uint32_t secondaryTime);
+
+    // Forces channels first .. first + count - 1 (clipped to 512) to the given levels; nothing when first > 511.
+    void SetOverrideLevels(std::uint16_t first, std::uint16_t count, const std::uint8_t* levels);
+    // Releases the same range; the override levels themselves stay.
+    void ClearOverrideLevels(std::uint16_t first, std::uint16_t count);
+    // A local write of live levels (a fixture set from the control pane while nothing external is followed).
+    void SetLiveLevels(std::uint16_t first, std::uint16_t count, const std::uint8_t* levels);
+
+    // One output level (channel index 0..511; 0 outside), without a lock.
+    std::uint8_t GetOutputLevel(std::uint32_t channel) const;
+    // A whole output frame: never part of one computation and part of another.
+    void GetOutputLevels(Levels& out) const;
+    void GetLiveLevels(Levels& out) const;
+    void GetBlindLevels(Levels& out) const;
+    bool IsOverridden(std::uint32_t channel) const;
+    // The blind state the last computation used.
+    bool IsBlindActive() const;
+
+    const Core::Types::Uuid& GetExternalUniverse() const { return externalUniverse; }
+    void SetExternalUniverse(const Core::Types::Uuid& identifier) { externalUniverse = identifier; }
+    const Core::Types::String& GetRecreationData() const { return recreationData; }
+    void SetRecreationData(const Core::Types::String& path) { recreationData = path; }
+
+    std::int32_t GetListPosition() const { return listPosition; }
+    void SetListPosition(std::int32_t position) { listPosition = position; }
+
+    // The clock of this universe (tests set one of their own).
+    void SetClock(Clock clock);
+
+    // "{0}-{1}" with the first and last absolute address of universe n for the contiguous style, else
+    // "{0}.1-512" with n.
+    static Core::Types::String GetRangeText(std::int32_t number, PatchStyles style);
+
+    // Element "DMXUniverse"; null (context failed) on a reading error, null (context untouched) for an element
+    // of another name.
+    static Universe* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
+                              Document* document);
+    Core::IO::BlockTree* WriteTree(Core::IO::StreamingContext& context, Core::IO::BlockTree* parent) const;
+    // The stream record of the context's file version; null and the context failed on a failed read.
+    static Universe* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
+                                Document* document);
+    bool WriteStream(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer) const;
+
+    // Orders universes by name in natural order.
+    class ListSortComparer : public Core::Comparer<Universe*>
+    {
+    public:
+        int Compare(Universe* const& a, Universe* const& b) const override;
+    };
+
+private:
+    // Both under levelSection.
+    bool ComputeBlindState(std::uint32_t now);
+    void ComputeOutput(bool blind);
+    // Announces with the code, under a read lock of the document when one can be had at once.
+    void Announce(std::uint32_t code);
+
+    mutable std::mutex levelSection;
+    Levels liveLevels{};
+    Levels blindLevels{};
+    Levels overrideLevels{};
+    std::array<std::uint8_t, ChannelCount / 8> overrideMask{};
+    std::uint32_t blindLevelsTime = 0;
+    // Whether blindLevelsTime still stands for blind levels inside reach of the window: false before any blind
+    // levels arrived and once the window has passed, so a clock that wraps does not reopen an old window.
+    bool blindTimeValid = false;
+    bool blindActive = false;
+    Clock clock;
+
+    // The published output: eight levels per word, written under levelSection between two steps of the
+    // sequence (odd while a frame is being written).
+    std::atomic<std::uint32_t> outputSequence{0};
+    std::array<std::atomic<std::uint64_t>, ChannelCount / 8> outputWords{};
+    std::atomic<bool> blindActivePublished{false};
+    // An announcement that could not be made (code + 1; 0 = none).
+    std::atomic<std::uint32_t> pendingAnnouncement{0};
+
+    Core::Types::Uuid externalUniverse;
+    Core::Types::String recreationData{u""};
+    std::int32_t listPosition = 0;
+};
+
+// Levels and pan/tilt values that the fixture control pane wants to send back to a console. A DMX level entry
+// is keyed by the project universe it belongs to and its channel; setting the same pair again replaces it.
+class UniverseFeedbackBuffer : public Core::ReferenceCounted
+{
+public:
+    struct DmxLevel
+    {
+        std::uint64_t key = 0;
+        std::uint16_t channel = 0;
+        std::uint8_t level = 0;
+    };
+    static_assert(sizeof(DmxLevel) == 16);
+
+    void SetDmxLevel(std::uint64_t key, std::uint16_t channel, std::uint8_t level);
+    const Core::Types::Collections::ValBuffer<DmxLevel>& GetDmxLevels() const { return dmxLevels; }
+
+private:
+    Core::Types::Collections::ValBuffer<DmxLevel> dmxLevels;
+};
+
+} // namespace Model::Base

@@ -1,0 +1,121 @@
+#pragma once
+
+// Fixtures for the project-node tests: a live document with a universe list, a node that is patched to a
+// universe and records what it hears, and block trees parsed from the test-file writer's bytes.
+
+#include "Core/IO/BlockTree.h"
+#include "Core/IO/MemoryStreamReader.h"
+#include "Core/IO/StreamingContext.h"
+#include "Model/Base/Document.h"
+#include "Model/Base/DocumentNodeList.h"
+#include "Model/Base/Universe.h"
+#include "Model/Base/UniversePatchProperty.h"
+#include "testfiles/BlockTreeWriter.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace ProjectTesting
+{
+
+using namespace Model::Base;
+
+struct TreeDeleter
+{
+    void operator()(Core::IO::BlockTree* node) const { delete node; }
+};
+using Tree = std::unique_ptr<Core::IO::BlockTree, TreeDeleter>;
+
+// The program's block tree read back from the writer's serialised form.
+inline Tree ParseTree(const TestFiles::TreeNode& node)
+{
+    const TestFiles::Bytes bytes = node.Serialise();
+    Core::IO::MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    return Tree(Core::IO::BlockTree::Read(nullptr, 1, reader));
+}
+
+// A document standing as a live root with a list of universes and a list of patched nodes.
+class UniverseDocument : public Document
+{
+public:
+    static constexpr std::uint32_t UniversesId = TypeId + 1;
+    static constexpr std::uint32_t NodesId = TypeId + 2;
+
+    UniverseDocument() { Attach(nullptr, false, false); }
+
+    Universe* AddUniverse(const char16_t* name, std::int32_t patchBase, Universe::PatchStyles style)
+    {
+        auto* universe = new Universe(this);
+        universe->SetIdentifier(Core::Types::Uuid::Create());
+        *universe->Name.GetValuePointer() = Core::Types::String(name);
+        *universe->PatchBase.GetValuePointer() = patchBase;
+        *universe->PatchStyle.GetValuePointer() = style;
+        universes.AddWithoutUndo(universe);
+        return universe;
+    }
+
+    DocumentNodeList<Universe> universes{this, UniversesId};
+};
+
+// A node patched to a universe (as a fixture controller is) that records the codes its patch hears and the
+// output level of its channel at each.
+class PatchedNode : public DocumentNode, public UniversePatchable
+{
+public:
+    static constexpr std::int32_t Type = 0x200000;
+    static constexpr std::uint32_t PatchId = Type + 1;
+
+    PatchedNode(UniverseDocument* document) : DocumentNode(document, Type), patch(this, PatchId, &document->universes)
+    {
+    }
+
+    void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
+                            bool fireTriggers) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(section);
+            codes.push_back(code);
+            if (auto* universe = dynamic_cast<Universe*>(source))
+                levels.push_back(universe->GetOutputLevel(patch.channel.Get()));
+        }
+        DocumentNode::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
+    }
+    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override
+    {
+        if (code == PatchId)
+            SetUniverse(patch.universe.Get(), recorded, undoRedo);
+        DocumentNode::Notify(code, recorded, undoRedo, fireTriggers);
+    }
+
+    std::vector<std::uint32_t> TakeCodes()
+    {
+        std::lock_guard<std::mutex> guard(section);
+        std::vector<std::uint32_t> result;
+        result.swap(codes);
+        return result;
+    }
+    std::vector<std::uint8_t> TakeLevels()
+    {
+        std::lock_guard<std::mutex> guard(section);
+        std::vector<std::uint8_t> result;
+        result.swap(levels);
+        return result;
+    }
+
+    const Core::Types::Uuid& GetIdentifier() const override { return DocumentNode::GetIdentifier(); }
+    UniversePatchProperty& GetPatch() override { return patch; }
+    Core::Types::String GetMake() const override { return Core::Types::String(u"Maker"); }
+    Core::Types::String GetModel() const override { return Core::Types::String(u"Model"); }
+    std::uint32_t GetChannelCount() const override { return 1; }
+    Core::Types::String GetChannelName(std::uint32_t) const override { return Core::Types::String(u"Dimmer"); }
+
+    UniversePatchProperty patch;
+
+private:
+    std::mutex section;
+    std::vector<std::uint32_t> codes;
+    std::vector<std::uint8_t> levels;
+};
+
+} // namespace ProjectTesting
