@@ -110,7 +110,7 @@ Bytes RenderingSettingsStream(const RenderingSettingsRecord& record, std::uint32
         out.U32(0xC3); // c
     }
     if (version >= 240000017)
-        out.U32(0xD4); // d
+        out.U32(0xD4);                 // d
     out.U32(0xE5).U32(0xF6).U32(0x17); // e, f, g
     out.U8(0x28).U8(0x39);             // h, i
     if (version >= 230000002)

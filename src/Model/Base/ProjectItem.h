@@ -29,8 +29,8 @@ namespace Model::Base
 class ProjectItem : public DocumentNode
 {
 public:
-    using CustomProperties = Core::Types::Collections::ValPtrMap<Core::Types::Uuid,
-                                                                 Core::Types::Collections::ValBuffer<std::uint8_t>>;
+    using CustomProperties =
+        Core::Types::Collections::ValPtrMap<Core::Types::Uuid, Core::Types::Collections::ValBuffer<std::uint8_t>>;
 
     ProjectItem(Document* document, std::int32_t typeId);
     ~ProjectItem() override;

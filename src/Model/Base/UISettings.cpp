@@ -73,8 +73,7 @@ bool UISettings::WriteWindowPlacement(const String& key, const Core::Types::Uuid
     return SetValue(ComposeKey(key, identifier), bytes.Data(), bytes.Count());
 }
 
-bool UISettings::ReadWindowPlacement(const String& key, const Core::Types::Uuid& identifier,
-                                     WindowPlacement& out) const
+bool UISettings::ReadWindowPlacement(const String& key, const Core::Types::Uuid& identifier, WindowPlacement& out) const
 {
     const ByteBuffer* stored = Find(ComposeKey(key, identifier));
     if (!stored)

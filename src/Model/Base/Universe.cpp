@@ -14,9 +14,7 @@ namespace Model::Base
 using Core::IO::BlockTree;
 using Core::Types::String;
 
-Universe::Universe(Document* document) : ProjectItem(document, TypeId), clock(&Platform::System::GetMilliseconds)
-{
-}
+Universe::Universe(Document* document) : ProjectItem(document, TypeId), clock(&Platform::System::GetMilliseconds) {}
 
 Universe::~Universe() = default;
 
@@ -130,8 +128,8 @@ void Universe::ReceiveLevels(std::uint8_t flags, const std::uint8_t* primary, co
         if ((flags & SecondaryChanged) && secondary)
             std::memcpy(blindLevels.data(), secondary, ChannelCount);
         const bool blind = ComputeBlindState(clock());
-        recompute = (!blind && (flags & PrimaryChanged)) || (blind && (flags & SecondaryChanged)) ||
-                    blind != blindActive;
+        recompute =
+            (!blind && (flags & PrimaryChanged)) || (blind && (flags & SecondaryChanged)) || blind != blindActive;
         if (recompute)
         {
             blindActive = blind;
@@ -300,8 +298,7 @@ BlockTree* Universe::WriteTree(Core::IO::StreamingContext& context, BlockTree* p
     return element;
 }
 
-Universe* Universe::ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
-                               Document* document)
+Universe* Universe::ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader, Document* document)
 {
     auto universe = std::make_unique<Universe>(document);
     universe->ProjectItem::ReadStream(context, reader);

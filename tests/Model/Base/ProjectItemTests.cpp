@@ -60,9 +60,9 @@ TEST(ProjectItemStream, RecordsReadAndWriteBackUnchanged)
     };
     const std::string nil = "00000000-0000-0000-0000-000000000000";
     const Case cases[] = {
-        {{}, 18},                                             // identifier and count only
-        {{{KeyA, {}}}, 18 + 20},                              // an empty block takes key and length
-        {{{KeyA, {1, 2, 3}}, {KeyA, {4}}}, 18 + 23 + 21},     // a key twice: both, in file order
+        {{}, 18},                                                // identifier and count only
+        {{{KeyA, {}}}, 18 + 20},                                 // an empty block takes key and length
+        {{{KeyA, {1, 2, 3}}, {KeyA, {4}}}, 18 + 23 + 21},        // a key twice: both, in file order
         {{{KeyB, Bytes(300, 0x5A)}, {nil, {9}}}, 18 + 320 + 21}, // the nil key is a key like any other
     };
     for (const Case& c : cases)

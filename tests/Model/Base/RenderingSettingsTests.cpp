@@ -38,14 +38,12 @@ TEST(RenderingSettingsTest, StreamFormsOfEachVersionGate)
         float value5;
     };
     const Case cases[] = {
-        {200000000, here, 2, false, 10.0f, 3000.0f},  // the oldest form: only value 3
-        {230000019, here, 2, false, 10.0f, 3000.0f},
-        {240000017, here, 2, false, 10.0f, 3000.0f},
-        {2020000006, here, 2, false, 10.0f, 3000.0f}, // no volume serial, no quality
-        {2020000008, here, 4, false, 10.0f, 3000.0f}, // this machine: quality taken
+        {200000000, here, 2, false, 10.0f, 3000.0f}, // the oldest form: only value 3
+        {230000019, here, 2, false, 10.0f, 3000.0f},      {240000017, here, 2, false, 10.0f, 3000.0f},
+        {2020000006, here, 2, false, 10.0f, 3000.0f},     // no volume serial, no quality
+        {2020000008, here, 4, false, 10.0f, 3000.0f},     // this machine: quality taken
         {2020000008, here + 1, 2, false, 10.0f, 3000.0f}, // another machine: quality dropped
-        {2020000009, here, 4, false, 1.5f, 99.0f},
-        {2020000020, here, 4, false, 1.5f, 99.0f},    // no field n
+        {2020000009, here, 4, false, 1.5f, 99.0f},        {2020000020, here, 4, false, 1.5f, 99.0f}, // no field n
         {2020000021, here, 4, true, 1.5f, 99.0f},
     };
     for (const Case& c : cases)

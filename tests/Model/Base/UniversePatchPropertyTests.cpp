@@ -46,10 +46,8 @@ TEST_F(PatchTest, AddressTexts)
         const char* text;
     };
     const Case cases[] = {
-        {&PatchTest::contiguous2, 0, "513"},
-        {&PatchTest::contiguous2, 511, "1024"},
-        {&PatchTest::a, 9, "A.10"},
-        {&PatchTest::named3, 0, "3.1"},
+        {&PatchTest::contiguous2, 0, "513"}, {&PatchTest::contiguous2, 511, "1024"},
+        {&PatchTest::a, 9, "A.10"},          {&PatchTest::named3, 0, "3.1"},
         {nullptr, 5, "Unpatched"},
     };
     for (const Case& c : cases)
@@ -79,7 +77,7 @@ TEST_F(PatchTest, ParsingAddressTexts)
         {"A.0", false, nullptr, 0},
         {"A.513", false, nullptr, 0},
         {"A.512", true, &PatchTest::a, 511},
-        {"3.7", true, &PatchTest::named3, 6},   // by name first
+        {"3.7", true, &PatchTest::named3, 6},      // by name first
         {"2.7", true, &PatchTest::contiguous2, 6}, // then by patch base
         {"B.1", false, nullptr, 0},
         {"513", true, &PatchTest::contiguous2, 0},

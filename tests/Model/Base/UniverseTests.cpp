@@ -277,7 +277,8 @@ TEST_F(UniverseTest, ABlindModeChangeRecomputesBeforeItIsAnnounced)
     node->TakeCodes();
     node->TakeLevels();
     universe->BlindMode.Set(Universe::Only, true);
-    EXPECT_EQ(node->TakeCodes(), (std::vector<std::uint32_t>{Universe::OutputUpdatedLocallyCode, Universe::BlindModeId}));
+    EXPECT_EQ(node->TakeCodes(),
+              (std::vector<std::uint32_t>{Universe::OutputUpdatedLocallyCode, Universe::BlindModeId}));
     EXPECT_EQ(node->TakeLevels(), (std::vector<std::uint8_t>{2, 2}));
     document.GetUndo().Undo();
     EXPECT_EQ(universe->BlindMode.Get(), Universe::Never);
@@ -428,7 +429,7 @@ TEST(UniverseStoredForms, StreamRecordsOfBothVersionGates)
         Universe::PatchStyles expected;
     };
     const Case cases[] = {
-        {240000003, 0, 4, Universe::Indexed},    // the stored style wins
+        {240000003, 0, 4, Universe::Indexed}, // the stored style wins
         {240000003, 1, 4, Universe::Contiguous},
         {240000002, 0, 4, Universe::Contiguous}, // no style stored: from the patch base
         {240000002, 0, 0, Universe::Indexed},

@@ -1,0 +1,122 @@
+// One 512-channel DMX frame from a provider universe through the project universe to 100 patched listeners
+// (each reads its level when it hears the announcement), beside a plain memcmp + memcpy of the 512 bytes that a
+// frame costs at the least. Target: under 2 microseconds per frame.
+
+#include "Model/Base/Document.h"
+#include "Model/Base/DocumentNodeList.h"
+#include "Model/Base/Universe.h"
+#include "Model/Base/UniversePatchProperty.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using namespace Model::Base;
+
+class BenchDocument : public Document
+{
+public:
+    BenchDocument() { Attach(nullptr, false, false); }
+    DocumentNodeList<Universe> universes{this, TypeId + 1};
+};
+
+class Listener : public DocumentNode
+{
+public:
+    Listener(BenchDocument* document) : DocumentNode(document, 0x200000), patch(this, 0x200001, &document->universes) {}
+    void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
+                            bool fireTriggers) override
+    {
+        if (code == Universe::OutputUpdatedExternallyCode)
+            sum += static_cast<Universe*>(source)->GetOutputLevel(patch.channel.Get());
+        DocumentNode::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
+    }
+
+    UniversePatchProperty patch;
+    std::uint64_t sum = 0;
+};
+
+// The provider side: two level sets, the flags of an arrival, and the report to the follower.
+struct ProviderUniverse
+{
+    std::array<std::uint8_t, 512> primary{};
+    std::array<std::uint8_t, 512> secondary{};
+
+    void Receive(const std::uint8_t* frame, Universe& follower)
+    {
+        std::uint8_t flags = Universe::PrimaryReceived;
+        if (std::memcmp(primary.data(), frame, 512) != 0)
+        {
+            std::memcpy(primary.data(), frame, 512);
+            flags |= Universe::PrimaryChanged;
+        }
+        follower.ReceiveLevels(flags, primary.data(), secondary.data(), 0);
+    }
+};
+
+std::array<std::array<std::uint8_t, 512>, 2> Frames()
+{
+    std::array<std::array<std::uint8_t, 512>, 2> frames;
+    for (int i = 0; i < 512; ++i)
+    {
+        frames[0][i] = static_cast<std::uint8_t>(i);
+        frames[1][i] = static_cast<std::uint8_t>(255 - i);
+    }
+    return frames;
+}
+
+void ProjectUniverseFrame(benchmark::State& state)
+{
+    BenchDocument document;
+    auto* universe = new Universe(&document);
+    universe->BlindMode.Set(Universe::Never, false);
+    document.universes.AddWithoutUndo(universe);
+    std::vector<std::unique_ptr<Listener>> listeners;
+    for (int i = 0; i < 100; ++i)
+    {
+        listeners.push_back(std::make_unique<Listener>(&document));
+        listeners.back()->patch.universe.Set(universe, false);
+        listeners.back()->patch.channel.Set(static_cast<std::uint16_t>(i * 5), false);
+    }
+    ProviderUniverse provider;
+    const auto frames = Frames();
+    std::size_t n = 0;
+    for (auto _ : state)
+    {
+        provider.Receive(frames[n++ & 1].data(), *universe);
+    }
+    std::uint64_t total = 0;
+    for (const auto& listener : listeners)
+        total += listener->sum;
+    benchmark::DoNotOptimize(total);
+    if (total == 0 && state.iterations() > 1)
+        state.SkipWithError("the listeners heard nothing");
+    listeners.clear();
+}
+BENCHMARK(ProjectUniverseFrame);
+
+void PlainCompareAndCopy(benchmark::State& state)
+{
+    const auto frames = Frames();
+    std::array<std::uint8_t, 512> held{};
+    std::size_t n = 0;
+    for (auto _ : state)
+    {
+        const std::uint8_t* frame = frames[n++ & 1].data();
+        if (std::memcmp(held.data(), frame, 512) != 0)
+            std::memcpy(held.data(), frame, 512);
+        benchmark::DoNotOptimize(held.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(PlainCompareAndCopy);
+
+} // namespace
+
+BENCHMARK_MAIN();
