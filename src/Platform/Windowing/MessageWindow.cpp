@@ -111,6 +111,8 @@ std::intptr_t DispatchMessage(const Message& message)
             entry->paintQueued = false;
         procedure = entry->procedure;
     }
+    if (message.message == Messages::Paint)
+        Detail::EraseNow(message.window);
     return procedure ? procedure(message) : 0;
 }
 

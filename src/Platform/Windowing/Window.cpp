@@ -1081,6 +1081,22 @@ std::unique_ptr<Paint::Canvas> CanvasOf(WindowHandle window, bool validate)
 }
 } // namespace
 
+namespace Detail
+{
+void EraseNow(WindowHandle window)
+{
+    {
+        Lock lock(Mutex());
+        auto entry = Find(window);
+        if (!entry || !entry->erase)
+            return;
+        entry->erase = false;
+    }
+    if (auto canvas = GetCanvas(window))
+        SendMessage(window, Messages::EraseBackground, reinterpret_cast<std::uintptr_t>(canvas.get()), 0);
+}
+} // namespace Detail
+
 std::unique_ptr<Paint::Canvas> BeginPaint(WindowHandle window)
 {
     return CanvasOf(window, true);
@@ -1289,7 +1305,7 @@ std::intptr_t DefWindowProc(WindowHandle window, std::uint32_t message, std::uin
         DestroyWindow(window);
         return 0;
     case Messages::Paint:
-        ValidateRect(window);
+        BeginPaint(window); // erases what is still to be erased, and validates
         return 0;
     case Messages::EraseBackground: {
         auto* canvas = reinterpret_cast<Paint::Canvas*>(wParam);

@@ -85,6 +85,8 @@ void TrackMenuBar(WindowHandle window, int item);
 int MenuBarItemAt(const WindowEntry& entry, unsigned dpi, int x, int y);
 // Removes the window from the z-order and the links of the table; under the table lock.
 void UnlinkLocked(WindowEntry& entry);
+// Erases the background of a window that asks for it (EraseBackground with a canvas), before its Paint.
+void EraseNow(WindowHandle window);
 // Key state kept for IsKeyDown.
 void SetKeyState(int key, bool down);
 // Called by the input layer when a left button goes down on a window: activates its root.

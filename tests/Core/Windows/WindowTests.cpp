@@ -306,3 +306,84 @@ TEST(WindowTests, AQuitInsideAModalLoopEndsItAndReachesTheOuterLoop)
     EXPECT_EQ(message.message, Native::Messages::Quit);
     EXPECT_EQ(message.wParam, 3u);
 }
+
+namespace
+{
+// Paints a bar across the top of its client area when asked to, else leaves the painting to the base.
+class PaintingWindow : public Window
+{
+public:
+    explicit PaintingWindow(bool paints) : paints(paints) {}
+    bool paints;
+    int paintCalls = 0;
+    void OnPaint(WindowHandle& window, PaintContext& context) override
+    {
+        ++paintCalls;
+        if (!paints)
+        {
+            window.handled = false;
+            return;
+        }
+        context.deviceContext->FillRect(Native::Rect{0, 0, 40, 10}, 0x112233);
+    }
+};
+} // namespace
+
+TEST(WindowTests, PaintingFollowsTheCreationFlags)
+{
+    using Platform::Paint::GetSystemColor;
+    using Platform::Paint::SystemColor;
+    struct Case
+    {
+        std::uint32_t flags;
+        bool paints;
+        std::uint32_t bar;        // pixel inside the painted bar
+        std::uint32_t background; // pixel outside it
+    };
+    const std::uint32_t face = GetSystemColor(SystemColor::ButtonFace);
+    const Case cases[] = {
+        // Not handled, framed: the window colour fills the client area.
+        {WindowFlags::Framed, false, GetSystemColor(SystemColor::Window), GetSystemColor(SystemColor::Window)},
+        {WindowFlags::Framed, true, 0x112233, face},
+        // Double-buffered: drawn into the back buffer, then copied (the buffer starts transparent black).
+        {WindowFlags::DoubleBuffered, true, 0x112233, 0x000000},
+        // The workspace background and the class background from the erase that the default painting runs.
+        {WindowFlags::WorkspaceBackground, false, GetSystemColor(SystemColor::AppWorkspace),
+         GetSystemColor(SystemColor::AppWorkspace)},
+        {0, false, face, face},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        auto* window = new PaintingWindow(c.paints);
+        ASSERT_TRUE(window->Create(WindowHandle(), String(u"Paint"), c.flags | WindowFlags::Borderless, 0, 0, 100, 60));
+        Native::ShowWindow(window->handle, Native::ShowCommands::Show);
+        Pump();
+        EXPECT_EQ(window->paintCalls, 1);
+        EXPECT_FALSE(Native::HasUpdate(window->handle)) << "handled or not, the window is painted afterwards";
+        auto image = Native::CaptureWindow(window->handle);
+        ASSERT_NE(image, nullptr);
+        // One pixel of border around the client area.
+        EXPECT_EQ(Rgb(*image, 1 + 5, 1 + 5), c.bar);
+        EXPECT_EQ(Rgb(*image, 1 + 70, 1 + 40), c.background);
+        window->Destroy();
+    }
+
+    // The double buffer is kept between paints (what an earlier paint drew is still in it) and made again only
+    // for a new size.
+    auto* buffered = new PaintingWindow(true);
+    ASSERT_TRUE(buffered->Create(WindowHandle(), String(u"Buffered"),
+                                 WindowFlags::DoubleBuffered | WindowFlags::Borderless, 0, 0, 100, 60));
+    Native::ShowWindow(buffered->handle, Native::ShowCommands::Show);
+    Pump();
+    buffered->paints = false;
+    Native::InvalidateRect(buffered->handle, nullptr, false);
+    Pump();
+    EXPECT_EQ(buffered->paintCalls, 2);
+    EXPECT_EQ(Rgb(*Native::CaptureWindow(buffered->handle), 6, 6), 0x112233u);
+    Native::SetWindowPos(buffered->handle, 0, 0, 120, 60, Native::PositionFlags::NoMove);
+    Pump();
+    EXPECT_EQ(buffered->paintCalls, 3);
+    EXPECT_EQ(Rgb(*Native::CaptureWindow(buffered->handle), 6, 6), 0x000000u);
+    buffered->Destroy();
+}
