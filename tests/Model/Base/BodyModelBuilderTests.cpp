@@ -240,6 +240,34 @@ TEST(BodyModelBuilderTests, FourSegmentPipeIsASquarePrismWithCornersOnTheAxes)
     EXPECT_EQ(Flags(*prism)[6] || Flags(*prism)[7] || Flags(*prism)[8], false);
 }
 
+TEST(BodyModelBuilderTests, PipeRimsCanBeHidden)
+{
+    // Side triangles: (s_k, e_k, s_k+1) shows the axis line and, unless hidden, the start rim (edge 2);
+    // (e_k, e_k+1, s_k+1) shows the axis line (edge 1) and, unless hidden, the end rim (edge 0).
+    const struct
+    {
+        bool hideStart;
+        bool hideEnd;
+        std::vector<bool> flags;
+    } cases[] = {
+        {false, false, {true, false, true, true, true, false}},
+        {true, false, {true, false, false, true, true, false}},
+        {false, true, {true, false, true, false, true, false}},
+        {true, true, {true, false, false, false, true, false}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.hideStart << c.hideEnd);
+        BodyModelBuilder builder(nullptr);
+        builder.AddPipe(Vector3f(0, 0, 0), Vector3f(0, 0, 1), 1, 1, 0, 0, true, true, c.hideStart, c.hideEnd, 3, 0, 0,
+                        0, false);
+        Ref<BodyModel> pipe = builder.Build();
+        ASSERT_EQ(pipe->TriangleCount(), 6u);
+        const std::vector<bool> all = Flags(*pipe);
+        EXPECT_EQ(std::vector<bool>(all.begin(), all.begin() + 6), c.flags);
+    }
+}
+
 TEST(BodyModelBuilderTests, RolledPipeHasFacesParallelToTheAxes)
 {
     BodyModelBuilder builder(nullptr);

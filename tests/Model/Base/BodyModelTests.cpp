@@ -619,3 +619,16 @@ TEST(BodyModelTests, CopiesKeepOrRecomputeWhatTheyShould)
     EXPECT_EQ(part->GetContentHash(), part->ComputeContentHash());
     EXPECT_FALSE(model->ExtractBlock(2));
 }
+
+TEST(BodyModelTests, WriterLeavesNoNodeBehindWhenTheContextHasFailed)
+{
+    bool failed = true;
+    Ref<BodyModel> model =
+        ReadStream(TestFiles::BodyModelStream(StreamOf({Block(Grey, 1)}, {Tri0}, {Line0})), 2021000000u, failed);
+    ASSERT_TRUE(model);
+    Core::IO::StreamingContext context;
+    context.SetFailed();
+    std::unique_ptr<Core::IO::BlockTree> root(Core::IO::BlockTree::Create(u"Root", nullptr));
+    EXPECT_FALSE(model->WriteTree(context, root.get(), u"BodyModel"));
+    EXPECT_EQ(root->GetChildCount(), 0u);
+}

@@ -346,3 +346,42 @@ TEST(ImageStoreTests, TexturedBlocksShareImagesAndMergeByImage)
     EXPECT_EQ(store->GetEntryCount(), 0u);
     EXPECT_EQ(other.GetEntryCount(), 0u);
 }
+
+TEST(ImageStoreTests, StreamBlockReferencesResolveOnlyThroughTheStore)
+{
+    // One block whose image is a reference to identity A, then one triangle.
+    TestFiles::ByteWriter out;
+    out.U32(1).U8(200).U8(200).U8(200).U8(255).U8(1).U8(1).Guid("00112233-4455-6677-8899-AABBCCDDEEFF");
+    out.F32(0.2f).F32(0).U32(1);
+    const TestFiles::Bytes corners = TestFiles::BodyModelStream(
+        TestFiles::StreamModel{{}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}, {}, {}, {}});
+    // The arrays of a model without blocks: everything after its block count.
+    out.Raw(TestFiles::Bytes(corners.begin() + 4, corners.end()));
+
+    ImageStore holding;
+    Ref<Image> a = MakeImage(IdentityA, 0xFF000000u);
+    holding.Add(a);
+    ImageStore lacking;
+    const struct
+    {
+        const char* name;
+        ImageStore* store;
+        bool hasImage;
+    } cases[] = {{"held", &holding, true}, {"not held", &lacking, false}, {"no store", nullptr, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Core::IO::MemoryStreamReader reader(out.Data().data(), std::uint32_t(out.Size()));
+        Core::IO::StreamingContext context(2021000000u);
+        Ref<BodyModel> model = BodyModel::ReadStream(context, reader, c.store);
+        ASSERT_TRUE(model);
+        EXPECT_FALSE(context.HasFailed());
+        ASSERT_EQ(model->GetPolygonBlocks().Count(), 1u);
+        EXPECT_EQ(bool(model->GetPolygonBlocks()[0].Image), c.hasImage);
+        if (c.hasImage)
+        {
+            EXPECT_EQ(model->GetPolygonBlocks()[0].Image->GetImage().Get(), a.Get());
+        }
+    }
+    EXPECT_EQ(holding.GetUseCount(IdentityA), 1);
+}
