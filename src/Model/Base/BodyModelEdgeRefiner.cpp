@@ -11,6 +11,98 @@ using Core::Types::Ref;
 using Core::Types::Collections::ValBuffer;
 using Core::Types::Composite::Vector3f;
 
+namespace
+{
+
+// The sorted edge array while edges are still being added: one logical array whose elements lie in runs of at
+// most 2 x RunLength, so that inserting an edge in place moves the later edges of its run only, not of the whole
+// array. Positions, searches and the resulting order are those of a single array.
+template <typename T> class RunArray
+{
+public:
+    static constexpr std::uint32_t RunLength = 256;
+
+    std::uint32_t Count() const { return count; }
+
+    T& operator[](std::uint32_t index)
+    {
+        const std::uint32_t run = RunOf(index);
+        return runs[run][index - starts[run]];
+    }
+
+    bool InsertAt(std::uint32_t index, const T& value)
+    {
+        if (runs.IsEmpty())
+        {
+            if (!runs.Add(ValBuffer<T>()) || !starts.Add(0))
+                return false;
+        }
+        const std::uint32_t run = index >= count ? runs.Count() - 1 : RunOf(index);
+        if (!runs[run].InsertAt(index - starts[run], value))
+            return false;
+        for (std::uint32_t r = run + 1; r < runs.Count(); ++r)
+            ++starts[r];
+        ++count;
+        if (runs[run].Count() > 2 * RunLength)
+            Split(run);
+        return true;
+    }
+
+    // The elements in order as one array.
+    bool MoveTo(ValBuffer<T>& out)
+    {
+        out.RemoveAll();
+        if (!out.Reserve(count))
+            return false;
+        for (const ValBuffer<T>& run : runs)
+            out.Append(run);
+        runs.Clear();
+        starts.Clear();
+        count = 0;
+        return true;
+    }
+
+private:
+    // The last run that starts at or before index.
+    std::uint32_t RunOf(std::uint32_t index) const
+    {
+        std::uint32_t lo = 0;
+        std::uint32_t hi = starts.Count() - 1;
+        while (lo < hi)
+        {
+            const std::uint32_t m = (lo + hi + 1) / 2;
+            if (starts[m] <= index)
+                lo = m;
+            else
+                hi = m - 1;
+        }
+        return lo;
+    }
+
+    // Moves the upper half of a long run into a new run after it; a run that cannot be split stays long.
+    void Split(std::uint32_t run)
+    {
+        ValBuffer<T> upper;
+        const std::uint32_t keep = runs[run].Count() / 2;
+        if (upper.Append(runs[run].Data() + keep, runs[run].Count() - keep) == 0)
+            return;
+        if (!runs.InsertAt(run + 1, ValBuffer<T>()) || !starts.InsertAt(run + 1, starts[run] + keep))
+        {
+            if (runs.Count() > starts.Count())
+                runs.RemoveAt(run + 1);
+            return;
+        }
+        runs[run + 1] = std::move(upper);
+        runs[run].SetCount(keep);
+    }
+
+    ValBuffer<ValBuffer<T>> runs;
+    ValBuffer<std::uint32_t> starts;
+    std::uint32_t count = 0;
+};
+
+} // namespace
+
 // Working records of one refinement. Edges lie in one array sorted by their endpoints; handles number them in
 // order of creation, and the handle map tells where each handle's edge ended up once all are made. The polygons
 // that share an edge are chained through indices into one reference array.
@@ -57,6 +149,8 @@ public:
             if (!AddPolygon(t))
                 return false;
         }
+        if (!growing.MoveTo(edges))
+            return false;
         Classify();
         Assign();
         return true;
@@ -97,24 +191,26 @@ private:
         const Vector3f& a = positions[smaller];
         const Vector3f& b = positions[larger];
         std::uint32_t insertAt = 0;
-        if (edges.Count() != 0)
+        if (growing.Count() != 0)
         {
             std::uint32_t lo = 0;
-            std::uint32_t hi = edges.Count() - 1;
+            std::uint32_t hi = growing.Count() - 1;
             while (lo < hi)
             {
                 const std::uint32_t m = (lo + hi) / 2;
-                const int c = CompareWithEdge(a, b, edges[m]);
+                Edge& middle = growing[m];
+                const int c = CompareWithEdge(a, b, middle);
                 if (c == 0)
-                    return AddReference(edges[m], polygon) ? edges[m].Handle : -2;
+                    return AddReference(middle, polygon) ? middle.Handle : -2;
                 if (c < 0)
                     hi = m;
                 else
                     lo = m + 1;
             }
-            const int c = CompareWithEdge(a, b, edges[lo]);
+            Edge& last = growing[lo];
+            const int c = CompareWithEdge(a, b, last);
             if (c == 0)
-                return AddReference(edges[lo], polygon) ? edges[lo].Handle : -2;
+                return AddReference(last, polygon) ? last.Handle : -2;
             insertAt = c < 0 ? lo : lo + 1;
         }
         Edge edge;
@@ -123,7 +219,7 @@ private:
         edge.Larger = larger;
         edge.FirstReference = EdgeHandle(references.Count());
         if (!references.Add(EdgePolygonReference{std::int32_t(polygon), -1}) || !handles.Add(-1) ||
-            !edges.InsertAt(insertAt, edge))
+            !growing.InsertAt(insertAt, edge))
             return -2;
         return edge.Handle;
     }
@@ -230,6 +326,8 @@ private:
     const ValBuffer<Vector3f>& positions;
     const bool refineOnly;
     const float crease;
+    // The sorted edges while they are made, then as one array for the classification and the assignment.
+    RunArray<Edge> growing;
     ValBuffer<Edge> edges;
     ValBuffer<EdgePolygonReference> references;
     ValBuffer<EdgeHandle> handles;

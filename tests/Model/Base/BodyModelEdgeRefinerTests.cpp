@@ -226,3 +226,28 @@ TEST(BodyModelEdgeRefinerTests, ModelWithoutOneFlagPerCornerIsLeftAsItIs)
     EXPECT_EQ(model->GetEdgeFlags().Count(), 0u);
     EXPECT_EQ(model->GetPositions().Count(), 3u);
 }
+
+TEST(BodyModelEdgeRefinerTests, LargeFlatGridShowsOnlyItsBorder)
+{
+    // 3,200 triangles and some 4,800 edges: enough for the sorted edges to span many runs.
+    constexpr std::uint32_t Cells = 40;
+    BodyModelBuilder builder(nullptr);
+    builder.AddGrid(Vector3f(0, 0, 0), Vector3f(0, 0, 4), Vector3f(4, 0, 0), Cells, Cells);
+    BodyModelBuilder::RefineEdges(builder.GetModel(), 0.1f, false);
+    Ref<BodyModel> grid = builder.Build();
+    const auto& p = grid->GetPositions();
+    const auto onBorder = [](float v) { return v == 0.0f || v == 4.0f; };
+    std::uint32_t shown = 0;
+    for (std::uint32_t t = 0; t < grid->TriangleCount(); ++t)
+    {
+        for (std::uint32_t k = 0; k < 3; ++k)
+        {
+            const Vector3f a = p[3 * t + k];
+            const Vector3f b = p[3 * t + (k + 1) % 3];
+            const bool border = (a.x == b.x && onBorder(a.x)) || (a.z == b.z && onBorder(a.z));
+            EXPECT_EQ(grid->GetEdgeFlags()[3 * t + k], border) << t << " " << k;
+            shown += border ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(shown, 4 * Cells);
+}
