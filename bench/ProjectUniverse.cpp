@@ -2,6 +2,8 @@
 // (each reads its level when it hears the announcement), beside a plain memcmp + memcpy of the 512 bytes that a
 // frame costs at the least. Target: under 2 microseconds per frame.
 
+#include "Communication/Base/Manager.h"
+#include "Communication/Base/Universe.h"
 #include "Model/Base/Document.h"
 #include "Model/Base/DocumentNodeList.h"
 #include "Model/Base/Universe.h"
@@ -42,22 +44,15 @@ public:
     std::uint64_t sum = 0;
 };
 
-// The provider side: two level sets, the flags of an arrival, and the report to the follower.
-struct ProviderUniverse
+// A provider's universe as a provider makes one.
+class ProviderUniverse : public Communication::Base::Universe
 {
-    std::array<std::uint8_t, 512> primary{};
-    std::array<std::uint8_t, 512> secondary{};
-
-    void Receive(const std::uint8_t* frame, Universe& follower)
-    {
-        std::uint8_t flags = Universe::PrimaryReceived;
-        if (std::memcmp(primary.data(), frame, 512) != 0)
-        {
-            std::memcpy(primary.data(), frame, 512);
-            flags |= Universe::PrimaryChanged;
-        }
-        follower.ReceiveLevels(flags, primary.data(), secondary.data(), 0);
-    }
+public:
+    explicit ProviderUniverse(Communication::Base::Manager& manager) : Universe(manager, Core::Types::Uuid::Create()) {}
+    ~ProviderUniverse() override { Withdraw(); }
+    Core::Types::String GetDisplayName() const override { return Core::Types::String(u"Bench"); }
+    Core::Types::String GetShortName() const override { return Core::Types::String(u"Bench"); }
+    Core::Types::String GetPath() const override { return Core::Types::String(u"Bench/1"); }
 };
 
 std::array<std::array<std::uint8_t, 512>, 2> Frames()
@@ -84,12 +79,21 @@ void ProjectUniverseFrame(benchmark::State& state)
         listeners.back()->patch.universe.Set(universe, false);
         listeners.back()->patch.channel.Set(static_cast<std::uint16_t>(i * 5), false);
     }
-    ProviderUniverse provider;
+    std::unique_ptr<Communication::Base::Manager> manager(Communication::Base::Manager::Create(nullptr, 0));
+    if (!manager)
+    {
+        state.SkipWithError("no communication manager");
+        return;
+    }
+    auto provider = std::make_unique<ProviderUniverse>(*manager);
+    provider->Announce();
+    universe->SetCommunicationManager(manager.get());
+    universe->SetCommunicationUniverse(provider->GetIdentifier(), provider->GetPath());
     const auto frames = Frames();
     std::size_t n = 0;
     for (auto _ : state)
     {
-        provider.Receive(frames[n++ & 1].data(), *universe);
+        provider->WritePrimaryLevels(frames[n++ & 1].data(), 512);
     }
     std::uint64_t total = 0;
     for (const auto& listener : listeners)
@@ -98,6 +102,8 @@ void ProjectUniverseFrame(benchmark::State& state)
     if (total == 0 && state.iterations() > 1)
         state.SkipWithError("the listeners heard nothing");
     listeners.clear();
+    universe->SetCommunicationUniverse(Core::Types::Uuid(), Core::Types::String(u""));
+    provider.reset();
 }
 BENCHMARK(ProjectUniverseFrame);
 

@@ -1,7 +1,9 @@
 #include "Model/Base/Universe.h"
 
+#include "Communication/Base/Manager.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
+#include "Model/Base/DocumentNodeList.h"
 #include "Platform/System/Time.h"
 
 #include <cstring>
@@ -16,7 +18,136 @@ using Core::Types::String;
 
 Universe::Universe(Document* document) : ProjectItem(document, TypeId), clock(&Platform::System::GetMilliseconds) {}
 
-Universe::~Universe() = default;
+Universe::~Universe()
+{
+    const Core::Types::Uuid followed = GetExternalUniverse();
+    if (manager && !followed.IsNil())
+        manager->RemoveUniverseHandler(followed, this);
+}
+
+Core::Types::Uuid Universe::GetExternalUniverse() const
+{
+    std::lock_guard<std::mutex> guard(levelSection);
+    return externalUniverse;
+}
+
+String Universe::GetRecreationData() const
+{
+    std::lock_guard<std::mutex> guard(levelSection);
+    return recreationData;
+}
+
+void Universe::SetRecreationData(const String& path)
+{
+    std::lock_guard<std::mutex> guard(levelSection);
+    recreationData = path;
+}
+
+void Universe::HandleUniverseChanged(Communication::Base::Universe& external, std::uint8_t flags)
+{
+    std::uint8_t primary[ChannelCount];
+    std::uint8_t secondary[ChannelCount];
+    if (flags & PrimaryChanged)
+        external.CopyPrimaryLevels(primary);
+    if (flags & SecondaryChanged)
+        external.CopySecondaryLevels(secondary);
+    const std::uint32_t secondaryTime = external.GetSecondaryTime();
+    // Registering reports every bit; a universe that never had secondary levels stamps them 0, which must not
+    // open a blind window.
+    if (flags == Communication::Base::Universe::AllChanges && secondaryTime == 0)
+        flags = static_cast<std::uint8_t>(flags & ~SecondaryReceived);
+    ReceiveLevels(flags, primary, secondary, secondaryTime);
+}
+
+void Universe::HandleUniverseRemoved(Communication::Base::Universe&)
+{
+    std::lock_guard<std::mutex> guard(levelSection);
+    externalUniverse = Core::Types::Uuid();
+}
+
+bool Universe::SetCommunicationUniverse(const Core::Types::Uuid& identifier, const String& path)
+{
+    const Core::Types::Uuid followed = GetExternalUniverse();
+    if (!followed.IsNil())
+    {
+        if (manager)
+            manager->RemoveUniverseHandler(followed, this);
+        std::lock_guard<std::mutex> guard(levelSection);
+        externalUniverse = Core::Types::Uuid();
+    }
+    if (identifier.IsNil())
+    {
+        SetRecreationData(String(u""));
+        return true;
+    }
+    {
+        std::lock_guard<std::mutex> guard(levelSection);
+        externalUniverse = identifier;
+    }
+    // The manager calls back at once (HandleUniverseChanged with every bit), so no level lock is held here.
+    if (manager && manager->AddUniverseHandler(identifier, this))
+    {
+        SetRecreationData(path);
+        return true;
+    }
+    std::lock_guard<std::mutex> guard(levelSection);
+    externalUniverse = Core::Types::Uuid();
+    return false;
+}
+
+void Universe::RunBindingPasses(Communication::Base::Manager& manager, const DocumentNodeList<Universe>& universes)
+{
+    for (Universe* universe : universes)
+    {
+        universe->SetCommunicationManager(&manager);
+        const String path = universe->GetRecreationData();
+        if (!universe->GetExternalUniverse().IsNil() || path.IsEmpty())
+            continue;
+        const Core::Types::Uuid found = manager.FindUniverseByPath(path);
+        if (found.IsNil())
+            continue;
+        {
+            std::lock_guard<std::mutex> guard(universe->levelSection);
+            universe->externalUniverse = found;
+        }
+        if (!manager.AddUniverseHandler(found, universe))
+        {
+            std::lock_guard<std::mutex> guard(universe->levelSection);
+            universe->externalUniverse = Core::Types::Uuid();
+        }
+    }
+    for (Universe* universe : universes)
+    {
+        if (universe->BlockAutoConnection.Get())
+            continue;
+        const std::int32_t base = universe->PatchBase.Get();
+        const Core::Types::Uuid wanted =
+            base >= 1 ? manager.GetUniverseIdentifierAt(static_cast<std::uint32_t>(base - 1)) : Core::Types::Uuid();
+        if (wanted == universe->GetExternalUniverse())
+            continue;
+        if (!universe->GetExternalUniverse().IsNil())
+            universe->SetCommunicationUniverse(Core::Types::Uuid(), String(u""));
+        if (wanted.IsNil())
+            continue;
+        {
+            std::lock_guard<std::mutex> guard(universe->levelSection);
+            universe->externalUniverse = wanted;
+        }
+        if (!manager.AddUniverseHandler(wanted, universe))
+        {
+            std::lock_guard<std::mutex> guard(universe->levelSection);
+            universe->externalUniverse = Core::Types::Uuid();
+        }
+    }
+}
+
+String Universe::GetExternalUniverseText(const String& searchingText) const
+{
+    const Core::Types::Uuid followed = GetExternalUniverse();
+    if (followed.IsNil())
+        return GetRecreationData().IsEmpty() ? String(u"") : searchingText;
+    return manager ? manager->GetUniverseDisplayName(followed) : String(u"");
+}
 
 void Universe::SetClock(Clock value)
 {
@@ -262,7 +393,7 @@ Universe* Universe::ReadTree(Core::IO::StreamingContext& context, const BlockTre
     *universe->PatchStyle.GetValuePointer() = patchBase != 0 ? Contiguous : Indexed;
     element->GetBool(context, u"BlockAutoConnection", *universe->BlockAutoConnection.GetValuePointer());
     element->GetBool(context, u"ShowLevelsInDMX", *universe->ShowLevelsInDMX.GetValuePointer());
-    element->GetString(context, u"EDCUniverseRecreationData", universe->recreationData);
+    element->GetString(context, u"EDCUniverseRecreationData", universe->recreationData); // not yet shared
     element->GetData(context, u"LiveLevels", universe->liveLevels.data(), ChannelCount);
     if (context.HasFailed())
         return nullptr;
@@ -285,8 +416,9 @@ BlockTree* Universe::WriteTree(Core::IO::StreamingContext& context, BlockTree* p
                    element->AddInt(context, u"PatchBase", patchBase) &&
                    element->AddBool(context, u"BlockAutoConnection", BlockAutoConnection.Get()) &&
                    element->AddBool(context, u"ShowLevelsInDMX", ShowLevelsInDMX.Get());
-    if (written && !recreationData.IsEmpty())
-        written = element->AddString(context, u"EDCUniverseRecreationData", recreationData);
+    const String path = GetRecreationData();
+    if (written && !path.IsEmpty())
+        written = element->AddString(context, u"EDCUniverseRecreationData", path);
     if (written)
         written = element->AddData(context, u"LiveLevels", live.data(), ChannelCount);
     if (!written || context.HasFailed())
@@ -333,7 +465,7 @@ bool Universe::WriteStream(Core::IO::StreamingContext& context, Core::IO::Stream
         writer.WriteInt32(PatchStyle.Get());
     writer.WriteUInt8(BlockAutoConnection.Get() ? 1 : 0);
     writer.WriteUInt8(ShowLevelsInDMX.Get() ? 1 : 0);
-    writer.WriteString(recreationData);
+    writer.WriteString(GetRecreationData());
     writer.Write(live.data(), ChannelCount);
     if (writer.HasFailed())
         context.SetFailed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Communication/Base/Universe.h"
 #include "Core/Comparer.h"
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/StreamingContext.h"
@@ -15,6 +16,11 @@
 #include <cstdint>
 #include <mutex>
 
+namespace Communication::Base
+{
+class Manager;
+}
+
 namespace Core::IO
 {
 class StreamReader;
@@ -23,6 +29,8 @@ class StreamWriter;
 
 namespace Model::Base
 {
+
+template <typename T> class DocumentNodeList;
 
 // The project's DMX universe: 512 channels that fixtures, cameras, smoke machines, video players and texture
 // generators are patched to. It follows one external universe of the communication layer, copies its levels
@@ -37,7 +45,7 @@ namespace Model::Base
 // under a read lock of the document. A thread that cannot have one at once (a change is running or waiting)
 // does not wait, since the change may be waiting for the universe lock that thread holds: the announcement is
 // then kept pending and made by the next computation that can announce.
-class Universe : public ProjectItem
+class Universe : public ProjectItem, public Communication::Base::UniverseHandler
 {
 public:
     static constexpr std::int32_t TypeId = 0xB0000;
@@ -124,10 +132,32 @@ public:
     // The blind state the last computation used.
     bool IsBlindActive() const;
 
-    const Core::Types::Uuid& GetExternalUniverse() const { return externalUniverse; }
-    void SetExternalUniverse(const Core::Types::Uuid& identifier) { externalUniverse = identifier; }
-    const Core::Types::String& GetRecreationData() const { return recreationData; }
-    void SetRecreationData(const Core::Types::String& path) { recreationData = path; }
+    // As a handler of the external universe, on the thread that wrote its levels, while it holds its lock.
+    void HandleUniverseChanged(Communication::Base::Universe& external, std::uint8_t flags) override;
+    // The external universe goes: the universe follows nothing, but keeps the path to bind again by it.
+    void HandleUniverseRemoved(Communication::Base::Universe& external) override;
+
+    // The communication manager whose universes this one follows (the project sets it; null: none).
+    void SetCommunicationManager(Communication::Base::Manager* value) { manager = value; }
+    Communication::Base::Manager* GetCommunicationManager() const { return manager; }
+
+    // Follows the external universe with the identifier (nil: none) and remembers its path; registering takes
+    // the levels it holds at once. False when no external universe has the identifier (nothing is followed, the
+    // remembered path stays).
+    bool SetCommunicationUniverse(const Core::Types::Uuid& identifier, const Core::Types::String& path);
+
+    // The two binding passes over a project's universes in list order, under the document's read lock: first
+    // unbound universes with a remembered path bind by it, then every universe that does not block
+    // auto-connection follows the external universe at the position patch base - 1 of the manager's list.
+    static void RunBindingPasses(Communication::Base::Manager& manager, const DocumentNodeList<Universe>& universes);
+
+    // The display name of the followed external universe; without one, searchingText (the translated
+    // "SearchingForExternalUniverse") while a path is remembered, else an empty text.
+    Core::Types::String GetExternalUniverseText(const Core::Types::String& searchingText) const;
+
+    Core::Types::Uuid GetExternalUniverse() const;
+    Core::Types::String GetRecreationData() const;
+    void SetRecreationData(const Core::Types::String& path);
 
     std::int32_t GetListPosition() const { return listPosition; }
     void SetListPosition(std::int32_t position) { listPosition = position; }
@@ -183,8 +213,10 @@ private:
     // An announcement that could not be made (code + 1; 0 = none).
     std::atomic<std::uint32_t> pendingAnnouncement{0};
 
+    // Both under levelSection: the provider thread clears the binding when its universe goes.
     Core::Types::Uuid externalUniverse;
     Core::Types::String recreationData{u""};
+    Communication::Base::Manager* manager = nullptr;
     std::int32_t listPosition = 0;
 };
 
