@@ -2,7 +2,7 @@
 //   showdeck-objgen uv RINGS SEGMENTS     UV sphere of radius 1 around the origin, y up, with vertex normals
 //   showdeck-objgen ico SUBDIVISIONS      icosphere of radius 1 with vertex normals
 //   showdeck-objgen lasercard             the laser test card: position-only lines in the XZ plane
-//   showdeck-objgen grid TRIANGLES        a flat grid of at least TRIANGLES triangles with normals
+//   showdeck-objgen grid TRIANGLES        a flat grid of TRIANGLES (even) triangles with normals
 // Triangles wind counter-clockwise seen from outside, so (p1 - p0) x (p2 - p0) points along the normal.
 #include <array>
 #include <cmath>
@@ -144,19 +144,23 @@ void LaserCard()
 
 void Grid(long triangles)
 {
-    // n x n cells of two triangles each, facing up (+y).
-    long n = 1;
-    while (2 * n * n < triangles)
-        ++n;
-    std::printf("# Grid of %ld triangles\nvn 0 1 0\n", 2 * n * n);
-    for (long i = 0; i <= n; ++i)
-        for (long j = 0; j <= n; ++j)
-            std::printf("v %.4f 0 %.4f\n", double(j) / double(n), -double(i) / double(n));
-    for (long i = 0; i < n; ++i)
+    // rows x columns cells of two triangles each, facing up (+y): the cells are as square a grid as divides the
+    // count exactly.
+    const long cells = triangles / 2;
+    long columns = 1;
+    for (long c = 1; c * c <= cells; ++c)
+        if (cells % c == 0)
+            columns = c;
+    const long rows = cells / columns;
+    std::printf("# Grid of %ld triangles\nvn 0 1 0\n", 2 * cells);
+    for (long i = 0; i <= rows; ++i)
+        for (long j = 0; j <= columns; ++j)
+            std::printf("v %.4f 0 %.4f\n", double(j) / double(columns), -double(i) / double(rows));
+    for (long i = 0; i < rows; ++i)
     {
-        for (long j = 0; j < n; ++j)
+        for (long j = 0; j < columns; ++j)
         {
-            const long a = i * (n + 1) + j + 1, b = a + 1, c = a + n + 1, d = c + 1;
+            const long a = i * (columns + 1) + j + 1, b = a + 1, c = a + columns + 1, d = c + 1;
             std::printf("f %ld//1 %ld//1 %ld//1\nf %ld//1 %ld//1 %ld//1\n", a, b, d, a, d, c);
         }
     }
@@ -191,7 +195,7 @@ int main(int argc, char** argv)
     else if (argc >= 3 && std::strcmp(argv[1], "grid") == 0)
     {
         const long triangles = std::atol(argv[2]);
-        if (triangles < 1 || triangles > 100000000)
+        if (triangles < 2 || triangles % 2 != 0 || triangles > 100000000)
             return Usage();
         Grid(triangles);
     }
