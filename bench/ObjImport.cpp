@@ -100,13 +100,12 @@ public:
         for (const Run& run : runs)
         {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times[run.benchmark_name().substr(0, run.benchmark_name().find('/'))] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    void Finalize() override
+    void PrintRatio() const
     {
-        ConsoleReporter::Finalize();
         const auto import = times.find("ImportThroughReaderAndConveyor");
         const auto lines = times.find("ReadLinesWithGetline");
         if (import != times.end() && lines != times.end() && lines->second > 0)
@@ -127,6 +126,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio();
     benchmark::Shutdown();
     std::error_code ignored;
     std::filesystem::remove(ModelPath(), ignored);
