@@ -73,7 +73,7 @@ void ProjectUniverseFrame(benchmark::State& state)
     universe->BlindMode.Set(Universe::Never, false);
     document.universes.AddWithoutUndo(universe);
     std::vector<std::unique_ptr<Listener>> listeners;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < state.range(0); ++i)
     {
         listeners.push_back(std::make_unique<Listener>(&document));
         listeners.back()->patch.universe.Set(universe, false);
@@ -99,13 +99,14 @@ void ProjectUniverseFrame(benchmark::State& state)
     for (const auto& listener : listeners)
         total += listener->sum;
     benchmark::DoNotOptimize(total);
-    if (total == 0 && state.iterations() > 1)
+    if (total == 0 && state.range(0) > 0 && state.iterations() > 1)
         state.SkipWithError("the listeners heard nothing");
     listeners.clear();
     universe->SetCommunicationUniverse(Core::Types::Uuid(), Core::Types::String(u""));
     provider.reset();
 }
-BENCHMARK(ProjectUniverseFrame);
+// 100 listeners is the measured case; 0 shows what the universe itself costs per frame.
+BENCHMARK(ProjectUniverseFrame)->Arg(100)->Arg(0);
 
 void PlainCompareAndCopy(benchmark::State& state)
 {

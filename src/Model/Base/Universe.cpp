@@ -189,18 +189,27 @@ bool Universe::ComputeBlindState(std::uint32_t now)
 void Universe::ComputeOutput(bool blind)
 {
     const Levels& source = blind ? blindLevels : liveLevels;
-    alignas(8) Levels output;
-    for (std::uint32_t i = 0; i < ChannelCount; ++i)
-        output[i] = (overrideMask[i >> 3] >> (i & 7)) & 1 ? overrideLevels[i] : source[i];
-
     // Publish: odd sequence while the words change, even again when the frame is whole.
     const std::uint32_t sequence = outputSequence.load(std::memory_order_relaxed);
     outputSequence.store(sequence + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
+    // Eight channels at a time: a group without forced channels is the source as it is; a group with some takes
+    // the override level where its mask bit is set.
     for (std::size_t w = 0; w < outputWords.size(); ++w)
     {
         std::uint64_t word;
-        std::memcpy(&word, output.data() + w * 8, 8);
+        std::memcpy(&word, source.data() + w * 8, 8);
+        if (const std::uint8_t mask = overrideMask[w])
+        {
+            std::uint8_t select[8];
+            for (int k = 0; k < 8; ++k)
+                select[k] = (mask >> k) & 1 ? 0xFF : 0x00;
+            std::uint64_t forced;
+            std::uint64_t selected;
+            std::memcpy(&forced, overrideLevels.data() + w * 8, 8);
+            std::memcpy(&selected, select, 8);
+            word = (word & ~selected) | (forced & selected);
+        }
         outputWords[w].store(word, std::memory_order_relaxed);
     }
     blindActivePublished.store(blind, std::memory_order_relaxed);
