@@ -402,7 +402,8 @@ Universe* Universe::ReadTree(Core::IO::StreamingContext& context, const BlockTre
     *universe->PatchStyle.GetValuePointer() = patchBase != 0 ? Contiguous : Indexed;
     element->GetBool(context, u"BlockAutoConnection", *universe->BlockAutoConnection.GetValuePointer());
     element->GetBool(context, u"ShowLevelsInDMX", *universe->ShowLevelsInDMX.GetValuePointer());
-    element->GetString(context, u"EDCUniverseRecreationData", universe->recreationData); // no other thread knows the universe yet
+    element->GetString(context, u"EDCUniverseRecreationData",
+                       universe->recreationData); // no other thread knows the universe yet
     element->GetData(context, u"LiveLevels", universe->liveLevels.data(), ChannelCount);
     if (context.HasFailed())
         return nullptr;

@@ -268,6 +268,29 @@ TEST_F(UniverseTest, OverriddenChannelsShowTheirLevelInEveryMode)
         EXPECT_FALSE(universe->IsOverridden(i)) << i;
 }
 
+TEST_F(UniverseTest, OverridesOfWholeAndPartialGroupsOfChannels)
+{
+    FakeExternalUniverse external(*universe);
+    external.SendPrimary(Filled(10));
+    std::uint8_t forced[13];
+    for (std::uint8_t i = 0; i < 13; ++i)
+        forced[i] = static_cast<std::uint8_t>(100 + i);
+    universe->SetOverrideLevels(3, 13, forced); // channels 3..15: part of one group of eight, all of the next
+    const std::uint8_t single = 250;
+    universe->SetOverrideLevels(20, 1, &single);
+    const Levels out = Output();
+    for (std::uint32_t i = 0; i < 24; ++i)
+    {
+        const std::uint8_t expected = i >= 3 && i < 16 ? static_cast<std::uint8_t>(100 + i - 3) : i == 20 ? 250 : 10;
+        EXPECT_EQ(out[i], expected) << i;
+        EXPECT_EQ(universe->GetOutputLevel(i), expected) << i;
+    }
+    universe->ClearOverrideLevels(8, 8);
+    EXPECT_EQ(universe->GetOutputLevel(7), 104);
+    EXPECT_EQ(universe->GetOutputLevel(8), 10);
+    EXPECT_EQ(universe->GetOutputLevel(15), 10);
+}
+
 TEST_F(UniverseTest, ABlindModeChangeRecomputesBeforeItIsAnnounced)
 {
     FakeExternalUniverse external(*universe);
