@@ -26,9 +26,9 @@ constexpr long Triangles = 1000000;
 std::string ModelPath()
 {
     static const std::string path = [] {
-        const std::string file = (std::filesystem::temp_directory_path() /
-                                  ("showdeck-objimport-" + std::to_string(::getpid()) + ".obj"))
-                                     .string();
+        const std::string file =
+            (std::filesystem::temp_directory_path() / ("showdeck-objimport-" + std::to_string(::getpid()) + ".obj"))
+                .string();
         std::string tool;
         if (const char* given = std::getenv("SHOWDECK_OBJGEN"))
             tool = given;

@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     for (const Importer::Material* material : importer.GetMaterials())
     {
-        if (!material->Name.IsNotNull() || material->AmbientColor.alpha != 255 ||
-            material->DiffuseColor.alpha != 255 || material->SpecularColor.alpha != 255 || material->DiffuseTexture)
+        if (!material->Name.IsNotNull() || material->AmbientColor.alpha != 255 || material->DiffuseColor.alpha != 255 ||
+            material->SpecularColor.alpha != 255 || material->DiffuseTexture)
             std::abort();
     }
     return 0;

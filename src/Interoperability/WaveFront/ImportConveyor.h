@@ -20,12 +20,14 @@ public:
                          const Core::Types::Composite::Vector3f& end);
     virtual void AddTriangle(const Importer::Material* material, const Core::Types::Composite::Vector3f positions[3],
                              const Core::Types::Composite::Vector2f textureCoordinates[3]);
-    virtual void AddTriangleWithNormals(const Importer::Material* material, const Core::Types::Composite::Vector3f positions[3],
+    virtual void AddTriangleWithNormals(const Importer::Material* material,
+                                        const Core::Types::Composite::Vector3f positions[3],
                                         const Core::Types::Composite::Vector3f normals[3],
                                         const Core::Types::Composite::Vector2f textureCoordinates[3]);
     virtual void AddQuad(const Importer::Material* material, const Core::Types::Composite::Vector3f positions[4],
                          const Core::Types::Composite::Vector2f textureCoordinates[4]);
-    virtual void AddQuadWithNormals(const Importer::Material* material, const Core::Types::Composite::Vector3f positions[4],
+    virtual void AddQuadWithNormals(const Importer::Material* material,
+                                    const Core::Types::Composite::Vector3f positions[4],
                                     const Core::Types::Composite::Vector3f normals[4],
                                     const Core::Types::Composite::Vector2f textureCoordinates[4]);
     // Called once at the end of every parse, completed or cancelled.

@@ -68,8 +68,8 @@ public:
                 importer.Report(1, Text(u"Failed to locate resource '{0}'.").Format(path));
                 return;
             }
-            reader = std::make_unique<Core::IO::MemoryStreamReader>(record->data,
-                                                                    static_cast<std::uint32_t>(record->size));
+            reader =
+                std::make_unique<Core::IO::MemoryStreamReader>(record->data, static_cast<std::uint32_t>(record->size));
         }
         else if (source == Importer::Source::File)
         {
@@ -145,9 +145,9 @@ String Importer::ResolveName(const String& folder, std::u16string_view name, std
 
 bool Importer::ImportModelFile(Source source, const String& path, ImportConveyor& conveyor)
 {
+    Report(0, Text(u"Loading model file '{0}'..").Format(path));
     if (source != Source::File && source != Source::Resource)
         return false;
-    Report(0, Text(u"Loading model file '{0}'..").Format(path));
     OpenedFile opened(*this, source, path);
     if (!opened.Reader())
         return false;
@@ -158,9 +158,9 @@ bool Importer::ImportModelFile(Source source, const String& path, ImportConveyor
 
 bool Importer::ImportMaterialLibrary(Source source, const String& path)
 {
+    Report(0, Text(u"Loading material library '{0}'..").Format(path));
     if (source != Source::File && source != Source::Resource)
         return false;
-    Report(0, Text(u"Loading material library '{0}'..").Format(path));
     OpenedFile opened(*this, source, path);
     if (!opened.Reader())
         return false;
@@ -177,8 +177,7 @@ bool Importer::AddVector(Core::Types::Collections::ValBuffer<Vector3f>& buffer, 
     return buffer.Add(value);
 }
 
-bool Importer::ParseObj(Source source, Core::IO::StreamReader& reader, const String& folder,
-                        ImportConveyor& conveyor)
+bool Importer::ParseObj(Source source, Core::IO::StreamReader& reader, const String& folder, ImportConveyor& conveyor)
 {
     bool result = true;
     std::uint64_t noted = Milliseconds();
@@ -317,8 +316,7 @@ bool Importer::IsGood(const FaceVertex& reference) const
            good(reference.Normal, normals.Count(), true);
 }
 
-void Importer::HandleLine(const Tokens& tokens, const Material* material, std::uint32_t line,
-                          ImportConveyor& conveyor)
+void Importer::HandleLine(const Tokens& tokens, const Material* material, std::uint32_t line, ImportConveyor& conveyor)
 {
     if (tokens.size() < 3)
     {
@@ -342,8 +340,7 @@ void Importer::HandleLine(const Tokens& tokens, const Material* material, std::u
     }
 }
 
-void Importer::HandleFace(const Tokens& tokens, const Material* material, std::uint32_t line,
-                          ImportConveyor& conveyor)
+void Importer::HandleFace(const Tokens& tokens, const Material* material, std::uint32_t line, ImportConveyor& conveyor)
 {
     if (tokens.size() < 4)
     {

@@ -89,10 +89,7 @@ public:
     {
         return textureCoordinates;
     }
-    const Core::Types::Collections::ValBuffer<Core::Types::Composite::Vector3f>& GetNormals() const
-    {
-        return normals;
-    }
+    const Core::Types::Collections::ValBuffer<Core::Types::Composite::Vector3f>& GetNormals() const { return normals; }
     // Every material of every library read so far, in definition order.
     const Core::Types::Collections::PtrArrayList<Material>& GetMaterials() const { return materials; }
     // The first material named exactly name, or null.
@@ -109,8 +106,7 @@ private:
     bool IsGood(const FaceVertex& reference) const;
     void HandleFace(const Tokens& tokens, const Material* material, std::uint32_t line, ImportConveyor& conveyor);
     void HandleLine(const Tokens& tokens, const Material* material, std::uint32_t line, ImportConveyor& conveyor);
-    void HandleMapKd(const Tokens& tokens, Material* material, const Core::Types::String& folder,
-                     std::uint32_t line);
+    void HandleMapKd(const Tokens& tokens, Material* material, const Core::Types::String& folder, std::uint32_t line);
     bool AddVector(Core::Types::Collections::ValBuffer<Core::Types::Composite::Vector3f>& buffer, const Tokens& tokens);
 
     Core::Types::Collections::ValBuffer<Core::Types::Composite::Vector3f> positions;

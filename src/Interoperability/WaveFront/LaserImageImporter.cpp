@@ -39,8 +39,8 @@ void LaserImageImportConveyor::AddTriangle(const Importer::Material*, const Vect
     hasLastPoint = false;
 }
 
-void LaserImageImportConveyor::AddTriangleWithNormals(const Importer::Material*, const Vector3f[3],
-                                                      const Vector3f[3], const Vector2f[3])
+void LaserImageImportConveyor::AddTriangleWithNormals(const Importer::Material*, const Vector3f[3], const Vector3f[3],
+                                                      const Vector2f[3])
 {
     hasLastPoint = false;
 }

@@ -27,8 +27,7 @@ public:
                  const Core::Types::Composite::Vector3f& end) override;
     void AddTriangle(const Importer::Material* material, const Core::Types::Composite::Vector3f positions[3],
                      const Core::Types::Composite::Vector2f textureCoordinates[3]) override;
-    void AddTriangleWithNormals(const Importer::Material* material,
-                                const Core::Types::Composite::Vector3f positions[3],
+    void AddTriangleWithNormals(const Importer::Material* material, const Core::Types::Composite::Vector3f positions[3],
                                 const Core::Types::Composite::Vector3f normals[3],
                                 const Core::Types::Composite::Vector2f textureCoordinates[3]) override;
     void AddQuad(const Importer::Material* material, const Core::Types::Composite::Vector3f positions[4],
@@ -55,7 +54,7 @@ public:
     // The laser image of the embedded OBJ model at path with its lit points in colour (alpha is not used), or
     // null when the model cannot be read.
     static Core::Types::Ref<Communication::Base::LaserImage> ImportLaserImage(const Core::Types::String& path,
-                                                                           Core::Types::Color colour);
+                                                                              Core::Types::Color colour);
 };
 
 } // namespace Interoperability::WaveFront

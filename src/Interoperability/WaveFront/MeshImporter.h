@@ -17,8 +17,7 @@ public:
 
     void AddTriangle(const Importer::Material* material, const Core::Types::Composite::Vector3f positions[3],
                      const Core::Types::Composite::Vector2f textureCoordinates[3]) override;
-    void AddTriangleWithNormals(const Importer::Material* material,
-                                const Core::Types::Composite::Vector3f positions[3],
+    void AddTriangleWithNormals(const Importer::Material* material, const Core::Types::Composite::Vector3f positions[3],
                                 const Core::Types::Composite::Vector3f normals[3],
                                 const Core::Types::Composite::Vector2f textureCoordinates[3]) override;
 

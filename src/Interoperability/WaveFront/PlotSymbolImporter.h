@@ -37,8 +37,7 @@ public:
                  const Core::Types::Composite::Vector3f& end) override;
     void AddTriangle(const Importer::Material* material, const Core::Types::Composite::Vector3f positions[3],
                      const Core::Types::Composite::Vector2f textureCoordinates[3]) override;
-    void AddTriangleWithNormals(const Importer::Material* material,
-                                const Core::Types::Composite::Vector3f positions[3],
+    void AddTriangleWithNormals(const Importer::Material* material, const Core::Types::Composite::Vector3f positions[3],
                                 const Core::Types::Composite::Vector3f normals[3],
                                 const Core::Types::Composite::Vector2f textureCoordinates[3]) override;
     void AddQuad(const Importer::Material* material, const Core::Types::Composite::Vector3f positions[4],

@@ -60,7 +60,7 @@ struct ModelCase
     int quads;
     int segments;
     int groups;
-    int materials;   // materials read from the libraries the model names
+    int materials; // materials read from the libraries the model names
     int facesWithMaterial;
     std::size_t errorCount;
     std::vector<std::string> errors; // the first reports, in order
@@ -83,34 +83,87 @@ const std::vector<ModelCase>& Models()
         {"OBJ/box_longline.obj", 8, 934, 0, 5, 0, 0, 0, 0, 1, {"Missing material 'Defauli'."}},
         // Material names with spaces need quotes: without them "newmtl" and "usemtl" are broken, the other
         // eleven materials stay.
-        {"OBJ/box_mat_with_spaces.obj", 8, 0, 0, 6, 0, 0, 11, 0, 2,
+        {"OBJ/box_mat_with_spaces.obj",
+         8,
+         0,
+         0,
+         6,
+         0,
+         0,
+         11,
+         0,
+         2,
          {BrokenOnLine("Broken material 'newmtl'", 3), BrokenOnLine("Broken material reference 'usemtl'", 22)}},
         {"OBJ/box_without_lineending.obj", 8, 0, 0, 6, 0, 0, 0, 0, 1, {MissingDefault}},
         // A concave 66-gon with repeated corners is still one fan.
         {"OBJ/concave_polygon.obj", 64, 64, 64, 0, 0, 1, 1, 64, 0, {}},
-        {"OBJ/cube_mtllib_after_g.obj", 8, 12, 12, 0, 0, 1, 0, 0, 2,
+        {"OBJ/cube_mtllib_after_g.obj",
+         8,
+         12,
+         12,
+         0,
+         0,
+         1,
+         0,
+         0,
+         2,
          {"Failed to read file '/usr/share/assimp/models/OBJ/cube_mtllib_after_g.mat'.",
           "Missing material 'MyMaterial'."}},
         {"OBJ/cube_usemtl.obj", 8, 12, 12, 0, 0, 1, 2, 10, 2, {"Missing material 'mtl3'.", "Missing material 'mtl3'."}},
         // Vertex colours make seven-token vertices: every vertex is dropped, and with it every face.
-        {"OBJ/cube_with_vertexcolors.obj", 0, 0, 0, 0, 0, 1, 0, 0, 8 + 12,
+        {"OBJ/cube_with_vertexcolors.obj",
+         0,
+         0,
+         0,
+         0,
+         0,
+         1,
+         0,
+         0,
+         8 + 12,
          {BrokenOnLine("Broken vertex 'v'", 3), BrokenOnLine("Broken vertex 'v'", 4)}},
-        {"OBJ/cube_with_vertexcolors_uni.obj", 0, 0, 0, 0, 0, 1, 0, 0, 8 + 12,
-         {BrokenOnLine("Broken vertex 'v'", 3)}},
+        {"OBJ/cube_with_vertexcolors_uni.obj", 0, 0, 0, 0, 0, 1, 0, 0, 8 + 12, {BrokenOnLine("Broken vertex 'v'", 3)}},
         // An unnamed material is a broken "newmtl", and so is the "usemtl" that names it.
-        {"OBJ/empty_mat.obj", 130, 256, 256, 0, 0, 0, 0, 0, 3,
+        {"OBJ/empty_mat.obj",
+         130,
+         256,
+         256,
+         0,
+         0,
+         0,
+         0,
+         0,
+         3,
          {BrokenOnLine("Broken material 'newmtl'", 3), BrokenOnLine("Broken specular reflection 'Ks'", 7),
           BrokenOnLine("Broken material reference 'usemtl'", 233)}},
         // Two or more trailing spaces add an empty token: that vertex, texture coordinate and face are dropped.
-        {"OBJ/multiple_spaces.obj", 3, 0, 0, 0, 0, 0, 0, 0, 3,
-         {BrokenOnLine("Broken vertex 'v'", 1),
-          BrokenOnLine("Broken or unsupported texture coordinate 'vt'", 6), BrokenOnLine(BadFace, 11)}},
+        {"OBJ/multiple_spaces.obj",
+         3,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         0,
+         3,
+         {BrokenOnLine("Broken vertex 'v'", 1), BrokenOnLine("Broken or unsupported texture coordinate 'vt'", 6),
+          BrokenOnLine(BadFace, 11)}},
         {"OBJ/number_formats.obj", 15, 1, 0, 0, 0, 0, 0, 0, 0, {}},
         {"OBJ/point_cloud.obj", 3, 0, 0, 0, 0, 0, 0, 0, 0, {}},
         // A "g" line clears the material: only faces after a "usemtl" within their group have one.
         {"OBJ/regr01.obj", 2108, 2710, 0, 0, 0, 55, 12, 1346, 0, {}},
         {"OBJ/regr_3429812.obj", 4, 2, 0, 1, 0, 3, 1, 0, 0, {}},
-        {"OBJ/space_in_material_name.obj", 64, 64, 64, 0, 0, 1, 0, 0, 2,
+        {"OBJ/space_in_material_name.obj",
+         64,
+         64,
+         64,
+         0,
+         0,
+         1,
+         0,
+         0,
+         2,
          {BrokenOnLine("Broken material 'newmtl'", 4), BrokenOnLine("Broken material reference 'usemtl'", 75)}},
         {"OBJ/spider.obj", 762, 1368, 1368, 0, 0, 19, 5, 1368, 0, {}},
         {"OBJ/testline.obj", 8, 0, 0, 0, 18, 0, 0, 0, 1, {MissingDefault}},
@@ -121,7 +174,16 @@ const std::vector<ModelCase>& Models()
         {"OBJ/box_UTF16BE.obj", 0, 0, 0, 0, 0, 0, 0, 0, 0, {}},
         {"invalid/empty.obj", 0, 0, 0, 0, 0, 0, 0, 0, 0, {}},
         // Out-of-range, relative and zero indices: those faces are reported and dropped.
-        {"invalid/malformed.obj", 8, 0, 0, 3, 0, 0, 0, 0, 4,
+        {"invalid/malformed.obj",
+         8,
+         0,
+         0,
+         3,
+         0,
+         0,
+         0,
+         0,
+         4,
          {MissingDefault, BrokenOnLine(BadFace, 23), BrokenOnLine(BadFace, 25), BrokenOnLine(BadFace, 28)}},
         // "f" without references is no statement.
         {"invalid/malformed2.obj", 8, 0, 0, 5, 0, 0, 0, 0, 1, {"Missing material 'DefaultDoesNotExist'."}},
@@ -143,7 +205,9 @@ const std::vector<LibraryCase>& Libraries()
         {"OBJ/concave_polygon.mtl", 1, {}},
         {"OBJ/cube_mtllib_after_g.mtl", 1, {}},
         {"OBJ/cube_usemtl.mtl", 2, {}},
-        {"OBJ/empty_mat.mtl", 0, {BrokenOnLine("Broken material 'newmtl'", 3), BrokenOnLine("Broken specular reflection 'Ks'", 7)}},
+        {"OBJ/empty_mat.mtl",
+         0,
+         {BrokenOnLine("Broken material 'newmtl'", 3), BrokenOnLine("Broken specular reflection 'Ks'", 7)}},
         {"OBJ/regr01.mtl", 12, {}},
         {"OBJ/regr_3429812.mtl", 1, {}},
         {"OBJ/space_in_material_name.mtl", 0, {BrokenOnLine("Broken material 'newmtl'", 4)}},
@@ -192,8 +256,8 @@ TEST(AssimpModels, ImportWithTheCountsOfTheRules)
         EXPECT_EQ(int(importer.GetMaterials().Count()), model.materials);
         EXPECT_EQ(counts.materials, model.facesWithMaterial);
         EXPECT_EQ(importer.errors.size(), model.errorCount);
-        const std::vector<std::string> first(importer.errors.begin(),
-                                             importer.errors.begin() + std::min(importer.errors.size(), model.errors.size()));
+        const std::vector<std::string> first(
+            importer.errors.begin(), importer.errors.begin() + std::min(importer.errors.size(), model.errors.size()));
         EXPECT_EQ(first, model.errors);
     }
 }
@@ -218,9 +282,8 @@ TEST(AssimpModels, ValuesOfOtherProgramsNumberForms)
     // "3.1+e2", which is 3.1 followed by characters that are no number.
     RecordingImporter importer;
     ImportConveyor nothing;
-    ASSERT_TRUE(importer.ImportModelFile(Importer::Source::File,
-                                         Core::Types::String::FromUtf8(ModelFolder + "/OBJ/number_formats.obj"),
-                                         nothing));
+    ASSERT_TRUE(importer.ImportModelFile(
+        Importer::Source::File, Core::Types::String::FromUtf8(ModelFolder + "/OBJ/number_formats.obj"), nothing));
     const auto& p = importer.GetPositions();
     ASSERT_EQ(p.Count(), 15u);
     EXPECT_EQ(Point(p[2]), "1,2,3");

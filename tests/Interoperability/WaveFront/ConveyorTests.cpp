@@ -52,11 +52,11 @@ TEST(MeshConveyor, KeepsTrianglesOnly)
     MeshImportConveyor conveyor(mesh);
     RecordingImporter importer;
     EXPECT_TRUE(importer.Parse("v 1 2 3\nv 4 5 6\nv 7 8 9\nv 1 1 1\nv 2 2 2\nvn 0 0 1\nvn 0 1 0\n"
-                               "f 1 2 3\n"                    // no normals: zero normals
-                               "f 1//1 2//2 3//1\n"           // normals kept
-                               "f 1 2 3 4\n"                  // a quad leaves no trace
-                               "l 1 2\ng x\n"                 // nor do lines and groups
-                               "f 1 2 3 4 5\n",               // a pentagon gives three triangles
+                               "f 1 2 3\n"          // no normals: zero normals
+                               "f 1//1 2//2 3//1\n" // normals kept
+                               "f 1 2 3 4\n"        // a quad leaves no trace
+                               "l 1 2\ng x\n"       // nor do lines and groups
+                               "f 1 2 3 4 5\n",     // a pentagon gives three triangles
                                conveyor));
     ASSERT_EQ(mesh.Polygons.Count(), 5u);
     const Polygon3f& plain = mesh.Polygons[0];
@@ -128,8 +128,8 @@ TEST_F(BuiltInModels, SpheresOfRadiusOneWithOutwardNormals)
                 EXPECT_NEAR(Length(polygon.Vertices[i]), 1.0f, 1e-5f) << name;
                 EXPECT_NEAR(Length(polygon.Normals[i] - polygon.Vertices[i]), 0.0f, 1e-5f) << name;
             }
-            const Vector3f face = Cross(polygon.Vertices[1] - polygon.Vertices[0],
-                                        polygon.Vertices[2] - polygon.Vertices[0]);
+            const Vector3f face =
+                Cross(polygon.Vertices[1] - polygon.Vertices[0], polygon.Vertices[2] - polygon.Vertices[0]);
             EXPECT_GT(Dot(face, polygon.Vertices[0]), 0.0f) << name; // wound counter-clockwise from outside
             area += Length(face) / 2;
         }
@@ -164,8 +164,8 @@ TEST_F(BuiltInModels, PowerBoltIsAnOutlineWithItsFill)
             }
             previousEnd = shape->Vectors[1];
             // Shoelace over the outline, with (x, z) and y up: counter-clockwise seen from above is positive.
-            outlineArea += double(shape->Vectors[1].x) * shape->Vectors[0].y -
-                           double(shape->Vectors[0].x) * shape->Vectors[1].y;
+            outlineArea +=
+                double(shape->Vectors[1].x) * shape->Vectors[0].y - double(shape->Vectors[0].x) * shape->Vectors[1].y;
             ++lines;
         }
         else
@@ -173,7 +173,7 @@ TEST_F(BuiltInModels, PowerBoltIsAnOutlineWithItsFill)
             ASSERT_EQ(shape->Vectors.Count(), 3u);
             const Vector2f a = shape->Vectors[1] - shape->Vectors[0], b = shape->Vectors[2] - shape->Vectors[0];
             const double up = double(a.y) * b.x - double(a.x) * b.y; // y of (a x b) with a, b in the XZ plane
-            EXPECT_GT(up, 0.0); // every triangle faces the viewer above
+            EXPECT_GT(up, 0.0);                                      // every triangle faces the viewer above
             fillArea += up / 2;
             ++faces;
         }

@@ -38,8 +38,10 @@ std::vector<std::string> Describe(const Core::Types::Collections::ValBuffer<Lase
     {
         const bool dark = v.red == 0 && v.green == 0 && v.blue == 0;
         const bool lit = v.red == 10 && v.green == 20 && v.blue == 30;
-        points.push_back(std::string(dark ? "dark " : lit ? "lit " : "wrong colour ") + Number(v.x) + "," +
-                         Number(v.y));
+        points.push_back(std::string(dark  ? "dark "
+                                     : lit ? "lit "
+                                           : "wrong colour ") +
+                         Number(v.x) + "," + Number(v.y));
     }
     return points;
 }
@@ -60,7 +62,8 @@ TEST_P(LaserPaths, BlankOnlyWhereAStrokeBreaks)
 INSTANTIATE_TEST_SUITE_P(
     Lines, LaserPaths,
     ::testing::Values(
-        LaserCase{"SharedEndsContinue", "l 1 2\nl 2 3\nl 4 5\n", {"dark 1,1", "lit 2,2", "lit 3,3", "dark 4,4", "lit 5,5"}},
+        LaserCase{
+            "SharedEndsContinue", "l 1 2\nl 2 3\nl 4 5\n", {"dark 1,1", "lit 2,2", "lit 3,3", "dark 4,4", "lit 5,5"}},
         LaserCase{"FaceBeforeAStrokeThatBreaksAnyway",
                   "l 1 2\nl 2 3\nf 1 2 3\nl 4 5\n",
                   {"dark 1,1", "lit 2,2", "lit 3,3", "dark 4,4", "lit 5,5"}},
@@ -69,12 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"dark 1,1", "lit 2,2", "dark 2,2", "lit 3,3", "dark 4,4", "lit 5,5"}},
         LaserCase{"GroupBreaksAStroke", "l 1 2\ng next\nl 2 3\n", {"dark 1,1", "lit 2,2", "dark 2,2", "lit 3,3"}},
         LaserCase{"PolylineIsOneStroke", "l 1 2 3 4 1\n", {"dark 1,1", "lit 2,2", "lit 3,3", "lit 4,4", "lit 1,1"}},
-        LaserCase{"EqualPositionsOfOtherIndicesContinue",
-                  "v 2 -7 -2\nl 1 2\nl 6 3\n",
-                  {"dark 1,1", "lit 2,2", "lit 3,3"}},
-        LaserCase{"DroppedYStillBreaksAStroke",
-                  "v 2 100 -2\nl 1 2\nl 6 3\n",
-                  {"dark 1,1", "lit 2,2", "dark 2,2", "lit 3,3"}},
+        LaserCase{
+            "EqualPositionsOfOtherIndicesContinue", "v 2 -7 -2\nl 1 2\nl 6 3\n", {"dark 1,1", "lit 2,2", "lit 3,3"}},
+        LaserCase{
+            "DroppedYStillBreaksAStroke", "v 2 100 -2\nl 1 2\nl 6 3\n", {"dark 1,1", "lit 2,2", "dark 2,2", "lit 3,3"}},
         LaserCase{"NoLinesNoPoints", "f 1 2 3\n", {}}),
     [](const ::testing::TestParamInfo<LaserCase>& info) { return std::string(info.param.name); });
 
@@ -140,7 +141,8 @@ TEST_F(LaserTestCard, EmptyModelGivesAnImageWithoutPoints)
     static const char empty[] = "# nothing\n";
     const Core::EmbeddedFiles::Record table[] = {{"Empty.obj", sizeof empty - 1, empty}, {nullptr, 0, nullptr}};
     Core::EmbeddedFiles::SetTable(table);
-    const Core::Types::Ref<LaserImage> image = LaserImageImporter::ImportLaserImage(u"Empty.obj", Core::Types::Color::White);
+    const Core::Types::Ref<LaserImage> image =
+        LaserImageImporter::ImportLaserImage(u"Empty.obj", Core::Types::Color::White);
     Core::EmbeddedFiles::SetTable(nullptr);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->GetPointCount(), 0u);

@@ -3,6 +3,7 @@
 
 #include "Recording.h"
 
+#include "Core/EmbeddedFiles.h"
 #include "Core/Imaging/Image.h"
 #include "Core/Imaging/ImageCodecs.h"
 #include "Support/TemporaryFolder.h"
@@ -58,8 +59,8 @@ TEST(MtlReader, ColoursAreClampedNotWrapped)
         const char* statement;
         std::uint32_t argb;
     } const cases[] = {
-        {"Kd 1 0.5 0", 0xFFFF7F00u},   {"Kd 1.2 -0.1 0.2", 0xFFFF0033u}, {"Kd 1e9 -1e9 1", 0xFFFF00FFu},
-        {"Kd nan 2 x", 0xFF00FF00u},   {"Kd 0.999 0.001 0.004", 0xFFFE0001u},
+        {"Kd 1 0.5 0", 0xFFFF7F00u}, {"Kd 1.2 -0.1 0.2", 0xFFFF0033u},      {"Kd 1e9 -1e9 1", 0xFFFF00FFu},
+        {"Kd nan 2 x", 0xFF00FF00u}, {"Kd 0.999 0.001 0.004", 0xFFFE0001u},
     };
     for (const auto& c : cases)
     {
@@ -72,14 +73,14 @@ TEST(MtlReader, ColoursAreClampedNotWrapped)
 TEST(MtlReader, ColourStatements)
 {
     RecordingImporter importer;
-    EXPECT_TRUE(importer.ParseLibrary("Kd 0 0 0\n"                 // 1: no material yet: nothing
-                                      "newmtl a\n"                 // 2
-                                      "Ka 0 0 1\nKs 0 1 0\n"       // 3, 4
-                                      "Kd 1 0\n"                   // 5: broken
-                                      "Ka spectral file.rfl 1\n"   // 6: unsupported
-                                      "Ks spectral file.rfl\n"     // 7: three tokens: broken
-                                      "Kd xyz 1 1 1\n"             // 8: five tokens: broken
-                                      "kd 0 0 0\nKd\t0 0 0\n"));   // 9, 10: skipped
+    EXPECT_TRUE(importer.ParseLibrary("Kd 0 0 0\n"               // 1: no material yet: nothing
+                                      "newmtl a\n"               // 2
+                                      "Ka 0 0 1\nKs 0 1 0\n"     // 3, 4
+                                      "Kd 1 0\n"                 // 5: broken
+                                      "Ka spectral file.rfl 1\n" // 6: unsupported
+                                      "Ks spectral file.rfl\n"   // 7: three tokens: broken
+                                      "Kd xyz 1 1 1\n"           // 8: five tokens: broken
+                                      "kd 0 0 0\nKd\t0 0 0\n")); // 9, 10: skipped
     const Importer::Material& a = Only(importer);
     EXPECT_EQ(a.AmbientColor.ToArgb(), 0xFF0000FFu);
     EXPECT_EQ(a.SpecularColor.ToArgb(), 0xFF00FF00u);
@@ -144,7 +145,8 @@ TEST(MtlReader, FirstTextureWinsAndQuotedNamesKeepSpaces)
     ASSERT_TRUE(m.DiffuseTexture);
     EXPECT_EQ(m.DiffuseTexture->GetWidth(), 2u);
     EXPECT_EQ(Point(m.TextureScale), "2,2"); // the option of the second line still applies
-    EXPECT_EQ(importer.information, std::vector<std::string>{"Loaded texture file '" + (folder / "my wood.png") + "'."});
+    EXPECT_EQ(importer.information,
+              std::vector<std::string>{"Loaded texture file '" + (folder / "my wood.png") + "'."});
 }
 
 TEST(MtlReader, NamesLeavingTheFolderAreRefused)
@@ -153,13 +155,15 @@ TEST(MtlReader, NamesLeavingTheFolderAreRefused)
     std::filesystem::create_directory(outer / "model");
     WritePng(outer / "secret.png");
     WriteFile(outer / "secret.mtl", "newmtl secret\n");
-    for (const std::string& name : {std::string("../secret.png"), outer / "secret.png", std::string("sub\\..\\..\\secret.png")})
+    for (const std::string& name :
+         {std::string("../secret.png"), outer / "secret.png", std::string("sub\\..\\..\\secret.png")})
     {
         RecordingImporter importer;
         EXPECT_TRUE(importer.ParseLibrary("newmtl m\nmap_Kd " + name + "\n", outer / "model"));
         EXPECT_FALSE(Only(importer).DiffuseTexture) << name;
-        EXPECT_EQ(importer.errors, std::vector<std::string>{"Refused file name '" + name +
-                                                            "' on line 2: only files inside the model's folder are read."});
+        EXPECT_EQ(importer.errors,
+                  std::vector<std::string>{"Refused file name '" + name +
+                                           "' on line 2: only files inside the model's folder are read."});
     }
     for (const std::string& name : {std::string("../secret.mtl"), outer / "secret.mtl"})
     {
@@ -185,12 +189,12 @@ TEST(MtlReader, LibrariesOfAModelOnDisk)
                                     "usemtl red\nf 1 2 3\ng part\nf 1 2 3\nusemtl tex\nf 1/1 2/1 3\n");
     RecordingImporter importer;
     RecordingConveyor conveyor;
-    EXPECT_TRUE(importer.ImportModelFile(Importer::Source::File,
-                                         Core::Types::String::FromUtf8(folder / "model.obj"), conveyor));
+    EXPECT_TRUE(importer.ImportModelFile(Importer::Source::File, Core::Types::String::FromUtf8(folder / "model.obj"),
+                                         conveyor));
     ASSERT_EQ(importer.GetMaterials().Count(), 3u);
     EXPECT_TRUE(importer.GetMaterials()[2]->DiffuseTexture);
-    EXPECT_EQ(conveyor.calls, (std::vector<std::string>{"tri @red 1 2 3", "group:part", "tri 1 2 3",
-                                                        "tri @tex 1 2 3", "finish"}));
+    EXPECT_EQ(conveyor.calls,
+              (std::vector<std::string>{"tri @red 1 2 3", "group:part", "tri 1 2 3", "tri @tex 1 2 3", "finish"}));
     EXPECT_EQ(importer.errors, (std::vector<std::string>{"Missing material 'tex'.",
                                                          "Failed to read file '" + (folder / "missing.mtl") + "'."}));
     // "usemtl" finds the first of two equal names; texture coordinates take the material's scale.
@@ -198,12 +202,31 @@ TEST(MtlReader, LibrariesOfAModelOnDisk)
     RecordingConveyor detailed;
     detailed.detailed = true;
     RecordingImporter again;
-    EXPECT_TRUE(again.ImportModelFile(Importer::Source::File, Core::Types::String::FromUtf8(folder / "model.obj"),
-                                      detailed));
+    EXPECT_TRUE(
+        again.ImportModelFile(Importer::Source::File, Core::Types::String::FromUtf8(folder / "model.obj"), detailed));
     EXPECT_EQ(detailed.calls[3], "tri @tex p1,0,0 t1,1 p2,0,0 t1,1 p3,0,0 t0,0");
     // Each library read reports its own end and the "mtllib" step another; a missing one only the step; then
     // the model.
     EXPECT_EQ(again.progress, 2 + 2 + 1 + 1);
+}
+
+TEST(ObjReader, LibrariesOfAnEmbeddedModelComeFromTheEmbeddedFiles)
+{
+    static const char model[] = "v 1 0 0\nv 2 0 0\nv 3 0 0\nmtllib \"my lib.mtl\"\nusemtl blue\nf 1 2 3\n";
+    static const char library[] = "newmtl blue\nKd 0 0 1\n";
+    const Core::EmbeddedFiles::Record table[] = {{"Models/Part.obj", sizeof model - 1, model},
+                                                 {"Models/my lib.mtl", sizeof library - 1, library},
+                                                 {nullptr, 0, nullptr}};
+    Core::EmbeddedFiles::SetTable(table);
+    RecordingImporter importer;
+    RecordingConveyor conveyor;
+    const bool read = importer.ImportModelFile(Importer::Source::Resource, u"Models/Part.obj", conveyor);
+    Core::EmbeddedFiles::SetTable(nullptr);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(conveyor.calls, (std::vector<std::string>{"tri @blue 1 2 3", "finish"}));
+    EXPECT_EQ(importer.information, (std::vector<std::string>{"Loading model file 'Models/Part.obj'..",
+                                                              "Loading material library 'Models/my lib.mtl'.."}));
+    EXPECT_TRUE(importer.errors.empty());
 }
 
 TEST(ObjReader, MissingFilesAndSources)

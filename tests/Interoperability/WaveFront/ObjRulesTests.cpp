@@ -72,10 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "f 1//1 2//1 3//1 4 5//1\n",
                  {"tri 1 2 3", "tri 1 3 4", "tri 1 4 5"},
                  {}},
-        RuleCase{"FanSkipsOnlyItsBadTriangle",
-                 "f 1 2 9 4 5\n",
-                 {"tri 1 4 5"},
-                 {OnLine(BadFace, 1), OnLine(BadFace, 1)}},
+        RuleCase{
+            "FanSkipsOnlyItsBadTriangle", "f 1 2 9 4 5\n", {"tri 1 4 5"}, {OnLine(BadFace, 1), OnLine(BadFace, 1)}},
         RuleCase{"TwoReferences", "f 1 2\n", {}, {OnLine("Broken or unsupported face 'f'", 1)}},
         RuleCase{"RelativeIndices", "f -1 -2 -3\n", {}, {OnLine(BadFace, 1)}},
         RuleCase{"ZeroIndex", "f 0 1 2\n", {}, {OnLine(BadFace, 1)}},
@@ -90,14 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"TabJoinsTwoReferences", "f 1 2 3\t4\n", {"tri 1 2 3"}, {}},
         RuleCase{"Polyline", "l 1 2 3\n", {"line 1 2", "line 2 3"}, {}},
         RuleCase{"PolylineIgnoresTextureAndNormalFields", "l 1/9/9 2/9\n", {"line 1 2"}, {}},
-        RuleCase{"PolylineSkipsBadSegments",
-                 "l 1 9 2 3\n",
-                 {"line 2 3"},
-                 {OnLine(BadLine, 1), OnLine(BadLine, 1)}},
+        RuleCase{"PolylineSkipsBadSegments", "l 1 9 2 3\n", {"line 2 3"}, {OnLine(BadLine, 1), OnLine(BadLine, 1)}},
         RuleCase{"SingleReferenceLine", "l 1\n", {}, {OnLine("Broken or unsupported line 'l'", 1)}},
-        RuleCase{"Group", "g first  part \nf 1 2 3\ng\ng \n",
-                 {"group:first  part ", "tri 1 2 3", "group:"},
-                 {}},
+        RuleCase{"Group", "g first  part \nf 1 2 3\ng\ng \n", {"group:first  part ", "tri 1 2 3", "group:"}, {}},
         RuleCase{"SkippedStatements",
                  "# comment\no object\ns 1\nvp 0.5\np 1\nG x\nV 1 2 3\nF 1 2 3\nv\t7 0 0\nf\t1 2 3\nf\n\n",
                  {},
@@ -113,15 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {OnLine("Broken or unsupported texture coordinate 'vt'", 1),
                   OnLine("Broken or unsupported texture coordinate 'vt'", 2)}},
         RuleCase{"NormalTokenCounts", "vn 1 2\n", {}, {OnLine("Broken normal 'vn'", 1)}},
-        RuleCase{"MissingMaterial",
-                 "usemtl wood\nf 1 2 3\n",
-                 {"tri 1 2 3"},
-                 {"Missing material 'wood'."}},
+        RuleCase{"MissingMaterial", "usemtl wood\nf 1 2 3\n", {"tri 1 2 3"}, {"Missing material 'wood'."}},
         RuleCase{"BrokenReferences",
                  "usemtl\nusemtl a b\nmtllib\nmtllib a.mtl b.mtl\n",
                  {},
-                 {OnLine("Broken material reference 'usemtl'", 2),
-                  OnLine("Broken material library 'mtllib'", 4)}}),
+                 {OnLine("Broken material reference 'usemtl'", 2), OnLine("Broken material library 'mtllib'", 4)}}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
 TEST(ObjReader, PassesAttributesOfEachReference)
@@ -157,8 +146,7 @@ TEST(ObjReader, LineEndingsAndNumbering)
     RecordingConveyor conveyor;
     EXPECT_TRUE(importer.Parse("v 1 0 0\r\nv 2 0 0\rv 3 0 0\n\n# c\r\nf 1 2\nf 1 2 3", conveyor));
     EXPECT_EQ(conveyor.calls, (std::vector<std::string>{"tri 1 2 3", "finish"}));
-    EXPECT_EQ(importer.errors,
-              std::vector<std::string>{"Broken or unsupported face 'f' statement on line 6."});
+    EXPECT_EQ(importer.errors, std::vector<std::string>{"Broken or unsupported face 'f' statement on line 6."});
 }
 
 TEST(ObjReader, EmptyInputCallsOnlyFinish)
@@ -213,18 +201,26 @@ TEST(ObjText, ReadsNumbersAndIndices)
 {
     using Interoperability::WaveFront::ObjText::ReadIndex;
     using Interoperability::WaveFront::ObjText::ReadNumber;
-    const std::pair<std::u16string, double> numbers[] = {
-        {u"5", 5},          {u"5.", 5},     {u".5", 0.5},       {u"2.25", 2.25},     {u"-2.25", -2.25},
-        {u"+3", 3},         {u"1e2", 100},  {u"2.E-1", 0.2},    {u"3.1+e2", 3.1},    {u"1.5cm", 1.5},
-        {u"abc", 0},        {u"", 0},       {u".", 0},          {u"\t 7", 7},        {u"1e", 1},
-        {u"1.2.3", 1.2},    {u"inf", 0},    {u"nan", 0},        {u"0x10", 0},        {u"1e999", HUGE_VAL},
-        {u"-1e999", -HUGE_VAL}, {u"1e-999", 0}};
+    const std::pair<std::u16string, double> numbers[] = {{u"5", 5},       {u"5.", 5},           {u".5", 0.5},
+                                                         {u"2.25", 2.25}, {u"-2.25", -2.25},    {u"+3", 3},
+                                                         {u"1e2", 100},   {u"2.E-1", 0.2},      {u"3.1+e2", 3.1},
+                                                         {u"1.5cm", 1.5}, {u"abc", 0},          {u"", 0},
+                                                         {u".", 0},       {u"\t 7", 7},         {u"1e", 1},
+                                                         {u"1.2.3", 1.2}, {u"inf", 0},          {u"nan", 0},
+                                                         {u"0x10", 0},    {u"1e999", HUGE_VAL}, {u"-1e999", -HUGE_VAL},
+                                                         {u"1e-999", 0}};
     for (const auto& [text, value] : numbers)
         EXPECT_EQ(ReadNumber(text), value) << Core::Types::String(text.c_str()).ToUtf8String();
-    const std::pair<std::u16string, std::int32_t> indices[] = {
-        {u"7", 7},   {u"-3", -3}, {u"+4", 4},  {u"2.5", 2},  {u"x", 0},
-        {u"", 0},    {u" 9", 9},  {u"2147483647", 2147483647}, {u"2147483648", 2147483647},
-        {u"-99999999999999", INT32_MIN}};
+    const std::pair<std::u16string, std::int32_t> indices[] = {{u"7", 7},
+                                                               {u"-3", -3},
+                                                               {u"+4", 4},
+                                                               {u"2.5", 2},
+                                                               {u"x", 0},
+                                                               {u"", 0},
+                                                               {u" 9", 9},
+                                                               {u"2147483647", 2147483647},
+                                                               {u"2147483648", 2147483647},
+                                                               {u"-99999999999999", INT32_MIN}};
     for (const auto& [text, value] : indices)
         EXPECT_EQ(ReadIndex(text), value) << Core::Types::String(text.c_str()).ToUtf8String();
 }

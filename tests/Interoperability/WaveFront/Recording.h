@@ -13,10 +13,10 @@
 namespace WaveFrontTests
 {
 
-using Interoperability::WaveFront::ImportConveyor;
-using Interoperability::WaveFront::Importer;
 using Core::Types::Composite::Vector2f;
 using Core::Types::Composite::Vector3f;
+using Interoperability::WaveFront::ImportConveyor;
+using Interoperability::WaveFront::Importer;
 
 class RecordingImporter : public Importer
 {
@@ -90,8 +90,8 @@ public:
     {
         calls.push_back(Face("quad", material, 4, positions, nullptr, textureCoordinates));
     }
-    void AddQuadWithNormals(const Importer::Material* material, const Vector3f positions[4],
-                            const Vector3f normals[4], const Vector2f textureCoordinates[4]) override
+    void AddQuadWithNormals(const Importer::Material* material, const Vector3f positions[4], const Vector3f normals[4],
+                            const Vector2f textureCoordinates[4]) override
     {
         calls.push_back(Face("quad+n", material, 4, positions, normals, textureCoordinates));
     }
