@@ -44,7 +44,10 @@ template <typename T> class DocumentNodeList;
 // The announcement walks the universe's listener lists, which only change inside document changes, so it is made
 // under a read lock of the document. A thread that cannot have one at once (a change is running or waiting)
 // does not wait, since the change may be waiting for the universe lock that thread holds: the announcement is
-// then kept pending and made by the next computation that can announce.
+// then kept pending and made by the next computation that can announce, or by AnnouncePending. Listeners of the
+// output codes therefore hear them while the announcing thread holds a read lock: they may read the document,
+// but must not begin a change there (the lock does not upgrade); work that changes the document goes to a
+// thread of its own.
 class Universe : public ProjectItem, public Communication::Base::UniverseHandler
 {
 public:
