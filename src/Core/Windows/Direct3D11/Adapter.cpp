@@ -1,0 +1,76 @@
+#include "Core/Windows/Direct3D11/Adapter.h"
+
+#include "Core/Imaging/Image.h"
+#include "Core/Log.h"
+#include "Platform/Gpu/SwapChain.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Core::Windows::Direct3D11
+{
+
+Adapter::Adapter(std::unique_ptr<Platform::Gpu::Device> device) : device(std::move(device)) {}
+
+Adapter::~Adapter() = default;
+
+Adapter* Adapter::Create()
+{
+    std::unique_ptr<Platform::Gpu::Device> device = Platform::Gpu::Device::Create();
+    if (!device)
+        return nullptr;
+    return new Adapter(std::move(device));
+}
+
+GxAdapter::Info Adapter::GetInfo()
+{
+    Info info;
+    info.description = Types::String::FromUtf8(device->GetRenderer());
+    // The driver is known only for an adapter found as a PCI device; its version is the one the context reports.
+    if (device->GetPciIdentity())
+        info.driverVersion = Types::String::FromUtf8(device->GetVersion());
+    return info;
+}
+
+Platform::Gpu::ErrorCode Adapter::HandleError(Platform::Gpu::ErrorCode code)
+{
+    if (code != Platform::Gpu::Success && errorReport)
+    {
+        Types::String message(u"Error {0} caught.");
+        message.FormatHex(code);
+        Log(LogError, Types::String(u"Core::Windows::Direct3D11::Adapter::HandleError"), message);
+        errorReport = false;
+    }
+    return code;
+}
+
+Core::Imaging::Image* Adapter::ReadPresentedImage(Platform::Gpu::SwapChain& chain)
+{
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t width = 0, height = 0;
+    if (HandleError(chain.ReadPresented(pixels, width, height)) != Platform::Gpu::Success)
+        return nullptr;
+    Core::Imaging::Image* image = Core::Imaging::Image::Create(width, height, false);
+    if (!image)
+        return nullptr;
+    std::copy(pixels.begin(), pixels.end(), image->GetPixels());
+    return image;
+}
+
+Core::Imaging::Image* Adapter::ReadTextureImage(const Platform::Gpu::Texture& texture)
+{
+    if (texture.GetFormat() != Platform::Gpu::TextureFormat::Bgra8Srgb)
+        return nullptr;
+    Core::Imaging::Image* image = Core::Imaging::Image::Create(texture.GetWidth(), texture.GetHeight(), false);
+    if (!image)
+        return nullptr;
+    if (HandleError(Platform::Gpu::ReadTexture(texture, 0, 0, texture.GetWidth(), texture.GetHeight(),
+                                               image->GetPixels())) != Platform::Gpu::Success)
+    {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
+} // namespace Core::Windows::Direct3D11

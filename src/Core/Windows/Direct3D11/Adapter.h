@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Core/Destructable.h"
+#include "Core/Windows/GxAdapter.h"
+#include "Platform/Gpu/Device.h"
+
+#include <memory>
+
+namespace Platform::Gpu
+{
+class SwapChain;
+class Texture;
+} // namespace Platform::Gpu
+
+namespace Core::Imaging
+{
+class Image;
+}
+
+namespace Core::Windows::Direct3D11
+{
+
+// The GPU device the renderer draws with, and the one place where its errors are reported.
+class Adapter : public GxAdapter, public Core::Destructable
+{
+public:
+    // Takes over the device; it must not be null.
+    explicit Adapter(std::unique_ptr<Platform::Gpu::Device> device);
+    ~Adapter() override;
+
+    // Opens the system's GPU device; null when there is none.
+    static Adapter* Create();
+
+    // Description from the renderer's name. A hardware adapter found as a PCI device gives the driver's version
+    // text; there is no driver date, so the driver-data flag stays false. A software rasteriser has no PCI device:
+    // empty version.
+    Info GetInfo() override;
+
+    // Logs the first failure of this adapter as an error, "Error 0x... caught.", and clears the error-report flag;
+    // later failures are not logged. Returns the code unchanged. 0 is success and is neither logged nor counted.
+    Platform::Gpu::ErrorCode HandleError(Platform::Gpu::ErrorCode code);
+
+    // True until the first failure is reported (swap chains stop resizing after that).
+    bool IsErrorReportPending() const { return errorReport; }
+
+    Platform::Gpu::Device& GetDevice() const { return *device; }
+
+    // The swap chain's last presented frame, top row first, as an opaque image (pixels in blue, green, red, alpha
+    // order). Null when nothing was presented or the read fails (the failure goes to HandleError).
+    Core::Imaging::Image* ReadPresentedImage(Platform::Gpu::SwapChain& chain);
+    // The same for a colour texture of the Bgra8Srgb format.
+    Core::Imaging::Image* ReadTextureImage(const Platform::Gpu::Texture& texture);
+
+private:
+    std::unique_ptr<Platform::Gpu::Device> device;
+    bool errorReport = true; // a plain flag: two simultaneous first errors may both be logged
+};
+
+} // namespace Core::Windows::Direct3D11

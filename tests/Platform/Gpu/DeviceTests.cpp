@@ -1,0 +1,220 @@
+#include "Platform/Gpu/Device.h"
+#include "Platform/Gpu/Texture.h"
+
+#include "Support/GpuTestDevice.h"
+#include "Support/TemporaryFolder.h"
+
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <vector>
+
+using namespace Platform::Gpu;
+
+namespace
+{
+
+GLuint CompileProgram(const char* vertexSource, const char* fragmentSource)
+{
+    auto compile = [](GLenum kind, const char* source) {
+        GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        GLint ok = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        EXPECT_EQ(ok, GL_TRUE) << source;
+        return shader;
+    };
+    GLuint program = glCreateProgram();
+    GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource);
+    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    EXPECT_EQ(ok, GL_TRUE);
+    return program;
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+}
+
+} // namespace
+
+TEST(GpuDeviceTests, ContextIsOpenGl45CoreWithUpperLeftClipAndSrgbWrites)
+{
+    GPU_TEST_DEVICE_OR_SKIP(device);
+    ContextLock lock(*device);
+    ASSERT_TRUE(lock.IsCurrent());
+    GLint major = 0, minor = 0, profile = 0, origin = 0, depthMode = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    glGetIntegerv(GL_CLIP_ORIGIN, &origin);
+    glGetIntegerv(GL_CLIP_DEPTH_MODE, &depthMode);
+    EXPECT_GE(major * 10 + minor, 45);
+    EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
+    EXPECT_EQ(origin, GL_UPPER_LEFT);
+    EXPECT_EQ(depthMode, GL_ZERO_TO_ONE);
+    EXPECT_TRUE(glIsEnabled(GL_FRAMEBUFFER_SRGB));
+    EXPECT_FALSE(device->GetRenderer().empty());
+    EXPECT_NE(device->GetVersion().find("Core Profile"), std::string::npos) << device->GetVersion();
+    EXPECT_EQ(device->TakeError(), Success);
+}
+
+TEST(GpuDeviceTests, LlvmpipeIsTheSoftwareRasterizerWithoutPciIdentity)
+{
+    GPU_TEST_DEVICE_OR_SKIP(device);
+    ASSERT_NE(device->GetRenderer().find("llvmpipe"), std::string::npos) << device->GetRenderer();
+    EXPECT_TRUE(device->IsSoftwareRasterizer());
+    EXPECT_FALSE(device->GetPciIdentity().has_value());
+}
+
+// A triangle over the upper half of clip space (y > 0) and a depth of 0.25 must land in the rows at the top of
+// the target and store 0.25 as its depth: row 0 is the top and depth runs 0..1 without remapping.
+TEST(GpuDeviceTests, UpperHalfOfClipSpaceLandsInTheFirstRowsWithDepthAsWritten)
+{
+    GPU_TEST_DEVICE_OR_SKIP(device);
+    constexpr std::uint32_t size = 8;
+    auto color = Texture::Create2D(*device, TextureFormat::Rgba8, size, size);
+    auto depth = Texture::Create2D(*device, TextureFormat::Depth32F, size, size);
+    ASSERT_TRUE(color && depth);
+    auto colorView = RenderTargetView::Create(color);
+    auto depthView = DepthView::Create(depth);
+    ASSERT_TRUE(colorView && depthView);
+    const float black[4] = {0, 0, 0, 1};
+    ASSERT_EQ(ClearRenderTarget(*colorView, black), Success);
+    ASSERT_EQ(ClearDepth(*depthView, 1.0f), Success);
+    {
+        ContextLock lock(*device);
+        GLuint framebuffer = 0, vertexArray = 0;
+        glCreateFramebuffers(1, &framebuffer);
+        glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, color->GetName(), 0);
+        glNamedFramebufferTexture(framebuffer, GL_DEPTH_ATTACHMENT, depth->GetName(), 0);
+        glCreateVertexArrays(1, &vertexArray);
+        GLuint program =
+            CompileProgram("#version 450\n"
+                           "void main() {\n"
+                           "  vec2 corners[3] = vec2[3](vec2(-1.0, 0.0), vec2(3.0, 0.0), vec2(-1.0, 2.0));\n"
+                           "  gl_Position = vec4(corners[gl_VertexID], 0.25, 1.0);\n"
+                           "}\n",
+                           "#version 450\nlayout(location = 0) out vec4 result;\nvoid main() { result = vec4(0.0, 1.0, "
+                           "0.0, 1.0); }\n");
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, size, size);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glUseProgram(program);
+        glBindVertexArray(vertexArray);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDisable(GL_DEPTH_TEST);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDeleteProgram(program);
+        glDeleteVertexArrays(1, &vertexArray);
+        glDeleteFramebuffers(1, &framebuffer);
+        ASSERT_EQ(device->TakeError(), Success);
+    }
+    std::vector<std::uint32_t> pixels(size * size);
+    std::vector<float> depths(size * size);
+    ASSERT_EQ(ReadTexture(*color, 0, 0, size, size, pixels.data()), Success);
+    ASSERT_EQ(ReadTexture(*depth, 0, 0, size, size, depths.data()), Success);
+    for (std::uint32_t y = 0; y < size; ++y)
+        for (std::uint32_t x = 0; x < size; ++x)
+        {
+            const bool top = y < size / 2;
+            // Rgba8 in memory: red, green, blue, alpha; green is the second byte.
+            EXPECT_EQ(pixels[y * size + x], top ? 0xFF00FF00u : 0xFF000000u) << x << "," << y;
+            EXPECT_EQ(depths[y * size + x], top ? 0.25f : 1.0f) << x << "," << y;
+        }
+}
+
+TEST(GpuDeviceTests, ContextIsCurrentOnlyWhileLockedAndMovesToTheLockingThread)
+{
+    GPU_TEST_DEVICE_OR_SKIP(device);
+    const EGLContext context = static_cast<EGLContext>(device->GetContextHandle());
+    device->Lock();
+    device->Lock();
+    EXPECT_EQ(eglGetCurrentContext(), context);
+    EXPECT_TRUE(device->IsLockedByThisThread());
+    device->Unlock();
+    EXPECT_EQ(eglGetCurrentContext(), context) << "an inner unlock must keep the context current";
+    device->Unlock();
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+    EXPECT_FALSE(device->IsLockedByThisThread());
+
+    // While this thread holds the lock another thread waits; once released the context is current over there.
+    device->Lock();
+    std::promise<void> started;
+    auto other = std::async(std::launch::async, [&] {
+        started.set_value();
+        ContextLock lock(*device);
+        const bool currentThere = eglGetCurrentContext() == context && device->IsLockedByThisThread();
+        GLint origin = 0;
+        glGetIntegerv(GL_CLIP_ORIGIN, &origin);
+        return currentThere && origin == GL_UPPER_LEFT;
+    });
+    started.get_future().wait();
+    EXPECT_EQ(other.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
+        << "the other thread took the context while this thread held it";
+    device->Unlock();
+    ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(other.get());
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
+}
+
+TEST(GpuDeviceTests, PciIdentityComesFromTheDrmDevicesSysfsFolder)
+{
+    TestSupport::TemporaryFolder sysfs;
+    const std::string card = sysfs / "class/drm/card0/device/";
+    WriteFile(card + "class", "0x030000\n");
+    WriteFile(card + "vendor", "0x10de\n");
+    WriteFile(card + "device", "0x1C82\n");
+    WriteFile(card + "subsystem_vendor", "0x1043\n");
+    WriteFile(card + "subsystem_device", "0x85f4\n");
+    const std::string noSubsystem = sysfs / "class/drm/renderD128/device/";
+    WriteFile(noSubsystem + "class", "0x030000\n");
+    WriteFile(noSubsystem + "vendor", "0x8086\n");
+    WriteFile(noSubsystem + "device", "0x9bc4\n");
+    const std::string platformDevice = sysfs / "class/drm/card1/device/";
+    WriteFile(platformDevice + "vendor", "0x1234\n");
+    WriteFile(platformDevice + "device", "0x5678\n");
+    const std::string malformed = sysfs / "class/drm/card2/device/";
+    WriteFile(malformed + "class", "0x030000\n");
+    WriteFile(malformed + "vendor", "nvidia\n");
+    WriteFile(malformed + "device", "0x1c82\n");
+    const std::string tooWide = sysfs / "class/drm/card3/device/";
+    WriteFile(tooWide + "class", "0x030000\n");
+    WriteFile(tooWide + "vendor", "0x10de0\n");
+    WriteFile(tooWide + "device", "0x1c82\n");
+
+    struct Case
+    {
+        std::string file;
+        std::optional<PciIdentity> expected;
+    };
+    const Case cases[] = {
+        {"/dev/dri/card0", PciIdentity{0x10DE, 0x1C82, 0x1043, 0x85F4}},
+        {"/dev/dri/renderD128", PciIdentity{0x8086, 0x9BC4, 0, 0}},
+        {"/dev/dri/card1", std::nullopt}, // no class code: not a PCI device
+        {"/dev/dri/card2", std::nullopt}, // vendor is not a number
+        {"/dev/dri/card3", std::nullopt}, // vendor wider than 16 bits
+        {"/dev/dri/card9", std::nullopt}, // no such device
+        {"", std::nullopt},
+        {"/dev/dri/..", std::nullopt},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(ReadPciIdentity(test.file, sysfs.Path()), test.expected) << test.file;
+}
