@@ -18,7 +18,8 @@ namespace
 {
 
 // The namespace of the identifiers of Art-Net universes.
-constexpr Core::Types::Uuid UniverseNamespace(0x3b1f7c52, 0x8e0d, 0x4a6b, 0x9c, 0x41, 0x5d, 0x27, 0xe8, 0x90, 0x13, 0xa6);
+constexpr Core::Types::Uuid UniverseNamespace(0x3b1f7c52, 0x8e0d, 0x4a6b, 0x9c, 0x41, 0x5d, 0x27, 0xe8, 0x90, 0x13,
+                                              0xa6);
 
 constexpr std::uint32_t LoopbackAddress = 0x7f000001;
 
@@ -218,9 +219,9 @@ void ArtNetProvider::ReplyToPoll(std::uint32_t address, std::uint16_t port)
     {
         std::sort(list.begin(), list.end());
         for (std::size_t i = 0; i < list.size(); i += 4)
-            chunks.emplace_back(netSub, std::vector<std::uint8_t>(list.begin() + static_cast<std::ptrdiff_t>(i),
-                                                                  list.begin() + static_cast<std::ptrdiff_t>(
-                                                                                     std::min(i + 4, list.size()))));
+            chunks.emplace_back(netSub, std::vector<std::uint8_t>(
+                                            list.begin() + static_cast<std::ptrdiff_t>(i),
+                                            list.begin() + static_cast<std::ptrdiff_t>(std::min(i + 4, list.size()))));
     }
     if (chunks.empty())
         chunks.emplace_back(0, std::vector<std::uint8_t>());

@@ -7,7 +7,8 @@ namespace Communication::Providers
 {
 
 NetworkProvider::NetworkProvider(Base::Manager& manager, const Core::Types::String& name, std::uint16_t protocolPort)
-    : Base::Provider(manager, name), listenPort(protocolPort), enabled(Core::Types::String(u"Enabled"), Yes, nullptr, false),
+    : Base::Provider(manager, name), listenPort(protocolPort),
+      enabled(Core::Types::String(u"Enabled"), Yes, nullptr, false),
       adapter(Core::Types::String(u"Network adapter"), 0, nullptr, false), clock([] { return Clock::now(); })
 {
     enabled.AddAlternative(Core::Types::String(u"Yes"), Yes);

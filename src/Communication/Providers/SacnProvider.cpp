@@ -13,7 +13,8 @@ namespace
 {
 
 // The namespace of the identifiers of sACN universes.
-constexpr Core::Types::Uuid UniverseNamespace(0x9a4e0d17, 0x62c3, 0x4f85, 0xb1, 0x0e, 0x7c, 0x58, 0x2d, 0x3f, 0xa4, 0x61);
+constexpr Core::Types::Uuid UniverseNamespace(0x9a4e0d17, 0x62c3, 0x4f85, 0xb1, 0x0e, 0x7c, 0x58, 0x2d, 0x3f, 0xa4,
+                                              0x61);
 
 constexpr int ExpiryTimer = 1;
 
@@ -82,8 +83,7 @@ bool SacnProvider::Initialize()
     const std::int32_t high = std::max(firstUniverse.GetValue(), lastUniverse.GetValue());
     const std::int32_t count = std::min(high - low + 1, MaximumUniverseCount);
     if (high - low + 1 > count)
-        LogFailure("Only universes " + std::to_string(low) + " to " + std::to_string(low + count - 1) +
-                   " are joined");
+        LogFailure("Only universes " + std::to_string(low) + " to " + std::to_string(low + count - 1) + " are joined");
     {
         std::lock_guard<std::mutex> guard(statesMutex);
         joinedFirst = static_cast<std::uint16_t>(low);
@@ -109,11 +109,11 @@ bool SacnProvider::Initialize()
             sockets.push_back(std::move(socket));
         }
         const auto universe = static_cast<std::uint16_t>(low + i);
+        // Without the group (no multicast route, for one) the universe still arrives by unicast.
         if (!sockets.back()->JoinMulticastGroup(local, E131Packet::MulticastGroup(universe)))
         {
-            LogFailure("Could not join the group of universe " + std::to_string(universe));
-            Cleanup();
-            return false;
+            failedJoins.fetch_add(1, std::memory_order_relaxed);
+            LogFailure("Could not join the multicast group of universe " + std::to_string(universe));
         }
     }
     timerAdded = GetEventManager()->AddTimer(this, ExpiryTimer, ExpiryIntervalMs);

@@ -62,8 +62,8 @@ public:
     Core::Types::IntProperty& GetLastUniverseSetting() { return lastUniverse; }
 
     // Does nothing but succeed when the provider is disabled; otherwise starts the event manager, opens the
-    // sockets and joins the groups of the range. False when the event manager or a socket cannot be made or a
-    // group cannot be joined.
+    // sockets and joins the groups of the range. False when the event manager or a socket cannot be made; a
+    // group that cannot be joined is logged and counted (its universe still arrives by unicast).
     bool Initialize() override;
     // Closes the sockets, stops the event manager, then withdraws and deletes the universes.
     void Cleanup() override;
@@ -88,6 +88,7 @@ public:
     std::uint64_t GetRefusedSourceCount() const { return refusedSources.load(std::memory_order_relaxed); }
     std::uint64_t GetIgnoredCount() const { return ignored.load(std::memory_order_relaxed); }
     std::uint64_t GetOtherCount() const { return others.load(std::memory_order_relaxed); }
+    std::uint64_t GetFailedJoinCount() const { return failedJoins.load(std::memory_order_relaxed); }
     std::uint64_t GetDroppedCount() const;
     std::uint64_t GetDroppedCount(E131Packet::Kind kind) const;
 
@@ -132,6 +133,7 @@ private:
     std::atomic<std::uint64_t> refusedSources{0};
     std::atomic<std::uint64_t> ignored{0};
     std::atomic<std::uint64_t> others{0};
+    std::atomic<std::uint64_t> failedJoins{0};
     std::array<std::atomic<std::uint64_t>, KindCount> dropped{};
 };
 

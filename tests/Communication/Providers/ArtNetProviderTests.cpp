@@ -20,9 +20,23 @@ namespace
 // An ArtDmx as the protocol lays it out, slots copied from levels.
 std::vector<std::uint8_t> Dmx(std::uint8_t net, std::uint8_t subUni, const std::vector<std::uint8_t>& levels)
 {
-    std::vector<std::uint8_t> bytes = {'A',  'r',  't',    '-', 'N', 'e',
-                                       't',  0,    0x00,   0x50, 0x00, 0x0e,
-                                       0x00, 0x00, subUni, net,  static_cast<std::uint8_t>(levels.size() >> 8),
+    std::vector<std::uint8_t> bytes = {'A',
+                                       'r',
+                                       't',
+                                       '-',
+                                       'N',
+                                       'e',
+                                       't',
+                                       0,
+                                       0x00,
+                                       0x50,
+                                       0x00,
+                                       0x0e,
+                                       0x00,
+                                       0x00,
+                                       subUni,
+                                       net,
+                                       static_cast<std::uint8_t>(levels.size() >> 8),
                                        static_cast<std::uint8_t>(levels.size() & 0xff)};
     bytes.insert(bytes.end(), levels.begin(), levels.end());
     return bytes;
@@ -50,8 +64,8 @@ protected:
     // Sends the frame and waits until the universe of the port address shows its first level.
     ArtNetUniverse* SendAndFollow(std::uint16_t portAddress, const std::vector<std::uint8_t>& levels)
     {
-        peer.Send(port, Dmx(static_cast<std::uint8_t>(portAddress >> 8), static_cast<std::uint8_t>(portAddress),
-                            levels));
+        peer.Send(port,
+                  Dmx(static_cast<std::uint8_t>(portAddress >> 8), static_cast<std::uint8_t>(portAddress), levels));
         if (!waiting.WaitFor([&] { return provider->FindUniverse(portAddress) != nullptr; }))
             return nullptr;
         ArtNetUniverse* universe = provider->FindUniverse(portAddress);
@@ -191,8 +205,7 @@ TEST(ArtNetSettings, AreWrittenToAndReadFromTheProviderKey)
 {
     TestSupport::TemporaryFolder folder;
     setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
-    std::unique_ptr<Communication::Base::Manager> manager(
-        Communication::Base::Manager::Create(&TestKey, NoProviders));
+    std::unique_ptr<Communication::Base::Manager> manager(Communication::Base::Manager::Create(&TestKey, NoProviders));
     ASSERT_NE(manager, nullptr);
     const auto key = TestKey(String(ArtNetProvider::ProviderName));
     {

@@ -49,7 +49,8 @@ public:
         }
         changed.notify_all();
     }
-    bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::milliseconds(1500))
+    bool WaitFor(const std::function<bool()>& condition,
+                 std::chrono::milliseconds limit = std::chrono::milliseconds(1500))
     {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, limit, condition);
@@ -127,10 +128,7 @@ private:
 class Peer
 {
 public:
-    Peer()
-    {
-        EXPECT_TRUE(socket.Open(Loopback, 0));
-    }
+    Peer() { EXPECT_TRUE(socket.Open(Loopback, 0)); }
     void Send(std::uint16_t port, const std::vector<std::uint8_t>& bytes)
     {
         const auto result = socket.SendTo(Loopback, port, bytes.data(), bytes.size());
