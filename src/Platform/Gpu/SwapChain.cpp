@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace Platform::Gpu
 {
@@ -72,6 +73,28 @@ std::unique_ptr<SwapChain> SwapChain::Create(Device& device, std::uint32_t width
     if (error)
         *error = code;
     return code == Success ? std::move(chain) : nullptr;
+}
+
+namespace
+{
+std::atomic<WindowPresenterFactory> windowPresenterFactory{nullptr};
+}
+
+void SetWindowPresenterFactory(WindowPresenterFactory factory)
+{
+    windowPresenterFactory.store(factory);
+}
+
+std::unique_ptr<SwapChain> SwapChain::CreateForWindow(Device& device, Platform::Windowing::WindowHandle window,
+                                                      std::uint32_t width, std::uint32_t height, TextureFormat format,
+                                                      ErrorCode* error)
+{
+    std::unique_ptr<Presenter> presenter;
+    if (WindowPresenterFactory factory = windowPresenterFactory.load())
+        presenter = factory(device, window);
+    if (!presenter)
+        presenter = std::make_unique<OffscreenPresenter>();
+    return Create(device, width, height, format, std::move(presenter), error);
 }
 
 std::unique_ptr<SwapChain> SwapChain::CreateOffscreen(Device& device, std::uint32_t width, std::uint32_t height,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Gpu/Texture.h"
+#include "Platform/Windowing/Message.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,11 @@ private:
     std::unique_ptr<RenderTargetView> surfaceView;
 };
 
+// Makes the presenter of a window's swap chain. A display backend installs one that presents into the window's own
+// surface (null restores the default); without one, and whenever it returns null, windows present offscreen.
+using WindowPresenterFactory = std::unique_ptr<Presenter> (*)(Device& device, Platform::Windowing::WindowHandle window);
+void SetWindowPresenterFactory(WindowPresenterFactory factory);
+
 // One back buffer (buffer 0) in the swap chain's format, presented through its presenter.
 class SwapChain
 {
@@ -44,6 +50,10 @@ public:
     static std::unique_ptr<SwapChain> Create(Device& device, std::uint32_t width, std::uint32_t height,
                                              TextureFormat format, std::unique_ptr<Presenter> presenter,
                                              ErrorCode* error = nullptr);
+    // The same with the presenter the installed factory makes for the window.
+    static std::unique_ptr<SwapChain> CreateForWindow(Device& device, Platform::Windowing::WindowHandle window,
+                                                      std::uint32_t width, std::uint32_t height, TextureFormat format,
+                                                      ErrorCode* error = nullptr);
     // The same with an offscreen presenter.
     static std::unique_ptr<SwapChain> CreateOffscreen(Device& device, std::uint32_t width, std::uint32_t height,
                                                       TextureFormat format, ErrorCode* error = nullptr);

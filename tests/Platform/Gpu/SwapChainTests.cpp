@@ -147,3 +147,64 @@ TEST(GpuSwapChainTests, CreationFailsForDepthFormatsAndEmptySizes)
     EXPECT_FALSE(SwapChain::Create(*device, 8, 8, TextureFormat::Bgra8Srgb, nullptr, &error));
     EXPECT_EQ(error, ErrorCode(GL_INVALID_OPERATION));
 }
+
+namespace
+{
+
+// Presents offscreen and remembers for which window it was made and how often it presented.
+class WindowPresenter : public OffscreenPresenter
+{
+public:
+    explicit WindowPresenter(Platform::Windowing::WindowHandle window) : window(window) {}
+    ErrorCode Present(Device& device, std::uint32_t framebuffer, std::uint32_t width, std::uint32_t height) override
+    {
+        ++presents;
+        return OffscreenPresenter::Present(device, framebuffer, width, height);
+    }
+    Platform::Windowing::WindowHandle window;
+    int presents = 0;
+};
+
+WindowPresenter* lastWindowPresenter = nullptr;
+
+std::unique_ptr<Presenter> MakeWindowPresenter(Device&, Platform::Windowing::WindowHandle window)
+{
+    if (window == 99)
+        return nullptr; // a window the backend cannot present into
+    auto presenter = std::make_unique<WindowPresenter>(window);
+    lastWindowPresenter = presenter.get();
+    return presenter;
+}
+
+} // namespace
+
+TEST(GpuSwapChainTests, WindowSwapChainsPresentThroughTheInstalledFactoryOrElseOffscreen)
+{
+    GPU_TEST_DEVICE_OR_SKIP(device);
+    SetWindowPresenterFactory(&MakeWindowPresenter);
+    lastWindowPresenter = nullptr;
+    auto chain = SwapChain::CreateForWindow(*device, 42, 4, 4, TextureFormat::Bgra8Srgb);
+    ASSERT_TRUE(chain);
+    ASSERT_NE(lastWindowPresenter, nullptr);
+    EXPECT_EQ(lastWindowPresenter->window, 42u);
+    Clear(*chain, 0.0f, 1.0f, 0.0f);
+    ASSERT_EQ(chain->Present(), Success);
+    EXPECT_EQ(lastWindowPresenter->presents, 1);
+
+    lastWindowPresenter = nullptr;
+    auto fallback = SwapChain::CreateForWindow(*device, 99, 4, 4, TextureFormat::Bgra8Srgb);
+    SetWindowPresenterFactory(nullptr);
+    auto unhooked = SwapChain::CreateForWindow(*device, 43, 4, 4, TextureFormat::Bgra8Srgb);
+    EXPECT_EQ(lastWindowPresenter, nullptr);
+    for (SwapChain* offscreen : {fallback.get(), unhooked.get()})
+    {
+        ASSERT_NE(offscreen, nullptr);
+        Clear(*offscreen, 1.0f, 0.0f, 0.0f);
+        ASSERT_EQ(offscreen->Present(), Success);
+        std::vector<std::uint32_t> pixels;
+        std::uint32_t width = 0, height = 0;
+        ASSERT_EQ(offscreen->ReadPresented(pixels, width, height), Success);
+        ASSERT_EQ(pixels.size(), 16u);
+        EXPECT_TRUE(Near(pixels[5], 0xFFFF0000));
+    }
+}
