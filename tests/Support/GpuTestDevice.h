@@ -25,6 +25,8 @@ inline void UseSoftwareGpu()
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     ::setenv("EGL_PLATFORM", "surfaceless", 1);
     ::setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    // One rasteriser thread: the targets are tiny, and contexts start faster with fewer threads.
+    ::setenv("LP_NUM_THREADS", "1", 0);
 }
 
 // Runs make with the leak checker looking away: Mesa's EGL driver keeps one-time allocations of its start that it
