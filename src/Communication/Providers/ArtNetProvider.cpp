@@ -86,6 +86,9 @@ bool ArtNetProvider::Initialize()
         StopEventManager();
         return false;
     }
+    // A console sends every universe some 44 times a second; room for a few tens of milliseconds of that keeps a
+    // busy moment of the event manager's thread from losing frames.
+    socket.SetReceiveBufferSize(ReceiveBufferSize);
     return true;
 }
 

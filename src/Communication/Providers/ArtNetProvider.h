@@ -45,6 +45,8 @@ public:
     static constexpr const char16_t* ProviderName = u"Art-Net";
     // At most this many replies answer one poll (four universes each).
     static constexpr std::size_t MaximumReplies = 64;
+    // The receive buffer asked of the system for the socket.
+    static constexpr int ReceiveBufferSize = 4 * 1024 * 1024;
 
     explicit ArtNetProvider(Base::Manager& manager);
     ~ArtNetProvider() override;

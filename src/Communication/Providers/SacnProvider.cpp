@@ -104,6 +104,7 @@ bool SacnProvider::Initialize()
                 Cleanup();
                 return false;
             }
+            socket->SetReceiveBufferSize(ReceiveBufferSize);
             // Every socket after the first shares the first one's port (it may have been chosen by the system).
             port = socket->GetLocalPort();
             sockets.push_back(std::move(socket));

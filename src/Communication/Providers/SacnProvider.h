@@ -52,6 +52,8 @@ public:
     // Universes joined at most; a wider range is cut to this many from its first universe.
     static constexpr std::int32_t MaximumUniverseCount = 512;
     static constexpr unsigned ExpiryIntervalMs = 250;
+    // The receive buffer asked of the system for each socket.
+    static constexpr int ReceiveBufferSize = 1024 * 1024;
 
     explicit SacnProvider(Base::Manager& manager);
     ~SacnProvider() override;

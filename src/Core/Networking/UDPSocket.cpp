@@ -46,6 +46,11 @@ bool UDPSocket::JoinMulticastGroup(std::uint32_t interfaceAddress, std::uint32_t
     return socket.JoinMulticastGroup(interfaceAddress, groupAddress);
 }
 
+bool UDPSocket::SetReceiveBufferSize(int bytes)
+{
+    return socket.SetReceiveBufferSize(bytes);
+}
+
 void UDPSocket::Close()
 {
     if (!socket.IsOpen())

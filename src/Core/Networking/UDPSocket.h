@@ -47,6 +47,8 @@ public:
     bool Open(EventManager* eventManager, Handler* handler, std::uint32_t localAddress,
               std::uint32_t destinationAddress, std::uint16_t localPort, std::uint16_t destinationPort);
     bool JoinMulticastGroup(std::uint32_t interfaceAddress, std::uint32_t groupAddress);
+    // Asks for a larger receive buffer, for owners that take many datagrams per second; false when refused.
+    bool SetReceiveBufferSize(int bytes);
     // Unregisters and closes; queued datagrams stay queued.
     void Close();
 

@@ -113,6 +113,11 @@ bool UdpSocket::SetMulticastLoop(bool on)
     return IsOpen() && setsockopt(handle_, IPPROTO_IP, IP_MULTICAST_LOOP, &value, sizeof value) == 0;
 }
 
+bool UdpSocket::SetReceiveBufferSize(int bytes)
+{
+    return IsOpen() && setsockopt(handle_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;
+}
+
 IoResult UdpSocket::SendTo(std::uint32_t address, std::uint16_t port, const void* data, std::size_t length)
 {
     IoResult result;

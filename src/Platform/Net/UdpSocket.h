@@ -40,6 +40,8 @@ public:
     bool JoinMulticastGroup(std::uint32_t interfaceAddress, std::uint32_t groupAddress);
     bool SetMulticastInterface(std::uint32_t interfaceAddress);
     bool SetMulticastLoop(bool on);
+    // Asks for a receive buffer of that many bytes (the system may give less); false when closed or refused.
+    bool SetReceiveBufferSize(int bytes);
 
     // Sends one datagram; WouldBlock when the system has no room for it now.
     IoResult SendTo(std::uint32_t address, std::uint16_t port, const void* data, std::size_t length);
