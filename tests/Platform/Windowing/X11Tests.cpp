@@ -1,0 +1,511 @@
+#include "Platform/Windowing/X11.h"
+
+#include "Platform/Windowing/Capture.h"
+#include "Platform/Windowing/Input.h"
+#include "Platform/Windowing/Menu.h"
+#include "Platform/Windowing/MessageQueue.h"
+#include "Platform/Windowing/MessageWindow.h"
+#include "Platform/Windowing/Window.h"
+#include "Support/Xvfb.h"
+
+#include <gtest/gtest.h>
+
+// After gtest, whose names Xlib's macros would replace.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace W = Platform::Windowing;
+using Platform::Paint::Rect;
+
+namespace
+{
+constexpr int Limit = 1500; // milliseconds any wait of these tests may take
+
+struct Seen
+{
+    W::WindowHandle window;
+    std::uint32_t message;
+    std::uintptr_t wParam;
+    std::intptr_t lParam;
+    std::thread::id thread;
+};
+
+std::mutex seenMutex;
+std::condition_variable seenChanged;
+std::vector<Seen> seen;
+
+bool IsInput(std::uint32_t message)
+{
+    return (message >= W::Messages::KeyDown && message <= W::Messages::Char) ||
+           (message >= W::Messages::LeftButtonDown && message <= W::Messages::MouseWheel) ||
+           message == W::Messages::Close;
+}
+
+// Paints its client area in one colour with a line of text; records the input it receives.
+std::intptr_t Procedure(W::WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    if (IsInput(message))
+    {
+        std::lock_guard lock(seenMutex);
+        seen.push_back(Seen{window, message, wParam, lParam, std::this_thread::get_id()});
+        seenChanged.notify_all();
+    }
+    if (message == W::Messages::Close)
+        return 0; // kept open: the test looks at the message only
+    if (message == W::Messages::Paint)
+    {
+        if (auto canvas = W::BeginPaint(window))
+        {
+            Rect client = W::GetClientRect(window);
+            canvas->FillRect(client, 0x3060A0);
+            canvas->FillRect(Rect{10, 10, 60, 40}, 0xF0C020);
+            canvas->SetTextColor(0xFFFFFF);
+            Rect line{10, 50, client.right - 10, 80};
+            canvas->DrawText("Showdeck on X", line, Platform::Paint::TextFlags::SingleLine);
+        }
+        return 0;
+    }
+    return W::DefWindowProc(window, message, wParam, lParam);
+}
+
+void RegisterTestClass()
+{
+    static bool done = [] {
+        W::WindowClass windowClass;
+        windowClass.name = "X11TestWindow";
+        windowClass.procedure = Procedure;
+        windowClass.style = W::ClassStyles::DoubleClicks;
+        return W::RegisterClass(windowClass);
+    }();
+    ASSERT_TRUE(done);
+}
+
+// Dispatches the calling thread's messages until the condition holds or the limit passes.
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = Limit)
+{
+    auto queue = W::MessageQueue::Current();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        W::Message message;
+        while (queue->Peek(message, W::NoWindow, 0, 0, true))
+        {
+            W::TranslateMessage(message);
+            W::DispatchMessage(message);
+        }
+        queue->Wait(5);
+    }
+    return true;
+}
+
+// Waits, without dispatching, until some recorded messages satisfy the condition.
+bool WaitForSeen(const std::function<bool(const std::vector<Seen>&)>& condition)
+{
+    std::unique_lock lock(seenMutex);
+    return seenChanged.wait_for(lock, std::chrono::milliseconds(Limit), [&] { return condition(seen); });
+}
+
+std::vector<Seen> SeenOf(W::WindowHandle window, std::uint32_t message)
+{
+    std::lock_guard lock(seenMutex);
+    std::vector<Seen> result;
+    for (const Seen& entry : seen)
+        if (entry.window == window && entry.message == message)
+            result.push_back(entry);
+    return result;
+}
+
+W::WindowHandle MakeWindow(int x, int y, int width, int height, std::uint32_t style = W::Styles::Caption)
+{
+    return W::CreateWindow(0, "X11TestWindow", "X11 test", style | W::Styles::Visible, x, y, width, height, W::NoWindow,
+                           0, nullptr);
+}
+
+// Reads a binary PPM (P6, maxval 255).
+bool ReadPpm(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgb)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    if (!(file >> magic >> width >> height >> maxValue) || magic != "P6" || maxValue != 255 || width <= 0 ||
+        height <= 0 || width > 8192 || height > 8192)
+        return false;
+    file.get();
+    rgb.resize(static_cast<std::size_t>(width) * height * 3);
+    file.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    return file.gcount() == static_cast<std::streamsize>(rgb.size());
+}
+
+std::string Property(const Support::Xvfb& server, unsigned long window, const std::string& name)
+{
+    return server.Run("xprop -id " + std::to_string(window) + " " + name + " 2>/dev/null");
+}
+
+struct Geometry
+{
+    int x = -1, y = -1, width = -1, height = -1;
+    bool viewable = false;
+};
+
+Geometry GeometryOf(const Support::Xvfb& server, unsigned long window)
+{
+    std::string info = server.Run("xwininfo -id " + std::to_string(window) + " 2>/dev/null");
+    Geometry geometry;
+    auto field = [&](const std::string& label) {
+        auto at = info.find(label);
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + label.size());
+    };
+    geometry.x = field("Absolute upper-left X:");
+    geometry.y = field("Absolute upper-left Y:");
+    geometry.width = field("Width:");
+    geometry.height = field("Height:");
+    geometry.viewable = info.find("IsViewable") != std::string::npos;
+    return geometry;
+}
+
+class X11Backend : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Support::Xvfb::IsInstalled())
+            GTEST_SKIP() << "Xvfb is not installed";
+        RegisterTestClass();
+        server = std::make_unique<Support::Xvfb>();
+        ASSERT_FALSE(server->Display().empty()) << "Xvfb did not come up";
+        {
+            std::lock_guard lock(seenMutex);
+            seen.clear();
+        }
+    }
+
+    void Start() { ASSERT_TRUE(W::X11::Start(server->Display())); }
+
+    void TearDown() override
+    {
+        for (W::WindowHandle window : W::GetTopLevelWindows())
+            if (W::IsWindowOfCurrentThread(window))
+                W::DestroyWindow(window);
+        W::X11::Stop();
+        server.reset();
+    }
+
+    std::unique_ptr<Support::Xvfb> server;
+};
+
+TEST_F(X11Backend, AWindowMapsWhereTheTableHasItAndShowsItsHeadlessPicture)
+{
+    Start();
+    W::WindowHandle window = MakeWindow(50, 60, 320, 200);
+    ASSERT_NE(window, W::NoWindow);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    unsigned long native = W::X11::GetNativeWindow(window);
+    ASSERT_NE(native, 0u);
+    Geometry geometry = GeometryOf(*server, native);
+    EXPECT_TRUE(geometry.viewable);
+    EXPECT_EQ(geometry.x, 50);
+    EXPECT_EQ(geometry.y, 60);
+    EXPECT_EQ(geometry.width, 320);
+    EXPECT_EQ(geometry.height, 200);
+    EXPECT_NE(Property(*server, native, "_NET_WM_NAME").find("\"X11 test\""), std::string::npos);
+
+    auto expected = W::CaptureWindow(window);
+    ASSERT_TRUE(expected);
+    std::string path = ::testing::TempDir() + "x11-window.ppm";
+    bool ok = false;
+    server->Run("import -window root -crop 320x200+50+60 +repage -depth 8 ppm:" + path, &ok);
+    ASSERT_TRUE(ok) << "import failed";
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    ASSERT_TRUE(ReadPpm(path, width, height, rgb));
+    ASSERT_EQ(width, expected->Width());
+    ASSERT_EQ(height, expected->Height());
+    int off = 0, worst = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            std::uint32_t pixel = expected->GetPixel(x, y);
+            const unsigned char* got = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+            int difference =
+                std::max({std::abs(int((pixel >> 16) & 0xFF) - got[0]), std::abs(int((pixel >> 8) & 0xFF) - got[1]),
+                          std::abs(int(pixel & 0xFF) - got[2])});
+            worst = std::max(worst, difference);
+            if (difference > 8)
+                ++off;
+        }
+    EXPECT_LE(off, width * height / 200) << "worst channel difference " << worst;
+    // Part of the picture is the yellow block the window painted.
+    int x = 0, y = 0;
+    W::ClientToScreen(window, x, y);
+    Rect frame = W::GetWindowRect(window);
+    std::uint32_t block = expected->GetPixel(x - frame.left + 20, y - frame.top + 20);
+    EXPECT_EQ(block & 0xFFFFFF, 0xF0C020u);
+
+    // Hiding the window unmaps it.
+    W::ShowWindow(window, W::ShowCommands::Hide);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    EXPECT_FALSE(GeometryOf(*server, native).viewable);
+}
+
+TEST_F(X11Backend, ClicksTypingAndTheWheelReachTheOwningThread)
+{
+    Start();
+    std::atomic<W::WindowHandle> window{W::NoWindow};
+    std::thread::id ownerThread;
+    std::atomic<bool> ready{false};
+    std::shared_ptr<W::MessageQueue> ownerQueue;
+    std::thread owner([&] {
+        ownerThread = std::this_thread::get_id();
+        ownerQueue = W::MessageQueue::Current();
+        window = MakeWindow(100, 100, 300, 200);
+        ready = true;
+        W::Message message;
+        while (W::GetMessage(message))
+        {
+            W::TranslateMessage(message);
+            W::DispatchMessage(message);
+        }
+        W::DestroyWindow(window);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return ready.load(); }));
+    ASSERT_NE(window.load(), W::NoWindow);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    W::WindowHandle target = window;
+    int clientX = 40, clientY = 50;
+    int screenX = clientX, screenY = clientY;
+    W::ClientToScreen(target, screenX, screenY);
+
+    bool ok = false;
+    // A click, then a double click far enough away not to pair with it, a wheel notch and some typing.
+    server->Run("xdotool mousemove " + std::to_string(screenX) + " " + std::to_string(screenY) + " click 1 mousemove " +
+                    std::to_string(screenX + 100) + " " + std::to_string(screenY + 100) +
+                    " click --repeat 2 --delay 40 1 click 4 type --delay 5 'aB;'",
+                &ok);
+    EXPECT_TRUE(ok);
+    bool all = WaitForSeen([&](const std::vector<Seen>& list) {
+        int chars = 0;
+        bool doubleClick = false, wheel = false;
+        for (const Seen& s : list)
+        {
+            chars += s.message == W::Messages::Char;
+            doubleClick |= s.message == W::Messages::LeftButtonDoubleClick;
+            wheel |= s.message == W::Messages::MouseWheel;
+        }
+        return chars >= 3 && doubleClick && wheel;
+    });
+    EXPECT_TRUE(all);
+
+    auto downs = SeenOf(target, W::Messages::LeftButtonDown);
+    ASSERT_EQ(downs.size(), 2u) << "the second click of the pair is a double click";
+    EXPECT_EQ(W::PointX(downs[0].lParam), clientX);
+    EXPECT_EQ(W::PointY(downs[0].lParam), clientY);
+    EXPECT_EQ(SeenOf(target, W::Messages::LeftButtonDoubleClick).size(), 1u);
+    EXPECT_EQ(SeenOf(target, W::Messages::LeftButtonUp).size(), 3u);
+    auto wheels = SeenOf(target, W::Messages::MouseWheel);
+    ASSERT_EQ(wheels.size(), 1u);
+    EXPECT_EQ(static_cast<std::int16_t>(wheels[0].wParam >> 16), 120);
+    std::u16string typed;
+    for (const Seen& s : SeenOf(target, W::Messages::Char))
+        typed.push_back(static_cast<char16_t>(s.wParam));
+    EXPECT_EQ(typed, u"aB;");
+    auto keys = SeenOf(target, W::Messages::KeyDown);
+    bool sawA = false;
+    for (const Seen& s : keys)
+        sawA |= s.wParam == 'A';
+    EXPECT_TRUE(sawA);
+    {
+        std::lock_guard lock(seenMutex);
+        for (const Seen& s : seen)
+            EXPECT_EQ(s.thread, ownerThread) << "message " << s.message << " handled on another thread";
+    }
+
+    ownerQueue->PostQuit(0);
+    owner.join();
+}
+
+TEST_F(X11Backend, TheWindowManagersCloseRequestBecomesCloseOnTheWindow)
+{
+    Start();
+    W::WindowHandle window = MakeWindow(20, 20, 200, 120);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    unsigned long native = W::X11::GetNativeWindow(window);
+    ASSERT_NE(native, 0u);
+    Display* display = XOpenDisplay(server->Display().c_str());
+    ASSERT_NE(display, nullptr);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = native;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", 0);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", 0));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, native, 0, NoEventMask, &event);
+    XSync(display, 0);
+    XCloseDisplay(display);
+    EXPECT_TRUE(PumpUntil([&] { return !SeenOf(window, W::Messages::Close).empty(); }));
+    EXPECT_TRUE(W::IsWindow(window));
+}
+
+TEST_F(X11Backend, APopupMenuOpensAndIsChosenByRealClicks)
+{
+    Start();
+    W::WindowHandle window = MakeWindow(40, 40, 400, 300);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    W::MenuHandle menu = W::CreatePopupMenu();
+    W::InsertMenuItem(menu, -1, W::MenuItem{false, "First", 0, 101});
+    W::InsertMenuItem(menu, -1, W::MenuItem{false, "Second", 0, 102});
+    W::InsertMenuItem(menu, -1, W::MenuItem{false, "Third", 0, 103});
+
+    // The menu loop runs on this thread; another one waits for the menu on the display and clicks its item.
+    std::atomic<bool> clicked{false};
+    std::atomic<bool> grabbedWhileOpen{false};
+    std::thread clicker([&] {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            auto open = W::GetOpenMenuWindows();
+            if (!open.empty() && W::X11::GetNativeWindow(open.front()) != 0 && W::X11::Synchronise(Limit))
+            {
+                Rect item = W::GetMenuItemRect(open.front(), 1);
+                // Another client cannot take the pointer while the open menu holds it.
+                Display* display = XOpenDisplay(server->Display().c_str());
+                if (display)
+                {
+                    int result = XGrabPointer(display, DefaultRootWindow(display), 0, ButtonPressMask, GrabModeAsync,
+                                              GrabModeAsync, 0L, 0L, CurrentTime);
+                    grabbedWhileOpen = result == AlreadyGrabbed;
+                    XCloseDisplay(display);
+                }
+                server->Run("xdotool mousemove " + std::to_string((item.left + item.right) / 2) + " " +
+                            std::to_string((item.top + item.bottom) / 2) + " click 1");
+                clicked = true;
+                return;
+            }
+            std::this_thread::yield();
+        }
+        W::Input::Key(W::Keys::Escape); // gives up: the menu closes with nothing chosen
+    });
+    int chosen = W::TrackPopupMenu(menu, W::TrackFlags::ReturnCommand, 120, 100, window);
+    clicker.join();
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(grabbedWhileOpen);
+    EXPECT_EQ(chosen, 102);
+    EXPECT_TRUE(W::GetOpenMenuWindows().empty());
+    W::DestroyMenu(menu);
+}
+
+TEST_F(X11Backend, FullScreenMaximisedAndTopmostReachTheWindowStates)
+{
+    Start();
+    W::WindowHandle window = MakeWindow(30, 30, 300, 200, W::Styles::OverlappedWindow);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    unsigned long native = W::X11::GetNativeWindow(window);
+    ASSERT_NE(native, 0u);
+    EXPECT_EQ(Property(*server, native, "_NET_WM_STATE").find("FULLSCREEN"), std::string::npos);
+
+    // Full screen as the toolkit makes it: no frame, the whole monitor.
+    std::uint32_t style = W::GetStyle(window);
+    W::SetStyle(window, W::Styles::ClipChildren);
+    W::SetWindowPos(window, 0, 0, 1024, 768, W::PositionFlags::NoZOrder | W::PositionFlags::FrameChanged);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    EXPECT_NE(Property(*server, native, "_NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN"), std::string::npos);
+    Geometry full = GeometryOf(*server, native);
+    EXPECT_EQ(full.x, 0);
+    EXPECT_EQ(full.width, 1024);
+    EXPECT_EQ(full.height, 768);
+
+    // And back.
+    W::SetStyle(window, style);
+    W::SetWindowPos(window, 30, 30, 300, 200, W::PositionFlags::NoZOrder | W::PositionFlags::FrameChanged);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    EXPECT_EQ(Property(*server, native, "_NET_WM_STATE").find("FULLSCREEN"), std::string::npos);
+    Geometry back = GeometryOf(*server, native);
+    EXPECT_EQ(back.x, 30);
+    EXPECT_EQ(back.width, 300);
+
+    W::ShowWindow(window, W::ShowCommands::Maximize);
+    W::SetExtendedStyle(window, W::ExtendedStyles::TopMost);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    std::string states = Property(*server, native, "_NET_WM_STATE");
+    EXPECT_NE(states.find("_NET_WM_STATE_MAXIMIZED_VERT"), std::string::npos) << states;
+    EXPECT_NE(states.find("_NET_WM_STATE_MAXIMIZED_HORZ"), std::string::npos) << states;
+    EXPECT_NE(states.find("_NET_WM_STATE_ABOVE"), std::string::npos) << states;
+    EXPECT_EQ(GeometryOf(*server, native).width, 1024) << "maximised to the work area";
+}
+
+TEST_F(X11Backend, MonitorsWorkAreaAndDpiComeFromTheDisplay)
+{
+    // What a desktop publishes: the work area of a 28-pixel panel and the font resolution.
+    Display* display = XOpenDisplay(server->Display().c_str());
+    ASSERT_NE(display, nullptr);
+    Window root = DefaultRootWindow(display);
+    long area[4] = {0, 28, 1024, 740};
+    XChangeProperty(display, root, XInternAtom(display, "_NET_WORKAREA", 0), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(area), 4);
+    const char resources[] = "Xft.dpi:\t144\nXft.antialias:\t1\n";
+    XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources), static_cast<int>(sizeof resources - 1));
+    XSync(display, 0);
+    XCloseDisplay(display);
+
+    Start();
+    auto monitors = W::GetMonitors();
+    ASSERT_EQ(monitors.size(), 1u);
+    EXPECT_EQ(monitors[0].rect, (Rect{0, 0, 1024, 768}));
+    EXPECT_EQ(monitors[0].workArea, (Rect{0, 28, 1024, 768}));
+    EXPECT_EQ(monitors[0].dpi, 144u);
+}
+
+TEST_F(X11Backend, TheCursorLockWarpsThePointerWithoutAMouseMove)
+{
+    Start();
+    W::WindowHandle window = MakeWindow(10, 10, 200, 200);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    W::SetCursorPos(123, 145);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    std::string location = server->Run("xdotool getmouselocation");
+    EXPECT_NE(location.find("x:123 y:145"), std::string::npos) << location;
+    // The warp itself makes no mouse move for the window.
+    EXPECT_TRUE(SeenOf(window, W::Messages::MouseMove).empty());
+}
+
+TEST_F(X11Backend, TheBackendIsX11OnlyWhenADisplayOpens)
+{
+    std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    struct Restore
+    {
+        std::string value;
+        ~Restore()
+        {
+            if (value.empty())
+                unsetenv("DISPLAY");
+            else
+                setenv("DISPLAY", value.c_str(), 1);
+        }
+    } restore{saved};
+    EXPECT_EQ(W::GetBackend(), W::Backend::Headless);
+    setenv("DISPLAY", ":65000", 1); // nothing listens there
+    EXPECT_EQ(W::StartBackend(), W::Backend::Headless);
+    EXPECT_FALSE(W::X11::IsRunning());
+    setenv("DISPLAY", server->Display().c_str(), 1);
+    EXPECT_EQ(W::StartBackend(), W::Backend::X11);
+    EXPECT_EQ(W::GetBackend(), W::Backend::X11);
+    EXPECT_NE(W::X11::GetNativeDisplay(), nullptr);
+    EXPECT_FALSE(W::X11::Start(server->Display())) << "one connection per process";
+}
+
+} // namespace
