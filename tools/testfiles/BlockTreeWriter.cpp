@@ -13,6 +13,12 @@ TreeNode& TreeNode::Child(std::string childName, Bytes childData)
     return *children.back();
 }
 
+TreeNode& TreeNode::Adopt(TreeNode child)
+{
+    children.push_back(std::make_unique<TreeNode>(std::move(child)));
+    return *children.back();
+}
+
 TreeNode& TreeNode::Data(std::string childName, Bytes childData)
 {
     Child(std::move(childName), std::move(childData));

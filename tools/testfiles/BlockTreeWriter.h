@@ -20,6 +20,8 @@ public:
 
     // Appends a child and returns it, for building deeper levels.
     TreeNode& Child(std::string name, Bytes data = {});
+    // Appends a whole element built elsewhere and returns it.
+    TreeNode& Adopt(TreeNode child);
 
     // Typed value children; each appends one child and returns this node, so calls chain.
     TreeNode& Data(std::string name, Bytes data);

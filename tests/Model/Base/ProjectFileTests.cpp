@@ -1,0 +1,370 @@
+#include "Model/Base/ProjectFile.h"
+
+#include "Core/IO/MemoryStreamReader.h"
+#include "Support/TemporaryFolder.h"
+#include "testfiles/ProjectFileWriter.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using namespace Model::Base;
+using Core::Types::String;
+using TestFiles::Bytes;
+using TestFiles::ProjectFileRecord;
+using TestSupport::TemporaryFolder;
+
+const char* const UniverseId = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+const char* const SceneId = "12345678-9ABC-DEF0-1234-56789ABCDEF0";
+
+ProjectFileRecord FullRecord(std::uint32_t version, bool tree = false)
+{
+    ProjectFileRecord record;
+    record.version = version;
+    record.treeForm = tree;
+    record.projectName = "Arena Tour";
+    record.clientName = "Client";
+    record.uiSettings = {{"Window", Bytes{1, 2, 3}}};
+    TestFiles::UniverseRecord universe;
+    universe.identifier = UniverseId;
+    universe.name = "Stage";
+    universe.patchBase = 3;
+    record.universes = {universe};
+    TestFiles::SnapshotRecord snapshot;
+    snapshot.name = "Cue 1";
+    snapshot.duration = 1000;
+    TestFiles::SnapshotFrameRecord frame;
+    frame.timeOffset = 20;
+    frame.levels.push_back({UniverseId, SceneId, Bytes{10, 20, 30}});
+    snapshot.frames = {frame};
+    record.snapshots = {snapshot};
+    record.patchChannel = 7;
+    record.patchUniverse = UniverseId;
+    record.patchFixtureOverlap = 4;
+    record.patchChannelGap = 9;
+    record.currentScene = SceneId;
+    return record;
+}
+
+struct ReadResult
+{
+    std::unique_ptr<ProjectFile::Contents> contents;
+    std::int32_t error = 0;
+};
+
+ReadResult ReadBytes(const Bytes& bytes, const std::string& name = "show.k4p")
+{
+    TemporaryFolder folder;
+    const std::string path = folder / name;
+    EXPECT_TRUE(TestFiles::WriteFile(path, bytes));
+    ProjectDeserializationContext context;
+    ReadResult result;
+    result.contents = ProjectFile::ReadFile(context, String::FromUtf8(path), &result.error);
+    return result;
+}
+
+TEST(ProjectFileTests, EveryFormReadsTheSameProject)
+{
+    struct Case
+    {
+        std::uint32_t version;
+        bool tree;
+        ProjectFile::Form form;
+    };
+    const Case cases[] = {
+        {1090000, true, ProjectFile::Form::Tree},
+        {2019000002, false, ProjectFile::Form::Stream},
+        {2020000021, false, ProjectFile::Form::CompressedStream},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        ReadResult result = ReadBytes(TestFiles::ProjectFile(FullRecord(c.version, c.tree)));
+        ASSERT_TRUE(result.contents) << result.error;
+        const ProjectFile::Contents& contents = *result.contents;
+        EXPECT_EQ(contents.FileForm, c.form);
+        EXPECT_EQ(contents.Version, c.version);
+        EXPECT_EQ(contents.ProjectName.ToUtf8String(), "Arena Tour");
+        EXPECT_EQ(contents.ClientName.ToUtf8String(), "Client");
+        EXPECT_EQ(contents.Settings.GetCount(), 1u);
+        ASSERT_EQ(contents.Universes.size(), 1u);
+        EXPECT_EQ(contents.Universes[0]->Name.Get().ToUtf8String(), "Stage");
+        EXPECT_EQ(contents.Universes[0]->PatchBase.Get(), 3);
+        ASSERT_EQ(contents.Snapshots.size(), 1u);
+        const Snapshot& snapshot = *contents.Snapshots[0];
+        EXPECT_EQ(snapshot.Name.Get().ToUtf8String(), "Cue 1");
+        EXPECT_EQ(snapshot.GetDuration(), 1000u);
+        ASSERT_EQ(snapshot.GetFrames().Count(), 1u);
+        ASSERT_EQ(snapshot.GetFrames()[0]->GetDmxLevelsRecords().Count(), 1u);
+        EXPECT_EQ(snapshot.GetFrames()[0]->GetDmxLevelsRecords()[0]->Levels.Count(), 3u);
+        EXPECT_EQ(contents.PatchStartChannel, 7u);
+        EXPECT_EQ(contents.PatchStartUniverse, Core::Types::Uuid::FromString(String::FromUtf8(UniverseId)));
+        EXPECT_EQ(contents.PatchFixtureOverlap, 4u);
+        EXPECT_EQ(contents.CurrentSceneIdentifier, Core::Types::Uuid::FromString(String::FromUtf8(SceneId)));
+    }
+}
+
+TEST(ProjectFileTests, EachErrorCodeComesFromAFileThatCausesIt)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        std::int32_t code;
+    };
+    ProjectFileRecord sizeOneMore = FullRecord(2020000021);
+    sizeOneMore.statedSize = static_cast<std::uint32_t>(TestFiles::ProjectFile(sizeOneMore).size() + 1);
+    ProjectFileRecord otherRoot = FullRecord(2020000021);
+    otherRoot.rootName = "Library";
+    ProjectFileRecord newer = FullRecord(2020000022);
+    ProjectFileRecord trailing = FullRecord(2019000002);
+    trailing.trailingBytes = {0};
+    ProjectFileRecord trailingCompressed = FullRecord(2020000021);
+    trailingCompressed.trailingBytes = {0};
+    Bytes cut = TestFiles::ProjectFile(FullRecord(2019000002));
+    cut.resize(cut.size() - 5);
+    cut[0] = static_cast<std::uint8_t>(cut.size());
+    cut[1] = static_cast<std::uint8_t>(cut.size() >> 8);
+    Bytes brokenRoot = {9, 0, 0, 0, 'P', 'r', 'o', 0, 0xFF};
+    const Case cases[] = {
+        {"size one more", TestFiles::ProjectFile(sizeOneMore), ProjectFile::WrongFileSize},
+        {"empty file", Bytes{}, ProjectFile::WrongFileSize},
+        {"other root name", TestFiles::ProjectFile(otherRoot), ProjectFile::NotAProject},
+        {"newer stream", TestFiles::ProjectFile(newer), ProjectFile::NewerVersion},
+        {"bytes after the last field", TestFiles::ProjectFile(trailing), ProjectFile::ReadFailed},
+        {"inflated bytes after the last field", TestFiles::ProjectFile(trailingCompressed), ProjectFile::ReadFailed},
+        {"stream cut short", cut, ProjectFile::ReadFailed},
+        {"root cut short", brokenRoot, ProjectFile::ReadFailed},
+    };
+    for (const Case& c : cases)
+    {
+        ReadResult result = ReadBytes(c.bytes);
+        EXPECT_FALSE(result.contents) << c.what;
+        EXPECT_EQ(result.error, c.code) << c.what;
+    }
+
+    TemporaryFolder folder;
+    ProjectDeserializationContext context;
+    std::int32_t error = 0;
+    EXPECT_FALSE(ProjectFile::ReadFile(context, String::FromUtf8(folder / "missing.k4p"), &error));
+    EXPECT_EQ(error, ProjectFile::FileNotFound);
+    // A socket exists as a file but cannot be opened for reading, whoever runs the test.
+    const std::string unreadable = folder / "unreadable.k4p";
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(unreadable.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, unreadable.c_str(), unreadable.size() + 1);
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    error = 0;
+    EXPECT_FALSE(ProjectFile::ReadFile(context, String::FromUtf8(unreadable), &error));
+    EXPECT_EQ(error, ProjectFile::CannotOpen);
+    ::close(socket);
+}
+
+TEST(ProjectFileTests, EveryCutAndFlippedByteGivesAResultOrACode)
+{
+    // Cuts of a zlib project (its stated size kept right; every cut within the zlib trailer) and bytes flipped in
+    // an uncompressed one. A cut file never reads.
+    TemporaryFolder folder;
+    const std::string path = folder / "damaged.k4p";
+    const Bytes compressed = TestFiles::ProjectFile(FullRecord(2020000021));
+    const Bytes plain = TestFiles::ProjectFile(FullRecord(2019000002));
+    const std::int32_t codes[] = {ProjectFile::WrongFileSize, ProjectFile::ReadFailed, ProjectFile::NotAProject,
+                                  ProjectFile::NewerVersion};
+    auto check = [&](const Bytes& bytes, const char* what, std::size_t at) {
+        ASSERT_TRUE(TestFiles::WriteFile(path, bytes));
+        ProjectDeserializationContext context;
+        std::int32_t error = 0;
+        std::unique_ptr<ProjectFile::Contents> contents =
+            ProjectFile::ReadFile(context, String::FromUtf8(path), &error);
+        if (!contents)
+        {
+            EXPECT_NE(std::find(std::begin(codes), std::end(codes), error), std::end(codes)) << what << at;
+        }
+    };
+    for (std::size_t cut = 4; cut < compressed.size(); cut += cut + 16 < compressed.size() ? 11 : 1)
+    {
+        Bytes bytes(compressed.begin(), compressed.begin() + static_cast<std::ptrdiff_t>(cut));
+        const std::uint32_t size = static_cast<std::uint32_t>(cut);
+        std::memcpy(bytes.data(), &size, 4);
+        check(bytes, "cut at ", cut);
+        ProjectDeserializationContext context;
+        std::int32_t error = 0;
+        EXPECT_FALSE(ProjectFile::ReadFile(context, String::FromUtf8(path), &error)) << cut;
+    }
+    for (std::size_t position = 4; position < plain.size(); position += 9)
+    {
+        Bytes bytes = plain;
+        bytes[position] ^= 0xFF;
+        check(bytes, "flip at ", position);
+    }
+}
+
+TEST(ProjectFileTests, ListsOfClassesNotReadYetMustBeEmpty)
+{
+    // Each of the lists the records leave empty, filled with one element the reader cannot take; the file of
+    // 2019000002 has no mapping regions and no fixture groups.
+    struct Case
+    {
+        std::uint32_t version;
+        int lists;
+    };
+    for (const Case& c : {Case{2019000002u, 16}, Case{2020000021u, 18}})
+    {
+        for (int list = 0; list < c.lists; ++list)
+        {
+            ProjectFileRecord record = FullRecord(c.version);
+            record.filledListIndex = list;
+            ReadResult result = ReadBytes(TestFiles::ProjectFile(record));
+            EXPECT_FALSE(result.contents) << c.version << " list " << list;
+            EXPECT_EQ(result.error, ProjectFile::ReadFailed) << c.version << " list " << list;
+        }
+    }
+}
+
+TEST(ProjectFileTests, VersionGatesOnBothSidesOfTheirBoundaries)
+{
+    // Each pair names the last version without a field and the first with it; every version must read.
+    const std::uint32_t versions[] = {
+        220000003,  220000004,  229999999,  230000001,  230000013,  230000014,  239999999,  240000003,
+        240000004,  2019000002, 2019000003, 2019000007, 2019000008, 2019001999, 2019002000, 2020000000,
+        2020000001, 2020000005, 2020000006, 2020000013, 2020000014, 2020000021,
+    };
+    for (std::uint32_t version : versions)
+    {
+        ProjectFileRecord record = FullRecord(version);
+        record.resolutionWidth = 1920;
+        record.resolutionHeight = 1080;
+        ReadResult result = ReadBytes(TestFiles::ProjectFile(record));
+        ASSERT_TRUE(result.contents) << version << " error " << result.error;
+        const ProjectFile::Contents& contents = *result.contents;
+        EXPECT_EQ(contents.FileForm,
+                  version >= 2019000003 ? ProjectFile::Form::CompressedStream : ProjectFile::Form::Stream)
+            << version;
+        EXPECT_EQ(contents.ResolutionWidth, version >= 240000004 ? 1920u : 0u) << version;
+        EXPECT_EQ(contents.PatchChannelGap, version >= 2019000008 ? 9u : 0u) << version;
+        EXPECT_EQ(contents.Snapshots.size(), 1u) << version;
+    }
+}
+
+TEST(ProjectFileTests, TreeFormAtTheStreamBoundaryAsksForTheStream)
+{
+    ProjectFileRecord record = FullRecord(219999999, true);
+    ReadResult old = ReadBytes(TestFiles::ProjectFile(record));
+    ASSERT_TRUE(old.contents) << old.error;
+    EXPECT_EQ(old.contents->FileForm, ProjectFile::Form::Tree);
+
+    // A root that says 220000000 with no stream after it: the stream read fails.
+    record.version = 220000000;
+    ReadResult stream = ReadBytes(TestFiles::ProjectFile(record));
+    EXPECT_FALSE(stream.contents);
+    EXPECT_EQ(stream.error, ProjectFile::ReadFailed);
+}
+
+TEST(ProjectFileTests, LibraryObjectsAreKnownByTheirExtension)
+{
+    const Bytes bytes = TestFiles::ProjectFile(FullRecord(1090000, true));
+    EXPECT_TRUE(ReadBytes(bytes, "object.k4o").contents->LibraryObject);
+    EXPECT_FALSE(ReadBytes(bytes, "object.K4O").contents->LibraryObject);
+    EXPECT_FALSE(ReadBytes(bytes, "show.k4p").contents->LibraryObject);
+}
+
+TEST(ProjectFileTests, BackupPathSitsBesideTheProject)
+{
+    struct Case
+    {
+        const char16_t* path;
+        const char16_t* backup;
+    };
+    const Case cases[] = {
+        {u"C:\\Shows\\Arena.k4p", u"C:\\Shows/~Arena.tmp"},
+        {u"/shows/Arena.k4p", u"/shows/~Arena.tmp"},
+        {u"/shows/a.k4", u"/shows/~a.tmp"},
+        {u"/shows/abcde", u"/shows/~a.tmp"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProjectFile::GetBackupPath(c.path).ToUtf8String(), String(c.backup).ToUtf8String());
+}
+
+TEST(ProjectFileTests, TheBackupFileSurvivesEveryLoad)
+{
+    TemporaryFolder folder;
+    const std::string project = folder / "Arena.k4p";
+    const std::string backup = folder / "~Arena.tmp";
+    const Bytes backupBytes = TestFiles::ProjectFile(FullRecord(2020000021));
+    ASSERT_TRUE(TestFiles::WriteFile(backup, backupBytes));
+
+    // A good load leaves the backup alone and does not ask.
+    ASSERT_TRUE(TestFiles::WriteFile(project, TestFiles::ProjectFile(FullRecord(2019000002))));
+    int asked = 0;
+    auto ask = [&asked] {
+        ++asked;
+        return false;
+    };
+    {
+        ProjectDeserializationContext context;
+        std::int32_t error = 0;
+        EXPECT_TRUE(ProjectFile::Load(context, String::FromUtf8(project), ask, &error));
+        EXPECT_EQ(asked, 0);
+    }
+    // A failed load asks once, keeps the first code and touches neither file.
+    ProjectFileRecord damaged = FullRecord(2019000002);
+    damaged.statedSize = 1;
+    const Bytes damagedBytes = TestFiles::ProjectFile(damaged);
+    ASSERT_TRUE(TestFiles::WriteFile(project, damagedBytes));
+    {
+        ProjectDeserializationContext context;
+        std::int32_t error = 0;
+        EXPECT_FALSE(ProjectFile::Load(context, String::FromUtf8(project), ask, &error));
+        EXPECT_EQ(error, ProjectFile::WrongFileSize);
+        EXPECT_EQ(asked, 1);
+    }
+    auto contents = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(contents(backup), backupBytes);
+    EXPECT_EQ(contents(project), damagedBytes);
+}
+
+TEST(ProjectFileTests, HostileCountsInTheStreamFailWithoutAllocating)
+{
+    // A snapshot level count forged to far more than the file holds: the only levels record has one marker
+    // level, found by its count 1 followed by the marker, and its count is patched.
+    ProjectFileRecord record = FullRecord(2019000002);
+    record.snapshots[0].frames[0].levels[0].levels = {0xA5};
+    Bytes file = TestFiles::ProjectFile(record);
+    bool patched = false;
+    for (std::size_t i = 0; i + 5 <= file.size(); ++i)
+    {
+        if (file[i] == 1 && file[i + 1] == 0 && file[i + 2] == 0 && file[i + 3] == 0 && file[i + 4] == 0xA5)
+        {
+            file[i] = 0xF0;
+            file[i + 1] = 0xFF;
+            file[i + 2] = 0xFF;
+            file[i + 3] = 0x7F;
+            patched = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(patched);
+    ReadResult result = ReadBytes(file);
+    EXPECT_FALSE(result.contents);
+    EXPECT_EQ(result.error, ProjectFile::ReadFailed);
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "testfiles/ProjectFileWriter.h"
+
+#include "Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace
+{
+
+struct ToolRun
+{
+    int exitCode = -1; // -1 when the tool did not exit normally (a crash)
+    std::string output;
+};
+
+// Runs the tool of this build (tests run in the build folder) with its error output joined to its output.
+ToolRun Info(const std::string& arguments)
+{
+    ToolRun run;
+    std::string command = "tools/project-info/project-info " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        run.output.append(buffer, got);
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TestFiles::ProjectFileRecord Record(std::uint32_t version, bool tree)
+{
+    TestFiles::ProjectFileRecord record;
+    record.version = version;
+    record.treeForm = tree;
+    record.projectName = "Arena";
+    record.uiSettings = {{"A", {1}}, {"B", {2}}};
+    TestFiles::UniverseRecord universe;
+    universe.identifier = "0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+    universe.name = "U1";
+    record.universes = {universe};
+    TestFiles::SnapshotRecord snapshot;
+    snapshot.name = "S";
+    snapshot.frames.resize(3);
+    record.snapshots = {snapshot, snapshot};
+    return record;
+}
+
+} // namespace
+
+TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
+{
+    struct Case
+    {
+        std::uint32_t version;
+        bool tree;
+        const char* form;
+    };
+    const Case cases[] = {
+        {1090000, true, "form: block tree"},
+        {2019000002, false, "form: stream"},
+        {2020000021, false, "form: zlib stream"},
+    };
+    TestSupport::TemporaryFolder folder;
+    for (const Case& c : cases)
+    {
+        const std::string path = folder / ("project-" + std::to_string(c.version) + ".k4p");
+        ASSERT_TRUE(TestFiles::WriteFile(path, TestFiles::ProjectFile(Record(c.version, c.tree))));
+        ToolRun run = Info(path);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        for (const std::string& expected :
+             {"version: " + std::to_string(c.version) + "\n", std::string(c.form) + "\n", std::string("name: Arena\n"),
+              std::string("ui settings: 2\n"), std::string("universes: 1\n"), std::string("snapshots: 2\n"),
+              std::string("snapshot frames: 6\n")})
+        {
+            EXPECT_NE(run.output.find(expected), std::string::npos) << expected << " in\n" << run.output;
+        }
+    }
+}
+
+TEST(ProjectInfo, FailedReadsPrintTheirCodeAndExitNonZero)
+{
+    TestSupport::TemporaryFolder folder;
+    TestFiles::ProjectFileRecord wrongSize = Record(2020000021, false);
+    wrongSize.statedSize = 12;
+    TestFiles::ProjectFileRecord otherRoot = Record(2020000021, false);
+    otherRoot.rootName = "Other";
+    TestFiles::ProjectFileRecord newer = Record(2020000022, false);
+    TestFiles::ProjectFileRecord filled = Record(2019000002, false);
+    filled.filledListIndex = 0;
+    struct Case
+    {
+        const char* name;
+        TestFiles::Bytes bytes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"size.k4p", TestFiles::ProjectFile(wrongSize), "error: 3\n"},
+        {"root.k4p", TestFiles::ProjectFile(otherRoot), "error: 7\n"},
+        {"newer.k4p", TestFiles::ProjectFile(newer), "error: 8\n"},
+        {"filled.k4p", TestFiles::ProjectFile(filled), "error: 5\n"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(TestFiles::WriteFile(folder / c.name, c.bytes));
+        ToolRun run = Info(folder / c.name);
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        EXPECT_EQ(run.output, c.expected) << c.name;
+    }
+    ToolRun missing = Info(folder / "missing.k4p");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.output, "error: 1\n");
+    EXPECT_NE(Info("").exitCode, 0);
+}
+
+TEST(ProjectInfo, NeverCrashesOnAFlippedByte)
+{
+    // A flipped byte in the root, in the stream header, early in the body and near its end, with the stated size
+    // kept right so the reader gets past the size check and meets the damage itself.
+    TestSupport::TemporaryFolder folder;
+    const TestFiles::Bytes original = TestFiles::ProjectFile(Record(2019000002, false));
+    for (std::size_t position : {std::size_t(6), std::size_t(40), std::size_t(80), original.size() - 20})
+    {
+        TestFiles::Bytes damaged = original;
+        damaged[position] ^= 0x5A;
+        ASSERT_TRUE(TestFiles::WriteFile(folder / "damaged.k4p", damaged));
+        ToolRun run = Info(folder / "damaged.k4p");
+        EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << position << ": " << run.output;
+        if (run.exitCode == 1)
+        {
+            EXPECT_EQ(run.output.rfind("error: ", 0), 0u) << position;
+        }
+    }
+}

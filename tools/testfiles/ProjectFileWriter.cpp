@@ -1,0 +1,150 @@
+#include "testfiles/ProjectFileWriter.h"
+
+namespace TestFiles
+{
+
+namespace
+{
+
+// Writes the count of a list the records do not fill: 0, or 1 for the list chosen to be damaged.
+class EmptyLists
+{
+public:
+    EmptyLists(ByteWriter& out, std::optional<int> filled) : out(out), filled(filled) {}
+    void Next()
+    {
+        out.U32(filled && *filled == index ? 1 : 0);
+        ++index;
+    }
+
+private:
+    ByteWriter& out;
+    std::optional<int> filled;
+    int index = 0;
+};
+
+TreeNode ProjectTree(const ProjectFileRecord& record)
+{
+    TreeNode root(record.rootName);
+    root.Dword("SoftwareVersion", record.version);
+    root.String("ProjectName", record.projectName);
+    root.String("ProjectLocation", record.projectLocation);
+    root.String("ProjectDate", record.projectDate);
+    root.String("ClientName", record.clientName);
+    root.String("DrawingAuthor", record.drawingAuthor);
+    root.String("DrawingVersion", record.drawingVersion);
+    if (!record.uiSettings.empty())
+        root.Adopt(UISettingsTree(record.uiSettings));
+    for (const UniverseRecord& universe : record.universes)
+        root.Adopt(UniverseTree(universe));
+    for (const SnapshotRecord& snapshot : record.snapshots)
+        root.Adopt(SnapshotTree(snapshot));
+    TreeNode& patch = root.Child("PatchStartAddress");
+    patch.Guid("Universe", record.patchUniverse);
+    patch.UInt16("Channel", record.patchChannel);
+    root.Dword("PatchFixtureOverlap", record.patchFixtureOverlap);
+    root.Guid("CurrentSceneIdentifier", record.currentScene);
+    root.Guid("CurrentDrawingLayerIdentifier", record.currentLayer);
+    return root;
+}
+
+} // namespace
+
+Bytes ProjectStreamBody(const ProjectFileRecord& record)
+{
+    const std::uint32_t v = record.version;
+    ByteWriter out;
+    EmptyLists empty(out, record.filledListIndex);
+    out.CountedString(record.projectName);
+    out.CountedString(record.projectLocation);
+    out.CountedString(record.projectDate);
+    out.CountedString(record.clientName);
+    out.U8(0); // no drawing logo
+    out.CountedString(record.drawingAuthor);
+    out.CountedString(record.drawingVersion);
+    out.Raw(RenderingSettingsStream(record.rendering, v));
+    // Insertion point, transform kind, offsets and angles, clone offsets, angles and count.
+    for (int i = 0; i < 3; ++i)
+        out.F32(1.5f + static_cast<float>(i));
+    out.U32(2);
+    for (int i = 0; i < 12; ++i)
+        out.F32(-0.25f * static_cast<float>(i + 1));
+    out.U32(3);
+    for (const char* prefix : {"U", "C"})
+    {
+        out.CountedString(std::string(prefix));
+        out.CountedString(std::string("-"));
+        out.U32(1).U32(0).U32(1);
+    }
+    out.U32(1).U32(0).U32(1);
+    if (v >= 240000004)
+        out.U32(record.resolutionWidth).U32(record.resolutionHeight);
+    out.Raw(UISettingsStream(record.uiSettings));
+    empty.Next(); // layers
+    empty.Next(); // filter sets
+    out.U32(static_cast<std::uint32_t>(record.universes.size()));
+    for (const UniverseRecord& universe : record.universes)
+        out.Raw(UniverseStream(universe, v));
+    empty.Next(); // plot styles
+    empty.Next(); // simulator views
+    if (v >= 220000004)
+        empty.Next(); // camera positions
+    if (v >= 2020000014)
+        empty.Next(); // mapping regions
+    empty.Next();     // scenes
+    if (v >= 230000001)
+        empty.Next(); // video captures
+    empty.Next();     // video players
+    if (v >= 230000014)
+        empty.Next(); // texture generators
+    empty.Next();     // materials
+    empty.Next();     // objects
+    if (v >= 2020000001)
+        empty.Next(); // fixture groups
+    empty.Next();     // filters
+    empty.Next();     // gobos
+    empty.Next();     // frame lists
+    out.U32(static_cast<std::uint32_t>(record.snapshots.size()));
+    for (const SnapshotRecord& snapshot : record.snapshots)
+        out.Raw(SnapshotStream(snapshot));
+    empty.Next(); // plots
+    empty.Next(); // reports
+    out.Raw(PatchStream(record.patchChannel, record.patchUniverse));
+    out.U32(record.patchFixtureOverlap);
+    out.U32(record.patchChannelGap);
+    out.Guid(record.currentScene);
+    out.Guid(record.currentLayer);
+    out.Raw(record.trailingBytes);
+    return out.Data();
+}
+
+Bytes ProjectFile(const ProjectFileRecord& record)
+{
+    ByteWriter content;
+    if (record.treeForm)
+    {
+        content.Raw(ProjectTree(record).Serialise());
+    }
+    else
+    {
+        TreeNode root(record.rootName);
+        root.Dword("SoftwareVersion", 220000000);
+        content.Raw(root.Serialise());
+        const std::uint32_t v = record.version;
+        content.U8(0);
+        content.U32(v);
+        if ((v >= 2019002000 && v <= 2019999999) || v >= 2020000006)
+        {
+            content.CountedString(record.headerText);
+            content.U8(1);
+        }
+        const Bytes body = ProjectStreamBody(record);
+        content.Raw(v >= 2019000003 ? ZlibCompress(body) : body);
+    }
+    ByteWriter file;
+    file.U32(record.statedSize.value_or(static_cast<std::uint32_t>(content.Size() + 4)));
+    file.Raw(content.Data());
+    return file.Data();
+}
+
+} // namespace TestFiles

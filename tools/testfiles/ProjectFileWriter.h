@@ -1,0 +1,57 @@
+#pragma once
+
+// Whole project files written from the file format for tests and the demo: the u32 file size, the block-tree
+// root "Project" and, in the stream form, the versioned stream after it (zlib-compressed from 2019000003 on).
+
+#include "testfiles/ProjectRecords.h"
+#include "testfiles/SnapshotRecords.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace TestFiles
+{
+
+struct ProjectFileRecord
+{
+    std::uint32_t version = 2020000021; // the stream version, or the tree form's "SoftwareVersion"
+    bool treeForm = false;
+
+    std::string projectName = "Project";
+    std::string projectLocation;
+    std::string projectDate;
+    std::string clientName;
+    std::string drawingAuthor;
+    std::string drawingVersion;
+    RenderingSettingsRecord rendering;
+    std::vector<UiSettingRecord> uiSettings;
+    std::vector<UniverseRecord> universes;
+    std::vector<SnapshotRecord> snapshots;
+    std::uint32_t resolutionWidth = 0;
+    std::uint32_t resolutionHeight = 0;
+    std::uint16_t patchChannel = 0;
+    std::string patchUniverse = "00000000-0000-0000-0000-000000000000";
+    std::uint32_t patchFixtureOverlap = 0;
+    std::uint32_t patchChannelGap = 0;
+    std::string currentScene = "00000000-0000-0000-0000-000000000000";
+    std::string currentLayer = "00000000-0000-0000-0000-000000000000";
+
+    // Stream header text (when the version has one).
+    std::string headerText = "Showdeck test file";
+    // Damage for tests: the n-th list of a class the stream rows name but these records do not fill (layers,
+    // filter sets, plot styles, ...) gets a count of 1 and no element; bytes after the last field; a stated file
+    // size other than the real one; a root of another name.
+    std::optional<int> filledListIndex;
+    Bytes trailingBytes;
+    std::optional<std::uint32_t> statedSize;
+    std::string rootName = "Project";
+};
+
+// The body of the stream (after the header), uncompressed.
+Bytes ProjectStreamBody(const ProjectFileRecord& record);
+// The whole file.
+Bytes ProjectFile(const ProjectFileRecord& record);
+
+} // namespace TestFiles
