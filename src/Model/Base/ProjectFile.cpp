@@ -60,21 +60,7 @@ std::unique_ptr<ProjectFile::Contents> MakeContents(std::uint32_t version)
     return contents;
 }
 
-bool Append(std::vector<std::unique_ptr<Universe>>& list, Universe* node)
-{
-    try
-    {
-        list.emplace_back(node);
-        return true;
-    }
-    catch (const std::bad_alloc&)
-    {
-        delete node;
-        return false;
-    }
-}
-
-bool Append(std::vector<std::unique_ptr<Snapshot>>& list, Snapshot* node)
+template <typename T> bool Append(std::vector<std::unique_ptr<T>>& list, T* node)
 {
     try
     {
@@ -143,7 +129,21 @@ void ReadBody(ProjectDeserializationContext& context, StreamReader& reader, Proj
     ReadEmptyList(context, reader);     // scenes
     if (version >= 230000001)
         ReadEmptyList(context, reader); // video captures
-    ReadEmptyList(context, reader);     // video players
+    // Video players: read by the registered reader, else the list must be empty.
+    if (VideoPlayerReaders::StreamReader readVideoPlayer = VideoPlayerReaders::GetStreamReader())
+    {
+        count = Failed(context, reader) ? 0 : reader.ReadUInt32();
+        for (std::uint32_t i = 0; i < count && !Failed(context, reader); ++i)
+        {
+            DocumentNode* player = readVideoPlayer(context, reader, nullptr);
+            if (player && !Append(contents.VideoPlayers, player))
+                context.SetFailed();
+        }
+    }
+    else
+    {
+        ReadEmptyList(context, reader);
+    }
     if (version >= 230000014)
         ReadEmptyList(context, reader); // texture generators
     ReadEmptyList(context, reader);     // materials
@@ -299,6 +299,14 @@ std::unique_ptr<ProjectFile::Contents> ProjectFile::ReadTree(ProjectDeserializat
         {
             if (!Append(contents->Snapshots, snapshot))
                 context.SetFailed();
+        }
+        else if (VideoPlayerReaders::TreeReader readVideoPlayer = VideoPlayerReaders::GetTreeReader())
+        {
+            if (DocumentNode* player = readVideoPlayer(context, child, nullptr))
+            {
+                if (!Append(contents->VideoPlayers, player))
+                    context.SetFailed();
+            }
         }
     }
 

@@ -9,6 +9,7 @@
 #include "Model/Base/Snapshot.h"
 #include "Model/Base/UISettings.h"
 #include "Model/Base/Universe.h"
+#include "Model/Base/VideoPlayerReaders.h"
 
 #include <cstdint>
 #include <functional>
@@ -77,6 +78,8 @@ public:
 
         std::vector<std::unique_ptr<Universe>> Universes;
         std::vector<std::unique_ptr<Snapshot>> Snapshots;
+        // Nodes of the registered video player readers.
+        std::vector<std::unique_ptr<DocumentNode>> VideoPlayers;
 
         std::uint32_t ResolutionWidth = 0;
         std::uint32_t ResolutionHeight = 0;

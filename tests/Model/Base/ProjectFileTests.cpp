@@ -1,6 +1,7 @@
 #include "Model/Base/ProjectFile.h"
 
 #include "Core/IO/MemoryStreamReader.h"
+#include "ProjectTesting.h"
 #include "Support/TemporaryFolder.h"
 #include "testfiles/ProjectFileWriter.h"
 
@@ -365,6 +366,75 @@ TEST(ProjectFileTests, HostileCountsInTheStreamFailWithoutAllocating)
     ReadResult result = ReadBytes(file);
     EXPECT_FALSE(result.contents);
     EXPECT_EQ(result.error, ProjectFile::ReadFailed);
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace Model::Base;
+
+int streamRecordsRead = 0;
+
+DocumentNode* ReadPlayerTree(Core::IO::StreamingContext&, const Core::IO::BlockTree* element, Document* document)
+{
+    if (element->GetName() != String(u"VideoPlayer"))
+        return nullptr;
+    return new ProjectItem(document, 0x7F0000);
+}
+
+// Records of this stand-in player hold no bytes.
+DocumentNode* ReadPlayerStream(Core::IO::StreamingContext&, Core::IO::StreamReader&, Document* document)
+{
+    ++streamRecordsRead;
+    return new ProjectItem(document, 0x7F0000);
+}
+
+struct RegisteredPlayerReaders
+{
+    RegisteredPlayerReaders() { VideoPlayerReaders::Register(&ReadPlayerTree, &ReadPlayerStream); }
+    ~RegisteredPlayerReaders() { VideoPlayerReaders::Register(nullptr, nullptr); }
+};
+
+TEST(ProjectFileTests, VideoPlayersGoToTheRegisteredReaders)
+{
+    // The video player list is the eighth of the unfilled lists at 2019000002 and the ninth at 2020000021.
+    for (const auto& [version, list] : {std::pair{2019000002u, 7}, std::pair{2020000021u, 8}})
+    {
+        ProjectFileRecord record = FullRecord(version);
+        record.filledListIndex = list;
+        const Bytes bytes = TestFiles::ProjectFile(record);
+        EXPECT_EQ(ReadBytes(bytes).error, ProjectFile::ReadFailed) << version;
+        RegisteredPlayerReaders registered;
+        streamRecordsRead = 0;
+        ReadResult result = ReadBytes(bytes);
+        ASSERT_TRUE(result.contents) << version << " error " << result.error;
+        EXPECT_EQ(result.contents->VideoPlayers.size(), 1u);
+        EXPECT_EQ(streamRecordsRead, 1);
+        EXPECT_EQ(result.contents->Snapshots.size(), 1u); // the rows after it still line up
+    }
+
+    TestFiles::TreeNode root("Project");
+    root.Dword("SoftwareVersion", 1090000);
+    root.Child("VideoPlayer");
+    root.Child("VideoPlayer");
+    root.Child("Unknown");
+    ProjectTesting::Tree tree = ProjectTesting::ParseTree(root);
+    ASSERT_TRUE(tree);
+    {
+        ProjectDeserializationContext context;
+        std::int32_t error = 0;
+        auto skipped = ProjectFile::ReadTree(context, tree.get(), false, &error);
+        ASSERT_TRUE(skipped);
+        EXPECT_TRUE(skipped->VideoPlayers.empty());
+    }
+    RegisteredPlayerReaders registered;
+    ProjectDeserializationContext context;
+    std::int32_t error = 0;
+    auto read = ProjectFile::ReadTree(context, tree.get(), false, &error);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->VideoPlayers.size(), 2u);
 }
 
 } // namespace

@@ -1,0 +1,32 @@
+#include "Model/Base/VideoPlayerReaders.h"
+
+#include <atomic>
+
+namespace Model::Base
+{
+
+namespace
+{
+
+std::atomic<VideoPlayerReaders::TreeReader> treeReader{nullptr};
+std::atomic<VideoPlayerReaders::StreamReader> streamReader{nullptr};
+
+} // namespace
+
+void VideoPlayerReaders::Register(TreeReader tree, StreamReader stream)
+{
+    treeReader.store(tree);
+    streamReader.store(stream);
+}
+
+VideoPlayerReaders::TreeReader VideoPlayerReaders::GetTreeReader()
+{
+    return treeReader.load();
+}
+
+VideoPlayerReaders::StreamReader VideoPlayerReaders::GetStreamReader()
+{
+    return streamReader.load();
+}
+
+} // namespace Model::Base
