@@ -508,4 +508,33 @@ TEST_F(X11Backend, TheBackendIsX11OnlyWhenADisplayOpens)
     EXPECT_FALSE(W::X11::Start(server->Display())) << "one connection per process";
 }
 
+TEST_F(X11Backend, CaptureHoldsThePointerSoClicksOutsideReachTheWindow)
+{
+    Start();
+    W::WindowHandle window = MakeWindow(20, 20, 200, 150);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    W::SetCapture(window);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    bool ok = false;
+    server->Run("xdotool mousemove 600 500 click 1", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(PumpUntil([&] { return !SeenOf(window, W::Messages::LeftButtonUp).empty(); }));
+    auto downs = SeenOf(window, W::Messages::LeftButtonDown);
+    ASSERT_EQ(downs.size(), 1u);
+    int x = 600, y = 500;
+    W::ScreenToClient(window, x, y);
+    EXPECT_EQ(W::PointX(downs[0].lParam), x);
+    EXPECT_EQ(W::PointY(downs[0].lParam), y);
+
+    // Released, the pointer is free for other clients again.
+    W::ReleaseCapture();
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    Display* display = XOpenDisplay(server->Display().c_str());
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(XGrabPointer(display, DefaultRootWindow(display), 0, ButtonPressMask, GrabModeAsync, GrabModeAsync, 0L,
+                           0L, CurrentTime),
+              GrabSuccess);
+    XCloseDisplay(display);
+}
+
 } // namespace
