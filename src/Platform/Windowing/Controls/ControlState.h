@@ -1,0 +1,120 @@
+#pragma once
+
+// What the control procedures share (not for use outside the controls).
+
+#include "Platform/Paint/Paint.h"
+#include "Platform/Windowing/Message.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Platform::Windowing::Controls::Detail
+{
+
+// The state of every control of one class, by window. Handles are never reused, so the entries of destroyed
+// windows are dropped when the next control of the class is made (a subclassing procedure may keep Destroy from
+// reaching the control's own procedure).
+template <class State>
+class Registry
+{
+public:
+    std::shared_ptr<State> Find(WindowHandle window)
+    {
+        std::lock_guard lock(mutex);
+        auto found = states.find(window);
+        return found == states.end() ? nullptr : found->second;
+    }
+    std::shared_ptr<State> Add(WindowHandle window)
+    {
+        std::lock_guard lock(mutex);
+        DropDestroyedLocked();
+        auto state = std::make_shared<State>();
+        states[window] = state;
+        return state;
+    }
+    void Remove(WindowHandle window)
+    {
+        std::lock_guard lock(mutex);
+        states.erase(window);
+    }
+
+private:
+    void DropDestroyedLocked();
+    std::mutex mutex;
+    std::unordered_map<WindowHandle, std::shared_ptr<State>> states;
+};
+
+bool WindowExists(WindowHandle window);
+
+template <class State>
+void Registry<State>::DropDestroyedLocked()
+{
+    for (auto at = states.begin(); at != states.end();)
+        at = WindowExists(at->first) ? std::next(at) : states.erase(at);
+}
+
+// Sends Command with the control's id and the code to its parent.
+void NotifyParent(WindowHandle control, std::uint16_t code);
+
+// Fonts set with SetFont, by window.
+void SetFontOf(WindowHandle control, Paint::FontHandle font);
+void ForgetFont(WindowHandle control);
+
+// A sunken edge of two pixels just inside the rectangle (what the client-edge style draws).
+void DrawSunkenEdge(Paint::Canvas& canvas, const Paint::Rect& rect);
+// A raised button edge of two pixels; pressed buttons get the sunken one.
+void DrawButtonEdge(Paint::Canvas& canvas, const Paint::Rect& rect, bool pressed);
+// A small filled triangle pointing down (0), up (1), left (2) or right (3), centred in the rectangle.
+void DrawArrow(Paint::Canvas& canvas, const Paint::Rect& rect, int direction, Paint::Rgb color);
+
+// Text as code points and back.
+std::u32string ToCodePoints(const std::string& text);
+std::string ToUtf8(const std::u32string& text);
+
+// The items of a list box or of a combo box's list.
+struct ListItem
+{
+    std::string text;
+    std::intptr_t data = 0;
+};
+struct ItemList
+{
+    std::vector<ListItem> items;
+    int itemHeight = 16;
+    int top = 0;        // first item shown
+    int selection = -1; // -1: none
+    bool ownerDraw = false;
+    bool hasStrings = true;
+
+    int Count() const { return static_cast<int>(items.size()); }
+    // Inserts at the index (-1 or past the end: at the end); returns the index.
+    int Insert(int index, const std::string& text, std::intptr_t data);
+    // Removes an item; false when the index is out of range. The selection follows its item.
+    bool Remove(int index);
+    // Sorted position for a caption: after every item that does not compare greater.
+    int SortedIndex(const std::string& text) const;
+    // The number of whole items a height shows (at least 1).
+    int VisibleCount(int height) const;
+    // Moves top so that the index is shown in a list of that height.
+    void ShowItem(int index, int height);
+};
+// Draws the items from top on in the area: owner-drawn lists ask the owner (DrawItem, sent to it with the
+// control id), others draw their texts. highlighted is drawn selected.
+void DrawItems(Paint::Canvas& canvas, WindowHandle owner, WindowHandle control, unsigned controlType,
+               const ItemList& list, const Paint::Rect& area, int highlighted, bool focused);
+// Asks the owner of an owner-drawn list for the item height (MeasureItem); keeps the given one without answer.
+int MeasureItemHeight(WindowHandle owner, WindowHandle control, unsigned controlType, int itemId, int height);
+
+// Registration of the classes, one function per file.
+void RegisterStatic();
+void RegisterButton();
+void RegisterEdit();
+void RegisterListBox();
+void RegisterComboBox();
+void RegisterScrollBar();
+
+} // namespace Platform::Windowing::Controls::Detail

@@ -1,0 +1,236 @@
+#pragma once
+
+// The native controls: static texts, buttons, edit boxes, list boxes, drop-list combo boxes and scroll bars.
+// They are client-side child windows of registered classes, drawn with the painting layer, and they tell their
+// parent what happens with Command messages (wParam: control id in the low 16 bits, notification code in the
+// high 16 bits; lParam: the control's handle) or, for scroll bars, with scroll messages.
+
+#include "Platform/Paint/Paint.h"
+#include "Platform/Windowing/Message.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Platform::Windowing::Controls
+{
+
+// Class names (compared without regard to case).
+namespace ClassNames
+{
+constexpr const char* Static = "STATIC";
+constexpr const char* Button = "BUTTON";
+constexpr const char* Edit = "EDIT";
+constexpr const char* ListBox = "LISTBOX";
+constexpr const char* ComboBox = "COMBOBOX";
+constexpr const char* ComboList = "ComboLBox";
+constexpr const char* ScrollBar = "SCROLLBAR";
+} // namespace ClassNames
+
+// Registers every control class once; windows of these classes can be made with CreateWindow afterwards.
+void RegisterControlClasses();
+
+// The extended style that gives a control a sunken edge.
+constexpr std::uint32_t ClientEdge = 0x00000200u;
+
+// Messages common to the controls.
+namespace Messages
+{
+// wParam: pointer to a Paint::FontHandle (copied), lParam: redraw when not 0. A null font means the message font.
+constexpr std::uint32_t SetFont = 0x0030;
+} // namespace Messages
+
+// The font a control draws with.
+Paint::FontHandle GetControlFont(WindowHandle control);
+
+// What a static asks its parent with ControlColorStatic (wParam: pointer to this, lParam: the static). The parent
+// changes the colours and returns not 0 to have them used.
+struct StaticColors
+{
+    Paint::Rgb text = 0;
+    Paint::Rgb background = 0;
+    bool fillBackground = true;
+};
+
+// Owner drawing: the parent receives MeasureItem (lParam: MeasureItemData*) once when an owner-drawn list is made
+// and DrawItem (lParam: DrawItemData*) for every item to draw; wParam is the control id.
+namespace OwnerDraw
+{
+constexpr unsigned ListBox = 2;
+constexpr unsigned ComboBox = 3;
+// Item states.
+constexpr unsigned Selected = 0x0001;
+constexpr unsigned Disabled = 0x0004;
+constexpr unsigned Focus = 0x0010;
+constexpr unsigned ComboBoxEdit = 0x1000; // the selection field of a combo box
+// Actions.
+constexpr unsigned DrawEntire = 0x0001;
+} // namespace OwnerDraw
+
+struct MeasureItemData
+{
+    unsigned controlType = 0;
+    std::uintptr_t controlId = 0;
+    int itemId = 0;
+    int itemWidth = 0;
+    int itemHeight = 0;
+    std::intptr_t itemData = 0;
+};
+
+struct DrawItemData
+{
+    unsigned controlType = 0;
+    std::uintptr_t controlId = 0;
+    int itemId = -1; // -1: no item (an empty selection field)
+    unsigned action = OwnerDraw::DrawEntire;
+    unsigned state = 0;
+    WindowHandle control = NoWindow;
+    Paint::Canvas* canvas = nullptr;
+    Paint::Rect rect;
+    std::intptr_t itemData = 0;
+};
+
+// Keys the controls use beyond those of the window layer.
+namespace Keys
+{
+constexpr int End = 0x23;
+constexpr int Home = 0x24;
+constexpr int PageUp = 0x21;
+constexpr int PageDown = 0x22;
+constexpr int F4 = 0x73;
+} // namespace Keys
+
+// Buttons.
+namespace ButtonStyles
+{
+constexpr std::uint32_t PushButton = 0x0;
+constexpr std::uint32_t DefaultPushButton = 0x1;
+constexpr std::uint32_t Bitmap = 0x80;
+constexpr std::uint32_t Top = 0x400;
+} // namespace ButtonStyles
+namespace ButtonMessages
+{
+constexpr std::uint32_t GetState = 0x00F2;
+constexpr std::uint32_t SetState = 0x00F3; // wParam: pressed look on or off
+constexpr std::uint32_t Click = 0x00F5;
+constexpr std::uint32_t GetImage = 0x00F6;
+constexpr std::uint32_t SetImage = 0x00F7; // lParam: const Paint::Bitmap* kept by the caller while shown
+constexpr std::uint32_t GetIdealSize = 0x1601; // lParam: Paint::Size*
+constexpr std::uint32_t SetTextMargin = 0x1604; // lParam: const Paint::Rect* (left, top, right, bottom)
+constexpr std::uint32_t SetShield = 0x160C;     // lParam: shown or not
+} // namespace ButtonMessages
+namespace ButtonNotifications
+{
+constexpr std::uint16_t Clicked = 0;
+} // namespace ButtonNotifications
+constexpr unsigned ButtonPushedState = 0x0004;
+constexpr unsigned ButtonFocusState = 0x0008;
+
+// Edit boxes. Positions count characters (code points) of the window text.
+namespace EditStyles
+{
+constexpr std::uint32_t Multiline = 0x0004;
+constexpr std::uint32_t AutoVerticalScroll = 0x0040;
+constexpr std::uint32_t AutoHorizontalScroll = 0x0080;
+constexpr std::uint32_t ReadOnly = 0x0800;
+constexpr std::uint32_t WantReturn = 0x1000;
+constexpr std::uint32_t Number = 0x2000; // only digits can be typed
+} // namespace EditStyles
+namespace EditMessages
+{
+// wParam, lParam: int* for start and end (either may be null); returns start | end << 16.
+constexpr std::uint32_t GetSelection = 0x00B0;
+// wParam start, lParam end; start 0 with end -1 selects everything, start -1 removes the selection.
+constexpr std::uint32_t SetSelection = 0x00B1;
+// lParam: const char* (UTF-8) that replaces the selection.
+constexpr std::uint32_t ReplaceSelection = 0x00C2;
+constexpr std::uint32_t SetLimitText = 0x00C5;
+constexpr std::uint32_t SetReadOnly = 0x00CF; // wParam: on or off
+// Sets the window text and tells the box (the caret goes to the start, nothing is selected).
+constexpr std::uint32_t SetText = 0x000C; // lParam: const char* (UTF-8)
+} // namespace EditMessages
+namespace EditNotifications
+{
+constexpr std::uint16_t SetFocus = 0x0100;
+constexpr std::uint16_t KillFocus = 0x0200;
+constexpr std::uint16_t Change = 0x0300;
+constexpr std::uint16_t MaxText = 0x0501;
+} // namespace EditNotifications
+// What an edit box answers to GetDialogCode: arrows, characters and selection, not Tab, Return or Escape.
+constexpr std::intptr_t EditDialogCode = 0x0001 | 0x0008 | 0x0080;
+
+// List boxes. Without HasStrings an owner-drawn list keeps the item data only.
+namespace ListBoxStyles
+{
+constexpr std::uint32_t Notify = 0x0001;
+constexpr std::uint32_t OwnerDrawFixed = 0x0010;
+constexpr std::uint32_t HasStrings = 0x0040;
+} // namespace ListBoxStyles
+namespace ListBoxMessages
+{
+constexpr std::uint32_t AddString = 0x0180;    // lParam: const char* or the item data; returns the index
+constexpr std::uint32_t InsertString = 0x0181; // wParam: index (-1 at the end)
+constexpr std::uint32_t DeleteString = 0x0182; // returns the count left
+constexpr std::uint32_t ResetContent = 0x0184;
+constexpr std::uint32_t SetCurrentSelection = 0x0186; // wParam -1: none
+constexpr std::uint32_t GetCurrentSelection = 0x0188;
+constexpr std::uint32_t GetText = 0x0189; // lParam: std::string*
+constexpr std::uint32_t GetCount = 0x018B;
+constexpr std::uint32_t GetTopIndex = 0x018E;
+constexpr std::uint32_t SetTopIndex = 0x0197;
+constexpr std::uint32_t GetItemRect = 0x0198; // lParam: Paint::Rect*
+constexpr std::uint32_t GetItemData = 0x0199;
+constexpr std::uint32_t SetItemData = 0x019A;
+constexpr std::uint32_t SetItemHeight = 0x01A0;
+constexpr std::uint32_t GetItemHeight = 0x01A1;
+constexpr std::uint32_t ItemFromPoint = 0x01A9; // lParam: point; returns the index or -1
+} // namespace ListBoxMessages
+namespace ListBoxNotifications
+{
+constexpr std::uint16_t SelectionChange = 1;
+constexpr std::uint16_t DoubleClick = 2;
+constexpr std::uint16_t SetFocus = 4;
+constexpr std::uint16_t KillFocus = 5;
+} // namespace ListBoxNotifications
+constexpr std::intptr_t ListError = -1;
+
+// Drop-list combo boxes. The height given at creation is that of the field and its list together; the window
+// itself keeps the field's height and the rest is the height of the list when it drops down.
+namespace ComboBoxStyles
+{
+constexpr std::uint32_t DropDownList = 0x0003;
+constexpr std::uint32_t OwnerDrawFixed = 0x0010;
+constexpr std::uint32_t Sort = 0x0100;
+constexpr std::uint32_t HasStrings = 0x0200;
+} // namespace ComboBoxStyles
+namespace ComboBoxMessages
+{
+constexpr std::uint32_t AddString = 0x0143;
+constexpr std::uint32_t DeleteString = 0x0144;
+constexpr std::uint32_t GetCount = 0x0146;
+constexpr std::uint32_t GetCurrentSelection = 0x0147;
+constexpr std::uint32_t GetItemText = 0x0148; // lParam: std::string*
+constexpr std::uint32_t InsertString = 0x014A;
+constexpr std::uint32_t ResetContent = 0x014B;
+constexpr std::uint32_t SetCurrentSelection = 0x014E;
+constexpr std::uint32_t ShowDropDown = 0x014F; // wParam: open or close
+constexpr std::uint32_t GetItemData = 0x0150;
+constexpr std::uint32_t SetItemData = 0x0151;
+constexpr std::uint32_t GetDroppedControlRect = 0x0152; // lParam: Paint::Rect* in screen coordinates
+constexpr std::uint32_t SetItemHeight = 0x0153;          // wParam -1: the field, else the list items
+constexpr std::uint32_t GetItemHeight = 0x0154;
+constexpr std::uint32_t GetDroppedState = 0x0157;
+constexpr std::uint32_t GetDroppedWidth = 0x015F;
+constexpr std::uint32_t SetDroppedWidth = 0x0160; // the list is at least as wide as the field
+} // namespace ComboBoxMessages
+namespace ComboBoxNotifications
+{
+constexpr std::uint16_t SelectionChange = 1;
+constexpr std::uint16_t SetFocus = 3;
+constexpr std::uint16_t KillFocus = 4;
+constexpr std::uint16_t DropDown = 7;
+constexpr std::uint16_t CloseUp = 8;
+constexpr std::uint16_t SelectionEndOk = 9;
+constexpr std::uint16_t SelectionEndCancel = 10;
+} // namespace ComboBoxNotifications
+
+} // namespace Platform::Windowing::Controls

@@ -1,0 +1,346 @@
+#include "Platform/Windowing/Controls/ScrollBar.h"
+
+#include "Platform/Windowing/Controls/ControlState.h"
+#include "Platform/Windowing/Controls/Controls.h"
+#include "Platform/Windowing/MessageWindow.h"
+#include "Platform/Windowing/Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace Platform::Windowing::Controls
+{
+using Paint::Rect;
+
+int ScrollState::MaximumPosition() const
+{
+    int last = maximum - std::max(static_cast<int>(page) - 1, 0);
+    return std::max(last, minimum);
+}
+
+int ScrollState::Apply(const ScrollInfo& info)
+{
+    if (info.mask & ScrollMask::Range)
+    {
+        minimum = info.minimum;
+        maximum = std::max(info.maximum, info.minimum);
+    }
+    if (info.mask & ScrollMask::Page)
+        page = info.page;
+    if (info.mask & ScrollMask::Position)
+        position = info.position;
+    long long range = static_cast<long long>(maximum) - minimum + 1;
+    if (static_cast<long long>(page) > range)
+        page = static_cast<unsigned>(range);
+    position = std::clamp(position, minimum, MaximumPosition());
+    if (!tracking)
+        trackPosition = position;
+    else
+        trackPosition = std::clamp(trackPosition, minimum, MaximumPosition());
+    return position;
+}
+
+ScrollState::Thumb ScrollState::ThumbIn(int trackLength, int minimumThumb) const
+{
+    Thumb thumb;
+    if (trackLength <= 0)
+        return thumb;
+    double range = static_cast<double>(maximum) - minimum + 1;
+    int length = page == 0 ? minimumThumb : static_cast<int>(std::lround(trackLength * (page / range)));
+    thumb.length = std::clamp(length, std::min(minimumThumb, trackLength), trackLength);
+    int span = MaximumPosition() - minimum;
+    int shown = tracking ? trackPosition : position;
+    if (span > 0)
+        thumb.offset = static_cast<int>(
+            std::lround(static_cast<double>(shown - minimum) * (trackLength - thumb.length) / span));
+    return thumb;
+}
+
+int ScrollState::PositionAt(int offset, int trackLength, int minimumThumb) const
+{
+    Thumb thumb = ThumbIn(trackLength, minimumThumb);
+    int free = trackLength - thumb.length;
+    int span = MaximumPosition() - minimum;
+    if (free <= 0 || span <= 0)
+        return minimum;
+    offset = std::clamp(offset, 0, free);
+    return minimum + static_cast<int>(std::lround(static_cast<double>(offset) * span / free));
+}
+
+namespace
+{
+std::mutex& BarsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::map<std::pair<WindowHandle, int>, ScrollState>& Bars()
+{
+    static std::map<std::pair<WindowHandle, int>, ScrollState> bars;
+    return bars;
+}
+
+// Thickness of a bar and shortest thumb.
+constexpr int MinimumThumb = 8;
+
+ScrollState StateOf(WindowHandle window, ScrollBarKind bar)
+{
+    std::lock_guard lock(BarsLock());
+    auto found = Bars().find({window, static_cast<int>(bar)});
+    return found == Bars().end() ? ScrollState{} : found->second;
+}
+
+void StoreState(WindowHandle window, ScrollBarKind bar, const ScrollState& state)
+{
+    std::lock_guard lock(BarsLock());
+    for (auto at = Bars().begin(); at != Bars().end();)
+        at = IsWindow(at->first.first) ? std::next(at) : Bars().erase(at);
+    Bars()[{window, static_cast<int>(bar)}] = state;
+}
+
+// The parts of a bar along its length.
+struct Layout
+{
+    int start = 0;  // first pixel of the track
+    int length = 0; // track length
+    int arrow = 0;
+};
+Layout LayoutOf(const Rect& bar, bool vertical)
+{
+    int along = vertical ? bar.Height() : bar.Width();
+    int across = vertical ? bar.Width() : bar.Height();
+    Layout layout;
+    layout.arrow = std::min(across, along / 2);
+    layout.start = layout.arrow;
+    layout.length = std::max(0, along - 2 * layout.arrow);
+    return layout;
+}
+} // namespace
+
+ScrollPart ScrollPartAt(const ScrollState& state, const Rect& bar, bool vertical, int x, int y)
+{
+    if (!bar.Contains(x, y))
+        return ScrollPart::None;
+    Layout layout = LayoutOf(bar, vertical);
+    int at = vertical ? y - bar.top : x - bar.left;
+    if (at < layout.start)
+        return ScrollPart::LineUp;
+    if (at >= layout.start + layout.length)
+        return ScrollPart::LineDown;
+    auto thumb = state.ThumbIn(layout.length, MinimumThumb);
+    int inTrack = at - layout.start;
+    if (state.MaximumPosition() > state.minimum || state.page > 0)
+    {
+        if (inTrack < thumb.offset)
+            return ScrollPart::PageUp;
+        if (inTrack >= thumb.offset + thumb.length)
+            return ScrollPart::PageDown;
+        return ScrollPart::Thumb;
+    }
+    return ScrollPart::None;
+}
+
+void DrawScrollBar(Paint::Canvas& canvas, const ScrollState& state, const Rect& bar, bool vertical, bool enabled)
+{
+    using Paint::SystemColor;
+    Layout layout = LayoutOf(bar, vertical);
+    Paint::Rgb track = 0xF0F0F0;
+    canvas.FillRect(bar, track);
+    Rect first = vertical ? Rect{bar.left, bar.top, bar.right, bar.top + layout.arrow}
+                          : Rect{bar.left, bar.top, bar.left + layout.arrow, bar.bottom};
+    Rect last = vertical ? Rect{bar.left, bar.bottom - layout.arrow, bar.right, bar.bottom}
+                         : Rect{bar.right - layout.arrow, bar.top, bar.right, bar.bottom};
+    bool active = enabled && state.MaximumPosition() > state.minimum;
+    Paint::Rgb arrowColor = Paint::GetSystemColor(active ? SystemColor::ButtonText : SystemColor::GrayText);
+    for (const Rect& r : {first, last})
+    {
+        canvas.FillRect(r, SystemColor::ButtonFace);
+        Detail::DrawButtonEdge(canvas, r, false);
+    }
+    Detail::DrawArrow(canvas, first, vertical ? 1 : 2, arrowColor);
+    Detail::DrawArrow(canvas, last, vertical ? 0 : 3, arrowColor);
+    if (!active)
+        return;
+    auto thumb = state.ThumbIn(layout.length, MinimumThumb);
+    int from = layout.start + thumb.offset;
+    Rect thumbRect = vertical ? Rect{bar.left, bar.top + from, bar.right, bar.top + from + thumb.length}
+                              : Rect{bar.left + from, bar.top, bar.left + from + thumb.length, bar.bottom};
+    canvas.FillRect(thumbRect, SystemColor::ButtonFace);
+    Detail::DrawButtonEdge(canvas, thumbRect, false);
+}
+
+int SetScrollInfo(WindowHandle window, ScrollBarKind bar, const ScrollInfo& info, bool redraw)
+{
+    ScrollState state = StateOf(window, bar);
+    int position = state.Apply(info);
+    StoreState(window, bar, state);
+    if (redraw && bar == ScrollBarKind::Control)
+        InvalidateRect(window, nullptr, true);
+    return position;
+}
+
+bool GetScrollInfo(WindowHandle window, ScrollBarKind bar, ScrollInfo& info)
+{
+    if (!IsWindow(window))
+        return false;
+    ScrollState state = StateOf(window, bar);
+    if (info.mask & ScrollMask::Range)
+    {
+        info.minimum = state.minimum;
+        info.maximum = state.maximum;
+    }
+    if (info.mask & ScrollMask::Page)
+        info.page = state.page;
+    if (info.mask & ScrollMask::Position)
+        info.position = state.position;
+    if (info.mask & ScrollMask::TrackPosition)
+        info.trackPosition = state.trackPosition;
+    return true;
+}
+
+int SetScrollPosition(WindowHandle window, ScrollBarKind bar, int position, bool redraw)
+{
+    ScrollInfo info;
+    info.mask = ScrollMask::Position;
+    info.position = position;
+    return SetScrollInfo(window, bar, info, redraw);
+}
+
+int GetScrollPosition(WindowHandle window, ScrollBarKind bar)
+{
+    return StateOf(window, bar).position;
+}
+
+namespace
+{
+// The mouse on a scroll-bar control: which part was pressed and, for the thumb, where it was taken.
+struct BarMouse
+{
+    ScrollPart pressed = ScrollPart::None;
+    int grabOffset = 0;
+};
+Detail::Registry<BarMouse>& Mice()
+{
+    static Detail::Registry<BarMouse> mice;
+    return mice;
+}
+
+void Report(WindowHandle control, unsigned code, int position)
+{
+    WindowHandle parent = GetParent(control);
+    if (parent == NoWindow)
+        return;
+    bool vertical = (GetStyle(control) & ScrollBarStyles::Vertical) != 0;
+    std::uintptr_t wParam = code | (static_cast<std::uintptr_t>(position & 0xFFFF) << 16);
+    SendMessage(parent, vertical ? Windowing::Messages::VerticalScroll : Windowing::Messages::HorizontalScroll, wParam,
+                static_cast<std::intptr_t>(control));
+}
+
+std::intptr_t ScrollBarProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                 std::intptr_t lParam)
+{
+    namespace M = Windowing::Messages;
+    bool vertical = (GetStyle(window) & ScrollBarStyles::Vertical) != 0;
+    switch (message)
+    {
+    case M::Create:
+        Mice().Add(window);
+        return 0;
+    case M::Destroy:
+        Mice().Remove(window);
+        return 0;
+    case M::EraseBackground:
+        return 1;
+    case M::Paint: {
+        auto canvas = BeginPaint(window);
+        if (canvas)
+            DrawScrollBar(*canvas, StateOf(window, ScrollBarKind::Control), GetClientRect(window), vertical,
+                          IsWindowEnabled(window));
+        return 0;
+    }
+    case M::LeftButtonDown: {
+        auto mouse = Mice().Find(window);
+        if (!mouse)
+            return 0;
+        ScrollState state = StateOf(window, ScrollBarKind::Control);
+        Rect client = GetClientRect(window);
+        int x = PointX(lParam), y = PointY(lParam);
+        mouse->pressed = ScrollPartAt(state, client, vertical, x, y);
+        SetCapture(window);
+        switch (mouse->pressed)
+        {
+        case ScrollPart::LineUp: Report(window, ScrollCodes::LineUp, 0); break;
+        case ScrollPart::LineDown: Report(window, ScrollCodes::LineDown, 0); break;
+        case ScrollPart::PageUp: Report(window, ScrollCodes::PageUp, 0); break;
+        case ScrollPart::PageDown: Report(window, ScrollCodes::PageDown, 0); break;
+        case ScrollPart::Thumb: {
+            Layout layout = LayoutOf(client, vertical);
+            auto thumb = state.ThumbIn(layout.length, MinimumThumb);
+            mouse->grabOffset = (vertical ? y : x) - layout.start - thumb.offset;
+            state.tracking = true;
+            state.trackPosition = state.position;
+            StoreState(window, ScrollBarKind::Control, state);
+            break;
+        }
+        case ScrollPart::None: break;
+        }
+        return 0;
+    }
+    case M::MouseMove: {
+        auto mouse = Mice().Find(window);
+        if (!mouse || mouse->pressed != ScrollPart::Thumb)
+            return 0;
+        ScrollState state = StateOf(window, ScrollBarKind::Control);
+        Layout layout = LayoutOf(GetClientRect(window), vertical);
+        int at = (vertical ? PointY(lParam) : PointX(lParam)) - layout.start - mouse->grabOffset;
+        int track = state.PositionAt(at, layout.length, MinimumThumb);
+        if (track != state.trackPosition)
+        {
+            state.trackPosition = track;
+            StoreState(window, ScrollBarKind::Control, state);
+            InvalidateRect(window, nullptr, true);
+            Report(window, ScrollCodes::ThumbTrack, track);
+        }
+        return 0;
+    }
+    case M::LeftButtonUp: {
+        auto mouse = Mice().Find(window);
+        if (!mouse || mouse->pressed == ScrollPart::None)
+            return 0;
+        ScrollPart pressed = mouse->pressed;
+        mouse->pressed = ScrollPart::None;
+        if (GetCapture() == window)
+            ReleaseCapture();
+        if (pressed == ScrollPart::Thumb)
+        {
+            ScrollState state = StateOf(window, ScrollBarKind::Control);
+            int track = state.trackPosition;
+            Report(window, ScrollCodes::ThumbPosition, track);
+            state = StateOf(window, ScrollBarKind::Control);
+            state.tracking = false;
+            state.trackPosition = state.position;
+            StoreState(window, ScrollBarKind::Control, state);
+            InvalidateRect(window, nullptr, true);
+        }
+        Report(window, ScrollCodes::EndScroll, 0);
+        return 0;
+    }
+    default: break;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+} // namespace
+
+namespace Detail
+{
+void RegisterScrollBar()
+{
+    WindowClass windowClass;
+    windowClass.name = ClassNames::ScrollBar;
+    windowClass.procedure = ScrollBarProcedure;
+    RegisterClass(windowClass);
+}
+} // namespace Detail
+
+} // namespace Platform::Windowing::Controls
