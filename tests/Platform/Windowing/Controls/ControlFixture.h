@@ -79,7 +79,7 @@ inline std::intptr_t HostProcedure(W::WindowHandle window, std::uint32_t message
         if (!host.colourStatics)
             return 0;
         auto* colours = reinterpret_cast<C::StaticColors*>(wParam);
-        colours->text = 0x0000FF;
+        colours->text = 0xC00000;
         colours->background = 0xFFFFFF;
         return 1;
     }
@@ -113,7 +113,7 @@ protected:
             windowClass.procedure = HostProcedure;
             ASSERT_TRUE(W::RegisterClass(windowClass));
         }
-        host = W::CreateWindow(0, "ControlHost", "Host", W::Styles::Caption | W::Styles::Visible, 100, 100, 420, 320,
+        host = W::CreateWindow(0, "ControlHost", "Host", W::Styles::Caption | W::Styles::Visible | W::Styles::ClipChildren, 100, 100, 420, 320,
                                W::NoWindow, 0, nullptr);
         ASSERT_NE(host, W::NoWindow);
         Pump();

@@ -173,6 +173,7 @@ TEST_F(EditTests, MousePlacesTheCaretAndDragsASelection)
     Screen(edit, x, y);
     W::Input::AdvanceTime(1000);
     W::Input::MouseDown(x, y);
+    Pump();
     W::Input::MouseMove(x + 180, y);
     W::Input::MouseUp(x + 180, y);
     Pump();

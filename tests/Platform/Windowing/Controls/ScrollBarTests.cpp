@@ -130,6 +130,7 @@ TEST_F(ScrollBarTests, DraggingTheThumbTracksUntilReleased)
     Screen(bar, x, y);
     W::Input::AdvanceTime(1000);
     W::Input::MouseDown(x, y);
+    Pump();
     W::Input::MouseMove(x, y + 2000); // far past the end
     Pump();
     C::ScrollInfo during;
