@@ -3,6 +3,7 @@
 #include "Core/IO/Buffer.h"
 #include "Core/IO/ReadSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -265,6 +266,49 @@ Core::Types::String BufferedStreamReader::ReadCString(std::uint32_t width, Text 
     return Core::Types::String();
 }
 
+namespace
+{
+
+// The first byte in [at, end) that ends an 8-bit line (LF, CR or NUL), or end. It searches in slices so that a
+// line ended by CR alone does not make every line scan the rest of the window for an LF.
+const std::uint8_t* FindByteLineEnd(const std::uint8_t* at, const std::uint8_t* end)
+{
+    constexpr std::size_t Slice = 256;
+    while (at != end)
+    {
+        std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(end - at), Slice);
+        std::size_t span = size;
+        for (int terminator : {int('\n'), int('\r'), 0})
+        {
+            if (const void* found = std::memchr(at, terminator, span))
+            {
+                span = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - at);
+            }
+        }
+        if (span < size)
+        {
+            return at + span;
+        }
+        at += size;
+    }
+    return end;
+}
+
+// The first 16-bit unit in [at, end) (a whole number of units) that ends a wide line, or end.
+const std::uint8_t* FindWideLineEnd(const std::uint8_t* at, const std::uint8_t* end)
+{
+    for (; at != end; at += 2)
+    {
+        if (at[1] == 0 && (at[0] == '\n' || at[0] == '\r' || at[0] == 0))
+        {
+            return at;
+        }
+    }
+    return end;
+}
+
+} // namespace
+
 Core::Types::String BufferedStreamReader::ReadLine(std::uint32_t width, Text text)
 {
     std::uint32_t remaining = GetRemaining();
@@ -280,8 +324,31 @@ Core::Types::String BufferedStreamReader::ReadLine(std::uint32_t width, Text tex
         return Core::Types::String();
     }
     std::uint16_t character = 0;
-    while (NextCharacter(width, character))
+    while (true)
     {
+        if (!failed && Held() >= width)
+        {
+            // The characters held in the buffer up to the line's end go over as one run.
+            const std::uint8_t* scanEnd = readNext + (width == 1 ? Held() : Held() & ~1u);
+            const std::uint8_t* stop =
+                width == 1 ? FindByteLineEnd(readNext, scanEnd) : FindWideLineEnd(readNext, scanEnd);
+            if (!collected.Append(readNext, static_cast<std::uint32_t>(stop - readNext)))
+            {
+                SetFailed();
+                return Core::Types::String();
+            }
+            readNext = stop;
+            if (stop == scanEnd)
+            {
+                continue;
+            }
+            character = width == 1 ? stop[0] : static_cast<std::uint16_t>(stop[0] | stop[1] << 8);
+            readNext += width;
+        }
+        else if (!NextCharacter(width, character))
+        {
+            break;
+        }
         if (character == 0 || character == '\n')
         {
             break;
@@ -301,6 +368,7 @@ Core::Types::String BufferedStreamReader::ReadLine(std::uint32_t width, Text tex
             }
             break;
         }
+        // A character that came in across a refill of the buffer.
         std::uint8_t bytes[2] = {static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(character >> 8)};
         if (!collected.Append(bytes, width))
         {

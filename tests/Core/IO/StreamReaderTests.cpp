@@ -196,6 +196,51 @@ TEST(StreamReader, CrLfSplitAcrossSourcePiecesIsOneTerminator)
     EXPECT_FALSE(buffered.HasFailed());
 }
 
+TEST(StreamReader, BufferedLinesAcrossSourcePiecesAndRefills)
+{
+    // A NUL ends a line; a line longer than the buffer crosses refills; its CR is the last byte of the first
+    // 16384-byte fill, so that the LF of the pair comes only with the next.
+    const std::string longLine(Core::IO::BufferedStreamReader::BufferSize - 7, 'x');
+    std::string text = std::string("ab\0cd\n", 6) + longLine + "\r\ne\rf\r\n\ng";
+    ASSERT_EQ(text[Core::IO::BufferedStreamReader::BufferSize - 1], '\r');
+    const std::vector<std::string> expected = {"'ab'", "'cd'", "'" + longLine + "'", "'e'", "'f'", "''", "'g'"};
+    for (std::uint32_t piece : {1u, 2u, 3u, 7u, 4096u, 0xFFFFFFFFu})
+    {
+        for (bool tellsRemaining : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << "piece " << piece << (tellsRemaining ? "" : ", remaining unknown"));
+            ChunkedReader reader(B(text), piece, tellsRemaining);
+            for (const std::string& line : expected)
+            {
+                EXPECT_EQ(Show(reader.ReadLatin1Line()), line);
+            }
+            EXPECT_FALSE(reader.HasFailed());
+            EXPECT_EQ(reader.GetPosition(), text.size());
+            EXPECT_EQ(Show(reader.ReadLatin1Line()), "null");
+            EXPECT_TRUE(reader.HasFailed());
+        }
+    }
+}
+
+TEST(StreamReader, BufferedWideLinesAcrossSourcePieces)
+{
+    // Units a, 0, b, CR, LF, c, CR, d, LF, then a last unit's odd first byte.
+    Bytes bytes = {'a', 0, 0, 0, 'b', 0, '\r', 0, '\n', 0, 'c', 0, '\r', 0, 'd', 0, '\n', 0, 'e'};
+    for (std::uint32_t piece : {1u, 2u, 3u, 5u, 0xFFFFFFFFu})
+    {
+        SCOPED_TRACE(testing::Message() << "piece " << piece);
+        ChunkedReader reader(bytes, piece);
+        EXPECT_EQ(Show(reader.ReadWideLine()), "'a'");
+        EXPECT_EQ(Show(reader.ReadWideLine()), "'b'");
+        EXPECT_EQ(Show(reader.ReadWideLine()), "'c'");
+        EXPECT_EQ(Show(reader.ReadWideLine()), "'d'");
+        EXPECT_FALSE(reader.HasFailed());
+        EXPECT_EQ(reader.GetPosition(), 18u);
+        EXPECT_EQ(Show(reader.ReadWideLine()), "null");
+        EXPECT_TRUE(reader.HasFailed());
+    }
+}
+
 TEST(StreamReader, Utf8AndLatin1LinesDecodeDifferently)
 {
     Bytes bytes = {0xC3, 0xA9, '\n', 0xC3, 0xA9, '\n'};
