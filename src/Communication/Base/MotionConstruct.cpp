@@ -33,24 +33,16 @@ void MotionConstruct::Withdraw()
 
 bool MotionConstruct::AddHandler(MotionConstructHandler* handler)
 {
-    if (handler == nullptr)
-        return false;
-    ScopedCriticalSection guard(lock);
-    if (handlers.FindNode(handler) != nullptr)
-        return false;
-    handlers.Append(handler);
-    return true;
+    return handlers.Add(handler);
 }
 
 void MotionConstruct::RemoveHandler(MotionConstructHandler* handler)
 {
-    ScopedCriticalSection guard(lock);
     handlers.Remove(handler);
 }
 
 std::uint32_t MotionConstruct::GetHandlerCount() const
 {
-    ScopedCriticalSection guard(lock);
     return handlers.Count();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Communication/Base/HandlerList.h"
 #include "Core/Concurrency/CriticalSection.h"
 #include "Core/Destructable.h"
 #include "Core/Types/Collections/PtrList.h"
@@ -65,7 +66,7 @@ private:
     const Core::Types::Uuid identifier;
     const bool absolutePlacement;
     mutable Core::Concurrency::CriticalSection lock;
-    Core::Types::Collections::PtrList<MotionConstructHandler> handlers;
+    HandlerList<MotionConstructHandler> handlers{lock};
     Core::Types::Composite::Matrix4f transform;
 };
 

@@ -56,24 +56,16 @@ void Universe::Withdraw()
 
 bool Universe::AddHandler(UniverseHandler* handler)
 {
-    if (handler == nullptr)
-        return false;
-    ScopedCriticalSection guard(lock);
-    if (handlers.FindNode(handler) != nullptr)
-        return false;
-    handlers.Append(handler);
-    return true;
+    return handlers.Add(handler);
 }
 
 void Universe::RemoveHandler(UniverseHandler* handler)
 {
-    ScopedCriticalSection guard(lock);
     handlers.Remove(handler);
 }
 
 std::uint32_t Universe::GetHandlerCount() const
 {
-    ScopedCriticalSection guard(lock);
     return handlers.Count();
 }
 

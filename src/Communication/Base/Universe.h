@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Communication/Base/HandlerList.h"
 #include "Core/Concurrency/CriticalSection.h"
 #include "Core/Destructable.h"
 #include "Core/Types/Collections/PtrList.h"
@@ -103,7 +104,7 @@ private:
     Manager& manager;
     const Core::Types::Uuid identifier;
     mutable Core::Concurrency::CriticalSection lock;
-    Core::Types::Collections::PtrList<UniverseHandler> handlers;
+    HandlerList<UniverseHandler> handlers{lock};
     std::uint8_t primaryLevels[ChannelCount] = {};
     std::uint8_t secondaryLevels[ChannelCount] = {};
     std::uint32_t secondaryTime = 0;
