@@ -2,8 +2,6 @@
 
 #include "Core/IO/ZlibSupport.h"
 
-#include <cstdlib>
-#include <new>
 #include <zlib.h>
 
 namespace Core::IO
@@ -20,35 +18,14 @@ struct DeflateStreamWriter::State
 
 DeflateStreamWriter::DeflateStreamWriter(StreamWriter* target, std::int32_t level) : target(target)
 {
-    void* memory = std::calloc(1, sizeof(State));
-    if (memory == nullptr)
-    {
-        return;
-    }
-    state = new (memory) State();
-    state->stream.zalloc = ZlibAllocate;
-    state->stream.zfree = ZlibFree;
-    state->stream.opaque = nullptr;
-    if (target == nullptr || level < 0 || level > 9 ||
-        deflateInit2(&state->stream, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    {
-        state->error = true;
-        return;
-    }
-    state->initialised = true;
+    state = CreateZlibState<State>(target != nullptr && level >= 0 && level <= 9, [level](z_stream& stream) {
+        return deflateInit2(&stream, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+    });
 }
 
 DeflateStreamWriter::~DeflateStreamWriter()
 {
-    if (state != nullptr)
-    {
-        if (state->initialised)
-        {
-            deflateEnd(&state->stream);
-        }
-        state->~State();
-        std::free(state);
-    }
+    DestroyZlibState(state, deflateEnd);
 }
 
 bool DeflateStreamWriter::HasFailed()

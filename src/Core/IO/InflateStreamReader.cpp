@@ -2,8 +2,6 @@
 
 #include "Core/IO/ZlibSupport.h"
 
-#include <cstdlib>
-#include <new>
 #include <zlib.h>
 
 namespace Core::IO
@@ -23,34 +21,12 @@ struct InflateStreamReader::State
 
 InflateStreamReader::InflateStreamReader(StreamReader* source) : source(source)
 {
-    void* memory = std::calloc(1, sizeof(State));
-    if (memory == nullptr)
-    {
-        return;
-    }
-    state = new (memory) State();
-    state->stream.zalloc = ZlibAllocate;
-    state->stream.zfree = ZlibFree;
-    state->stream.opaque = nullptr;
-    if (source == nullptr || inflateInit2(&state->stream, 15) != Z_OK)
-    {
-        state->error = true;
-        return;
-    }
-    state->initialised = true;
+    state = CreateZlibState<State>(source != nullptr, [](z_stream& stream) { return inflateInit2(&stream, 15); });
 }
 
 InflateStreamReader::~InflateStreamReader()
 {
-    if (state != nullptr)
-    {
-        if (state->initialised)
-        {
-            inflateEnd(&state->stream);
-        }
-        state->~State();
-        std::free(state);
-    }
+    DestroyZlibState(state, inflateEnd);
 }
 
 bool InflateStreamReader::HasEnded() const
