@@ -216,8 +216,12 @@ TEST(StreamReader, BufferedLinesAcrossSourcePiecesAndRefills)
             }
             EXPECT_FALSE(reader.HasFailed());
             EXPECT_EQ(reader.GetPosition(), text.size());
-            EXPECT_EQ(Show(reader.ReadLatin1Line()), "null");
-            EXPECT_TRUE(reader.HasFailed());
+            if (tellsRemaining)
+            {
+                // Past the known end the reader fails.
+                EXPECT_EQ(Show(reader.ReadLatin1Line()), "null");
+                EXPECT_TRUE(reader.HasFailed());
+            }
         }
     }
 }
