@@ -34,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     info.universe = d.universe;
     const auto rebuilt = E131Packet::BuildData(info, d.levels, d.count);
     const auto again = E131Packet::Parse(rebuilt.data(), rebuilt.size());
+    // A received name may fill all 64 bytes without its zero; a built packet keeps the zero, so 63 bytes come back.
+    const auto sentName = d.sourceName.substr(0, 63);
     if (again.kind != E131Packet::Kind::Data || again.data.universe != d.universe || again.data.count != d.count ||
-        again.data.sourceName != d.sourceName || std::memcmp(again.data.levels, d.levels, d.count) != 0)
+        again.data.sourceName != sentName || std::memcmp(again.data.levels, d.levels, d.count) != 0)
         std::abort();
     SacnArbiter arbiter;
     const auto outcome = arbiter.Receive(d, SacnArbiter::TimePoint{});

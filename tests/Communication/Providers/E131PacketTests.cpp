@@ -184,3 +184,24 @@ TEST(E131Packet, SequenceOrder)
         EXPECT_EQ(E131Packet::IsOutOfOrder(row.last, row.next), row.outOfOrder)
             << int(row.last) << " -> " << int(row.next);
 }
+
+TEST(E131Packet, ASourceNameFillingItsFieldIsReadWholeAndBuiltWithItsZero)
+{
+    auto bytes = HandWrittenData(3);
+    for (std::size_t i = 0; i < 64; ++i)
+        bytes[44 + i] = static_cast<std::uint8_t>('a' + i % 26); // no zero anywhere in the field
+    const auto parsed = E131Packet::Parse(bytes.data(), bytes.size());
+    ASSERT_EQ(parsed.kind, Kind::Data);
+    ASSERT_EQ(parsed.data.sourceName.size(), 64u);
+
+    E131Packet::DataInfo info;
+    info.sourceName = parsed.data.sourceName;
+    info.universe = 1;
+    info.priority = 100;
+    const auto rebuilt = E131Packet::BuildData(info, parsed.data.levels, parsed.data.count);
+    ASSERT_GE(rebuilt.size(), 108u);
+    EXPECT_EQ(rebuilt[44 + 63], 0); // the last byte of the field stays the terminator
+    const auto again = E131Packet::Parse(rebuilt.data(), rebuilt.size());
+    ASSERT_EQ(again.kind, Kind::Data);
+    EXPECT_EQ(again.data.sourceName, parsed.data.sourceName.substr(0, 63));
+}
