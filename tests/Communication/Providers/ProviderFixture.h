@@ -49,11 +49,21 @@ public:
         }
         changed.notify_all();
     }
+    // Some conditions (a universe the provider made) change without an Update, so the condition is also
+    // looked at every few milliseconds. The limit only ends a wait that would otherwise hang: it is generous,
+    // because a loaded machine running the sanitizers can be slow to deliver a datagram.
     bool WaitFor(const std::function<bool()>& condition,
-                 std::chrono::milliseconds limit = std::chrono::milliseconds(1500))
+                 std::chrono::milliseconds limit = std::chrono::milliseconds(10000))
     {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, limit, condition);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return condition();
+            changed.wait_for(lock, std::chrono::milliseconds(5));
+        }
+        return true;
     }
     std::mutex mutex;
 
