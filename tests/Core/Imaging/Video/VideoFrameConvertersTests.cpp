@@ -1,0 +1,120 @@
+#include "Core/Imaging/Video/VideoFrameConverters.h"
+
+#include "Platform/Media/SourceReader.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Core::Imaging::Video;
+
+namespace
+{
+std::vector<std::uint32_t> Run(FrameConverter converter, const std::vector<std::uint8_t>& source,
+                               std::int32_t sourcePitch, std::uint32_t width, std::uint32_t height,
+                               std::size_t firstRowOffset = 0)
+{
+    std::vector<std::uint32_t> pixels(std::size_t(width) * height, 0x12345678u);
+    converter(reinterpret_cast<std::uint8_t*>(pixels.data()), std::int32_t(width * 4), source.data() + firstRowOffset,
+              sourcePitch, width, height);
+    return pixels;
+}
+} // namespace
+
+TEST(VideoFrameConverters, Bt601IntegerPixels)
+{
+    // Worked by hand from R = (298C + 409E + 128) >> 8, G = (298C - 100D - 208E + 128) >> 8,
+    // B = (298C + 516D + 128) >> 8 with C = Y - 16, D = U - 128, E = V - 128, each clamped to 0..255.
+    const struct
+    {
+        int y, u, v;
+        std::uint32_t pixel;
+    } cases[] = {
+        {235, 128, 128, 0xFFFFFFFFu}, // white
+        {16, 128, 128, 0xFF000000u},  // black
+        {126, 128, 128, 0xFF808080u}, // (298 * 110 + 128) >> 8 = 128
+        {81, 90, 240, 0xFFFF0000u},   // red: G sum 2 -> 0, B sum -110 -> -1 -> 0
+        {255, 255, 255, 0xFFFF7DFFu}, // R 481 and B 534 clamp to 255, G 125
+        {0, 0, 0, 0xFF008700u},       // R and B below 0, G (34784 >> 8) = 135
+        {145, 54, 34, 0xFF00FF01u},   // green: R sum 124 -> 0, G 65522 -> 255, B 386 -> 1
+        {16, 90, 240, 0xFFB30000u},   // R 45936 -> 179, G and B below 0
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(YuvToPixel(c.y, c.u, c.v), c.pixel) << c.y << " " << c.u << " " << c.v;
+}
+
+TEST(VideoFrameConverters, Yuy2PairsShareChroma)
+{
+    // 235 128 16 128: a white pixel, then a black one. The second pair carries red's chroma for two lumas.
+    const std::vector<std::uint8_t> source = {235, 128, 16, 128, 81, 90, 235, 240};
+    const auto pixels = Run(&ConvertYuy2Frame, source, 8, 4, 1);
+    EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0xFFFFFFFFu, 0xFF000000u, 0xFFFF0000u, 0xFFFFB3B2u}));
+}
+
+TEST(VideoFrameConverters, Yuy2OddWidthWritesOnlyItsPixels)
+{
+    const std::vector<std::uint8_t> source = {235, 128, 16, 128, 16, 128, 235, 128, //
+                                              16, 128, 235, 128, 235, 128, 16, 128};
+    const auto pixels = Run(&ConvertYuy2Frame, source, 8, 3, 2);
+    EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, //
+                                                  0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu}));
+}
+
+TEST(VideoFrameConverters, Nv12BlocksOfTwoByTwoShareOnePair)
+{
+    // 4 x 2 luma at pitch 4 (all 16, one 235 per block), then one chroma row: grey for the left block, red's
+    // chroma for the right one.
+    const std::vector<std::uint8_t> source = {16, 235, 16, 16, //
+                                              16, 16, 16, 81,  //
+                                              128, 128, 90, 240};
+    const auto pixels = Run(&ConvertNv12Frame, source, 4, 4, 2);
+    EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0xFF000000u, 0xFFFFFFFFu, 0xFFB30000u, 0xFFB30000u, //
+                                                  0xFF000000u, 0xFF000000u, 0xFFB30000u, 0xFFFF0000u}));
+}
+
+TEST(VideoFrameConverters, Nv12OddHeightAndWidthStayInsideTheFrame)
+{
+    // 3 x 3 at pitch 4: three luma rows, then two chroma rows (the second one for the odd last row).
+    const std::vector<std::uint8_t> source = {16,  16,  235, 0,   16,  16, 16, 0, 235, 16, 16, 0,
+                                              128, 128, 128, 128, 128, 128, 81, 81};
+    const auto pixels = Run(&ConvertNv12Frame, source, 4, 3, 3);
+    EXPECT_EQ(pixels[2], 0xFFFFFFFFu);
+    EXPECT_EQ(pixels[4], 0xFF000000u);
+    EXPECT_EQ(pixels[6], 0xFFFFFFFFu);
+    EXPECT_EQ(pixels[7], 0xFF000000u);
+    EXPECT_EQ(pixels[8], 0xFF003900u) << "the odd last row takes the second chroma row: U = V = 81 gives G 57";
+}
+
+TEST(VideoFrameConverters, Rgb24BytesBecomeOpaquePixels)
+{
+    const std::vector<std::uint8_t> source = {0x10, 0x20, 0x30, 0xFF, 0x00, 0x80, 0xAA, 0xBB};
+    const auto pixels = Run(&ConvertRgb24Frame, source, 3, 2, 1);
+    EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0xFF302010u, 0xFF8000FFu}));
+}
+
+TEST(VideoFrameConverters, NegativePitchWalksRowsUpwards)
+{
+    // Three rows stored bottom-up (last row first in memory), read from the last stored row with a negative pitch.
+    const std::vector<std::uint8_t> rgb32 = {3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1};
+    EXPECT_EQ(Run(&CopyRgb32Frame, rgb32, -4, 1, 3, 8),
+              (std::vector<std::uint32_t>{0x01010101u, 0x02020202u, 0x03030303u}));
+    const std::vector<std::uint8_t> rgb24 = {3, 3, 3, 0, 2, 2, 2, 0, 1, 1, 1, 0};
+    EXPECT_EQ(Run(&ConvertRgb24Frame, rgb24, -4, 1, 3, 8),
+              (std::vector<std::uint32_t>{0xFF010101u, 0xFF020202u, 0xFF030303u}));
+}
+
+TEST(VideoFrameConverters, TableInOrderOfPreference)
+{
+    using namespace Platform::Media;
+    ASSERT_EQ(FrameConverterCount, 4u);
+    EXPECT_EQ(FrameConverters[0].subtype, 0x00000016u);
+    EXPECT_EQ(FrameConverters[1].subtype, 0x00000014u);
+    EXPECT_EQ(FrameConverters[2].subtype, 0x32595559u);
+    EXPECT_EQ(FrameConverters[3].subtype, 0x3231564Eu);
+    EXPECT_EQ(FindFrameConverter(Subtypes::Rgb32), &CopyRgb32Frame);
+    EXPECT_EQ(FindFrameConverter(Subtypes::Rgb24), &ConvertRgb24Frame);
+    EXPECT_EQ(FindFrameConverter(Subtypes::Yuy2), &ConvertYuy2Frame);
+    EXPECT_EQ(FindFrameConverter(Subtypes::Nv12), &ConvertNv12Frame);
+    EXPECT_EQ(FindFrameConverter(Subtypes::I420), nullptr);
+    EXPECT_EQ(FindFrameConverter(Subtypes::Mjpg), nullptr);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Short video clips written with FFmpeg's libraries for the video tests: raw (uncompressed) frames in a chosen
+// pixel format, so that what a reader gives back can be compared with what was written.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct AVFrame;
+
+namespace TestSupport
+{
+
+struct ClipSpec
+{
+    std::string path;
+    int pixelFormat = 0; // an AVPixelFormat
+    int width = 16;
+    int height = 8;
+    int frames = 3;
+    int framesPerSecond = 25;
+    std::string container = "nut"; // a muxer name: "nut", "avi", ...
+    std::string codec = "rawvideo";
+};
+
+// Writes spec.frames frames, each filled by fill(frame index, frame) (planes allocated in the spec's format and
+// size). False when any step fails.
+bool WriteClip(const ClipSpec& spec, const std::function<void(int index, AVFrame* frame)>& fill);
+
+} // namespace TestSupport
