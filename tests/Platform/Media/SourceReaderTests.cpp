@@ -178,7 +178,17 @@ std::string WriteFormatClip(const TestSupport::TemporaryFolder& folder, const Fo
     return spec.path;
 }
 
+void PrintTo(const FormatCase& format, std::ostream* out)
+{
+    *out << format.name;
+}
+
 class SourceReaderFormats : public ::testing::TestWithParam<FormatCase>
+{
+};
+
+// The formats that come with a view by rows (all but NV12).
+class SourceReaderRowViews : public ::testing::TestWithParam<FormatCase>
 {
 };
 
@@ -248,11 +258,9 @@ TEST_P(SourceReaderFormats, DeliversEveryFrameAsWrittenWithTimesThenEndOfStream)
     }
 }
 
-TEST_P(SourceReaderFormats, RowsOfTheTwoDimensionalViewMatchTheWrittenFrame)
+TEST_P(SourceReaderRowViews, RowsOfTheTwoDimensionalViewMatchTheWrittenFrame)
 {
     const FormatCase& format = GetParam();
-    if (format.output == Subtypes::Nv12)
-        GTEST_SKIP() << "NV12 samples come as one block (checked by the other test)";
     TestSupport::TemporaryFolder folder;
     const std::string path = WriteFormatClip(folder, format);
     Recorder recorder;
@@ -273,6 +281,8 @@ TEST_P(SourceReaderFormats, RowsOfTheTwoDimensionalViewMatchTheWrittenFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(PixelFormats, SourceReaderFormats, ::testing::ValuesIn(FormatCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PixelFormats, SourceReaderRowViews, ::testing::ValuesIn(FormatCases, FormatCases + 3),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SourceReader, AviRgb24FramesComeTopRowFirstPastRowPadding)

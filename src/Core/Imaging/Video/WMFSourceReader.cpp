@@ -200,6 +200,7 @@ void WMFSourceReader::Close()
         source = std::move(sourceReader);
         frameBuffer.reset();
         frameReady = false;
+        requestPending = false;
     }
     // Ending the source waits for its worker, which may be waiting for the lock: only after leaving it.
     source.reset();
@@ -216,7 +217,12 @@ int WMFSourceReader::RequestSample()
 {
     if (!sourceReader)
         return Results::InvalidRequest;
-    return sourceReader->ReadSample();
+    // One request at a time: while one is on its way, the next is asked for by its answer or the next tick.
+    if (requestPending)
+        return Results::Ok;
+    const int result = sourceReader->ReadSample();
+    requestPending = result == Results::Ok;
+    return result;
 }
 
 void WMFSourceReader::Start()
@@ -243,6 +249,7 @@ void WMFSourceReader::Rewind()
     if (!sourceReader || sourceReader->Flush() != Results::Ok)
     {
         flushing = false;
+        requestPending = false;
         RequestSample();
     }
 }
@@ -279,6 +286,7 @@ bool WMFSourceReader::Update(bool* updated)
 void WMFSourceReader::OnReadSample(int status, std::uint32_t flags, std::int64_t timestamp, const Media::Sample* sample)
 {
     ScopedCriticalSection guard(lock);
+    requestPending = false;
     if (flushing)
         return;
     if (takeNext)
@@ -290,7 +298,9 @@ void WMFSourceReader::OnReadSample(int status, std::uint32_t flags, std::int64_t
     lastSampleTime = timestamp;
     if (sample)
     {
-        if (timestamp >= clock)
+        // A late file sample is skipped; a device's frame is live whenever it comes, so it is always shown (its
+        // time stamp is taken before the answer waits for the lock, so a tick in between would drop it).
+        if (timestamp >= clock || mode == ModeDevice)
             lastConversionResult = ConvertFrame(*sample);
     }
     else if (flags & Media::SampleFlags::EndOfStream)
@@ -301,6 +311,20 @@ void WMFSourceReader::OnReadSample(int status, std::uint32_t flags, std::int64_t
     {
         if (clock - lastSampleTime > CatchUpSeekDistance)
             sourceReader->SetCurrentPosition(clock);
+        RequestSample();
+    }
+}
+
+void WMFSourceReader::OnFlush()
+{
+    ScopedCriticalSection guard(lock);
+    // The flush dropped every request still waiting.
+    requestPending = false;
+    flushing = false;
+    if (pendingPosition >= 0 && sourceReader)
+    {
+        sourceReader->SetCurrentPosition(pendingPosition);
+        pendingPosition = -1;
         RequestSample();
     }
 }

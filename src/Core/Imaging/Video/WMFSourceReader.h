@@ -128,6 +128,7 @@ private:
     bool running = false;
     bool flushing = false;
     bool takeNext = false;
+    bool requestPending = false; // a sample request is on its way
     int lastConversionResult = Results::Ok;
     Counter* counter = nullptr;
     Core::Concurrency::CriticalSection lock;

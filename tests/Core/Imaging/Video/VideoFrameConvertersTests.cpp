@@ -10,9 +10,9 @@ using namespace Core::Imaging::Video;
 
 namespace
 {
-std::vector<std::uint32_t> Run(FrameConverter converter, const std::vector<std::uint8_t>& source,
-                               std::int32_t sourcePitch, std::uint32_t width, std::uint32_t height,
-                               std::size_t firstRowOffset = 0)
+std::vector<std::uint32_t> Convert(FrameConverter converter, const std::vector<std::uint8_t>& source,
+                                   std::int32_t sourcePitch, std::uint32_t width, std::uint32_t height,
+                                   std::size_t firstRowOffset = 0)
 {
     std::vector<std::uint32_t> pixels(std::size_t(width) * height, 0x12345678u);
     converter(reinterpret_cast<std::uint8_t*>(pixels.data()), std::int32_t(width * 4), source.data() + firstRowOffset,
@@ -47,15 +47,15 @@ TEST(VideoFrameConverters, Yuy2PairsShareChroma)
 {
     // 235 128 16 128: a white pixel, then a black one. The second pair carries red's chroma for two lumas.
     const std::vector<std::uint8_t> source = {235, 128, 16, 128, 81, 90, 235, 240};
-    const auto pixels = Run(&ConvertYuy2Frame, source, 8, 4, 1);
+    const auto pixels = Convert(&ConvertYuy2Frame, source, 8, 4, 1);
     EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0xFFFFFFFFu, 0xFF000000u, 0xFFFF0000u, 0xFFFFB3B2u}));
 }
 
 TEST(VideoFrameConverters, Yuy2OddWidthWritesOnlyItsPixels)
 {
-    const std::vector<std::uint8_t> source = {235, 128, 16, 128, 16, 128, 235, 128, //
-                                              16, 128, 235, 128, 235, 128, 16, 128};
-    const auto pixels = Run(&ConvertYuy2Frame, source, 8, 3, 2);
+    const std::vector<std::uint8_t> source = {235, 128, 16,  128, 16,  128, 235, 128, //
+                                              16,  128, 235, 128, 235, 128, 16,  128};
+    const auto pixels = Convert(&ConvertYuy2Frame, source, 8, 3, 2);
     EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, //
                                                   0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu}));
 }
@@ -64,10 +64,10 @@ TEST(VideoFrameConverters, Nv12BlocksOfTwoByTwoShareOnePair)
 {
     // 4 x 2 luma at pitch 4 (all 16, one 235 per block), then one chroma row: grey for the left block, red's
     // chroma for the right one.
-    const std::vector<std::uint8_t> source = {16, 235, 16, 16, //
-                                              16, 16, 16, 81,  //
+    const std::vector<std::uint8_t> source = {16,  235, 16, 16, //
+                                              16,  16,  16, 81, //
                                               128, 128, 90, 240};
-    const auto pixels = Run(&ConvertNv12Frame, source, 4, 4, 2);
+    const auto pixels = Convert(&ConvertNv12Frame, source, 4, 4, 2);
     EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0xFF000000u, 0xFFFFFFFFu, 0xFFB30000u, 0xFFB30000u, //
                                                   0xFF000000u, 0xFF000000u, 0xFFB30000u, 0xFFFF0000u}));
 }
@@ -75,9 +75,9 @@ TEST(VideoFrameConverters, Nv12BlocksOfTwoByTwoShareOnePair)
 TEST(VideoFrameConverters, Nv12OddHeightAndWidthStayInsideTheFrame)
 {
     // 3 x 3 at pitch 4: three luma rows, then two chroma rows (the second one for the odd last row).
-    const std::vector<std::uint8_t> source = {16,  16,  235, 0,   16,  16, 16, 0, 235, 16, 16, 0,
-                                              128, 128, 128, 128, 128, 128, 81, 81};
-    const auto pixels = Run(&ConvertNv12Frame, source, 4, 3, 3);
+    const std::vector<std::uint8_t> source = {16, 16, 235, 0,   16,  16,  16,  0,   235, 16,
+                                              16, 0,  128, 128, 128, 128, 128, 128, 81,  81};
+    const auto pixels = Convert(&ConvertNv12Frame, source, 4, 3, 3);
     EXPECT_EQ(pixels[2], 0xFFFFFFFFu);
     EXPECT_EQ(pixels[4], 0xFF000000u);
     EXPECT_EQ(pixels[6], 0xFFFFFFFFu);
@@ -88,7 +88,7 @@ TEST(VideoFrameConverters, Nv12OddHeightAndWidthStayInsideTheFrame)
 TEST(VideoFrameConverters, Rgb24BytesBecomeOpaquePixels)
 {
     const std::vector<std::uint8_t> source = {0x10, 0x20, 0x30, 0xFF, 0x00, 0x80, 0xAA, 0xBB};
-    const auto pixels = Run(&ConvertRgb24Frame, source, 3, 2, 1);
+    const auto pixels = Convert(&ConvertRgb24Frame, source, 3, 2, 1);
     EXPECT_EQ(pixels, (std::vector<std::uint32_t>{0xFF302010u, 0xFF8000FFu}));
 }
 
@@ -96,10 +96,10 @@ TEST(VideoFrameConverters, NegativePitchWalksRowsUpwards)
 {
     // Three rows stored bottom-up (last row first in memory), read from the last stored row with a negative pitch.
     const std::vector<std::uint8_t> rgb32 = {3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1};
-    EXPECT_EQ(Run(&CopyRgb32Frame, rgb32, -4, 1, 3, 8),
+    EXPECT_EQ(Convert(&CopyRgb32Frame, rgb32, -4, 1, 3, 8),
               (std::vector<std::uint32_t>{0x01010101u, 0x02020202u, 0x03030303u}));
     const std::vector<std::uint8_t> rgb24 = {3, 3, 3, 0, 2, 2, 2, 0, 1, 1, 1, 0};
-    EXPECT_EQ(Run(&ConvertRgb24Frame, rgb24, -4, 1, 3, 8),
+    EXPECT_EQ(Convert(&ConvertRgb24Frame, rgb24, -4, 1, 3, 8),
               (std::vector<std::uint32_t>{0xFF010101u, 0xFF020202u, 0xFF030303u}));
 }
 
