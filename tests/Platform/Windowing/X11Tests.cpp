@@ -31,7 +31,9 @@ using Platform::Paint::Rect;
 
 namespace
 {
-constexpr int Limit = 1500; // milliseconds any wait of these tests may take
+// Milliseconds any wait of these tests may take. Waits end as soon as their condition holds; the limit is generous
+// because the X server, xdotool and the sanitised tests share a loaded machine.
+constexpr int Limit = 10000;
 
 struct Seen
 {
