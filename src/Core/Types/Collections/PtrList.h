@@ -3,13 +3,11 @@
 #include "Core/Comparer.h"
 #include "Core/Destructable.h"
 #include "Core/ReferenceCounted.h"
+#include "Core/Types/Collections/NodeChain.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <type_traits>
-#include <utility>
 
 namespace Core::Types::Collections
 {
@@ -31,6 +29,7 @@ public:
 
     private:
         friend class PtrList;
+        friend class NodeChain<Node>;
         Node(PtrList* list, Node* previous, T* item, Core::Destructable* owned) noexcept
             : list(list), previous(previous), item(item), owned(owned)
         {
@@ -43,25 +42,8 @@ public:
         Core::Destructable* owned;
     };
 
-    // Walks the items from the head. The iterator steps to the node it remembered before the caller acted on
-    // the current one, so the current node may be removed during the walk.
-    class Iterator
-    {
-    public:
-        explicit Iterator(Node* node) noexcept : node(node), following(node ? node->Next() : nullptr) {}
-        T* operator*() const noexcept { return node->Item(); }
-        Iterator& operator++() noexcept
-        {
-            node = following;
-            following = node ? node->Next() : nullptr;
-            return *this;
-        }
-        bool operator==(const Iterator& other) const noexcept { return node == other.node; }
-
-    private:
-        Node* node;
-        Node* following;
-    };
+    // Walks the items from the head; the current node may be removed during the walk.
+    using Iterator = NodeWalk<Node, &Node::Item>;
 
     PtrList() noexcept = default;
     PtrList(const PtrList&) = delete;
@@ -78,28 +60,23 @@ public:
     }
     ~PtrList() override { RemoveAll(); }
 
-    std::uint32_t Count() const noexcept { return count; }
-    bool IsEmpty() const noexcept { return count == 0; }
-    Node* Head() const noexcept { return head; }
-    Node* Tail() const noexcept { return tail; }
+    std::uint32_t Count() const noexcept { return chain.Count(); }
+    bool IsEmpty() const noexcept { return chain.Count() == 0; }
+    Node* Head() const noexcept { return chain.Head(); }
+    Node* Tail() const noexcept { return chain.Tail(); }
 
     // Appends a node for item that owns `owned` (null: a non-owning node) and returns it. The list takes
     // ownership on the call: when no node is added (a null item or no memory), `owned` is deleted at once
     // and the result is null.
     Node* AddNode(T* item, Core::Destructable* owned)
     {
-        Node* node = item ? new (std::nothrow) Node(this, tail, item, owned) : nullptr;
+        Node* node = item ? new (std::nothrow) Node(this, chain.Tail(), item, owned) : nullptr;
         if (!node)
         {
             delete owned;
             return nullptr;
         }
-        if (tail)
-            tail->next = node;
-        else
-            head = node;
-        tail = node;
-        ++count;
+        chain.LinkAtTail(node);
         return node;
     }
 
@@ -114,21 +91,14 @@ public:
     {
         if (!node || node->list != this)
             return;
-        Core::Destructable* owned = Unlink(node);
+        chain.Unlink(node);
+        Core::Destructable* owned = node->owned;
         delete node;
         delete owned;
     }
 
     // The first node holding item, or null.
-    Node* FindNode(const T* item) const noexcept
-    {
-        for (Node* node = head; node; node = node->next)
-        {
-            if (node->item == item)
-                return node;
-        }
-        return nullptr;
-    }
+    Node* FindNode(const T* item) const noexcept { return chain.Find(item); }
 
     // Removes the first node holding item; false when there is none.
     bool Remove(const T* item)
@@ -141,63 +111,26 @@ public:
     // Removes the nodes from the head until the list is empty.
     void RemoveAll()
     {
-        while (head)
-            RemoveNode(head);
+        while (chain.Head())
+            RemoveNode(chain.Head());
     }
 
     // Orders the nodes by their items (not stable). The nodes themselves stay, only their links change; when
     // the working array cannot be allocated the list stays as it was.
-    void Sort(const Core::Comparer<T>& comparer)
-    {
-        if (count < 2)
-            return;
-        std::unique_ptr<Node*[]> nodes(new (std::nothrow) Node*[count]);
-        if (!nodes)
-            return;
-        std::uint32_t n = 0;
-        for (Node* node = head; node; node = node->next)
-            nodes[n++] = node;
-        std::sort(nodes.get(), nodes.get() + n,
-                  [&comparer](const Node* a, const Node* b) { return comparer.Compare(*a->item, *b->item) < 0; });
-        for (std::uint32_t i = 0; i < n; ++i)
-        {
-            nodes[i]->previous = i ? nodes[i - 1] : nullptr;
-            nodes[i]->next = i + 1 < n ? nodes[i + 1] : nullptr;
-        }
-        head = nodes[0];
-        tail = nodes[n - 1];
-    }
+    void Sort(const Core::Comparer<T>& comparer) { chain.Sort(comparer); }
 
-    Iterator begin() const noexcept { return Iterator(head); }
+    Iterator begin() const noexcept { return Iterator(chain.Head()); }
     Iterator end() const noexcept { return Iterator(nullptr); }
 
 private:
-    Core::Destructable* Unlink(Node* node) noexcept
-    {
-        if (node->previous)
-            node->previous->next = node->next;
-        else
-            head = node->next;
-        if (node->next)
-            node->next->previous = node->previous;
-        else
-            tail = node->previous;
-        --count;
-        return node->owned;
-    }
-
     void TakeNodes(PtrList& other) noexcept
     {
-        head = std::exchange(other.head, nullptr);
-        tail = std::exchange(other.tail, nullptr);
-        count = std::exchange(other.count, 0);
-        for (Node* node = head; node; node = node->next)
+        chain.Take(other.chain);
+        for (Node* node = chain.Head(); node; node = node->next)
             node->list = this;
     }
 
-    std::uint32_t count = 0;
-    Node* head = nullptr;
-    Node* tail = nullptr;
+    NodeChain<Node> chain;
 };
 
 } // namespace Core::Types::Collections

@@ -2,13 +2,11 @@
 
 #include "Core/Comparer.h"
 #include "Core/ReferenceCounted.h"
+#include "Core/Types/Collections/NodeChain.h"
 #include "Core/Types/Ref.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <new>
-#include <utility>
 
 namespace Core::Types::Collections
 {
@@ -28,6 +26,7 @@ public:
 
     private:
         friend class RefList;
+        friend class NodeChain<Node>;
         Node(RefList* list, Node* previous, T* item) noexcept : list(list), previous(previous), item(item) {}
 
         RefList* list;
@@ -42,7 +41,7 @@ public:
     class Iterator
     {
     public:
-        explicit Iterator(const RefList& list) noexcept : Iterator(list.head) {}
+        explicit Iterator(const RefList& list) noexcept : Iterator(list.chain.Head()) {}
         explicit Iterator(Node* node) noexcept : current(node), following(node ? node->Next() : nullptr)
         {
             if (current)
@@ -79,26 +78,21 @@ public:
     RefList& operator=(const RefList&) = delete;
     ~RefList() override { RemoveAll(); }
 
-    std::uint32_t Count() const noexcept { return count; }
-    bool IsEmpty() const noexcept { return count == 0; }
-    Node* Head() const noexcept { return head; }
-    Node* Tail() const noexcept { return tail; }
+    std::uint32_t Count() const noexcept { return chain.Count(); }
+    bool IsEmpty() const noexcept { return chain.Count() == 0; }
+    Node* Head() const noexcept { return chain.Head(); }
+    Node* Tail() const noexcept { return chain.Tail(); }
 
     // Appends a node holding a new reference to item; null (nothing added) for a null item or no memory.
     Node* AddNode(T* item)
     {
         if (!item)
             return nullptr;
-        Node* node = new (std::nothrow) Node(this, tail, item);
+        Node* node = new (std::nothrow) Node(this, chain.Tail(), item);
         if (!node)
             return nullptr;
         static_cast<const Core::ReferenceCounted*>(item)->AddReference();
-        if (tail)
-            tail->next = node;
-        else
-            head = node;
-        tail = node;
-        ++count;
+        chain.LinkAtTail(node);
         return node;
     }
     Node* Append(const Ref<T>& item) { return AddNode(item.Get()); }
@@ -108,29 +102,13 @@ public:
     {
         if (!node || node->list != this)
             return;
-        if (node->previous)
-            node->previous->next = node->next;
-        else
-            head = node->next;
-        if (node->next)
-            node->next->previous = node->previous;
-        else
-            tail = node->previous;
-        --count;
+        chain.Unlink(node);
         T* item = node->item;
         delete node;
         static_cast<const Core::ReferenceCounted*>(item)->Release();
     }
 
-    Node* FindNode(const T* item) const noexcept
-    {
-        for (Node* node = head; node; node = node->next)
-        {
-            if (node->item == item)
-                return node;
-        }
-        return nullptr;
-    }
+    Node* FindNode(const T* item) const noexcept { return chain.Find(item); }
 
     // Removes the first node holding item; false when there is none.
     bool Remove(const T* item)
@@ -143,40 +121,19 @@ public:
     // Releases every reference, from the head.
     void RemoveAll()
     {
-        while (head)
-            RemoveNode(head);
+        while (chain.Head())
+            RemoveNode(chain.Head());
     }
 
     // Orders the nodes by their items (not stable); when the working array cannot be allocated the list
     // stays as it was.
-    void Sort(const Core::Comparer<T>& comparer)
-    {
-        if (count < 2)
-            return;
-        std::unique_ptr<Node*[]> nodes(new (std::nothrow) Node*[count]);
-        if (!nodes)
-            return;
-        std::uint32_t n = 0;
-        for (Node* node = head; node; node = node->next)
-            nodes[n++] = node;
-        std::sort(nodes.get(), nodes.get() + n,
-                  [&comparer](const Node* a, const Node* b) { return comparer.Compare(*a->item, *b->item) < 0; });
-        for (std::uint32_t i = 0; i < n; ++i)
-        {
-            nodes[i]->previous = i ? nodes[i - 1] : nullptr;
-            nodes[i]->next = i + 1 < n ? nodes[i + 1] : nullptr;
-        }
-        head = nodes[0];
-        tail = nodes[n - 1];
-    }
+    void Sort(const Core::Comparer<T>& comparer) { chain.Sort(comparer); }
 
-    Iterator begin() const noexcept { return Iterator(head); }
+    Iterator begin() const noexcept { return Iterator(chain.Head()); }
     Iterator end() const noexcept { return Iterator(nullptr); }
 
 private:
-    std::uint32_t count = 0;
-    Node* head = nullptr;
-    Node* tail = nullptr;
+    NodeChain<Node> chain;
 };
 
 } // namespace Core::Types::Collections
