@@ -50,12 +50,12 @@ bool Drain(Resources& r, AVStream* stream)
 }
 } // namespace
 
-bool WriteClip(const ClipSpec& spec, const std::function<void(int index, AVFrame* frame)>& fill)
+bool WriteClip(const ClipSpec& recipe, const std::function<void(int index, AVFrame* frame)>& fill)
 {
     Resources r;
-    if (avformat_alloc_output_context2(&r.format, nullptr, spec.container.c_str(), spec.path.c_str()) < 0)
+    if (avformat_alloc_output_context2(&r.format, nullptr, recipe.container.c_str(), recipe.path.c_str()) < 0)
         return false;
-    const AVCodec* encoder = avcodec_find_encoder_by_name(spec.codec.c_str());
+    const AVCodec* encoder = avcodec_find_encoder_by_name(recipe.codec.c_str());
     if (!encoder)
         return false;
     AVStream* stream = avformat_new_stream(r.format, nullptr);
@@ -64,28 +64,28 @@ bool WriteClip(const ClipSpec& spec, const std::function<void(int index, AVFrame
     r.packet = av_packet_alloc();
     if (!stream || !r.codec || !r.frame || !r.packet)
         return false;
-    r.codec->width = spec.width;
-    r.codec->height = spec.height;
-    r.codec->pix_fmt = AVPixelFormat(spec.pixelFormat);
-    r.codec->time_base = AVRational{1, spec.framesPerSecond};
-    r.codec->framerate = AVRational{spec.framesPerSecond, 1};
+    r.codec->width = recipe.width;
+    r.codec->height = recipe.height;
+    r.codec->pix_fmt = AVPixelFormat(recipe.pixelFormat);
+    r.codec->time_base = AVRational{1, recipe.framesPerSecond};
+    r.codec->framerate = AVRational{recipe.framesPerSecond, 1};
     r.codec->gop_size = 12;
     if (r.format->oformat->flags & AVFMT_GLOBALHEADER)
         r.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(r.codec, encoder, nullptr) < 0 || avcodec_parameters_from_context(stream->codecpar, r.codec) < 0)
         return false;
     stream->time_base = r.codec->time_base;
-    if (avio_open(&r.format->pb, spec.path.c_str(), AVIO_FLAG_WRITE) < 0)
+    if (avio_open(&r.format->pb, recipe.path.c_str(), AVIO_FLAG_WRITE) < 0)
         return false;
     r.opened = true;
     if (avformat_write_header(r.format, nullptr) < 0)
         return false;
-    r.frame->format = spec.pixelFormat;
-    r.frame->width = spec.width;
-    r.frame->height = spec.height;
+    r.frame->format = recipe.pixelFormat;
+    r.frame->width = recipe.width;
+    r.frame->height = recipe.height;
     if (av_frame_get_buffer(r.frame, 0) < 0)
         return false;
-    for (int index = 0; index < spec.frames; ++index)
+    for (int index = 0; index < recipe.frames; ++index)
     {
         if (av_frame_make_writable(r.frame) < 0)
             return false;

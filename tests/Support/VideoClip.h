@@ -23,8 +23,8 @@ struct ClipSpec
     std::string codec = "rawvideo";
 };
 
-// Writes spec.frames frames, each filled by fill(frame index, frame) (planes allocated in the spec's format and
+// Writes recipe.frames frames, each filled by fill(frame index, frame) (planes allocated in the recipe's format and
 // size). False when any step fails.
-bool WriteClip(const ClipSpec& spec, const std::function<void(int index, AVFrame* frame)>& fill);
+bool WriteClip(const ClipSpec& recipe, const std::function<void(int index, AVFrame* frame)>& fill);
 
 } // namespace TestSupport

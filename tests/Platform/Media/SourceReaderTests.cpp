@@ -165,17 +165,17 @@ std::vector<std::uint8_t> ExpectedRows(const FormatCase& format, int index)
 std::string WriteFormatClip(const TestSupport::TemporaryFolder& folder, const FormatCase& format,
                             const std::string& container = "nut")
 {
-    TestSupport::ClipSpec spec;
-    spec.path = (std::filesystem::path(folder.Path()) / (std::string(format.name) + "." + container)).string();
-    spec.pixelFormat = format.written;
-    spec.width = Width;
-    spec.height = Height;
-    spec.frames = Frames;
-    spec.container = container;
+    TestSupport::ClipSpec recipe;
+    recipe.path = (std::filesystem::path(folder.Path()) / (std::string(format.name) + "." + container)).string();
+    recipe.pixelFormat = format.written;
+    recipe.width = Width;
+    recipe.height = Height;
+    recipe.frames = Frames;
+    recipe.container = container;
     const bool written = TestSupport::WriteClip(
-        spec, [&](int index, AVFrame* frame) { FillPattern(index, frame, format.planeBytes, format.planeRows); });
+        recipe, [&](int index, AVFrame* frame) { FillPattern(index, frame, format.planeBytes, format.planeRows); });
     EXPECT_TRUE(written) << format.name;
-    return spec.path;
+    return recipe.path;
 }
 
 void PrintTo(const FormatCase& format, std::ostream* out)

@@ -38,14 +38,14 @@ struct SessionFixture : ::testing::Test
 
     void SetUp() override
     {
-        TestSupport::ClipSpec spec;
-        spec.path = folder / "camera.nut";
-        spec.pixelFormat = AV_PIX_FMT_YUYV422;
-        spec.width = 4;
-        spec.height = 2;
-        spec.frames = 3;
+        TestSupport::ClipSpec recipe;
+        recipe.path = folder / "camera.nut";
+        recipe.pixelFormat = AV_PIX_FMT_YUYV422;
+        recipe.width = 4;
+        recipe.height = 2;
+        recipe.frames = 3;
         // Left half red (Y 81, U 90, V 240), right half white.
-        ASSERT_TRUE(TestSupport::WriteClip(spec, [](int, AVFrame* frame) {
+        ASSERT_TRUE(TestSupport::WriteClip(recipe, [](int, AVFrame* frame) {
             for (int y = 0; y < 2; ++y)
             {
                 std::uint8_t* row = frame->data[0] + std::ptrdiff_t(frame->linesize[0]) * y;
@@ -53,7 +53,7 @@ struct SessionFixture : ::testing::Test
                 std::copy(bytes, bytes + 8, row);
             }
         }));
-        clip = spec.path;
+        clip = recipe.path;
         WMFVideoFramework::SetDeviceListSource([this] {
             std::lock_guard lock(mutex);
             return present;

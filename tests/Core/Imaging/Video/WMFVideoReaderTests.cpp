@@ -102,20 +102,20 @@ const ClipCase ClipCases[] = {
 
 std::string WriteClip(const TestSupport::TemporaryFolder& folder, const ClipCase& clip)
 {
-    TestSupport::ClipSpec spec;
-    spec.path = folder / (std::string(clip.name) + ".nut");
-    spec.pixelFormat = clip.format;
-    spec.width = Width;
-    spec.height = Height;
-    spec.frames = Frames;
-    const bool written = TestSupport::WriteClip(spec, [&](int index, AVFrame* frame) {
+    TestSupport::ClipSpec recipe;
+    recipe.path = folder / (std::string(clip.name) + ".nut");
+    recipe.pixelFormat = clip.format;
+    recipe.width = Width;
+    recipe.height = Height;
+    recipe.frames = Frames;
+    const bool written = TestSupport::WriteClip(recipe, [&](int index, AVFrame* frame) {
         if (clip.format == AV_PIX_FMT_BGRA || clip.format == AV_PIX_FMT_BGR24)
             FillRgb(frame, index, clip.format == AV_PIX_FMT_BGRA ? 4 : 3);
         else
             FillYuv(frame, index);
     });
     EXPECT_TRUE(written);
-    return spec.path;
+    return recipe.path;
 }
 
 // A counter the test moves by whole frames (25 per second).
