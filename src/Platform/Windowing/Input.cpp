@@ -227,7 +227,12 @@ void KeyDown(int key)
     WindowHandle focus = GetFocus();
     if (focus == NoWindow || Blocked(focus))
         return;
-    PostMessage(focus, Messages::KeyDown, static_cast<std::uintptr_t>(key), 1 | (repeat ? KeyRepeatBit : 0));
+    std::intptr_t flags = 1 | (repeat ? KeyRepeatBit : 0) | KeyModifiersRecordedBit;
+    if (IsKeyDown(Keys::Shift))
+        flags |= KeyShiftBit;
+    if (IsKeyDown(Keys::Control))
+        flags |= KeyControlBit;
+    PostMessage(focus, Messages::KeyDown, static_cast<std::uintptr_t>(key), flags);
 }
 
 void KeyUp(int key)

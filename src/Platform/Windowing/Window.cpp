@@ -1235,8 +1235,9 @@ bool TranslateMessage(const Message& message)
     if (message.message != Messages::KeyDown)
         return false;
     int key = static_cast<int>(message.wParam);
-    bool shift = IsKeyDown(Keys::Shift);
-    bool control = IsKeyDown(Keys::Control);
+    const bool recorded = (message.lParam & KeyModifiersRecordedBit) != 0;
+    bool shift = recorded ? (message.lParam & KeyShiftBit) != 0 : IsKeyDown(Keys::Shift);
+    bool control = recorded ? (message.lParam & KeyControlBit) != 0 : IsKeyDown(Keys::Control);
     char16_t character = 0;
     if (key >= 'A' && key <= 'Z')
         character = control ? char16_t(key - 'A' + 1) : char16_t(shift ? key : key - 'A' + 'a');

@@ -335,5 +335,10 @@ constexpr int F12 = 0x7B;
 
 // The bit of a key message's lParam that marks an auto-repeat.
 constexpr std::intptr_t KeyRepeatBit = 1 << 30;
+// A key-down posted by the input layer records the Shift and Control state of the moment it was queued, so that
+// the character TranslateMessage makes from it does not depend on keys released since.
+constexpr std::intptr_t KeyModifiersRecordedBit = 1 << 25;
+constexpr std::intptr_t KeyShiftBit = 1 << 26;
+constexpr std::intptr_t KeyControlBit = 1 << 27;
 
 } // namespace Platform::Windowing
