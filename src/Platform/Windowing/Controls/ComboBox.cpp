@@ -309,10 +309,7 @@ std::intptr_t ComboProcedure(WindowHandle combo, std::uint32_t message, std::uin
         return 0;
     }
     case Messages::SetFont:
-        Detail::SetFontOf(combo, wParam ? *reinterpret_cast<const Paint::FontHandle*>(wParam) : nullptr);
-        if (lParam)
-            InvalidateRect(combo, nullptr, true);
-        return 0;
+        return Detail::HandleSetFont(combo, wParam, lParam);
     case M::EraseBackground:
         return 1;
     case M::Paint:

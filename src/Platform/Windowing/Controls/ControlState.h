@@ -62,6 +62,8 @@ void NotifyParent(WindowHandle control, std::uint16_t code);
 
 // Fonts set with SetFont, by window.
 void SetFontOf(WindowHandle control, Paint::FontHandle font);
+// Answers the set-font message: takes the font in wParam (a FontHandle*, or none) and repaints when lParam asks.
+std::intptr_t HandleSetFont(WindowHandle control, std::uintptr_t wParam, std::intptr_t lParam);
 void ForgetFont(WindowHandle control);
 
 // A sunken edge of two pixels just inside the rectangle (what the client-edge style draws).

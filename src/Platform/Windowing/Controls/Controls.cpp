@@ -40,6 +40,14 @@ void NotifyParent(WindowHandle control, std::uint16_t code)
                 static_cast<std::intptr_t>(control));
 }
 
+std::intptr_t HandleSetFont(WindowHandle control, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    SetFontOf(control, wParam ? *reinterpret_cast<const Paint::FontHandle*>(wParam) : nullptr);
+    if (lParam)
+        InvalidateRect(control, nullptr, true);
+    return 0;
+}
+
 void SetFontOf(WindowHandle control, Paint::FontHandle font)
 {
     std::lock_guard lock(FontsLock());

@@ -212,10 +212,7 @@ std::intptr_t EditProcedure(WindowHandle window, std::uint32_t message, std::uin
         Detail::ForgetFont(window);
         return 0;
     case Messages::SetFont:
-        Detail::SetFontOf(window, wParam ? *reinterpret_cast<const Paint::FontHandle*>(wParam) : nullptr);
-        if (lParam)
-            InvalidateRect(window, nullptr, true);
-        return 0;
+        return Detail::HandleSetFont(window, wParam, lParam);
     case M::EraseBackground:
         return 1;
     case M::Paint:

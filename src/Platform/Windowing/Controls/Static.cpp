@@ -17,10 +17,7 @@ std::intptr_t StaticProcedure(WindowHandle window, std::uint32_t message, std::u
         Detail::ForgetFont(window);
         return 0;
     case Messages::SetFont:
-        Detail::SetFontOf(window, wParam ? *reinterpret_cast<const Paint::FontHandle*>(wParam) : nullptr);
-        if (lParam)
-            InvalidateRect(window, nullptr, true);
-        return 0;
+        return Detail::HandleSetFont(window, wParam, lParam);
     case M::EraseBackground:
         return 1; // painted with the text, in the colours the parent gives
     case M::Paint: {
