@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Core/IO/BlockTree.h"
+#include "Core/IO/StreamingContext.h"
+#include "Core/Types/Composite/Matrix4f.h"
+#include "Core/Types/String.h"
+#include "Core/Types/Uuid.h"
+#include "Model/Base/DocumentNodeList.h"
+#include "Model/Base/DocumentProperty.h"
+#include "Model/Base/ProjectItem.h"
+
+#include <cstdint>
+
+namespace Core::IO
+{
+class StreamReader;
+class StreamWriter;
+} // namespace Core::IO
+
+namespace Model::Base
+{
+
+// A stored arrangement of the venue: for each object that takes part in scenes, the transformation it had and
+// whether it was hidden. Records refer to their objects by identifier only, so a record of an object that has
+// gone is simply passed over.
+//
+// Block-tree form: element "Scene" with "Identifier", "Name", "DMXControlSlot" and one "ObjectRecord" element per
+// record ("Identifier", "Transformation", "Hidden").
+// Stream form: identifier, name, u32 DMX control slot, u32 record count, then per record the object identifier,
+// the 64 bytes of the transformation and a hidden byte.
+class Scene : public ProjectItem
+{
+public:
+    static constexpr std::int32_t TypeId = 0x150000;
+    static constexpr std::uint32_t NameId = TypeId + 1;
+    static constexpr std::uint32_t DmxControlSlotId = TypeId + 2;
+    static constexpr std::uint32_t ObjectRecordsId = TypeId + 3;
+
+    // Bytes of one record in the stream form: identifier, transformation, hidden byte.
+    static constexpr std::uint32_t StreamRecordSize = 16 + 64 + 1;
+
+    // Where one object stood and whether it was hidden. Plain fields: a record changes only by being replaced.
+    class ObjectRecord : public ProjectItem
+    {
+    public:
+        static constexpr std::int32_t TypeId = 0x360000;
+
+        explicit ObjectRecord(Document* document);
+        ObjectRecord(Document* document, const Core::Types::Uuid& object,
+                     const Core::Types::Composite::Matrix4f& transformation, bool hidden);
+
+        // The identifier of the object the record stands for (not the record's own node identifier).
+        Core::Types::Uuid ObjectIdentifier;
+        Core::Types::Composite::Matrix4f Transformation;
+        bool Hidden = false;
+
+        // Null without touching the context for an element of another name; null with the context failed for a
+        // damaged record. Missing keys keep the defaults (nil identifier, identity, not hidden).
+        static ObjectRecord* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
+                                      Document* document);
+        // The new element, or null with the context failed.
+        Core::IO::BlockTree* WriteTree(Core::IO::StreamingContext& context, Core::IO::BlockTree* parent) const;
+    };
+
+    explicit Scene(Document* document);
+    ~Scene() override;
+
+    DocumentProperty<Core::Types::String> Name{this, NameId, Core::Types::String(u"")};
+    // 0: the scene cannot be chosen by DMX; n: a camera's scene value n - 1 chooses it.
+    DocumentProperty<std::int32_t> DMXControlSlot{this, DmxControlSlotId, 0};
+    DocumentNodeList<ObjectRecord> ObjectRecords{this, ObjectRecordsId};
+
+    // The first scene of the list whose DMX control slot is value + 1; null when none has it (a value below 0,
+    // or so large that value + 1 overflows, matches none).
+    static Scene* FindByDmxValue(const DocumentNodeList<Scene>& scenes, std::int32_t value);
+
+    // Null without touching the context for an element of another name; null with the context failed when the
+    // scene or one of its records is damaged.
+    static Scene* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element, Document* document);
+    // Null with the context failed when the context or the reader has failed by the end. The record count is
+    // checked against the bytes the source still holds before any record is made.
+    static Scene* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader, Document* document);
+    // The new child element, or null (no element left, context failed) when a write failed.
+    Core::IO::BlockTree* WriteTree(Core::IO::StreamingContext& context, Core::IO::BlockTree* parent) const;
+    // Failures stay in the writer's sticky flag.
+    void WriteStream(Core::IO::StreamWriter& writer) const;
+};
+
+} // namespace Model::Base
