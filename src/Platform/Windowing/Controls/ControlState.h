@@ -118,5 +118,7 @@ void RegisterEdit();
 void RegisterListBox();
 void RegisterComboBox();
 void RegisterScrollBar();
+// The header, list view, tab control and status bar.
+void RegisterCommonControls();
 
 } // namespace Platform::Windowing::Controls::Detail

@@ -189,6 +189,7 @@ void RegisterControlClasses()
         Detail::RegisterListBox();
         Detail::RegisterComboBox();
         Detail::RegisterScrollBar();
+        Detail::RegisterCommonControls();
     });
 }
 
