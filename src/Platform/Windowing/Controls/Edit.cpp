@@ -1,5 +1,6 @@
 #include "Platform/Windowing/Controls/ControlState.h"
 #include "Platform/Windowing/Controls/Controls.h"
+#include "Platform/Windowing/Controls/MultilineEdit.h"
 #include "Platform/Windowing/MessageWindow.h"
 #include "Platform/Windowing/Window.h"
 
@@ -197,6 +198,8 @@ bool ControlDown()
 
 std::intptr_t EditProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
+    if (GetStyle(window) & EditStyles::Multiline)
+        return Detail::MultilineEditProcedure(window, message, wParam, lParam);
     if (message == M::Create)
     {
         States().Add(window);
