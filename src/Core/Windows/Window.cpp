@@ -6,6 +6,7 @@
 #include "Core/Windows/Menu.h"
 #include "Core/Windows/PaintContext.h"
 #include "Core/Windows/UserAction.h"
+#include "Platform/Windowing/Controls/StatusBar.h"
 #include "Platform/Windowing/Menu.h"
 #include "Platform/Windowing/Window.h"
 
@@ -694,8 +695,10 @@ std::intptr_t Window::HandleCreate(std::intptr_t lParam)
     std::intptr_t result = event.handled ? (created ? 0 : -1) : DefaultWindowProc(Messages::Create, 0, lParam);
     if (result != -1 && (flags & WindowFlags::StatusBar))
     {
-        Native::WindowHandle bar = Native::CreateWindow(0, "msctls_statusbar32", "", Styles::Child | Styles::Visible, 0,
-                                                        0, 0, 0, handle, 0, nullptr);
+        Native::WindowHandle bar = Native::CreateWindow(0, "msctls_statusbar32", "",
+                                                        Styles::Child | Styles::Visible |
+                                                            Platform::Windowing::Controls::StatusBarStyles::SizeGrip,
+                                                        0, 0, 0, 0, handle, 0, nullptr);
         statusBar = WindowHandle(bar);
     }
     return result;

@@ -1,4 +1,5 @@
 #include "Platform/Windowing/Window.h"
+#include "Platform/Windowing/Controls/StatusBar.h"
 
 #include "Platform/Windowing/Menu.h"
 #include "Platform/Windowing/WindowTable.h"
@@ -203,43 +204,6 @@ unsigned DpiOfRectLocked(const Rect& rect)
     return MonitorFromRect(rect).dpi;
 }
 
-// The status bar: a strip along the bottom of its parent that places itself when the parent passes on its
-// Size message, showing its text on the button-face colour.
-std::intptr_t StatusBarProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                                 std::intptr_t lParam)
-{
-    switch (message)
-    {
-    case Messages::Size: {
-        WindowHandle parent = GetParent(window);
-        if (parent == NoWindow || !IsChild(parent, window))
-            return 0;
-        Rect client = GetClientRect(parent);
-        int height = GetSystemMetrics(Metrics::MenuBar, GetDpiForWindow(parent)) + 2;
-        Rect rect = GetWindowRect(window);
-        if (rect.Height() != height || rect.Width() != client.Width())
-            MoveWindow(window, 0, client.Height() - height, client.Width(), height, true);
-        return 0;
-    }
-    case Messages::Paint: {
-        auto canvas = BeginPaint(window);
-        if (canvas)
-        {
-            Rect client = GetClientRect(window);
-            canvas->FillRect(client, Paint::SystemColor::ButtonFace);
-            canvas->Line(0, 0, client.right, 0, Paint::GetSystemColor(Paint::SystemColor::ButtonShadow));
-            Rect text{4, 1, client.right - 4, client.bottom};
-            canvas->DrawText(GetWindowText(window), text,
-                             Paint::TextFlags::SingleLine | Paint::TextFlags::VerticalCenter |
-                                 Paint::TextFlags::NoPrefix);
-        }
-        return 0;
-    }
-    default:
-        return DefWindowProc(window, message, wParam, lParam);
-    }
-}
-
 void RegisterBuiltInClassesLocked()
 {
     auto& classes = GetDesktop().classes;
@@ -247,7 +211,7 @@ void RegisterBuiltInClassesLocked()
     {
         WindowClass windowClass;
         windowClass.name = "msctls_statusbar32";
-        windowClass.procedure = StatusBarProcedure;
+        windowClass.procedure = Controls::Detail::StatusBarProcedure;
         classes.emplace("msctls_statusbar32", ClassEntry{windowClass});
     }
 }
@@ -1248,54 +1212,6 @@ bool TranslateMessage(const Message& message)
     if (character == 0)
         return false;
     return PostMessage(message.window, Messages::Char, character, message.lParam);
-}
-
-bool IsDialogMessage(WindowHandle dialog, const Message& message)
-{
-    if (message.window != dialog && !IsChild(dialog, message.window))
-        return false;
-    if (message.message != Messages::KeyDown && message.message != Messages::Char)
-        return false;
-    int key = static_cast<int>(message.wParam);
-    if (key != Keys::Escape && key != Keys::Return && key != Keys::Tab)
-        return false;
-    if (SendMessage(message.window, Messages::GetDialogCode, message.wParam, 0) & WantAllKeys)
-        return false;
-    if (message.message == Messages::Char)
-        return true; // the key-down was handled here
-    if (key == Keys::Escape)
-        SendMessage(dialog, Messages::Command, 2, 0);
-    else if (key == Keys::Return)
-        SendMessage(dialog, Messages::Command, 1, 0);
-    else
-    {
-        std::vector<WindowHandle> stops;
-        std::vector<WindowHandle> pending{dialog};
-        while (!pending.empty())
-        {
-            WindowHandle current = pending.front();
-            pending.erase(pending.begin());
-            for (WindowHandle child : GetChildren(current))
-            {
-                if ((GetStyle(child) & Styles::TabStop) && IsWindowVisible(child) && IsWindowEnabled(child))
-                    stops.push_back(child);
-                pending.push_back(child);
-            }
-        }
-        if (!stops.empty())
-        {
-            auto at = std::find(stops.begin(), stops.end(), GetFocus());
-            bool back = IsKeyDown(Keys::Shift);
-            std::size_t index = 0;
-            if (at != stops.end())
-            {
-                std::size_t current = static_cast<std::size_t>(at - stops.begin());
-                index = back ? (current + stops.size() - 1) % stops.size() : (current + 1) % stops.size();
-            }
-            SetFocus(stops[index]);
-        }
-    }
-    return true;
 }
 
 std::intptr_t DefWindowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
