@@ -280,13 +280,21 @@ using Platform::Windowing::SetTimer;
 
 // Turns a key-down into a Char message for the keys that type characters; true when it posted one.
 bool TranslateMessage(const Message& message);
-// Dialog keyboard handling for messages of a dialog window and its children: Escape sends Command with id 2,
-// Return sends Command with id 1 (unless the window with the focus asks for every key through GetDialogCode),
-// Tab moves the focus between children with the TabStop style. True when the message was consumed.
+// Dialog keyboard handling for messages of a dialog window and its children (defined with the controls). Tab and
+// Shift+Tab move the focus to the next or previous visible, enabled window with the TabStop style, in the order
+// of the window tree (a window before its children, children in creation order; hidden or disabled windows and
+// their children are passed over); a box that answers GetDialogCode with HasSelection gets all of its text
+// selected. Return sends Command to the dialog with the id of the push button that has the focus, else of the
+// default push button (nothing when that one is disabled), else id 1; Escape sends Command with id 2. The
+// notification code is the button's click and lParam the button (0 without one). A window with the focus that
+// answers GetDialogCode with WantAllKeys keeps the key. The characters that follow these keys are swallowed.
+// True when the message was consumed.
 bool IsDialogMessage(WindowHandle dialog, const Message& message);
 
 // What GetDialogCode answers to keep every key.
 constexpr std::intptr_t WantAllKeys = 0x0004;
+// What GetDialogCode answers for a box whose text is selected when Tab brings the focus to it.
+constexpr std::intptr_t HasSelection = 0x0008;
 
 // Points in lParam: x in the low 16 bits, y in the high 16 bits.
 constexpr std::intptr_t MakePoint(int x, int y)

@@ -1,0 +1,147 @@
+#include "Platform/Windowing/Controls/ControlState.h"
+#include "Platform/Windowing/Controls/Controls.h"
+#include "Platform/Windowing/MessageWindow.h"
+#include "Platform/Windowing/Window.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace Platform::Windowing
+{
+namespace
+{
+namespace Native = Platform::Windowing::Controls;
+
+bool CanTakeFocus(WindowHandle window)
+{
+    return (GetStyle(window) & Styles::Visible) && IsWindowEnabled(window);
+}
+
+// The windows Tab visits, in tree order; hidden and disabled windows are passed over with their children.
+void CollectStops(WindowHandle parent, std::vector<WindowHandle>& stops)
+{
+    for (WindowHandle child : GetChildren(parent))
+    {
+        if (!CanTakeFocus(child))
+            continue;
+        if (GetStyle(child) & Styles::TabStop)
+            stops.push_back(child);
+        CollectStops(child, stops);
+    }
+}
+
+bool IsPushButton(WindowHandle window)
+{
+    if (GetClassName(window).empty())
+        return false;
+    std::string name = GetClassName(window);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (name != Native::ClassNames::Button)
+        return false;
+    std::uint32_t kind = GetStyle(window) & 0xF;
+    return kind == Native::ButtonStyles::PushButton || kind == Native::ButtonStyles::DefaultPushButton;
+}
+
+WindowHandle FindDefaultButton(WindowHandle parent)
+{
+    for (WindowHandle child : GetChildren(parent))
+    {
+        if (!(GetStyle(child) & Styles::Visible))
+            continue;
+        if (IsPushButton(child) && (GetStyle(child) & 0xF) == Native::ButtonStyles::DefaultPushButton)
+            return child;
+        if (WindowHandle found = FindDefaultButton(child); found != NoWindow)
+            return found;
+    }
+    return NoWindow;
+}
+
+WindowHandle FindById(WindowHandle parent, std::uintptr_t id)
+{
+    for (WindowHandle child : GetChildren(parent))
+    {
+        if (GetControlId(child) == id && IsPushButton(child))
+            return child;
+        if (WindowHandle found = FindById(child, id); found != NoWindow)
+            return found;
+    }
+    return NoWindow;
+}
+
+void SendButtonCommand(WindowHandle dialog, std::uintptr_t id, WindowHandle button)
+{
+    SendMessage(dialog, Messages::Command,
+                (id & 0xFFFF) | (static_cast<std::uintptr_t>(Native::ButtonNotifications::Clicked) << 16),
+                static_cast<std::intptr_t>(button));
+}
+
+bool ShiftOf(const Message& message)
+{
+    if (message.lParam & KeyModifiersRecordedBit)
+        return (message.lParam & KeyShiftBit) != 0;
+    return IsKeyDown(Keys::Shift);
+}
+
+void MoveFocus(WindowHandle dialog, bool back)
+{
+    std::vector<WindowHandle> stops;
+    CollectStops(dialog, stops);
+    if (stops.empty())
+        return;
+    WindowHandle focus = GetFocus();
+    // The focus may lie inside a stop (a control's own child): count it as that stop.
+    auto at = std::find_if(stops.begin(), stops.end(),
+                           [&](WindowHandle stop) { return stop == focus || IsChild(stop, focus); });
+    if (at != stops.end())
+    {
+        // The innermost stop that holds the focus.
+        for (auto next = at; next != stops.end(); ++next)
+            if (*next == focus || IsChild(*next, focus))
+                at = next;
+    }
+    std::size_t index = 0;
+    if (at != stops.end())
+    {
+        std::size_t current = static_cast<std::size_t>(at - stops.begin());
+        index = back ? (current + stops.size() - 1) % stops.size() : (current + 1) % stops.size();
+    }
+    else if (back)
+        index = stops.size() - 1;
+    WindowHandle target = stops[index];
+    SetFocus(target);
+    if (SendMessage(target, Messages::GetDialogCode, 0, 0) & HasSelection)
+        SendMessage(target, Native::EditMessages::SetSelection, 0, -1);
+}
+} // namespace
+
+bool IsDialogMessage(WindowHandle dialog, const Message& message)
+{
+    if (message.window != dialog && !IsChild(dialog, message.window))
+        return false;
+    if (message.message != Messages::KeyDown && message.message != Messages::Char)
+        return false;
+    int key = static_cast<int>(message.wParam);
+    if (key != Keys::Escape && key != Keys::Return && key != Keys::Tab)
+        return false;
+    if (SendMessage(message.window, Messages::GetDialogCode, message.wParam, 0) & WantAllKeys)
+        return false;
+    if (message.message == Messages::Char)
+        return true; // the key-down was handled here
+    if (key == Keys::Escape)
+        SendButtonCommand(dialog, 2, FindById(dialog, 2));
+    else if (key == Keys::Return)
+    {
+        WindowHandle focus = GetFocus();
+        WindowHandle button = IsPushButton(focus) && IsChild(dialog, focus) ? focus : FindDefaultButton(dialog);
+        if (button == NoWindow)
+            SendButtonCommand(dialog, 1, NoWindow);
+        else if (IsWindowEnabled(button))
+            SendButtonCommand(dialog, GetControlId(button), button);
+    }
+    else
+        MoveFocus(dialog, ShiftOf(message));
+    return true;
+}
+
+} // namespace Platform::Windowing
