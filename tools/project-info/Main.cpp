@@ -2,7 +2,7 @@
 // or "error: N" with the reader's error code. Exits 0 only when the file was read.
 
 #include "Core/Types/String.h"
-#include "Model/Base/ProjectFile.h"
+#include "Model/Base/Project.h"
 
 #include <cstdio>
 #include <string>
@@ -10,18 +10,11 @@
 namespace
 {
 
-const char* FormName(Model::Base::ProjectFile::Form form)
+const char* FormName(std::uint32_t version)
 {
-    switch (form)
-    {
-    case Model::Base::ProjectFile::Form::Tree:
+    if (version < Model::Base::Project::FirstStreamVersion)
         return "block tree";
-    case Model::Base::ProjectFile::Form::Stream:
-        return "stream";
-    case Model::Base::ProjectFile::Form::CompressedStream:
-        return "zlib stream";
-    }
-    return "unknown";
+    return version < Model::Base::Project::FirstCompressedVersion ? "stream" : "zlib stream";
 }
 
 } // namespace
@@ -35,22 +28,28 @@ int main(int argc, char** argv)
     }
     Model::Base::ProjectDeserializationContext context;
     std::int32_t error = 0;
-    auto contents = Model::Base::ProjectFile::ReadFile(context, Core::Types::String::FromUtf8(argv[1]), &error);
-    if (!contents)
+    auto project = Model::Base::Project::ReadFile(context, Core::Types::String::FromUtf8(argv[1]), &error);
+    if (!project)
     {
         std::printf("error: %d\n", static_cast<int>(error));
         return 1;
     }
     std::uint32_t frames = 0;
-    for (const auto& snapshot : contents->Snapshots)
+    for (const Model::Base::Snapshot* snapshot : project->Snapshots)
         frames += snapshot->GetFrames().Count();
-    std::printf("version: %u\n", static_cast<unsigned>(contents->Version));
-    std::printf("form: %s\n", FormName(contents->FileForm));
-    std::printf("name: %s\n", contents->ProjectName.ToUtf8String().c_str());
-    std::printf("library object: %s\n", contents->LibraryObject ? "yes" : "no");
-    std::printf("ui settings: %u\n", static_cast<unsigned>(contents->Settings.GetCount()));
-    std::printf("universes: %zu\n", contents->Universes.size());
-    std::printf("snapshots: %zu\n", contents->Snapshots.size());
+    std::uint32_t numbered = 0;
+    for (const Model::Base::Universe* universe : project->Universes)
+        numbered += universe->PatchBase.Get() != 0 ? 1 : 0;
+    const std::uint32_t version = project->GetFileVersion();
+    std::printf("version: %u\n", static_cast<unsigned>(version));
+    std::printf("form: %s\n", FormName(version));
+    std::printf("name: %s\n", project->ProjectName.Get().ToUtf8String().c_str());
+    std::printf("library object: %s\n", project->IsLibraryObject() ? "yes" : "no");
+    std::printf("ui settings: %u\n", static_cast<unsigned>(project->GetUISettings().GetCount()));
+    std::printf("universes: %zu\n", project->Universes.GetCount());
+    std::printf("numbered universes: %u\n", static_cast<unsigned>(numbered));
+    std::printf("snapshots: %zu\n", project->Snapshots.GetCount());
     std::printf("snapshot frames: %u\n", static_cast<unsigned>(frames));
+    std::printf("video players: %zu\n", project->VideoPlayers.GetCount());
     return 0;
 }

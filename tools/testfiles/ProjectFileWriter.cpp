@@ -1,5 +1,7 @@
 #include "testfiles/ProjectFileWriter.h"
 
+#include <utility>
+
 namespace TestFiles
 {
 
@@ -31,8 +33,34 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
     root.String("ProjectLocation", record.projectLocation);
     root.String("ProjectDate", record.projectDate);
     root.String("ClientName", record.clientName);
+    if (record.oldAuthorName)
+        root.String("AuthorName", *record.oldAuthorName);
     root.String("DrawingAuthor", record.drawingAuthor);
+    if (record.oldVersionName)
+        root.String("VersionName", *record.oldVersionName);
     root.String("DrawingVersion", record.drawingVersion);
+    const char* const pointKeys[] = {"InsertionPointOffsetX", "InsertionPointOffsetY", "InsertionPointOffsetZ"};
+    for (int i = 0; i < 3; ++i)
+        root.Float(pointKeys[i], record.insertionPoint[static_cast<std::size_t>(i)]);
+    root.Dword("TransformKind", record.transformKind);
+    const char* const toolKeys[] = {"TransformOffsetX", "TransformOffsetY", "TransformOffsetZ", "TransformAngleX",
+                                    "TransformAngleY",  "TransformAngleZ",  "CloneOffsetX",     "CloneOffsetY",
+                                    "CloneOffsetZ",     "CloneAngleX",      "CloneAngleY",      "CloneAngleZ"};
+    for (int i = 0; i < 12; ++i)
+        root.Float(toolKeys[i], record.transformAndClone[static_cast<std::size_t>(i)]);
+    root.Dword("CloneCount", record.cloneCount);
+    for (const auto& [name, numbering] : {std::pair{"Unit", &record.units}, std::pair{"Circuit", &record.circuits}})
+    {
+        const std::string key = std::string("Sequential") + name;
+        root.String(key + "Prefix", numbering->prefix);
+        root.String(key + "Postfix", numbering->postfix);
+        root.Dword(key + "Start", numbering->start);
+        root.Dword(key + "Overlap", numbering->overlap);
+        root.Dword(key + "Gap", numbering->gap);
+    }
+    root.Dword("SequentialChannelStart", record.channels[0]);
+    root.Dword("SequentialChannelOverlap", record.channels[1]);
+    root.Dword("SequentialChannelGap", record.channels[2]);
     if (!record.uiSettings.empty())
         root.Adopt(UISettingsTree(record.uiSettings));
     for (const UniverseRecord& universe : record.universes)
@@ -64,19 +92,19 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     out.CountedString(record.drawingVersion);
     out.Raw(RenderingSettingsStream(record.rendering, v));
     // Insertion point, transform kind, offsets and angles, clone offsets, angles and count.
-    for (int i = 0; i < 3; ++i)
-        out.F32(1.5f + static_cast<float>(i));
-    out.U32(2);
-    for (int i = 0; i < 12; ++i)
-        out.F32(-0.25f * static_cast<float>(i + 1));
-    out.U32(3);
-    for (const char* prefix : {"U", "C"})
+    for (float value : record.insertionPoint)
+        out.F32(value);
+    out.U32(record.transformKind);
+    for (float value : record.transformAndClone)
+        out.F32(value);
+    out.U32(record.cloneCount);
+    for (const SequentialRecord* numbering : {&record.units, &record.circuits})
     {
-        out.CountedString(std::string(prefix));
-        out.CountedString(std::string("-"));
-        out.U32(1).U32(0).U32(1);
+        out.CountedString(numbering->prefix);
+        out.CountedString(numbering->postfix);
+        out.U32(numbering->start).U32(numbering->overlap).U32(numbering->gap);
     }
-    out.U32(1).U32(0).U32(1);
+    out.U32(record.channels[0]).U32(record.channels[1]).U32(record.channels[2]);
     if (v >= 240000004)
         out.U32(record.resolutionWidth).U32(record.resolutionHeight);
     out.Raw(UISettingsStream(record.uiSettings));

@@ -6,6 +6,7 @@
 #include "testfiles/ProjectRecords.h"
 #include "testfiles/SnapshotRecords.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,15 @@
 
 namespace TestFiles
 {
+
+struct SequentialRecord
+{
+    std::string prefix;
+    std::string postfix;
+    std::uint32_t start = 1;
+    std::uint32_t overlap = 1;
+    std::uint32_t gap = 0;
+};
 
 struct ProjectFileRecord
 {
@@ -29,6 +39,20 @@ struct ProjectFileRecord
     std::vector<UiSettingRecord> uiSettings;
     std::vector<UniverseRecord> universes;
     std::vector<SnapshotRecord> snapshots;
+    // The values the drawing tools remember: insertion point, transform kind, transform offsets and angles,
+    // clone offsets and angles, clone count, and the sequential numbering of units, circuits and channels.
+    std::array<float, 3> insertionPoint{1.5f, 2.5f, 3.5f};
+    std::uint32_t transformKind = 2;
+    std::array<float, 12> transformAndClone{-0.25f, -0.5f, -0.75f, -1.0f, -1.25f, -1.5f,
+                                            -1.75f, -2.0f, -2.25f, -2.5f, -2.75f, -3.0f};
+    std::uint32_t cloneCount = 3;
+    SequentialRecord units{"U", "-", 1, 0, 1};
+    SequentialRecord circuits{"C", "-", 1, 0, 1};
+    std::array<std::uint32_t, 3> channels{1, 0, 1}; // start, overlap, gap
+    // The old tree keys of the drawing author and version ("AuthorName", "VersionName"), written before the new
+    // ones when given.
+    std::optional<std::string> oldAuthorName;
+    std::optional<std::string> oldVersionName;
     std::uint32_t resolutionWidth = 0;
     std::uint32_t resolutionHeight = 0;
     std::uint16_t patchChannel = 0;

@@ -7,6 +7,11 @@
 
 #include <cstdint>
 
+namespace Communication::Base
+{
+class Manager;
+}
+
 namespace Model::Base
 {
 
@@ -31,8 +36,13 @@ public:
     }
     const BodyModels& GetBodyModels() const { return bodyModels; }
 
+    // The communication manager the project being read will follow (none: its universes bind to nothing).
+    void SetCommunicationManager(Communication::Base::Manager* value) { manager = value; }
+    Communication::Base::Manager* GetCommunicationManager() const { return manager; }
+
 private:
     BodyModels bodyModels;
+    Communication::Base::Manager* manager = nullptr;
 };
 
 } // namespace Model::Base

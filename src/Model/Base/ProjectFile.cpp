@@ -1,10 +1,11 @@
-#include "Model/Base/ProjectFile.h"
+#include "Model/Base/Project.h"
 
 #include "Core/IO/File.h"
 #include "Core/IO/FileStreamReader.h"
 #include "Core/IO/InflateStreamReader.h"
 #include "Core/IO/StreamReader.h"
 #include "Model/Base/ImageStoredImage.h"
+#include "Model/Base/VideoPlayerReaders.h"
 
 #include <new>
 
@@ -18,7 +19,7 @@ using Core::Types::String;
 namespace
 {
 
-std::unique_ptr<ProjectFile::Contents> Fail(std::int32_t code, std::int32_t* error)
+std::unique_ptr<Project> Fail(std::int32_t code, std::int32_t* error)
 {
     if (error)
         *error = code;
@@ -40,146 +41,335 @@ void ReadEmptyList(ProjectDeserializationContext& context, StreamReader& reader)
         context.SetFailed();
 }
 
-void ReadString(StreamReader& reader, String& out)
+// Stored straight into the property: the project is not handed out before the read has succeeded.
+void ReadString(StreamReader& reader, DocumentProperty<String>& property)
 {
     String text = reader.ReadString();
     if (!reader.HasFailed())
-        out = text.IsNotNull() ? text : String(u"");
+        *property.GetValuePointer() = text.IsNotNull() ? text : String(u"");
 }
 
-std::unique_ptr<ProjectFile::Contents> MakeContents(std::uint32_t version)
+void ReadFloat(StreamReader& reader, DocumentProperty<float>& property)
 {
-    auto contents = std::unique_ptr<ProjectFile::Contents>(new (std::nothrow) ProjectFile::Contents());
-    if (!contents)
-        return nullptr;
-    contents->Version = version;
-    contents->Images.reset(new (std::nothrow) ImageStore());
-    contents->Rendering.reset(new (std::nothrow) RenderingSettings(nullptr));
-    if (!contents->Images || !contents->Rendering)
-        return nullptr;
-    return contents;
+    const float value = reader.ReadFloat();
+    if (!reader.HasFailed())
+        *property.GetValuePointer() = value;
 }
 
-template <typename T> bool Append(std::vector<std::unique_ptr<T>>& list, T* node)
+template <typename T> void ReadDword(StreamReader& reader, DocumentProperty<T>& property)
 {
+    static_assert(sizeof(T) == 4);
+    const std::uint32_t value = reader.ReadUInt32();
+    if (!reader.HasFailed())
+        *property.GetValuePointer() = static_cast<T>(value);
+}
+
+// Appends a node read from the file without an undo step; when the list cannot grow the node goes and the read
+// fails.
+template <typename T> void Append(ProjectDeserializationContext& context, DocumentNodeList<T>& list, T* node)
+{
+    if (!node)
+        return;
     try
     {
-        list.emplace_back(node);
-        return true;
+        list.AddWithoutUndo(node);
     }
     catch (const std::bad_alloc&)
     {
         delete node;
-        return false;
+        context.SetFailed();
     }
 }
 
-void ReadBody(ProjectDeserializationContext& context, StreamReader& reader, ProjectFile::Contents& contents)
+// count x element: the loop stops as soon as the context or the reader has failed.
+template <typename T, typename ReadOne>
+void ReadList(ProjectDeserializationContext& context, StreamReader& reader, DocumentNodeList<T>& list, ReadOne read)
 {
-    const std::uint32_t version = contents.Version;
-
-    ReadString(reader, contents.ProjectName);
-    ReadString(reader, contents.ProjectLocation);
-    ReadString(reader, contents.ProjectDate);
-    ReadString(reader, contents.ClientName);
-    if (reader.ReadUInt8() != 0 && !Failed(context, reader))
-        contents.DrawingLogo = ImageStoredImage::ReadStream(contents.Images.get(), context, reader);
-    ReadString(reader, contents.DrawingAuthor);
-    ReadString(reader, contents.DrawingVersion);
     if (Failed(context, reader))
         return;
-    RenderingSettings::ReadStream(*contents.Rendering, context, reader);
-
-    // Insertion point, transform and clone values (floats and u32 values), then the sequential numbering of
-    // units, circuits and channels. They belong to the drawing tools and are skipped here.
-    reader.ReadExactly(nullptr, 3 * 4 + 4 + 12 * 4 + 4);
-    for (int i = 0; i < 2; ++i)
-    {
-        reader.ReadString();
-        reader.ReadString();
-        reader.ReadExactly(nullptr, 3 * 4);
-    }
-    reader.ReadExactly(nullptr, 3 * 4);
-    if (version >= 240000004)
-    {
-        contents.ResolutionWidth = reader.ReadUInt32();
-        contents.ResolutionHeight = reader.ReadUInt32();
-    }
-    if (Failed(context, reader))
-        return;
-    contents.Settings.ReadStream(context, reader);
-
-    ReadEmptyList(context, reader); // layers
-    ReadEmptyList(context, reader); // filter sets
-
-    std::uint32_t count = Failed(context, reader) ? 0 : reader.ReadUInt32();
+    const std::uint32_t count = reader.ReadUInt32();
     for (std::uint32_t i = 0; i < count && !Failed(context, reader); ++i)
-    {
-        Universe* universe = Universe::ReadStream(context, reader, nullptr);
-        if (universe && !Append(contents.Universes, universe))
-            context.SetFailed();
-    }
-
-    ReadEmptyList(context, reader); // plot styles
-    ReadEmptyList(context, reader); // simulator views
-    if (version >= 220000004)
-        ReadEmptyList(context, reader); // camera positions
-    if (version >= 2020000014)
-        ReadEmptyList(context, reader); // mapping regions
-    ReadEmptyList(context, reader);     // scenes
-    if (version >= 230000001)
-        ReadEmptyList(context, reader); // video captures
-    // Video players: read by the registered reader, else the list must be empty.
-    if (VideoPlayerReaders::StreamReader readVideoPlayer = VideoPlayerReaders::GetStreamReader())
-    {
-        count = Failed(context, reader) ? 0 : reader.ReadUInt32();
-        for (std::uint32_t i = 0; i < count && !Failed(context, reader); ++i)
-        {
-            DocumentNode* player = readVideoPlayer(context, reader, nullptr);
-            if (player && !Append(contents.VideoPlayers, player))
-                context.SetFailed();
-        }
-    }
-    else
-    {
-        ReadEmptyList(context, reader);
-    }
-    if (version >= 230000014)
-        ReadEmptyList(context, reader); // texture generators
-    ReadEmptyList(context, reader);     // materials
-    ReadEmptyList(context, reader);     // objects
-    if (version >= 2020000001)
-        ReadEmptyList(context, reader); // fixture groups
-    ReadEmptyList(context, reader);     // filters
-    ReadEmptyList(context, reader);     // gobos
-    ReadEmptyList(context, reader);     // frame lists
-
-    count = Failed(context, reader) ? 0 : reader.ReadUInt32();
-    for (std::uint32_t i = 0; i < count && !Failed(context, reader); ++i)
-    {
-        Snapshot* snapshot = Snapshot::ReadStream(context, reader, nullptr);
-        if (snapshot && !Append(contents.Snapshots, snapshot))
-            context.SetFailed();
-    }
-
-    ReadEmptyList(context, reader); // plots
-    ReadEmptyList(context, reader); // reports
-    if (Failed(context, reader))
-        return;
-
-    contents.PatchStartChannel = reader.ReadUInt16();
-    contents.PatchStartUniverse = reader.ReadGuid();
-    contents.PatchFixtureOverlap = reader.ReadUInt32();
-    const std::uint32_t channelGap = reader.ReadUInt32();
-    if (version >= 2019000008)
-        contents.PatchChannelGap = channelGap;
-    contents.CurrentSceneIdentifier = reader.ReadGuid();
-    contents.CurrentDrawingLayerIdentifier = reader.ReadGuid();
+        Append(context, list, read());
 }
 
 } // namespace
 
-String ProjectFile::GetBackupPath(const String& path)
+// Fills a new project from a file; a friend of the project for the fields that only a read sets.
+class ProjectFileReader
+{
+public:
+    static std::unique_ptr<Project> MakeProject(ProjectDeserializationContext& context, std::uint32_t version)
+    {
+        context.SetFileVersion(version);
+        std::unique_ptr<Project> project = Project::Create(context.GetCommunicationManager());
+        if (project)
+            project->fileVersion = version;
+        return project;
+    }
+
+    static void ReadBody(ProjectDeserializationContext& context, StreamReader& reader, Project& project)
+    {
+        const std::uint32_t version = project.fileVersion;
+
+        ReadString(reader, project.ProjectName);
+        ReadString(reader, project.ProjectLocation);
+        ReadString(reader, project.ProjectDate);
+        ReadString(reader, project.ClientName);
+        if (reader.ReadUInt8() != 0 && !Failed(context, reader))
+            *project.DrawingLogo.GetValuePointer() =
+                ImageStoredImage::ReadStream(project.imageStore.get(), context, reader);
+        ReadString(reader, project.DrawingAuthor);
+        ReadString(reader, project.DrawingVersion);
+        if (Failed(context, reader))
+            return;
+        RenderingSettings::ReadStream(*project.Rendering.Get(), context, reader);
+
+        ReadFloat(reader, project.InsertionPointOffsetX);
+        ReadFloat(reader, project.InsertionPointOffsetY);
+        ReadFloat(reader, project.InsertionPointOffsetZ);
+        ReadDword(reader, project.TransformKind);
+        for (DocumentProperty<float>* value :
+             {&project.TransformOffsetX, &project.TransformOffsetY, &project.TransformOffsetZ, &project.TransformAngleX,
+              &project.TransformAngleY, &project.TransformAngleZ, &project.CloneOffsetX, &project.CloneOffsetY,
+              &project.CloneOffsetZ, &project.CloneAngleX, &project.CloneAngleY, &project.CloneAngleZ})
+            ReadFloat(reader, *value);
+        ReadDword(reader, project.CloneCount);
+        ReadString(reader, project.SequentialUnitPrefix);
+        ReadString(reader, project.SequentialUnitPostfix);
+        ReadDword(reader, project.SequentialUnitStart);
+        ReadDword(reader, project.SequentialUnitOverlap);
+        ReadDword(reader, project.SequentialUnitGap);
+        ReadString(reader, project.SequentialCircuitPrefix);
+        ReadString(reader, project.SequentialCircuitPostfix);
+        ReadDword(reader, project.SequentialCircuitStart);
+        ReadDword(reader, project.SequentialCircuitOverlap);
+        ReadDword(reader, project.SequentialCircuitGap);
+        ReadDword(reader, project.SequentialChannelStart);
+        ReadDword(reader, project.SequentialChannelOverlap);
+        ReadDword(reader, project.SequentialChannelGap);
+        if (version >= 240000004)
+        {
+            ReadDword(reader, project.ResolutionWidth);
+            ReadDword(reader, project.ResolutionHeight);
+        }
+        if (Failed(context, reader))
+            return;
+        project.uiSettings.ReadStream(context, reader);
+
+        ReadEmptyList(context, reader); // layers
+        ReadEmptyList(context, reader); // filter sets
+        ReadList(context, reader, project.Universes, [&] { return Universe::ReadStream(context, reader, &project); });
+        if (version < 240000003 && !Failed(context, reader))
+            project.NumberUnnumberedUniverses();
+
+        ReadEmptyList(context, reader); // plot styles
+        ReadEmptyList(context, reader); // simulator views
+        if (version >= 220000004)
+            ReadEmptyList(context, reader); // camera positions
+        if (version >= 2020000014)
+            ReadEmptyList(context, reader); // mapping regions
+        ReadEmptyList(context, reader);     // scenes
+        if (version >= 230000001)
+            ReadEmptyList(context, reader); // video captures
+        // Video players: read by the registered reader, else the list must be empty.
+        if (VideoPlayerReaders::StreamReader readVideoPlayer = VideoPlayerReaders::GetStreamReader())
+            ReadList(context, reader, project.VideoPlayers, [&] { return readVideoPlayer(context, reader, &project); });
+        else
+            ReadEmptyList(context, reader);
+        if (version >= 230000014)
+            ReadEmptyList(context, reader); // texture generators
+        ReadEmptyList(context, reader);     // materials
+        ReadEmptyList(context, reader);     // objects
+        if (version >= 2020000001)
+            ReadEmptyList(context, reader); // fixture groups
+        ReadEmptyList(context, reader);     // filters
+        ReadEmptyList(context, reader);     // gobos
+        ReadEmptyList(context, reader);     // frame lists
+        ReadList(context, reader, project.Snapshots, [&] { return Snapshot::ReadStream(context, reader, &project); });
+        ReadEmptyList(context, reader); // plots
+        ReadEmptyList(context, reader); // reports
+        if (Failed(context, reader))
+            return;
+
+        project.PatchStartAddress.ReadStream(context, reader);
+        ReadDword(reader, project.PatchFixtureOverlap);
+        const std::uint32_t channelGap = reader.ReadUInt32();
+        if (version >= 2019000008 && !reader.HasFailed())
+            *project.PatchChannelGap.GetValuePointer() = static_cast<std::int32_t>(channelGap);
+        // The current scene and drawing layer name nodes of lists this program does not hold yet, so they
+        // resolve to none.
+        reader.ReadGuid();
+        reader.ReadGuid();
+    }
+
+    static std::unique_ptr<Project> ReadTree(ProjectDeserializationContext& context, const BlockTree* root,
+                                             bool libraryObject, std::int32_t* error)
+    {
+        if (!root || root->GetName() != String(u"Project"))
+            return Fail(Project::NotAProject, error);
+        // A root without a version is read as the old form of version 0.
+        std::uint32_t version = 0;
+        root->GetDword(context, u"SoftwareVersion", version);
+        if (version >= Project::FirstStreamVersion)
+            return Fail(Project::NewerVersion, error);
+        std::unique_ptr<Project> project = MakeProject(context, version);
+        if (!project)
+            return Fail(Project::ReadFailed, error);
+        Project& p = *project;
+        p.libraryObject = libraryObject;
+
+        for (const BlockTree* child : root->GetChildren())
+        {
+            if (ImageStore* store = ImageStore::ReadTree(context, child))
+                p.imageStore.reset(store);
+        }
+        root->GetString(context, u"ProjectName", *p.ProjectName.GetValuePointer());
+        root->GetString(context, u"ProjectLocation", *p.ProjectLocation.GetValuePointer());
+        root->GetString(context, u"ProjectDate", *p.ProjectDate.GetValuePointer());
+        root->GetString(context, u"ClientName", *p.ClientName.GetValuePointer());
+        if (const BlockTree* logo = root->FindChild(u"DrawingLogo"))
+            *p.DrawingLogo.GetValuePointer() = ImageStoredImage::ReadTree(p.imageStore.get(), context, logo);
+        root->GetString(context, u"AuthorName", *p.DrawingAuthor.GetValuePointer());
+        root->GetString(context, u"DrawingAuthor", *p.DrawingAuthor.GetValuePointer());
+        root->GetString(context, u"VersionName", *p.DrawingVersion.GetValuePointer());
+        root->GetString(context, u"DrawingVersion", *p.DrawingVersion.GetValuePointer());
+        const struct
+        {
+            const char16_t* key;
+            DocumentProperty<float>* value;
+        } floats[] = {
+            {u"InsertionPointOffsetX", &p.InsertionPointOffsetX},
+            {u"InsertionPointOffsetY", &p.InsertionPointOffsetY},
+            {u"InsertionPointOffsetZ", &p.InsertionPointOffsetZ},
+            {u"TransformOffsetX", &p.TransformOffsetX},
+            {u"TransformOffsetY", &p.TransformOffsetY},
+            {u"TransformOffsetZ", &p.TransformOffsetZ},
+            {u"TransformAngleX", &p.TransformAngleX},
+            {u"TransformAngleY", &p.TransformAngleY},
+            {u"TransformAngleZ", &p.TransformAngleZ},
+            {u"CloneOffsetX", &p.CloneOffsetX},
+            {u"CloneOffsetY", &p.CloneOffsetY},
+            {u"CloneOffsetZ", &p.CloneOffsetZ},
+            {u"CloneAngleX", &p.CloneAngleX},
+            {u"CloneAngleY", &p.CloneAngleY},
+            {u"CloneAngleZ", &p.CloneAngleZ},
+        };
+        for (const auto& entry : floats)
+            root->GetDword(context, entry.key, *entry.value->GetValuePointer());
+        root->GetDword(context, u"TransformKind", *p.TransformKind.GetValuePointer());
+        const struct
+        {
+            const char16_t* key;
+            DocumentProperty<std::int32_t>* value;
+        } values[] = {
+            {u"CloneCount", &p.CloneCount},
+            {u"SequentialUnitStart", &p.SequentialUnitStart},
+            {u"SequentialUnitOverlap", &p.SequentialUnitOverlap},
+            {u"SequentialUnitGap", &p.SequentialUnitGap},
+            {u"SequentialCircuitStart", &p.SequentialCircuitStart},
+            {u"SequentialCircuitOverlap", &p.SequentialCircuitOverlap},
+            {u"SequentialCircuitGap", &p.SequentialCircuitGap},
+            {u"SequentialChannelStart", &p.SequentialChannelStart},
+            {u"SequentialChannelOverlap", &p.SequentialChannelOverlap},
+            {u"SequentialChannelGap", &p.SequentialChannelGap},
+        };
+        for (const auto& entry : values)
+            root->GetDword(context, entry.key, *entry.value->GetValuePointer());
+        const struct
+        {
+            const char16_t* key;
+            DocumentProperty<String>* value;
+        } texts[] = {
+            {u"SequentialUnitPrefix", &p.SequentialUnitPrefix},
+            {u"SequentialUnitPostfix", &p.SequentialUnitPostfix},
+            {u"SequentialCircuitPrefix", &p.SequentialCircuitPrefix},
+            {u"SequentialCircuitPostfix", &p.SequentialCircuitPostfix},
+        };
+        for (const auto& entry : texts)
+            root->GetString(context, entry.key, *entry.value->GetValuePointer());
+        if (BlockTree* settings = root->FindChild(u"UISettings"))
+        {
+            if (!p.uiSettings.Load(context, settings))
+                context.SetFailed();
+        }
+
+        // Each element goes to the first class reader that takes it; an element no reader takes is skipped.
+        const VideoPlayerReaders::TreeReader readVideoPlayer = VideoPlayerReaders::GetTreeReader();
+        for (const BlockTree* child : root->GetChildren())
+        {
+            if (context.HasFailed())
+                break;
+            if (Universe* universe = Universe::ReadTree(context, child, &p))
+                Append(context, p.Universes, universe);
+            else if (Snapshot* snapshot = Snapshot::ReadTree(context, child, &p))
+                Append(context, p.Snapshots, snapshot);
+            else if (DocumentNode* player = readVideoPlayer ? readVideoPlayer(context, child, &p) : nullptr)
+                Append(context, p.VideoPlayers, player);
+        }
+        if (!context.HasFailed())
+            p.NumberUnnumberedUniverses();
+
+        if (BlockTree* patch = root->FindChild(u"PatchStartAddress"))
+            p.PatchStartAddress.Load(context, patch);
+        root->GetDword(context, u"PatchFixtureOverlap", *p.PatchFixtureOverlap.GetValuePointer());
+        // Read for their form only: the scene and layer lists they would name are not held yet.
+        Core::Types::Uuid identifier;
+        root->GetGuid(context, u"CurrentSceneIdentifier", identifier);
+        root->GetGuid(context, u"CurrentDrawingLayerIdentifier", identifier);
+        if (context.HasFailed())
+            return Fail(Project::ReadFailed, error);
+
+        p.ResolveUniverseBindings();
+        p.BindUniversesByNumber();
+        return project;
+    }
+
+    static std::unique_ptr<Project> ReadStream(ProjectDeserializationContext& context, StreamReader& reader,
+                                               std::int32_t* error)
+    {
+        reader.ReadUInt8();
+        const std::uint32_t version = reader.ReadUInt32();
+        if (reader.HasFailed())
+            return Fail(Project::ReadFailed, error);
+        if (version > Project::NewestStreamVersion)
+            return Fail(Project::NewerVersion, error);
+        if ((version >= 2019002000 && version <= 2019999999) || version >= 2020000006)
+        {
+            reader.ReadString();
+            reader.ReadUInt8();
+        }
+        std::unique_ptr<Project> project = MakeProject(context, version);
+        if (!project)
+            return Fail(Project::ReadFailed, error);
+
+        if (version >= Project::FirstCompressedVersion)
+        {
+            Core::IO::InflateStreamReader inflate(&reader);
+            ReadBody(context, inflate, *project);
+            // Inflated bytes after the last field, or a zlib stream cut before its end marker and checksum, fail.
+            if (!Failed(context, inflate) && (inflate.GetRemaining() != 0 || !inflate.HasEnded()))
+                context.SetFailed();
+            if (Failed(context, inflate))
+                return Fail(Project::ReadFailed, error);
+        }
+        else
+        {
+            ReadBody(context, reader, *project);
+            // Bytes left after the last field mean the file is not what its version says.
+            if (!Failed(context, reader) && reader.GetRemaining() != 0)
+                context.SetFailed();
+        }
+        if (Failed(context, reader))
+            return Fail(Project::ReadFailed, error);
+        project->ResolveUniverseBindings();
+        project->BindUniversesByNumber();
+        return project;
+    }
+
+    static void SetFile(Project& project, Core::Types::Ref<Core::IO::File> file) { project.file = std::move(file); }
+};
+
+String Project::GetBackupPath(const String& path)
 {
     const String name = Core::IO::File::GetFileNamePart(path);
     const int length = name.Length();
@@ -191,13 +381,13 @@ String ProjectFile::GetBackupPath(const String& path)
     return folder.IsNotNull() ? Core::IO::File::CombinePath(folder, file) : file;
 }
 
-std::unique_ptr<ProjectFile::Contents> ProjectFile::Load(ProjectDeserializationContext& context, const String& path,
-                                                         const AskRecover& askRecover, std::int32_t* error)
+std::unique_ptr<Project> Project::Load(ProjectDeserializationContext& context, const String& path,
+                                       const AskRecover& askRecover, std::int32_t* error)
 {
     std::int32_t code = NoError;
-    std::unique_ptr<Contents> contents = ReadFile(context, path, &code);
-    if (contents)
-        return contents;
+    std::unique_ptr<Project> project = ReadFile(context, path, &code);
+    if (project)
+        return project;
     // The backup file is the editing program's crash backup: this program offers it, but never restores or
     // removes it, so a user's only copy of unsaved work is never lost by opening a project here.
     const bool offersBackup = code == FileNotFound || code == CannotOpen || code == WrongFileSize || code == ReadFailed;
@@ -206,8 +396,8 @@ std::unique_ptr<ProjectFile::Contents> ProjectFile::Load(ProjectDeserializationC
     return Fail(code, error);
 }
 
-std::unique_ptr<ProjectFile::Contents> ProjectFile::ReadFile(ProjectDeserializationContext& context, const String& path,
-                                                             std::int32_t* error)
+std::unique_ptr<Project> Project::ReadFile(ProjectDeserializationContext& context, const String& path,
+                                           std::int32_t* error)
 {
     if (!Core::IO::File::Exists(path))
         return Fail(FileNotFound, error);
@@ -236,134 +426,27 @@ std::unique_ptr<ProjectFile::Contents> ProjectFile::ReadFile(ProjectDeserializat
     const int length = path.Length();
     const bool libraryObject = length >= 3 && path.Substring(length - 3, length - 1) == String(u"k4o");
     std::int32_t code = NoError;
-    std::unique_ptr<Contents> contents = ReadTree(context, root.get(), libraryObject, &code);
-    if (!contents && code == NewerVersion)
-        contents = ReadStream(context, reader, &code);
+    std::unique_ptr<Project> project = ProjectFileReader::ReadTree(context, root.get(), libraryObject, &code);
+    if (!project && code == NewerVersion)
+        project = ProjectFileReader::ReadStream(context, reader, &code);
     root.reset();
     file->Close();
-    if (!contents)
+    if (!project)
         return Fail(code, error);
-    contents->LibraryObject = libraryObject;
-    return contents;
+    ProjectFileReader::SetFile(*project, std::move(file));
+    return project;
 }
 
-std::unique_ptr<ProjectFile::Contents> ProjectFile::ReadTree(ProjectDeserializationContext& context,
-                                                             const BlockTree* root, bool libraryObject,
-                                                             std::int32_t* error)
+std::unique_ptr<Project> Project::ReadTree(ProjectDeserializationContext& context, const BlockTree* root,
+                                           bool libraryObject, std::int32_t* error)
 {
-    if (!root || root->GetName() != String(u"Project"))
-        return Fail(NotAProject, error);
-    // A root without a version is read as the old form of version 0.
-    std::uint32_t version = 0;
-    root->GetDword(context, u"SoftwareVersion", version);
-    if (version >= FirstStreamVersion)
-        return Fail(NewerVersion, error);
-    context.SetFileVersion(version);
-    std::unique_ptr<Contents> contents = MakeContents(version);
-    if (!contents)
-        return Fail(ReadFailed, error);
-    contents->FileForm = Form::Tree;
-    contents->LibraryObject = libraryObject;
-
-    for (const BlockTree* child : root->GetChildren())
-    {
-        if (ImageStore* store = ImageStore::ReadTree(context, child))
-            contents->Images.reset(store);
-    }
-    root->GetString(context, u"ProjectName", contents->ProjectName);
-    root->GetString(context, u"ProjectLocation", contents->ProjectLocation);
-    root->GetString(context, u"ProjectDate", contents->ProjectDate);
-    root->GetString(context, u"ClientName", contents->ClientName);
-    if (const BlockTree* logo = root->FindChild(u"DrawingLogo"))
-        contents->DrawingLogo = ImageStoredImage::ReadTree(contents->Images.get(), context, logo);
-    root->GetString(context, u"AuthorName", contents->DrawingAuthor);
-    root->GetString(context, u"DrawingAuthor", contents->DrawingAuthor);
-    root->GetString(context, u"VersionName", contents->DrawingVersion);
-    root->GetString(context, u"DrawingVersion", contents->DrawingVersion);
-    if (BlockTree* settings = root->FindChild(u"UISettings"))
-    {
-        if (!contents->Settings.Load(context, settings))
-            context.SetFailed();
-    }
-
-    for (const BlockTree* child : root->GetChildren())
-    {
-        if (context.HasFailed())
-            break;
-        if (Universe* universe = Universe::ReadTree(context, child, nullptr))
-        {
-            if (!Append(contents->Universes, universe))
-                context.SetFailed();
-        }
-        else if (Snapshot* snapshot = Snapshot::ReadTree(context, child, nullptr))
-        {
-            if (!Append(contents->Snapshots, snapshot))
-                context.SetFailed();
-        }
-        else if (VideoPlayerReaders::TreeReader readVideoPlayer = VideoPlayerReaders::GetTreeReader())
-        {
-            if (DocumentNode* player = readVideoPlayer(context, child, nullptr))
-            {
-                if (!Append(contents->VideoPlayers, player))
-                    context.SetFailed();
-            }
-        }
-    }
-
-    if (const BlockTree* patch = root->FindChild(u"PatchStartAddress"))
-    {
-        patch->GetUInt16(context, u"Channel", contents->PatchStartChannel);
-        patch->GetGuid(context, u"Universe", contents->PatchStartUniverse);
-    }
-    root->GetDword(context, u"PatchFixtureOverlap", contents->PatchFixtureOverlap);
-    root->GetGuid(context, u"CurrentSceneIdentifier", contents->CurrentSceneIdentifier);
-    root->GetGuid(context, u"CurrentDrawingLayerIdentifier", contents->CurrentDrawingLayerIdentifier);
-    if (context.HasFailed())
-        return Fail(ReadFailed, error);
-    return contents;
+    return ProjectFileReader::ReadTree(context, root, libraryObject, error);
 }
 
-std::unique_ptr<ProjectFile::Contents> ProjectFile::ReadStream(ProjectDeserializationContext& context,
-                                                               StreamReader& reader, std::int32_t* error)
+std::unique_ptr<Project> Project::ReadStream(ProjectDeserializationContext& context, StreamReader& reader,
+                                             std::int32_t* error)
 {
-    reader.ReadUInt8();
-    const std::uint32_t version = reader.ReadUInt32();
-    if (reader.HasFailed())
-        return Fail(ReadFailed, error);
-    if (version > NewestStreamVersion)
-        return Fail(NewerVersion, error);
-    if ((version >= 2019002000 && version <= 2019999999) || version >= 2020000006)
-    {
-        reader.ReadString();
-        reader.ReadUInt8();
-    }
-    context.SetFileVersion(version);
-    std::unique_ptr<Contents> contents = MakeContents(version);
-    if (!contents)
-        return Fail(ReadFailed, error);
-
-    if (version >= FirstCompressedVersion)
-    {
-        contents->FileForm = Form::CompressedStream;
-        Core::IO::InflateStreamReader inflate(&reader);
-        ReadBody(context, inflate, *contents);
-        // Inflated bytes after the last field, or a zlib stream cut before its end marker and checksum, fail.
-        if (!Failed(context, inflate) && (inflate.GetRemaining() != 0 || !inflate.HasEnded()))
-            context.SetFailed();
-        if (Failed(context, inflate))
-            return Fail(ReadFailed, error);
-    }
-    else
-    {
-        contents->FileForm = Form::Stream;
-        ReadBody(context, reader, *contents);
-        // Bytes left after the last field mean the file is not what its version says.
-        if (!Failed(context, reader) && reader.GetRemaining() != 0)
-            context.SetFailed();
-    }
-    if (Failed(context, reader))
-        return Fail(ReadFailed, error);
-    return contents;
+    return ProjectFileReader::ReadStream(context, reader, error);
 }
 
 } // namespace Model::Base

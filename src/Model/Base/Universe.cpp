@@ -97,6 +97,12 @@ bool Universe::SetCommunicationUniverse(const Core::Types::Uuid& identifier, con
 
 void Universe::RunBindingPasses(Communication::Base::Manager& manager, const DocumentNodeList<Universe>& universes)
 {
+    BindByPath(manager, universes);
+    BindByNumber(manager, universes);
+}
+
+void Universe::BindByPath(Communication::Base::Manager& manager, const DocumentNodeList<Universe>& universes)
+{
     for (Universe* universe : universes)
     {
         universe->SetCommunicationManager(&manager);
@@ -116,8 +122,13 @@ void Universe::RunBindingPasses(Communication::Base::Manager& manager, const Doc
             universe->externalUniverse = Core::Types::Uuid();
         }
     }
+}
+
+void Universe::BindByNumber(Communication::Base::Manager& manager, const DocumentNodeList<Universe>& universes)
+{
     for (Universe* universe : universes)
     {
+        universe->SetCommunicationManager(&manager);
         if (universe->BlockAutoConnection.Get())
             continue;
         const std::int32_t base = universe->PatchBase.Get();

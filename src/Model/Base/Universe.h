@@ -153,6 +153,9 @@ public:
     // unbound universes with a remembered path bind by it, then every universe that does not block
     // auto-connection follows the external universe at the position patch base - 1 of the manager's list.
     static void RunBindingPasses(Communication::Base::Manager& manager, const DocumentNodeList<Universe>& universes);
+    // The passes one by one (each also sets the manager of every universe it walks).
+    static void BindByPath(Communication::Base::Manager& manager, const DocumentNodeList<Universe>& universes);
+    static void BindByNumber(Communication::Base::Manager& manager, const DocumentNodeList<Universe>& universes);
 
     // The display name of the followed external universe; without one, searchingText (the translated
     // "SearchingForExternalUniverse") while a path is remembered, else an empty text.

@@ -1,4 +1,5 @@
-#include "Model/Base/ProjectFile.h"
+#include "Model/Base/Project.h"
+#include "Model/Base/VideoPlayerReaders.h"
 
 #include "Core/IO/MemoryStreamReader.h"
 #include "ProjectTesting.h"
@@ -61,7 +62,7 @@ ProjectFileRecord FullRecord(std::uint32_t version, bool tree = false)
 
 struct ReadResult
 {
-    std::unique_ptr<ProjectFile::Contents> contents;
+    std::unique_ptr<Project> contents;
     std::int32_t error = 0;
 };
 
@@ -72,7 +73,7 @@ ReadResult ReadBytes(const Bytes& bytes, const std::string& name = "show.k4p")
     EXPECT_TRUE(TestFiles::WriteFile(path, bytes));
     ProjectDeserializationContext context;
     ReadResult result;
-    result.contents = ProjectFile::ReadFile(context, String::FromUtf8(path), &result.error);
+    result.contents = Project::ReadFile(context, String::FromUtf8(path), &result.error);
     return result;
 }
 
@@ -82,38 +83,36 @@ TEST(ProjectFileTests, EveryFormReadsTheSameProject)
     {
         std::uint32_t version;
         bool tree;
-        ProjectFile::Form form;
     };
     const Case cases[] = {
-        {1090000, true, ProjectFile::Form::Tree},
-        {2019000002, false, ProjectFile::Form::Stream},
-        {2020000021, false, ProjectFile::Form::CompressedStream},
+        {1090000, true},
+        {2019000002, false},
+        {2020000021, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.version);
         ReadResult result = ReadBytes(TestFiles::ProjectFile(FullRecord(c.version, c.tree)));
         ASSERT_TRUE(result.contents) << result.error;
-        const ProjectFile::Contents& contents = *result.contents;
-        EXPECT_EQ(contents.FileForm, c.form);
-        EXPECT_EQ(contents.Version, c.version);
-        EXPECT_EQ(contents.ProjectName.ToUtf8String(), "Arena Tour");
-        EXPECT_EQ(contents.ClientName.ToUtf8String(), "Client");
-        EXPECT_EQ(contents.Settings.GetCount(), 1u);
-        ASSERT_EQ(contents.Universes.size(), 1u);
+        const Project& contents = *result.contents;
+        EXPECT_EQ(contents.GetFileVersion(), c.version);
+        EXPECT_EQ(contents.ProjectName.Get().ToUtf8String(), "Arena Tour");
+        EXPECT_EQ(contents.ClientName.Get().ToUtf8String(), "Client");
+        EXPECT_EQ(contents.GetUISettings().GetCount(), 1u);
+        ASSERT_EQ(contents.Universes.GetCount(), 1u);
         EXPECT_EQ(contents.Universes[0]->Name.Get().ToUtf8String(), "Stage");
         EXPECT_EQ(contents.Universes[0]->PatchBase.Get(), 3);
-        ASSERT_EQ(contents.Snapshots.size(), 1u);
+        ASSERT_EQ(contents.Snapshots.GetCount(), 1u);
         const Snapshot& snapshot = *contents.Snapshots[0];
         EXPECT_EQ(snapshot.Name.Get().ToUtf8String(), "Cue 1");
         EXPECT_EQ(snapshot.GetDuration(), 1000u);
         ASSERT_EQ(snapshot.GetFrames().Count(), 1u);
         ASSERT_EQ(snapshot.GetFrames()[0]->GetDmxLevelsRecords().Count(), 1u);
         EXPECT_EQ(snapshot.GetFrames()[0]->GetDmxLevelsRecords()[0]->Levels.Count(), 3u);
-        EXPECT_EQ(contents.PatchStartChannel, 7u);
-        EXPECT_EQ(contents.PatchStartUniverse, Core::Types::Uuid::FromString(String::FromUtf8(UniverseId)));
-        EXPECT_EQ(contents.PatchFixtureOverlap, 4u);
-        EXPECT_EQ(contents.CurrentSceneIdentifier, Core::Types::Uuid::FromString(String::FromUtf8(SceneId)));
+        EXPECT_EQ(contents.PatchStartAddress.channel.Get(), 7u);
+        EXPECT_EQ(contents.PatchStartAddress.universe.Get(), contents.Universes[0]);
+        EXPECT_EQ(contents.PatchFixtureOverlap.Get(), 4);
+        EXPECT_NE(contents.GetFile(), nullptr);
     }
 }
 
@@ -140,14 +139,14 @@ TEST(ProjectFileTests, EachErrorCodeComesFromAFileThatCausesIt)
     cut[1] = static_cast<std::uint8_t>(cut.size() >> 8);
     Bytes brokenRoot = {9, 0, 0, 0, 'P', 'r', 'o', 0, 0xFF};
     const Case cases[] = {
-        {"size one more", TestFiles::ProjectFile(sizeOneMore), ProjectFile::WrongFileSize},
-        {"empty file", Bytes{}, ProjectFile::WrongFileSize},
-        {"other root name", TestFiles::ProjectFile(otherRoot), ProjectFile::NotAProject},
-        {"newer stream", TestFiles::ProjectFile(newer), ProjectFile::NewerVersion},
-        {"bytes after the last field", TestFiles::ProjectFile(trailing), ProjectFile::ReadFailed},
-        {"inflated bytes after the last field", TestFiles::ProjectFile(trailingCompressed), ProjectFile::ReadFailed},
-        {"stream cut short", cut, ProjectFile::ReadFailed},
-        {"root cut short", brokenRoot, ProjectFile::ReadFailed},
+        {"size one more", TestFiles::ProjectFile(sizeOneMore), Project::WrongFileSize},
+        {"empty file", Bytes{}, Project::WrongFileSize},
+        {"other root name", TestFiles::ProjectFile(otherRoot), Project::NotAProject},
+        {"newer stream", TestFiles::ProjectFile(newer), Project::NewerVersion},
+        {"bytes after the last field", TestFiles::ProjectFile(trailing), Project::ReadFailed},
+        {"inflated bytes after the last field", TestFiles::ProjectFile(trailingCompressed), Project::ReadFailed},
+        {"stream cut short", cut, Project::ReadFailed},
+        {"root cut short", brokenRoot, Project::ReadFailed},
     };
     for (const Case& c : cases)
     {
@@ -159,8 +158,8 @@ TEST(ProjectFileTests, EachErrorCodeComesFromAFileThatCausesIt)
     TemporaryFolder folder;
     ProjectDeserializationContext context;
     std::int32_t error = 0;
-    EXPECT_FALSE(ProjectFile::ReadFile(context, String::FromUtf8(folder / "missing.k4p"), &error));
-    EXPECT_EQ(error, ProjectFile::FileNotFound);
+    EXPECT_FALSE(Project::ReadFile(context, String::FromUtf8(folder / "missing.k4p"), &error));
+    EXPECT_EQ(error, Project::FileNotFound);
     // A socket exists as a file but cannot be opened for reading, whoever runs the test.
     const std::string unreadable = folder / "unreadable.k4p";
     const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -171,8 +170,8 @@ TEST(ProjectFileTests, EachErrorCodeComesFromAFileThatCausesIt)
     std::memcpy(address.sun_path, unreadable.c_str(), unreadable.size() + 1);
     ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     error = 0;
-    EXPECT_FALSE(ProjectFile::ReadFile(context, String::FromUtf8(unreadable), &error));
-    EXPECT_EQ(error, ProjectFile::CannotOpen);
+    EXPECT_FALSE(Project::ReadFile(context, String::FromUtf8(unreadable), &error));
+    EXPECT_EQ(error, Project::CannotOpen);
     ::close(socket);
 }
 
@@ -184,14 +183,13 @@ TEST(ProjectFileTests, EveryCutAndFlippedByteGivesAResultOrACode)
     const std::string path = folder / "damaged.k4p";
     const Bytes compressed = TestFiles::ProjectFile(FullRecord(2020000021));
     const Bytes plain = TestFiles::ProjectFile(FullRecord(2019000002));
-    const std::int32_t codes[] = {ProjectFile::WrongFileSize, ProjectFile::ReadFailed, ProjectFile::NotAProject,
-                                  ProjectFile::NewerVersion};
+    const std::int32_t codes[] = {Project::WrongFileSize, Project::ReadFailed, Project::NotAProject,
+                                  Project::NewerVersion};
     auto check = [&](const Bytes& bytes, const char* what, std::size_t at) {
         ASSERT_TRUE(TestFiles::WriteFile(path, bytes));
         ProjectDeserializationContext context;
         std::int32_t error = 0;
-        std::unique_ptr<ProjectFile::Contents> contents =
-            ProjectFile::ReadFile(context, String::FromUtf8(path), &error);
+        std::unique_ptr<Project> contents = Project::ReadFile(context, String::FromUtf8(path), &error);
         if (!contents)
         {
             EXPECT_NE(std::find(std::begin(codes), std::end(codes), error), std::end(codes)) << what << at;
@@ -205,7 +203,7 @@ TEST(ProjectFileTests, EveryCutAndFlippedByteGivesAResultOrACode)
         check(bytes, "cut at ", cut);
         ProjectDeserializationContext context;
         std::int32_t error = 0;
-        EXPECT_FALSE(ProjectFile::ReadFile(context, String::FromUtf8(path), &error)) << cut;
+        EXPECT_FALSE(Project::ReadFile(context, String::FromUtf8(path), &error)) << cut;
     }
     for (std::size_t position = 4; position < plain.size(); position += 9)
     {
@@ -232,7 +230,7 @@ TEST(ProjectFileTests, ListsOfClassesNotReadYetMustBeEmpty)
             record.filledListIndex = list;
             ReadResult result = ReadBytes(TestFiles::ProjectFile(record));
             EXPECT_FALSE(result.contents) << c.version << " list " << list;
-            EXPECT_EQ(result.error, ProjectFile::ReadFailed) << c.version << " list " << list;
+            EXPECT_EQ(result.error, Project::ReadFailed) << c.version << " list " << list;
         }
     }
 }
@@ -248,17 +246,15 @@ TEST(ProjectFileTests, VersionGatesOnBothSidesOfTheirBoundaries)
     for (std::uint32_t version : versions)
     {
         ProjectFileRecord record = FullRecord(version);
-        record.resolutionWidth = 1920;
-        record.resolutionHeight = 1080;
+        record.resolutionWidth = 1280;
+        record.resolutionHeight = 720;
         ReadResult result = ReadBytes(TestFiles::ProjectFile(record));
         ASSERT_TRUE(result.contents) << version << " error " << result.error;
-        const ProjectFile::Contents& contents = *result.contents;
-        EXPECT_EQ(contents.FileForm,
-                  version >= 2019000003 ? ProjectFile::Form::CompressedStream : ProjectFile::Form::Stream)
-            << version;
-        EXPECT_EQ(contents.ResolutionWidth, version >= 240000004 ? 1920u : 0u) << version;
-        EXPECT_EQ(contents.PatchChannelGap, version >= 2019000008 ? 9u : 0u) << version;
-        EXPECT_EQ(contents.Snapshots.size(), 1u) << version;
+        const Project& contents = *result.contents;
+        EXPECT_EQ(contents.GetFileVersion(), version);
+        EXPECT_EQ(contents.ResolutionWidth.Get(), version >= 240000004 ? 1280 : 1920) << version;
+        EXPECT_EQ(contents.PatchChannelGap.Get(), version >= 2019000008 ? 9 : 0) << version;
+        EXPECT_EQ(contents.Snapshots.GetCount(), 1u) << version;
     }
 }
 
@@ -267,21 +263,21 @@ TEST(ProjectFileTests, TreeFormAtTheStreamBoundaryAsksForTheStream)
     ProjectFileRecord record = FullRecord(219999999, true);
     ReadResult old = ReadBytes(TestFiles::ProjectFile(record));
     ASSERT_TRUE(old.contents) << old.error;
-    EXPECT_EQ(old.contents->FileForm, ProjectFile::Form::Tree);
+    EXPECT_EQ(old.contents->GetFileVersion(), 219999999u);
 
     // A root that says 220000000 with no stream after it: the stream read fails.
     record.version = 220000000;
     ReadResult stream = ReadBytes(TestFiles::ProjectFile(record));
     EXPECT_FALSE(stream.contents);
-    EXPECT_EQ(stream.error, ProjectFile::ReadFailed);
+    EXPECT_EQ(stream.error, Project::ReadFailed);
 }
 
 TEST(ProjectFileTests, LibraryObjectsAreKnownByTheirExtension)
 {
     const Bytes bytes = TestFiles::ProjectFile(FullRecord(1090000, true));
-    EXPECT_TRUE(ReadBytes(bytes, "object.k4o").contents->LibraryObject);
-    EXPECT_FALSE(ReadBytes(bytes, "object.K4O").contents->LibraryObject);
-    EXPECT_FALSE(ReadBytes(bytes, "show.k4p").contents->LibraryObject);
+    EXPECT_TRUE(ReadBytes(bytes, "object.k4o").contents->IsLibraryObject());
+    EXPECT_FALSE(ReadBytes(bytes, "object.K4O").contents->IsLibraryObject());
+    EXPECT_FALSE(ReadBytes(bytes, "show.k4p").contents->IsLibraryObject());
 }
 
 TEST(ProjectFileTests, BackupPathSitsBesideTheProject)
@@ -298,7 +294,7 @@ TEST(ProjectFileTests, BackupPathSitsBesideTheProject)
         {u"/shows/abcde", u"/shows/~a.tmp"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ProjectFile::GetBackupPath(c.path).ToUtf8String(), String(c.backup).ToUtf8String());
+        EXPECT_EQ(Project::GetBackupPath(c.path).ToUtf8String(), String(c.backup).ToUtf8String());
 }
 
 TEST(ProjectFileTests, TheBackupFileSurvivesEveryLoad)
@@ -319,7 +315,7 @@ TEST(ProjectFileTests, TheBackupFileSurvivesEveryLoad)
     {
         ProjectDeserializationContext context;
         std::int32_t error = 0;
-        EXPECT_TRUE(ProjectFile::Load(context, String::FromUtf8(project), ask, &error));
+        EXPECT_TRUE(Project::Load(context, String::FromUtf8(project), ask, &error));
         EXPECT_EQ(asked, 0);
     }
     // A failed load asks once, keeps the first code and touches neither file.
@@ -330,8 +326,8 @@ TEST(ProjectFileTests, TheBackupFileSurvivesEveryLoad)
     {
         ProjectDeserializationContext context;
         std::int32_t error = 0;
-        EXPECT_FALSE(ProjectFile::Load(context, String::FromUtf8(project), ask, &error));
-        EXPECT_EQ(error, ProjectFile::WrongFileSize);
+        EXPECT_FALSE(Project::Load(context, String::FromUtf8(project), ask, &error));
+        EXPECT_EQ(error, Project::WrongFileSize);
         EXPECT_EQ(asked, 1);
     }
     auto contents = [](const std::string& path) {
@@ -365,7 +361,7 @@ TEST(ProjectFileTests, HostileCountsInTheStreamFailWithoutAllocating)
     ASSERT_TRUE(patched);
     ReadResult result = ReadBytes(file);
     EXPECT_FALSE(result.contents);
-    EXPECT_EQ(result.error, ProjectFile::ReadFailed);
+    EXPECT_EQ(result.error, Project::ReadFailed);
 }
 
 } // namespace
@@ -405,14 +401,14 @@ TEST(ProjectFileTests, VideoPlayersGoToTheRegisteredReaders)
         ProjectFileRecord record = FullRecord(version);
         record.filledListIndex = list;
         const Bytes bytes = TestFiles::ProjectFile(record);
-        EXPECT_EQ(ReadBytes(bytes).error, ProjectFile::ReadFailed) << version;
+        EXPECT_EQ(ReadBytes(bytes).error, Project::ReadFailed) << version;
         RegisteredPlayerReaders registered;
         streamRecordsRead = 0;
         ReadResult result = ReadBytes(bytes);
         ASSERT_TRUE(result.contents) << version << " error " << result.error;
-        EXPECT_EQ(result.contents->VideoPlayers.size(), 1u);
+        EXPECT_EQ(result.contents->VideoPlayers.GetCount(), 1u);
         EXPECT_EQ(streamRecordsRead, 1);
-        EXPECT_EQ(result.contents->Snapshots.size(), 1u); // the rows after it still line up
+        EXPECT_EQ(result.contents->Snapshots.GetCount(), 1u); // the rows after it still line up
     }
 
     TestFiles::TreeNode root("Project");
@@ -425,16 +421,16 @@ TEST(ProjectFileTests, VideoPlayersGoToTheRegisteredReaders)
     {
         ProjectDeserializationContext context;
         std::int32_t error = 0;
-        auto skipped = ProjectFile::ReadTree(context, tree.get(), false, &error);
+        auto skipped = Project::ReadTree(context, tree.get(), false, &error);
         ASSERT_TRUE(skipped);
-        EXPECT_TRUE(skipped->VideoPlayers.empty());
+        EXPECT_EQ(skipped->VideoPlayers.GetCount(), 0u);
     }
     RegisteredPlayerReaders registered;
     ProjectDeserializationContext context;
     std::int32_t error = 0;
-    auto read = ProjectFile::ReadTree(context, tree.get(), false, &error);
+    auto read = Project::ReadTree(context, tree.get(), false, &error);
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->VideoPlayers.size(), 2u);
+    EXPECT_EQ(read->VideoPlayers.GetCount(), 2u);
 }
 
 } // namespace

@@ -1,0 +1,143 @@
+// Reading a project of about 20 MB in the zlib stream form (many universes, snapshots with many frames of DMX
+// levels and camera records) through Project::Load, beside zlib's uncompress of the same body into one buffer.
+// The ratio is what building the project costs over decompression alone.
+
+#include "Core/Types/String.h"
+#include "Model/Base/Project.h"
+#include "testfiles/ProjectFileWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+namespace
+{
+
+constexpr std::size_t UniverseCount = 2000;
+constexpr std::size_t SnapshotCount = 40;
+constexpr std::size_t FramesPerSnapshot = 250;
+constexpr std::size_t FixturesPerFrame = 4;
+
+std::string Identifier(std::uint32_t n)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%08X-0000-4000-8000-%012X", n, n * 7u);
+    return text;
+}
+
+struct TestProject
+{
+    TestFiles::Bytes file;
+    // The zlib body after the stream header, and its size inflated.
+    TestFiles::Bytes body;
+    std::size_t inflatedSize = 0;
+    std::string path;
+};
+
+const TestProject& Project()
+{
+    static const TestProject project = [] {
+        TestFiles::ProjectFileRecord record;
+        record.projectName = "Benchmark";
+        for (std::size_t i = 0; i < UniverseCount; ++i)
+        {
+            TestFiles::UniverseRecord universe;
+            universe.identifier = Identifier(static_cast<std::uint32_t>(i + 1));
+            universe.name = "Universe " + std::to_string(i + 1);
+            universe.patchBase = static_cast<std::int32_t>(i + 1);
+            for (std::size_t c = 0; c < universe.liveLevels.size(); ++c)
+                universe.liveLevels[c] = static_cast<std::uint8_t>((c * 7 + i) & 0xFF);
+            record.universes.push_back(universe);
+        }
+        std::uint32_t state = 1;
+        for (std::size_t s = 0; s < SnapshotCount; ++s)
+        {
+            TestFiles::SnapshotRecord snapshot;
+            snapshot.name = "Cue " + std::to_string(s + 1);
+            snapshot.duration = 10000;
+            for (std::size_t f = 0; f < FramesPerSnapshot; ++f)
+            {
+                TestFiles::SnapshotFrameRecord frame;
+                frame.timeOffset = static_cast<std::uint32_t>(f * 40);
+                TestFiles::SnapshotCameraRecord camera;
+                camera.camera = Identifier(900000);
+                camera.transformation = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, static_cast<float>(f), 2, 3, 1};
+                frame.cameras.push_back(camera);
+                for (std::size_t x = 0; x < FixturesPerFrame; ++x)
+                {
+                    TestFiles::SnapshotLevelsRecord levels;
+                    levels.fixture = Identifier(static_cast<std::uint32_t>(100000 + x));
+                    levels.activeMode = Identifier(200000);
+                    levels.levels.resize(512);
+                    // Levels that move a little from frame to frame, as a recorded show does.
+                    for (std::uint8_t& level : levels.levels)
+                    {
+                        state = state * 1664525u + 1013904223u;
+                        level = static_cast<std::uint8_t>((f * 3 + (state >> 29)) & 0xFF);
+                    }
+                    frame.levels.push_back(levels);
+                }
+                snapshot.frames.push_back(frame);
+            }
+            record.snapshots.push_back(snapshot);
+        }
+        TestProject result;
+        const TestFiles::Bytes plain = TestFiles::ProjectStreamBody(record);
+        result.inflatedSize = plain.size();
+        result.body = TestFiles::ZlibCompress(plain);
+        result.file = TestFiles::ProjectFile(record);
+        result.path = (std::filesystem::temp_directory_path() / "showdeck-bench-project.k4p").string();
+        TestFiles::WriteFile(result.path, result.file);
+        return result;
+    }();
+    return project;
+}
+
+void ZlibUncompress(benchmark::State& state)
+{
+    const TestProject& project = Project();
+    std::vector<std::uint8_t> out(project.inflatedSize);
+    for (auto _ : state)
+    {
+        uLongf size = static_cast<uLongf>(out.size());
+        const int result = uncompress(out.data(), &size, project.body.data(), static_cast<uLong>(project.body.size()));
+        benchmark::DoNotOptimize(out.data());
+        if (result != Z_OK || size != project.inflatedSize)
+            state.SkipWithError("zlib did not inflate the whole body");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * project.inflatedSize));
+    state.counters["file MB"] = static_cast<double>(project.file.size()) / 1e6;
+    state.counters["body MB"] = static_cast<double>(project.inflatedSize) / 1e6;
+}
+
+void ProjectLoad(benchmark::State& state)
+{
+    const TestProject& project = Project();
+    const Core::Types::String path = Core::Types::String::FromUtf8(project.path);
+    for (auto _ : state)
+    {
+        Model::Base::ProjectDeserializationContext context;
+        std::int32_t error = 0;
+        std::unique_ptr<Model::Base::Project> read = Model::Base::Project::Load(context, path, nullptr, &error);
+        if (!read || read->Universes.GetCount() != UniverseCount || read->Snapshots.GetCount() != SnapshotCount)
+        {
+            state.SkipWithError("the project did not read");
+            break;
+        }
+        benchmark::DoNotOptimize(read.get());
+        // Taking the project apart is part of each round, as a program that loads a show also ends it.
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * project.inflatedSize));
+}
+
+BENCHMARK(ZlibUncompress)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ProjectLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+BENCHMARK_MAIN();

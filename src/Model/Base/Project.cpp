@@ -1,0 +1,154 @@
+#include "Model/Base/Project.h"
+
+#include "Platform/System/Time.h"
+
+#include <algorithm>
+#include <new>
+#include <set>
+#include <vector>
+
+namespace Model::Base
+{
+
+Project::Project(Communication::Base::Manager* manager) : manager(manager)
+{
+    Rendering.Set(new RenderingSettings(this), false);
+    // A root: attached from the start, so nodes added to its lists later are attached at once.
+    Attach(nullptr, false, false);
+    if (manager)
+        registered = manager->AddHandler(this);
+}
+
+std::unique_ptr<Project> Project::Create(Communication::Base::Manager* manager)
+{
+    std::unique_ptr<Project> project;
+    try
+    {
+        project.reset(new Project(manager));
+        project->imageStore = std::make_unique<ImageStore>();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+    return project;
+}
+
+Project::~Project()
+{
+    // The manager's thread must not reach a project that is going.
+    if (registered)
+        manager->RemoveHandler(this);
+    VideoPlayers.Clear();
+    Universes.Clear();
+    Snapshots.Clear();
+    DrawingLogo.Set(Core::Types::Ref<ImageStoredImage>(), false);
+    imageStore.reset();
+}
+
+void Project::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+{
+    if (code == UniversesId)
+    {
+        BindUniversesByNumber();
+        std::int32_t position = 0;
+        for (Universe* universe : Universes)
+            universe->SetListPosition(position++);
+    }
+    Document::Notify(code, recorded, undoRedo, fireTriggers);
+}
+
+void Project::NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+{
+    switch (code)
+    {
+    case ObjectGeometryChangedCode: {
+        const std::int32_t type = child ? child->GetTypeId() : 0;
+        if (type != CameraTypeId && type != FocusPlaneTypeId && type != ReflectionPlaneTypeId && type != SmokeTypeId)
+            geometryChanged = true;
+        break;
+    }
+    case Universe::NameId:
+    case Universe::PatchBaseId:
+    case Universe::BlockAutoConnectionId:
+        BindUniversesByNumber();
+        break;
+    case Universe::OutputUpdatedLocallyCode:
+        patchChangeTime.store(Platform::System::GetMilliseconds(), std::memory_order_relaxed);
+        break;
+    case SelectedChangedCode:
+        SetSelectionSynchronized(false);
+        break;
+    default:
+        break;
+    }
+    Document::NotifyParent(child, code, recorded, undoRedo, fireTriggers);
+}
+
+void Project::OnChangeBegin()
+{
+    geometryChanged = false;
+    Document::OnChangeBegin();
+}
+
+void Project::OnChangeEnd(bool committed, bool undoRedo)
+{
+    Document::OnChangeEnd(committed, undoRedo);
+    if (geometryChanged)
+    {
+        geometryChanged = false;
+        Notify(GeometryChangedCode, committed, undoRedo, true);
+    }
+}
+
+void Project::HandleUniversesChanged()
+{
+    ReadScope read(this);
+    ResolveUniverseBindings();
+    BindUniversesByNumber();
+}
+
+void Project::NumberUnnumberedUniverses()
+{
+    std::set<std::int32_t> used;
+    std::vector<Universe*> unnumbered;
+    for (Universe* universe : Universes)
+    {
+        if (universe->PatchBase.Get() != 0)
+            used.insert(universe->PatchBase.Get());
+        else
+            unnumbered.push_back(universe);
+    }
+    if (unnumbered.empty())
+        return;
+    const Universe::ListSortComparer comparer;
+    std::stable_sort(unnumbered.begin(), unnumbered.end(),
+                     [&comparer](Universe* a, Universe* b) { return comparer.Compare(a, b) < 0; });
+    std::int32_t next = 1;
+    for (Universe* universe : unnumbered)
+    {
+        while (used.count(next) != 0)
+            ++next;
+        universe->PatchBase.Set(next, false);
+        ++next;
+    }
+}
+
+void Project::ResolveUniverseBindings()
+{
+    if (manager)
+        Universe::BindByPath(*manager, Universes);
+}
+
+void Project::BindUniversesByNumber()
+{
+    if (manager)
+        Universe::BindByNumber(*manager, Universes);
+}
+
+void Project::StampFixtureChange()
+{
+    fixtureChangeTime.store(Platform::System::GetMilliseconds(), std::memory_order_relaxed);
+}
+
+} // namespace Model::Base

@@ -1,0 +1,275 @@
+#pragma once
+
+#include "Communication/Base/Manager.h"
+#include "Core/IO/BlockTree.h"
+#include "Core/IO/File.h"
+#include "Core/Types/Ref.h"
+#include "Core/Types/String.h"
+#include "Core/Types/Uuid.h"
+#include "Model/Base/Document.h"
+#include "Model/Base/DocumentNodeList.h"
+#include "Model/Base/DocumentNodeProperty.h"
+#include "Model/Base/DocumentProperty.h"
+#include "Model/Base/ImageStore.h"
+#include "Model/Base/ImageStoredImage.h"
+#include "Model/Base/ProjectDeserializationContext.h"
+#include "Model/Base/RenderingSettings.h"
+#include "Model/Base/Snapshot.h"
+#include "Model/Base/UISettings.h"
+#include "Model/Base/Universe.h"
+#include "Model/Base/UniversePatchProperty.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Core::IO
+{
+class StreamReader;
+}
+
+namespace Model::Base
+{
+
+// The root document of a show: the owner of its nodes, each kind in a list of its own, of the project-wide
+// settings (title-block texts, the values the transform, clone, numbering and patch tools remember), the
+// rendering settings, the UI settings and the image store. It listens to the communication manager: when the
+// external universes change, the project's universes bind again.
+//
+// A project is made by Create or read from a file by Load; the caller owns it. The communication manager it was
+// made with must outlive it (the project and its universes unregister from it when they go).
+class Project : public Document, public Communication::Base::Manager::Handler
+{
+public:
+    static constexpr std::uint32_t ProjectNameId = TypeId + 0x01;
+    static constexpr std::uint32_t ProjectLocationId = TypeId + 0x02;
+    static constexpr std::uint32_t ProjectDateId = TypeId + 0x03;
+    static constexpr std::uint32_t ClientNameId = TypeId + 0x04;
+    static constexpr std::uint32_t DrawingLogoId = TypeId + 0x05;
+    static constexpr std::uint32_t DrawingAuthorId = TypeId + 0x06;
+    static constexpr std::uint32_t DrawingVersionId = TypeId + 0x07;
+    static constexpr std::uint32_t LayersId = TypeId + 0x14;
+    static constexpr std::uint32_t ScenesId = TypeId + 0x1A;
+    static constexpr std::uint32_t ObjectsId = TypeId + 0x1B;
+    static constexpr std::uint32_t SnapshotsId = TypeId + 0x1D;
+    static constexpr std::uint32_t UniversesId = TypeId + 0x1E;
+    static constexpr std::uint32_t VideoPlayersId = TypeId + 0x1F;
+    static constexpr std::uint32_t CurrentSceneId = TypeId + 0x20;
+    static constexpr std::uint32_t CurrentDrawingLayerId = TypeId + 0x21;
+    static constexpr std::uint32_t RenderingSettingsId = TypeId + 0x22;
+    static constexpr std::uint32_t InsertionPointOffsetXId = TypeId + 0x30;
+    static constexpr std::uint32_t InsertionPointOffsetYId = TypeId + 0x31;
+    static constexpr std::uint32_t InsertionPointOffsetZId = TypeId + 0x32;
+    static constexpr std::uint32_t TransformOffsetXId = TypeId + 0x33;
+    static constexpr std::uint32_t TransformOffsetYId = TypeId + 0x34;
+    static constexpr std::uint32_t TransformOffsetZId = TypeId + 0x35;
+    static constexpr std::uint32_t TransformAngleXId = TypeId + 0x36;
+    static constexpr std::uint32_t TransformAngleYId = TypeId + 0x37;
+    static constexpr std::uint32_t TransformAngleZId = TypeId + 0x38;
+    static constexpr std::uint32_t CloneOffsetXId = TypeId + 0x39;
+    static constexpr std::uint32_t CloneOffsetYId = TypeId + 0x3A;
+    static constexpr std::uint32_t CloneOffsetZId = TypeId + 0x3B;
+    static constexpr std::uint32_t CloneAngleXId = TypeId + 0x3C;
+    static constexpr std::uint32_t CloneAngleYId = TypeId + 0x3D;
+    static constexpr std::uint32_t CloneAngleZId = TypeId + 0x3E;
+    static constexpr std::uint32_t CloneCountId = TypeId + 0x3F;
+    static constexpr std::uint32_t PatchStartAddressId = TypeId + 0x40;
+    static constexpr std::uint32_t PatchFixtureOverlapId = TypeId + 0x41;
+    static constexpr std::uint32_t PatchChannelGapId = TypeId + 0x42;
+    static constexpr std::uint32_t SequentialUnitPrefixId = TypeId + 0x43;
+    static constexpr std::uint32_t SequentialUnitPostfixId = TypeId + 0x44;
+    static constexpr std::uint32_t SequentialUnitStartId = TypeId + 0x45;
+    static constexpr std::uint32_t SequentialUnitOverlapId = TypeId + 0x46;
+    static constexpr std::uint32_t SequentialUnitGapId = TypeId + 0x47;
+    static constexpr std::uint32_t SequentialCircuitPrefixId = TypeId + 0x48;
+    static constexpr std::uint32_t SequentialCircuitPostfixId = TypeId + 0x49;
+    static constexpr std::uint32_t SequentialCircuitStartId = TypeId + 0x4A;
+    static constexpr std::uint32_t SequentialCircuitOverlapId = TypeId + 0x4B;
+    static constexpr std::uint32_t SequentialCircuitGapId = TypeId + 0x4C;
+    static constexpr std::uint32_t SequentialChannelStartId = TypeId + 0x4D;
+    static constexpr std::uint32_t SequentialChannelOverlapId = TypeId + 0x4E;
+    static constexpr std::uint32_t SequentialChannelGapId = TypeId + 0x4F;
+    static constexpr std::uint32_t TransformKindId = TypeId + 0x50;
+    static constexpr std::uint32_t ResolutionWidthId = TypeId + 0x54;
+    static constexpr std::uint32_t ResolutionHeightId = TypeId + 0x55;
+
+    // Sent on the project at the end of a change in which the geometry of at least one object changed.
+    static constexpr std::uint32_t GeometryChangedCode = TypeId + NotifyCode::EventBase + 1;
+    // Codes of descendants the project acts on.
+    static constexpr std::uint32_t ObjectGeometryChangedCode = 0x4F001;
+    static constexpr std::uint32_t SelectedChangedCode = 0x2F0001;
+    // Node type ids of the objects whose geometry does not count as a change of the venue's geometry.
+    static constexpr std::int32_t CameraTypeId = 0x10000;
+    static constexpr std::int32_t FocusPlaneTypeId = 0x4C0000;
+    static constexpr std::int32_t ReflectionPlaneTypeId = 0x4F0000;
+    static constexpr std::int32_t SmokeTypeId = 0x420000;
+
+    // The remembered kind of the transform tool.
+    enum TransformKinds : std::int32_t
+    {
+    };
+
+    // Error codes of the file reader.
+    enum LoadError : std::int32_t
+    {
+        NoError = 0,
+        FileNotFound = 1,
+        CannotOpen = 2,
+        WrongFileSize = 3,
+        ReadFailed = 5,
+        NotAProject = 7,
+        NewerVersion = 8,
+    };
+
+    // Root versions from which a file is of the stream form, the newest stream this program reads, the first
+    // stream whose body is compressed, and the first tree version with frame lists.
+    static constexpr std::uint32_t FirstStreamVersion = 220000000;
+    static constexpr std::uint32_t NewestStreamVersion = 2020000021;
+    static constexpr std::uint32_t FirstCompressedVersion = 2019000003;
+    static constexpr std::uint32_t FirstFrameListTreeVersion = 1080004;
+
+    // A new empty project, attached as a root and registered with the manager (none: no universe binding);
+    // null when memory runs out.
+    static std::unique_ptr<Project> Create(Communication::Base::Manager* manager);
+    ~Project() override;
+
+    DocumentProperty<Core::Types::String> ProjectName{this, ProjectNameId, Core::Types::String(u"")};
+    DocumentProperty<Core::Types::String> ProjectLocation{this, ProjectLocationId, Core::Types::String(u"")};
+    DocumentProperty<Core::Types::String> ProjectDate{this, ProjectDateId, Core::Types::String(u"")};
+    DocumentProperty<Core::Types::String> ClientName{this, ClientNameId, Core::Types::String(u"")};
+    DocumentProperty<Core::Types::Ref<ImageStoredImage>> DrawingLogo{this, DrawingLogoId};
+    DocumentProperty<Core::Types::String> DrawingAuthor{this, DrawingAuthorId, Core::Types::String(u"")};
+    DocumentProperty<Core::Types::String> DrawingVersion{this, DrawingVersionId, Core::Types::String(u"")};
+    DocumentNodeProperty<RenderingSettings> Rendering{this, RenderingSettingsId};
+
+    DocumentNodeList<Snapshot> Snapshots{this, SnapshotsId};
+    DocumentNodeList<Universe> Universes{this, UniversesId};
+    // The nodes of the registered video player readers (VideoPlayerReaders).
+    DocumentNodeList<DocumentNode> VideoPlayers{this, VideoPlayersId};
+
+    DocumentProperty<float> InsertionPointOffsetX{this, InsertionPointOffsetXId, 0.0f};
+    DocumentProperty<float> InsertionPointOffsetY{this, InsertionPointOffsetYId, 0.0f};
+    DocumentProperty<float> InsertionPointOffsetZ{this, InsertionPointOffsetZId, 0.0f};
+    DocumentProperty<TransformKinds> TransformKind{this, TransformKindId, TransformKinds{}};
+    DocumentProperty<float> TransformOffsetX{this, TransformOffsetXId, 0.0f};
+    DocumentProperty<float> TransformOffsetY{this, TransformOffsetYId, 0.0f};
+    DocumentProperty<float> TransformOffsetZ{this, TransformOffsetZId, 0.0f};
+    DocumentProperty<float> TransformAngleX{this, TransformAngleXId, 0.0f};
+    DocumentProperty<float> TransformAngleY{this, TransformAngleYId, 0.0f};
+    DocumentProperty<float> TransformAngleZ{this, TransformAngleZId, 0.0f};
+    DocumentProperty<float> CloneOffsetX{this, CloneOffsetXId, 0.0f};
+    DocumentProperty<float> CloneOffsetY{this, CloneOffsetYId, 0.0f};
+    DocumentProperty<float> CloneOffsetZ{this, CloneOffsetZId, 0.0f};
+    DocumentProperty<float> CloneAngleX{this, CloneAngleXId, 0.0f};
+    DocumentProperty<float> CloneAngleY{this, CloneAngleYId, 0.0f};
+    DocumentProperty<float> CloneAngleZ{this, CloneAngleZId, 0.0f};
+    DocumentProperty<std::int32_t> CloneCount{this, CloneCountId, 1};
+    UniversePatchProperty PatchStartAddress{this, PatchStartAddressId, &Universes};
+    DocumentProperty<std::int32_t> PatchFixtureOverlap{this, PatchFixtureOverlapId, 1};
+    DocumentProperty<std::int32_t> PatchChannelGap{this, PatchChannelGapId, 0};
+    DocumentProperty<Core::Types::String> SequentialUnitPrefix{this, SequentialUnitPrefixId, Core::Types::String(u"")};
+    DocumentProperty<Core::Types::String> SequentialUnitPostfix{this, SequentialUnitPostfixId,
+                                                                Core::Types::String(u"")};
+    DocumentProperty<std::int32_t> SequentialUnitStart{this, SequentialUnitStartId, 1};
+    DocumentProperty<std::int32_t> SequentialUnitOverlap{this, SequentialUnitOverlapId, 1};
+    DocumentProperty<std::int32_t> SequentialUnitGap{this, SequentialUnitGapId, 0};
+    DocumentProperty<Core::Types::String> SequentialCircuitPrefix{this, SequentialCircuitPrefixId,
+                                                                  Core::Types::String(u"")};
+    DocumentProperty<Core::Types::String> SequentialCircuitPostfix{this, SequentialCircuitPostfixId,
+                                                                   Core::Types::String(u"")};
+    DocumentProperty<std::int32_t> SequentialCircuitStart{this, SequentialCircuitStartId, 1};
+    DocumentProperty<std::int32_t> SequentialCircuitOverlap{this, SequentialCircuitOverlapId, 1};
+    DocumentProperty<std::int32_t> SequentialCircuitGap{this, SequentialCircuitGapId, 0};
+    DocumentProperty<std::int32_t> SequentialChannelStart{this, SequentialChannelStartId, 1};
+    DocumentProperty<std::int32_t> SequentialChannelOverlap{this, SequentialChannelOverlapId, 1};
+    DocumentProperty<std::int32_t> SequentialChannelGap{this, SequentialChannelGapId, 0};
+    DocumentProperty<std::int32_t> ResolutionWidth{this, ResolutionWidthId, 1920};
+    DocumentProperty<std::int32_t> ResolutionHeight{this, ResolutionHeightId, 1080};
+
+    // Layer and universe lists keep their members' list positions; a change of a universe's list, name,
+    // number or auto-connection binds the universes by number again.
+    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
+                      bool fireTriggers) override;
+    void OnChangeBegin() override;
+    // Announces GeometryChangedCode once when the change moved an object.
+    void OnChangeEnd(bool committed, bool undoRedo) override;
+
+    // On the manager's thread: the universes bind again, by path and then by number, under the read lock.
+    void HandleUniversesChanged() override;
+
+    // Gives every universe without a number (patch base 0) the lowest free numbers, in natural order of names.
+    void NumberUnnumberedUniverses();
+    // The binding passes over the universe list: unbound universes with a remembered path bind by it; every
+    // universe that does not block auto-connection follows the manager's universe of its number. Nothing
+    // without a manager.
+    void ResolveUniverseBindings();
+    void BindUniversesByNumber();
+
+    Communication::Base::Manager* GetCommunicationManager() const { return manager; }
+    ImageStore& GetImageStore() const { return *imageStore; }
+    UISettings& GetUISettings() { return uiSettings; }
+    const UISettings& GetUISettings() const { return uiSettings; }
+    // The file the project was read from; null for a project that was not read.
+    const Core::Types::Ref<Core::IO::File>& GetFile() const { return file; }
+    // The version of the file the project was read from (0 for a new project).
+    std::uint32_t GetFileVersion() const { return fileVersion; }
+    // Whether the reader took the file for a library object (its path ends with "k4o").
+    bool IsLibraryObject() const { return libraryObject; }
+
+    // The selection order number for a node being selected; the counter then grows by one.
+    std::uint32_t TakeSelectionOrder() { return nextSelectionOrder++; }
+    std::uint32_t GetNextSelectionOrder() const { return nextSelectionOrder; }
+    // Set by the renderer once it has taken over the selection; cleared by every change of a Selected flag.
+    bool IsSelectionSynchronized() const { return selectionSynchronized.load(std::memory_order_acquire); }
+    void SetSelectionSynchronized(bool value) { selectionSynchronized.store(value, std::memory_order_release); }
+    // Millisecond stamps: of the last attach or detach of a fixture, and of the last local recomputation of a
+    // universe's output. Read on any thread without a lock.
+    void StampFixtureChange();
+    std::uint32_t GetFixtureChangeTime() const { return fixtureChangeTime.load(std::memory_order_relaxed); }
+    std::uint32_t GetPatchChangeTime() const { return patchChangeTime.load(std::memory_order_relaxed); }
+
+    // Called when a read failed and a backup file lies beside the project; this program never restores one, so
+    // its callers answer false.
+    using AskRecover = std::function<bool()>;
+
+    // ReadFile, offering the backup file for codes 1, 2, 3 and 5. The backup belongs to the editing program's
+    // crash recovery and is never deleted or moved here. Null with the code in error (when given) on failure.
+    // The project follows the context's communication manager.
+    static std::unique_ptr<Project> Load(ProjectDeserializationContext& context, const Core::Types::String& path,
+                                         const AskRecover& askRecover, std::int32_t* error);
+    static std::unique_ptr<Project> ReadFile(ProjectDeserializationContext& context, const Core::Types::String& path,
+                                             std::int32_t* error);
+    // The old form; a root of the stream form answers NewerVersion. libraryObject: the file is a library object.
+    static std::unique_ptr<Project> ReadTree(ProjectDeserializationContext& context, const Core::IO::BlockTree* root,
+                                             bool libraryObject, std::int32_t* error);
+    // The stream after the root, from its header on.
+    static std::unique_ptr<Project> ReadStream(ProjectDeserializationContext& context, Core::IO::StreamReader& reader,
+                                               std::int32_t* error);
+
+    // "~{0}.tmp" in the folder of path, {0} being the file name without its last four characters (a name shorter
+    // than five characters gives its first character only).
+    static Core::Types::String GetBackupPath(const Core::Types::String& path);
+
+private:
+    explicit Project(Communication::Base::Manager* manager);
+
+    friend class ProjectFileReader;
+
+    Communication::Base::Manager* const manager;
+    bool registered = false;
+
+    std::uint32_t nextSelectionOrder = 0;
+    std::atomic<bool> selectionSynchronized{false};
+    std::uint32_t fileVersion = 0;
+    bool libraryObject = false;
+    bool geometryChanged = false;
+    std::atomic<std::uint32_t> fixtureChangeTime{0};
+    std::atomic<std::uint32_t> patchChangeTime{0};
+    Core::Types::Ref<Core::IO::File> file;
+    std::unique_ptr<ImageStore> imageStore;
+    UISettings uiSettings;
+};
+
+} // namespace Model::Base

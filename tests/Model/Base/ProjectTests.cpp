@@ -1,0 +1,294 @@
+#include "Model/Base/Project.h"
+
+#include "Communication/Base/CommunicationFakes.h"
+#include "Communication/Base/Manager.h"
+#include "Platform/System/Time.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Model::Base;
+using CommunicationFakes::FakeUniverse;
+using CommunicationFakes::RecordingManagerHandler;
+using Core::Types::String;
+
+namespace
+{
+
+// Hears the project's own notifications.
+class CodeRecorder : public DocumentNodeHandler
+{
+public:
+    void OnNodeNotified(DocumentNode*, std::uint32_t code, bool, bool, bool) override { codes.push_back(code); }
+    void EnumerateLinks(const std::function<void(DocumentNode*, std::uint32_t)>&) override {}
+    void OnNodeReplaced(DocumentNode*, DocumentNode*, bool) override {}
+    void OnNodeDetached(DocumentNode*, bool) override {}
+    void OnNodeDestroyed(DocumentNode*) override {}
+
+    std::size_t Count(std::uint32_t code) const
+    {
+        return static_cast<std::size_t>(std::count(codes.begin(), codes.end(), code));
+    }
+
+    std::vector<std::uint32_t> codes;
+};
+
+Universe* AddUniverse(Project& project, const char16_t* name, std::int32_t number)
+{
+    auto* universe = new Universe(&project);
+    universe->SetIdentifier(Core::Types::Uuid::Create());
+    *universe->Name.GetValuePointer() = String(name);
+    *universe->PatchBase.GetValuePointer() = number;
+    project.Universes.AddWithoutUndo(universe);
+    return universe;
+}
+
+TEST(ProjectTests, ANewProjectHoldsTheInitialValuesAndIsAnAttachedRoot)
+{
+    std::unique_ptr<Project> project = Project::Create(nullptr);
+    ASSERT_TRUE(project);
+    EXPECT_TRUE(project->IsAttached());
+    EXPECT_EQ(project->GetParent(), nullptr);
+    EXPECT_EQ(project->GetTypeId(), 0x60000);
+    EXPECT_TRUE(project->ProjectName.Get().IsEmpty());
+    EXPECT_TRUE(project->ProjectName.Get().IsNotNull());
+    EXPECT_FALSE(project->DrawingLogo.Get());
+    ASSERT_NE(project->Rendering.Get(), nullptr);
+    EXPECT_TRUE(project->Rendering.Get()->IsAttached());
+    EXPECT_EQ(project->Rendering.Get()->GetParent(), project.get());
+    EXPECT_EQ(project->CloneCount.Get(), 1);
+    EXPECT_EQ(project->PatchFixtureOverlap.Get(), 1);
+    EXPECT_EQ(project->PatchChannelGap.Get(), 0);
+    EXPECT_EQ(project->SequentialUnitStart.Get(), 1);
+    EXPECT_EQ(project->SequentialCircuitOverlap.Get(), 1);
+    EXPECT_EQ(project->SequentialChannelGap.Get(), 0);
+    EXPECT_EQ(project->ResolutionWidth.Get(), 1920);
+    EXPECT_EQ(project->ResolutionHeight.Get(), 1080);
+    EXPECT_EQ(project->PatchStartAddress.universe.Get(), nullptr);
+    EXPECT_EQ(project->GetFileVersion(), 0u);
+    EXPECT_FALSE(project->GetFile());
+    EXPECT_EQ(project->GetImageStore().GetEntryCount(), 0u);
+    EXPECT_FALSE(project->IsSelectionSynchronized());
+    EXPECT_EQ(project->GetNextSelectionOrder(), 0u);
+    // Making the project left nothing to undo.
+    EXPECT_FALSE(project->GetUndo().CanUndo());
+
+    // A node added later is attached at once.
+    Universe* universe = AddUniverse(*project, u"A", 1);
+    EXPECT_TRUE(universe->IsAttached());
+    EXPECT_EQ(universe->GetParent(), project.get());
+    EXPECT_EQ(project->FindNode(universe->GetIdentifier()), universe);
+}
+
+TEST(ProjectTests, SelectionOrderNumbersOnlyGrow)
+{
+    std::unique_ptr<Project> project = Project::Create(nullptr);
+    EXPECT_EQ(project->TakeSelectionOrder(), 0u);
+    EXPECT_EQ(project->TakeSelectionOrder(), 1u);
+    EXPECT_EQ(project->GetNextSelectionOrder(), 2u);
+}
+
+TEST(ProjectTests, UnnumberedUniversesGetTheLowestFreeNumbersInNaturalOrder)
+{
+    std::unique_ptr<Project> project = Project::Create(nullptr);
+    Universe* u10 = AddUniverse(*project, u"U10", 0);
+    Universe* u2 = AddUniverse(*project, u"U2", 0);
+    Universe* numbered = AddUniverse(*project, u"Numbered", 2);
+    Universe* u1 = AddUniverse(*project, u"U1", 0);
+    project->NumberUnnumberedUniverses();
+    EXPECT_EQ(u1->PatchBase.Get(), 1);
+    EXPECT_EQ(u2->PatchBase.Get(), 3);
+    EXPECT_EQ(u10->PatchBase.Get(), 4);
+    EXPECT_EQ(numbered->PatchBase.Get(), 2);
+    // Numbering records no undo step.
+    EXPECT_FALSE(project->GetUndo().CanUndo());
+
+    // Used numbers above the given ones are skipped too; a second pass changes nothing.
+    std::unique_ptr<Project> other = Project::Create(nullptr);
+    Universe* b = AddUniverse(*other, u"B", 0);
+    AddUniverse(*other, u"Used1", 1);
+    AddUniverse(*other, u"Used3", 3);
+    Universe* a = AddUniverse(*other, u"A", 0);
+    other->NumberUnnumberedUniverses();
+    other->NumberUnnumberedUniverses();
+    EXPECT_EQ(a->PatchBase.Get(), 2);
+    EXPECT_EQ(b->PatchBase.Get(), 4);
+}
+
+TEST(ProjectTests, UniverseListPositionsFollowTheList)
+{
+    std::unique_ptr<Project> project = Project::Create(nullptr);
+    Universe* a = AddUniverse(*project, u"A", 1);
+    Universe* b = AddUniverse(*project, u"B", 2);
+    Universe* c = AddUniverse(*project, u"C", 3);
+    EXPECT_EQ(a->GetListPosition(), 0);
+    EXPECT_EQ(b->GetListPosition(), 1);
+    EXPECT_EQ(c->GetListPosition(), 2);
+    project->Universes.RemoveAt(0);
+    EXPECT_EQ(b->GetListPosition(), 0);
+    EXPECT_EQ(c->GetListPosition(), 1);
+    // Undo puts the first one back and renumbers again.
+    project->GetUndo().Undo();
+    EXPECT_EQ(a->GetListPosition(), 0);
+    EXPECT_EQ(b->GetListPosition(), 1);
+    EXPECT_EQ(c->GetListPosition(), 2);
+}
+
+TEST(ProjectTests, OneGeometryNotificationPerChangeThatMovedAnObject)
+{
+    std::unique_ptr<Project> project = Project::Create(nullptr);
+    CodeRecorder recorder;
+    project->AddHandler(&recorder);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::int32_t> movedTypes;
+        std::size_t expected;
+    };
+    const std::int32_t object = 0x40000;
+    const Case cases[] = {
+        {"ten objects", std::vector<std::int32_t>(10, object), 1},
+        {"cameras, focus planes, reflection planes, smoke",
+         {Project::CameraTypeId, Project::FocusPlaneTypeId, Project::ReflectionPlaneTypeId, Project::SmokeTypeId},
+         0},
+        {"a camera and an object", {Project::CameraTypeId, object}, 1},
+        {"nothing moved", {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::unique_ptr<DocumentNode>> nodes;
+        recorder.codes.clear();
+        project->BeginChange(Document::BeginNewGroup);
+        for (std::int32_t type : c.movedTypes)
+        {
+            nodes.push_back(std::make_unique<DocumentNode>(project.get(), type));
+            project->NotifyParent(nodes.back().get(), Project::ObjectGeometryChangedCode, true, false, true);
+        }
+        EXPECT_EQ(recorder.Count(Project::GeometryChangedCode), 0u) << c.what; // only at the end of the change
+        project->EndChange(Document::EndCommit);
+        EXPECT_EQ(recorder.Count(Project::GeometryChangedCode), c.expected) << c.what;
+    }
+    // The next change starts afresh.
+    recorder.codes.clear();
+    project->BeginChange(Document::BeginNewGroup);
+    project->EndChange(Document::EndCommit);
+    EXPECT_EQ(recorder.Count(Project::GeometryChangedCode), 0u);
+    project->RemoveHandler(0);
+}
+
+TEST(ProjectTests, OnlyASelectedChangeClearsSelectionSynchronized)
+{
+    std::unique_ptr<Project> project = Project::Create(nullptr);
+    DocumentNode child(project.get(), 0x2F0000);
+    project->SetSelectionSynchronized(true);
+    project->NotifyParent(&child, 0x2F0002, false, false, true);
+    EXPECT_TRUE(project->IsSelectionSynchronized());
+    project->NotifyParent(&child, Project::SelectedChangedCode, false, false, true);
+    EXPECT_FALSE(project->IsSelectionSynchronized());
+}
+
+TEST(ProjectTests, ALocalOutputUpdateOfAUniverseStampsThePatchChangeTime)
+{
+    std::unique_ptr<Project> project = Project::Create(nullptr);
+    Universe* universe = AddUniverse(*project, u"A", 1);
+    EXPECT_EQ(project->GetPatchChangeTime(), 0u);
+    const std::uint32_t before = Platform::System::GetMilliseconds();
+    universe->UpdateOutput(0);
+    const std::uint32_t after = Platform::System::GetMilliseconds();
+    const std::uint32_t stamp = project->GetPatchChangeTime();
+    EXPECT_LE(stamp - before, after - before);
+    // An external update does not stamp.
+    project = Project::Create(nullptr);
+    universe = AddUniverse(*project, u"A", 1);
+    universe->UpdateOutput(1);
+    EXPECT_EQ(project->GetPatchChangeTime(), 0u);
+}
+
+class ProjectBinding : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE(manager, nullptr); }
+    void TearDown() override
+    {
+        project.reset();
+        externals.clear();
+    }
+
+    FakeUniverse& Announce(const char16_t* name, const char16_t* path)
+    {
+        externals.push_back(std::make_unique<FakeUniverse>(*manager, name, path));
+        externals.back()->Announce();
+        return *externals.back();
+    }
+
+    std::unique_ptr<Communication::Base::Manager> manager{Communication::Base::Manager::Create(nullptr, 0)};
+    std::vector<std::unique_ptr<FakeUniverse>> externals;
+    std::unique_ptr<Project> project;
+};
+
+TEST_F(ProjectBinding, UniversesFollowTheManagersUniverseOfTheirNumberAndRebindWhenItChanges)
+{
+    FakeUniverse& first = Announce(u"1", u"Fake/1");
+    FakeUniverse& second = Announce(u"2", u"Fake/2");
+    project = Project::Create(manager.get());
+    Universe* universe = AddUniverse(*project, u"A", 1);
+    // Adding it to the list bound it by its number.
+    EXPECT_EQ(universe->GetExternalUniverse(), first.GetIdentifier());
+    EXPECT_EQ(universe->GetCommunicationManager(), manager.get());
+
+    // A new number, a blocked auto-connection and a new name each rebind at once.
+    universe->PatchBase.Set(2, false);
+    EXPECT_EQ(universe->GetExternalUniverse(), second.GetIdentifier());
+    universe->PatchBase.Set(5, false);
+    EXPECT_TRUE(universe->GetExternalUniverse().IsNil());
+    *universe->PatchBase.GetValuePointer() = 1;
+    universe->Name.Set(String(u"B"), false);
+    EXPECT_EQ(universe->GetExternalUniverse(), first.GetIdentifier());
+    universe->BlockAutoConnection.Set(true, false);
+    *universe->PatchBase.GetValuePointer() = 2;
+    universe->Name.Set(String(u"C"), false);
+    EXPECT_EQ(universe->GetExternalUniverse(), first.GetIdentifier());
+}
+
+TEST_F(ProjectBinding, AChangeOfTheManagersUniversesBindsOnItsThread)
+{
+    project = Project::Create(manager.get());
+    // Registered after the project, this handler hears each change after the project did.
+    RecordingManagerHandler after;
+    ASSERT_TRUE(manager->AddHandler(&after));
+    Universe* byNumber = AddUniverse(*project, u"A", 2);
+    // The number pass would drop a binding by path of a universe that does not block auto-connection.
+    Universe* byPath = AddUniverse(*project, u"B", 1);
+    byPath->BlockAutoConnection.Set(true, false);
+    byPath->SetRecreationData(String(u"Fake/Path"));
+    EXPECT_TRUE(byNumber->GetExternalUniverse().IsNil());
+
+    Announce(u"1", u"Fake/1");
+    FakeUniverse& second = Announce(u"2", u"Fake/2");
+    FakeUniverse& path = Announce(u"3", u"Fake/Path");
+    ASSERT_TRUE(after.WaitFor(3));
+    {
+        Document::ReadScope read(project.get());
+        EXPECT_EQ(byNumber->GetExternalUniverse(), second.GetIdentifier());
+        EXPECT_EQ(byPath->GetExternalUniverse(), path.GetIdentifier());
+    }
+    manager->RemoveHandler(&after);
+}
+
+TEST_F(ProjectBinding, AProjectGoneFromTheManagerHearsNothing)
+{
+    project = Project::Create(manager.get());
+    project.reset();
+    RecordingManagerHandler after;
+    ASSERT_TRUE(manager->AddHandler(&after));
+    Announce(u"1", u"Fake/1");
+    ASSERT_TRUE(after.WaitFor(1));
+    manager->RemoveHandler(&after);
+}
+
+} // namespace
