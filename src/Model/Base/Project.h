@@ -219,7 +219,7 @@ public:
     bool IsLibraryObject() const { return libraryObject; }
 
     // The selection order number for a node being selected; the counter then grows by one.
-    std::uint32_t TakeSelectionOrder() { return nextSelectionOrder++; }
+    std::uint32_t TakeNextSelectionOrder() { return nextSelectionOrder++; }
     std::uint32_t GetNextSelectionOrder() const { return nextSelectionOrder; }
     // Set by the renderer once it has taken over the selection; cleared by every change of a Selected flag.
     bool IsSelectionSynchronized() const { return selectionSynchronized.load(std::memory_order_acquire); }

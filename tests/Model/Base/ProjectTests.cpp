@@ -88,8 +88,8 @@ TEST(ProjectTests, ANewProjectHoldsTheInitialValuesAndIsAnAttachedRoot)
 TEST(ProjectTests, SelectionOrderNumbersOnlyGrow)
 {
     std::unique_ptr<Project> project = Project::Create(nullptr);
-    EXPECT_EQ(project->TakeSelectionOrder(), 0u);
-    EXPECT_EQ(project->TakeSelectionOrder(), 1u);
+    EXPECT_EQ(project->TakeNextSelectionOrder(), 0u);
+    EXPECT_EQ(project->TakeNextSelectionOrder(), 1u);
     EXPECT_EQ(project->GetNextSelectionOrder(), 2u);
 }
 
