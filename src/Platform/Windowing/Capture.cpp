@@ -1,5 +1,6 @@
 #include "Platform/Windowing/Capture.h"
 
+#include "Platform/Windowing/Controls/ScrollBar.h"
 #include "Platform/Windowing/Window.h"
 #include "Platform/Windowing/WindowTable.h"
 
@@ -30,15 +31,8 @@ void DrawChildFrames(Paint::Canvas& canvas, WindowHandle window, const Rect& roo
         std::uint32_t style = GetStyle(child);
         if (style & Styles::Border)
             canvas.FrameRect(local, Paint::GetSystemColor(Paint::SystemColor::WindowFrame));
-        Rect client = ClientInBacking(child);
-        if (style & Styles::VerticalScroll)
-            canvas.FillRect(Rect{client.right, client.top,
-                                 client.right + GetSystemMetrics(Metrics::VerticalScrollWidth), client.bottom},
-                            Paint::SystemColor::ButtonFace);
-        if (style & Styles::HorizontalScroll)
-            canvas.FillRect(Rect{client.left, client.bottom, client.right,
-                                 client.bottom + GetSystemMetrics(Metrics::HorizontalScrollHeight)},
-                            Paint::SystemColor::ButtonFace);
+        if (style & (Styles::VerticalScroll | Styles::HorizontalScroll))
+            Controls::DrawFrameBars(canvas, child, rootRect.left, rootRect.top);
         DrawChildFrames(canvas, child, rootRect);
     }
 }
@@ -74,6 +68,8 @@ void DrawFrame(Paint::Canvas& canvas, const WindowEntry& entry, unsigned dpi)
                             Paint::TextFlags::EndEllipsis);
     }
     DrawMenuBar(canvas, entry, dpi);
+    if (entry.style & (Styles::VerticalScroll | Styles::HorizontalScroll))
+        Controls::DrawFrameBars(canvas, entry.handle, entry.rect.left, entry.rect.top);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "Platform/Windowing/Input.h"
 
+#include "Platform/Windowing/Controls/ScrollBar.h"
 #include "Platform/Windowing/Window.h"
 #include "Platform/Windowing/WindowTable.h"
 
@@ -83,6 +84,15 @@ Hit PostMouse(int x, int y, std::uint32_t message)
 {
     WindowHandle capture = GetCapture();
     Hit hit;
+    if (capture != NoWindow && Controls::IsTrackingFrameBar(capture))
+    {
+        // A window's own scroll bar has the mouse: it follows in screen coordinates, outside the client area.
+        if (message == Messages::MouseMove)
+            PostMessage(capture, Messages::NonClientMouseMove, 0, MakePoint(x, y));
+        else if (message == Messages::LeftButtonUp)
+            PostMessage(capture, Messages::NonClientLeftButtonUp, 0, MakePoint(x, y));
+        return Hit{capture, Area::NonClient, x, y};
+    }
     if (capture != NoWindow)
     {
         int cx = x, cy = y;
@@ -96,7 +106,16 @@ Hit PostMouse(int x, int y, std::uint32_t message)
     if (hit.area == Area::Client)
         PostMessage(hit.window, message, KeyStateBits(), MakePoint(hit.x, hit.y));
     else if (message == Messages::LeftButtonDown)
-        PostMessage(hit.window, Messages::NonClientLeftButtonDown, hit.area == Area::MenuBar ? 5 : 2, MakePoint(x, y));
+    {
+        std::uintptr_t code = hit.area == Area::MenuBar ? 5 : 2;
+        if (hit.area == Area::NonClient)
+            if (std::uintptr_t bar = Controls::FrameBarHit(hit.window, x, y))
+                code = bar;
+        PostMessage(hit.window, Messages::NonClientLeftButtonDown, code, MakePoint(x, y));
+    }
+    else if (message == Messages::LeftButtonUp)
+        PostMessage(hit.window, Messages::NonClientLeftButtonUp, Controls::FrameBarHit(hit.window, x, y),
+                    MakePoint(x, y));
     return hit;
 }
 

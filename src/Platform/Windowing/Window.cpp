@@ -1,6 +1,7 @@
 #include "Platform/Windowing/Window.h"
 #include "Platform/Windowing/Controls/StatusBar.h"
 
+#include "Platform/Windowing/Controls/ScrollBar.h"
 #include "Platform/Windowing/Menu.h"
 #include "Platform/Windowing/WindowTable.h"
 
@@ -1250,6 +1251,11 @@ std::intptr_t DefWindowProc(WindowHandle window, std::uint32_t message, std::uin
         return 0;
     }
     case Messages::NonClientLeftButtonDown:
+        if (wParam == Controls::FrameHits::VerticalScroll || wParam == Controls::FrameHits::HorizontalScroll)
+        {
+            Controls::PressFrameBar(window, wParam, PointX(lParam), PointY(lParam));
+            return 0;
+        }
         if (wParam == 5) // on the menu bar
         {
             std::shared_ptr<WindowEntry> entry = Find(window);
@@ -1264,6 +1270,16 @@ std::intptr_t DefWindowProc(WindowHandle window, std::uint32_t message, std::uin
             if (item >= 0)
                 TrackMenuBar(window, item);
         }
+        return 0;
+    case Messages::NonClientMouseMove:
+        Controls::MoveOnFrameBar(window, PointX(lParam), PointY(lParam));
+        return 0;
+    case Messages::NonClientLeftButtonUp:
+        Controls::ReleaseFrameBar(window, PointX(lParam), PointY(lParam));
+        return 0;
+    case Messages::MouseWheel:
+        // A window with scroll bars of its own scrolls them.
+        Controls::WheelFrameBar(window, static_cast<std::int16_t>((wParam >> 16) & 0xFFFF));
         return 0;
     case Messages::GetMinMaxInfo:
         return 0;

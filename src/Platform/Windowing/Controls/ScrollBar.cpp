@@ -173,10 +173,15 @@ void DrawScrollBar(Paint::Canvas& canvas, const ScrollState& state, const Rect& 
 int SetScrollInfo(WindowHandle window, ScrollBarKind bar, const ScrollInfo& info, bool redraw)
 {
     ScrollState state = StateOf(window, bar);
+    const ScrollState before = state;
     int position = state.Apply(info);
     StoreState(window, bar, state);
+    bool changed = before.minimum != state.minimum || before.maximum != state.maximum || before.page != state.page ||
+                   before.position != state.position;
     if (redraw && bar == ScrollBarKind::Control)
         InvalidateRect(window, nullptr, true);
+    else if (redraw && changed)
+        InvalidateRect(window, nullptr, false); // a window's own bars are drawn with it, in its frame
     return position;
 }
 
@@ -331,6 +336,204 @@ std::intptr_t ScrollBarProcedure(WindowHandle window, std::uint32_t message, std
     return DefWindowProc(window, message, wParam, lParam);
 }
 } // namespace
+
+ScrollState GetScrollState(WindowHandle window, ScrollBarKind bar)
+{
+    return StateOf(window, bar);
+}
+
+bool GetFrameBarRect(WindowHandle window, ScrollBarKind bar, Rect& rect)
+{
+    std::uint32_t style = GetStyle(window);
+    bool vertical = bar == ScrollBarKind::Vertical;
+    if (bar == ScrollBarKind::Control || !(style & (vertical ? Styles::VerticalScroll : Styles::HorizontalScroll)))
+        return false;
+    Rect client = GetClientRect(window);
+    int x = 0, y = 0;
+    if (!ClientToScreen(window, x, y))
+        return false;
+    if (vertical)
+        rect = Rect{x + client.right, y, x + client.right + GetSystemMetrics(Metrics::VerticalScrollWidth),
+                    y + client.bottom};
+    else
+        rect = Rect{x, y + client.bottom, x + client.right,
+                    y + client.bottom + GetSystemMetrics(Metrics::HorizontalScrollHeight)};
+    return true;
+}
+
+void DrawFrameBars(Paint::Canvas& canvas, WindowHandle window, int originX, int originY)
+{
+    bool enabled = IsWindowEnabled(window);
+    Rect vertical, horizontal;
+    bool hasVertical = GetFrameBarRect(window, ScrollBarKind::Vertical, vertical);
+    bool hasHorizontal = GetFrameBarRect(window, ScrollBarKind::Horizontal, horizontal);
+    auto local = [&](const Rect& r) {
+        return Rect{r.left - originX, r.top - originY, r.right - originX, r.bottom - originY};
+    };
+    if (hasVertical)
+        DrawScrollBar(canvas, StateOf(window, ScrollBarKind::Vertical), local(vertical), true, enabled);
+    if (hasHorizontal)
+        DrawScrollBar(canvas, StateOf(window, ScrollBarKind::Horizontal), local(horizontal), false, enabled);
+    if (hasVertical && hasHorizontal)
+        canvas.FillRect(local(Rect{vertical.left, horizontal.top, vertical.right, horizontal.bottom}),
+                        Paint::SystemColor::ButtonFace);
+}
+
+std::uintptr_t FrameBarHit(WindowHandle window, int x, int y)
+{
+    Rect rect;
+    if (GetFrameBarRect(window, ScrollBarKind::Vertical, rect) && rect.Contains(x, y))
+        return FrameHits::VerticalScroll;
+    if (GetFrameBarRect(window, ScrollBarKind::Horizontal, rect) && rect.Contains(x, y))
+        return FrameHits::HorizontalScroll;
+    return 0;
+}
+
+namespace
+{
+// The one frame bar that has the mouse (a single mouse serves every window).
+struct FrameTrack
+{
+    WindowHandle window = NoWindow;
+    ScrollBarKind bar = ScrollBarKind::Vertical;
+    ScrollPart pressed = ScrollPart::None;
+    int grabOffset = 0;
+};
+std::mutex& FrameTrackLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+FrameTrack& CurrentFrameTrack()
+{
+    static FrameTrack track;
+    return track;
+}
+
+void ReportFrame(WindowHandle window, ScrollBarKind bar, unsigned code, int position)
+{
+    std::uintptr_t wParam = code | (static_cast<std::uintptr_t>(position & 0xFFFF) << 16);
+    SendMessage(window,
+                bar == ScrollBarKind::Vertical ? Windowing::Messages::VerticalScroll
+                                               : Windowing::Messages::HorizontalScroll,
+                wParam, 0);
+}
+
+// Where along the bar's track a screen point lies.
+int AlongTrack(const Rect& rect, bool vertical, int x, int y)
+{
+    Layout layout = LayoutOf(Rect{0, 0, rect.Width(), rect.Height()}, vertical);
+    return (vertical ? y - rect.top : x - rect.left) - layout.start;
+}
+} // namespace
+
+bool PressFrameBar(WindowHandle window, std::uintptr_t hit, int x, int y)
+{
+    ScrollBarKind bar = hit == FrameHits::VerticalScroll     ? ScrollBarKind::Vertical
+                        : hit == FrameHits::HorizontalScroll ? ScrollBarKind::Horizontal
+                                                             : ScrollBarKind::Control;
+    Rect rect;
+    if (bar == ScrollBarKind::Control || !GetFrameBarRect(window, bar, rect) || !IsWindowEnabled(window))
+        return false;
+    bool vertical = bar == ScrollBarKind::Vertical;
+    ScrollState state = StateOf(window, bar);
+    ScrollPart part = ScrollPartAt(state, rect, vertical, x, y);
+    if (part == ScrollPart::None)
+        return false;
+    {
+        std::lock_guard lock(FrameTrackLock());
+        FrameTrack& track = CurrentFrameTrack();
+        track = FrameTrack{window, bar, part, 0};
+        if (part == ScrollPart::Thumb)
+        {
+            Layout layout = LayoutOf(Rect{0, 0, rect.Width(), rect.Height()}, vertical);
+            track.grabOffset = AlongTrack(rect, vertical, x, y) - state.ThumbIn(layout.length, MinimumThumb).offset;
+        }
+    }
+    SetCapture(window);
+    switch (part)
+    {
+    case ScrollPart::LineUp: ReportFrame(window, bar, ScrollCodes::LineUp, 0); break;
+    case ScrollPart::LineDown: ReportFrame(window, bar, ScrollCodes::LineDown, 0); break;
+    case ScrollPart::PageUp: ReportFrame(window, bar, ScrollCodes::PageUp, 0); break;
+    case ScrollPart::PageDown: ReportFrame(window, bar, ScrollCodes::PageDown, 0); break;
+    case ScrollPart::Thumb:
+        state.tracking = true;
+        state.trackPosition = state.position;
+        StoreState(window, bar, state);
+        break;
+    case ScrollPart::None: break;
+    }
+    return true;
+}
+
+void MoveOnFrameBar(WindowHandle window, int x, int y)
+{
+    FrameTrack track;
+    {
+        std::lock_guard lock(FrameTrackLock());
+        track = CurrentFrameTrack();
+    }
+    Rect rect;
+    if (track.window != window || track.pressed != ScrollPart::Thumb || !GetFrameBarRect(window, track.bar, rect))
+        return;
+    bool vertical = track.bar == ScrollBarKind::Vertical;
+    ScrollState state = StateOf(window, track.bar);
+    Layout layout = LayoutOf(Rect{0, 0, rect.Width(), rect.Height()}, vertical);
+    int position = state.PositionAt(AlongTrack(rect, vertical, x, y) - track.grabOffset, layout.length, MinimumThumb);
+    if (position == state.trackPosition)
+        return;
+    state.trackPosition = position;
+    StoreState(window, track.bar, state);
+    ReportFrame(window, track.bar, ScrollCodes::ThumbTrack, position);
+}
+
+void ReleaseFrameBar(WindowHandle window, int, int)
+{
+    FrameTrack track;
+    {
+        std::lock_guard lock(FrameTrackLock());
+        track = CurrentFrameTrack();
+        if (track.window != window)
+            return;
+        CurrentFrameTrack() = FrameTrack{};
+    }
+    if (GetCapture() == window)
+        ReleaseCapture();
+    if (track.pressed == ScrollPart::Thumb)
+    {
+        ReportFrame(window, track.bar, ScrollCodes::ThumbPosition, StateOf(window, track.bar).trackPosition);
+        ScrollState state = StateOf(window, track.bar);
+        state.tracking = false;
+        state.trackPosition = state.position;
+        StoreState(window, track.bar, state);
+    }
+    ReportFrame(window, track.bar, ScrollCodes::EndScroll, 0);
+}
+
+bool IsTrackingFrameBar(WindowHandle window)
+{
+    std::lock_guard lock(FrameTrackLock());
+    return window != NoWindow && CurrentFrameTrack().window == window;
+}
+
+bool WheelFrameBar(WindowHandle window, int delta)
+{
+    std::uint32_t style = GetStyle(window);
+    ScrollBarKind bar;
+    if (style & Styles::VerticalScroll)
+        bar = ScrollBarKind::Vertical;
+    else if (style & Styles::HorizontalScroll)
+        bar = ScrollBarKind::Horizontal;
+    else
+        return false;
+    int lines = delta * 3 / 120;
+    for (int i = 0; i < std::abs(lines); ++i)
+        ReportFrame(window, bar, lines > 0 ? ScrollCodes::LineUp : ScrollCodes::LineDown, 0);
+    if (lines != 0)
+        ReportFrame(window, bar, ScrollCodes::EndScroll, 0);
+    return true;
+}
 
 namespace Detail
 {

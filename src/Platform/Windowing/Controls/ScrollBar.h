@@ -108,4 +108,38 @@ ScrollPart ScrollPartAt(const ScrollState& state, const Paint::Rect& bar, bool v
 void DrawScrollBar(Paint::Canvas& canvas, const ScrollState& state, const Paint::Rect& bar, bool vertical,
                    bool enabled);
 
+// The whole state of a bar (a bar that was never set has the start values).
+ScrollState GetScrollState(WindowHandle window, ScrollBarKind bar);
+
+// A window's own bars lie in its frame, beside the client area: the vertical one right of it, the horizontal one
+// below it, each as long as that side of the client area. The rectangle is in screen coordinates; false when the
+// window has no such bar (its style lacks it).
+bool GetFrameBarRect(WindowHandle window, ScrollBarKind bar, Paint::Rect& rect);
+// Draws a window's own bars (and the square between two bars) into a canvas whose origin lies at the screen point
+// origin; what the frame of the window shows.
+void DrawFrameBars(Paint::Canvas& canvas, WindowHandle window, int originX, int originY);
+
+// Hit-test codes of the frame bars in the non-client button message (wParam).
+namespace FrameHits
+{
+constexpr std::uintptr_t HorizontalScroll = 6;
+constexpr std::uintptr_t VerticalScroll = 7;
+} // namespace FrameHits
+// The frame bar under a screen point: FrameHits code, or 0 when the point is on neither bar.
+std::uintptr_t FrameBarHit(WindowHandle window, int x, int y);
+
+// The mouse on a window's own bars, as the default window procedure handles it: a press (screen point) on an arrow
+// or the track asks the window to scroll by a line or a page; a press on the thumb takes the mouse and tracks
+// the thumb, telling the window each new track position until the button is released, which reports the final
+// position and the end of scrolling. True when the press started something.
+bool PressFrameBar(WindowHandle window, std::uintptr_t hit, int x, int y);
+void MoveOnFrameBar(WindowHandle window, int x, int y);
+void ReleaseFrameBar(WindowHandle window, int x, int y);
+// Whether the window has the mouse for one of its frame bars (mouse messages then go to it as non-client ones).
+bool IsTrackingFrameBar(WindowHandle window);
+
+// What a wheel turn over a window with its own bars does: three lines per notch (120) on the vertical bar, or on
+// the horizontal one when there is no vertical one. False when the window has no bar of its own.
+bool WheelFrameBar(WindowHandle window, int delta);
+
 } // namespace Platform::Windowing::Controls
