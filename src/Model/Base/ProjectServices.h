@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Core/Types/Uuid.h"
+#include "Model/Base/DocumentNode.h"
+
+#include <cstdint>
+
+namespace Model::Base
+{
+
+class Layer;
+
+// What the nodes of a project ask of the project they belong to: the selection counter, its layers and the
+// current drawing layer. The project root implements it; a node reaches it through its document, so a node of a
+// plain document, or of none, has no project and these services are not there.
+class ProjectServices
+{
+public:
+    // The number the next selected selectable gets; every call takes the current number and counts on.
+    virtual std::uint32_t TakeNextSelectionOrder() = 0;
+    // The project's layer with this identifier, or null.
+    virtual Layer* FindLayer(const Core::Types::Uuid& identifier) const = 0;
+    // The layer that new and copied objects go on, or null.
+    virtual Layer* GetCurrentDrawingLayer() const = 0;
+
+    // The project of the node's document; null when the node has no document or its document is no project.
+    static ProjectServices* Of(const DocumentNode* node)
+    {
+        return node ? dynamic_cast<ProjectServices*>(node->GetDocument()) : nullptr;
+    }
+
+protected:
+    ~ProjectServices() = default;
+};
+
+} // namespace Model::Base

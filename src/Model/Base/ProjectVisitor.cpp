@@ -1,0 +1,47 @@
+#include "Model/Base/ProjectVisitor.h"
+
+#include "Model/Base/Selectable.h"
+
+namespace Model::Base
+{
+
+bool ProjectVisitor::EnterGroup(Group*)
+{
+    return true;
+}
+
+bool ProjectVisitor::EnterSelectable(Selectable*)
+{
+    return true;
+}
+
+void ProjectVisitor::LeaveGroup(Group*) {}
+
+void ProjectVisitor::LeaveSelectable(Selectable*) {}
+
+void ProjectVisitor::VisitObject(Object*) {}
+
+void ProjectVisitor::VisitGroup(Group*) {}
+
+bool ProjectVisitor::PassesFilter(const Selectable* selectable) const
+{
+    if (!selectable)
+        return false;
+    switch (filter)
+    {
+    case FilterSelected:
+        return selectable->IsSelected();
+    case FilterNotSelected:
+        return !selectable->IsSelected();
+    case FilterHighlighted:
+        return selectable->IsHighlighted();
+    case FilterMarked:
+        return selectable->IsMarked();
+    case FilterNotMarked:
+        return !selectable->IsMarked();
+    default:
+        return true;
+    }
+}
+
+} // namespace Model::Base

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Model::Base
+{
+
+class Group;
+class Object;
+class Selectable;
+
+// The one way a project is walked: operations, selection queries, the renderer's synchronisation and load-time
+// fix-ups are subclasses that override the few operations they care about. There is one operation per kind of
+// project node; an operation a subclass does not override falls through to a more general one and hands on the
+// very node it received, so a subclass that only overrides VisitObject sees every placeable object.
+//
+// The selection filter and the scope decide which selectables are visited and how much of the project is
+// walked. A visitor is owned by whoever runs it (mostly a local of the running function) and is never deleted
+// through this base, which therefore has no virtual destructor.
+//
+// The operations stand in a fixed order. A node class that joins the model adds its operation at its place in
+// that order, with its fall-through default (a fixture kind falls to VisitFixture, a set-piece kind to
+// VisitWizard, both of those and every other object kind to VisitObject, plot views and layer keys to
+// VisitPlotItem).
+class ProjectVisitor
+{
+public:
+    // Selection filter values.
+    static constexpr std::int32_t FilterAll = 0;
+    static constexpr std::int32_t FilterSelected = 1;
+    static constexpr std::int32_t FilterNotSelected = 2;
+    static constexpr std::int32_t FilterHighlighted = 3;
+    static constexpr std::int32_t FilterMarked = 4;
+    static constexpr std::int32_t FilterNotMarked = 5;
+
+    // Scope values.
+    static constexpr std::int32_t ScopeProject = 0;
+    static constexpr std::int32_t ScopeObjectsAndViews = 1;
+    static constexpr std::int32_t ScopeObjects = 2;
+
+    ProjectVisitor() = default;
+    ProjectVisitor(std::int32_t filter, std::int32_t scope) : filter(filter), scope(scope) {}
+
+    // The results of the enter operations are handed back to whoever called the node's enter operation; the
+    // walks of the model do not read them.
+    virtual bool EnterGroup(Group* group);
+    virtual bool EnterSelectable(Selectable* selectable);
+    virtual void LeaveGroup(Group* group);
+    virtual void LeaveSelectable(Selectable* selectable);
+    virtual void VisitObject(Object* object);
+    virtual void VisitGroup(Group* group);
+
+    // By the filter: 1 selected, 2 not selected, 3 highlighted, 4 marked, 5 not marked; any other value
+    // (0 included) passes everything.
+    bool PassesFilter(const Selectable* selectable) const;
+
+    // 0 all, 1 selected, 2 not selected, 3 highlighted, 4 marked, 5 not marked; other values act as 0.
+    std::int32_t filter = FilterAll;
+    // 0 the whole project, 1 objects and simulator views, 2 objects only.
+    std::int32_t scope = ScopeProject;
+
+protected:
+    ~ProjectVisitor() = default;
+    ProjectVisitor(const ProjectVisitor&) = default;
+    ProjectVisitor& operator=(const ProjectVisitor&) = default;
+};
+
+} // namespace Model::Base

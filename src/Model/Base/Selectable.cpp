@@ -1,0 +1,166 @@
+#include "Model/Base/Selectable.h"
+
+#include "Core/IO/StreamReader.h"
+#include "Model/Base/Group.h"
+#include "Model/Base/NodeListWalk.h"
+#include "Model/Base/ProjectServices.h"
+#include "Model/Base/ProjectVisitor.h"
+
+namespace Model::Base
+{
+
+using Core::IO::BlockTree;
+using Core::IO::StreamingContext;
+using Core::IO::StreamReader;
+
+Selectable::Selectable(SelectableKind kind, Document* document, std::int32_t typeId)
+    : ProjectItem(document, typeId), selectableKind(kind)
+{
+}
+
+Selectable::~Selectable() = default;
+
+void Selectable::Detach(bool undoRedo)
+{
+    Selected.Set(false, false);
+    Highlighted.Set(false, false);
+    Marked.Set(false, false);
+    ProjectItem::Detach(undoRedo);
+}
+
+void Selectable::SetSelected(bool selected)
+{
+    if (selected)
+    {
+        if (ProjectServices* project = ProjectServices::Of(this))
+            selectionOrder = static_cast<std::int32_t>(project->TakeNextSelectionOrder());
+    }
+    Selected.Set(selected, false);
+}
+
+bool Selectable::WriteTreeContent(StreamingContext&, BlockTree*) const
+{
+    return false;
+}
+
+BlockTree* Selectable::WriteTree(StreamingContext& context, BlockTree* parent) const
+{
+    BlockTree* element = BlockTree::Create(u"Selectable", parent);
+    if (!element)
+    {
+        context.SetFailed();
+        return nullptr;
+    }
+    if (!WriteTreeContent(context, element) || context.HasFailed())
+    {
+        delete element;
+        return nullptr;
+    }
+    return element;
+}
+
+bool Selectable::IsSupportedByVersion(const StreamingContext&) const
+{
+    return false;
+}
+
+bool Selectable::WriteStream(StreamingContext&, Core::IO::StreamWriter&) const
+{
+    return false;
+}
+
+bool Selectable::EnterVisitor(ProjectVisitor& visitor)
+{
+    return visitor.EnterSelectable(this);
+}
+
+bool Selectable::AcceptChildren(ProjectVisitor& visitor)
+{
+    return visitor.PassesFilter(this);
+}
+
+void Selectable::LeaveVisitor(ProjectVisitor& visitor)
+{
+    visitor.LeaveSelectable(this);
+}
+
+void Selectable::Traverse(ProjectVisitor& visitor)
+{
+    EnterVisitor(visitor);
+    Accept(visitor);
+    AcceptChildren(visitor);
+    LeaveVisitor(visitor);
+}
+
+Selectable* Selectable::ReadTree(StreamingContext& context, const BlockTree* element, Document* document)
+{
+    if (!element)
+        return nullptr;
+    if (Group* group = Group::ReadTree(context, element, document))
+        return group;
+    if (context.HasFailed() || !(element->GetName() == u"Selectable") || element->GetChildCount() == 0)
+        return nullptr;
+    // The first child is an object's own element. The object readers (fixtures, statics, measures, symbols,
+    // trusses, set pieces, tried in that order) take it; an element that none of them recognises is no
+    // selectable and is left out.
+    return nullptr;
+}
+
+Selectable* Selectable::ReadStream(StreamingContext& context, StreamReader& reader, Document* document)
+{
+    return ReadStream(context, reader, document, 0);
+}
+
+Selectable* Selectable::ReadStream(StreamingContext& context, StreamReader& reader, Document* document,
+                                   std::uint32_t depth)
+{
+    const std::int32_t kind = reader.ReadInt32();
+    if (reader.HasFailed() || context.HasFailed())
+    {
+        context.SetFailed();
+        return nullptr;
+    }
+    if (kind != GroupKind)
+    {
+        // An object record is read by the reader of its object kind; no kind of this model has one yet. A record
+        // that cannot be read cannot be skipped either (its length is not stored), and reading on from inside it
+        // would take its bytes for the records after it, so the read fails here. The same holds for a kind that
+        // is neither object nor group.
+        context.SetFailed();
+        return nullptr;
+    }
+    if (depth >= MaxStreamDepth)
+    {
+        context.SetFailed();
+        return nullptr;
+    }
+    const std::uint32_t count = reader.ReadUInt32();
+    const std::uint32_t remaining = reader.GetRemaining();
+    // Every member starts with its 4-byte kind, so a count beyond a quarter of the bytes left is forged.
+    if (reader.HasFailed() || (remaining != StreamReader::UnknownRemaining && count > remaining / 4))
+    {
+        context.SetFailed();
+        return nullptr;
+    }
+    Group* group = new Group(document);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        Selectable* member = ReadStream(context, reader, document, depth + 1);
+        if (!member || reader.HasFailed() || context.HasFailed())
+        {
+            delete member;
+            delete group;
+            context.SetFailed();
+            return nullptr;
+        }
+        group->Members.AddWithoutUndo(member);
+    }
+    return group;
+}
+
+void TraverseSelectables(const DocumentNodeList<Selectable>& list, ProjectVisitor& visitor)
+{
+    WalkNodeList(list, [&visitor](Selectable* selectable) { selectable->Traverse(visitor); });
+}
+
+} // namespace Model::Base
