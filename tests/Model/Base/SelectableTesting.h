@@ -9,6 +9,7 @@
 #include "Model/Base/Document.h"
 #include "Model/Base/DocumentNodeList.h"
 #include "Model/Base/Group.h"
+#include "Model/Base/Layer.h"
 #include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectVisitor.h"
 #include "Model/Base/Selectable.h"
@@ -23,19 +24,38 @@ namespace SelectableTesting
 
 using namespace Model::Base;
 
-// A live root with a list of selectables that hands out selection numbers from 0, as the project does.
+// A live root with a list of layers and a list of selectables that hands out selection numbers from 0, as the
+// project does; it records the codes its children send up.
 class TestProject : public Document, public ProjectServices
 {
 public:
+    static constexpr std::uint32_t LayersId = TypeId + 0x14;
     static constexpr std::uint32_t ObjectsId = TypeId + 0x1B;
 
     TestProject() { Attach(nullptr, false, false); }
 
     std::uint32_t TakeNextSelectionOrder() override { return nextSelectionOrder++; }
-    Layer* FindLayer(const Core::Types::Uuid&) const override { return nullptr; }
-    Layer* GetCurrentDrawingLayer() const override { return nullptr; }
+    Layer* FindLayer(const Core::Types::Uuid& identifier) const override { return layers.FindByIdentifier(identifier); }
+    Layer* GetCurrentDrawingLayer() const override { return currentLayer; }
+
+    void NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override
+    {
+        childCodes.push_back(code);
+        Document::NotifyParent(child, code, recorded, undoRedo, fireTriggers);
+    }
+
+    Layer* AddLayer(const char16_t* name)
+    {
+        auto* layer = new Layer(this);
+        *layer->Name.GetValuePointer() = Core::Types::String(name);
+        layers.AddWithoutUndo(layer);
+        return layer;
+    }
 
     std::uint32_t nextSelectionOrder = 0;
+    Layer* currentLayer = nullptr;
+    std::vector<std::uint32_t> childCodes;
+    DocumentNodeList<Layer> layers{this, LayersId};
     DocumentNodeList<Selectable> objects{this, ObjectsId};
 };
 

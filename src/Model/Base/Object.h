@@ -1,0 +1,204 @@
+#pragma once
+
+#include "Core/Types/Composite/Matrix4f.h"
+#include "Core/Types/String.h"
+#include "Core/Types/Uuid.h"
+#include "Model/Base/DocumentNodeReferenceProperty.h"
+#include "Model/Base/DocumentProperty.h"
+#include "Model/Base/Layer.h"
+#include "Model/Base/OperationsMask.h"
+#include "Model/Base/Selectable.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace Model::Base
+{
+
+class Universe;
+
+// The base of every thing that stands somewhere in the venue: cameras, fixtures, measures and their handles,
+// annotations, static drawings, symbols, trusses, set pieces, smoke machines, report items, focus planes,
+// snappers and reflection planes. It owns what every placed thing has: its world placement, the motion it
+// inherits, one extra adjustment per 2D plot view, a drawing layer, three flags and three texts and a fixed kind,
+// and the operations that document operations, renderers, plots and windows call on any object.
+//
+// In the 3D scene an object stands at MotionTransformation x Transformation: first its placement, then the
+// motion; the renderer draws with LiveMotionTransformation, the copy of the motion taken for the frame.
+//
+// Events, sent through Notify so subclasses see them: GeometryChanged when the placement, plot adjustments,
+// layer, visibility or attachment change (and when the layer's screen colour does); LightObstructionChanged
+// when a visible light-obstructing object moves, appears or goes; DrawingChanged when the unit text or the
+// layer's paper style changes. A change of the motion alone does not announce GeometryChanged.
+class Object : public Selectable
+{
+public:
+    // Property and event ids (the class number of objects; every object class has its own type id).
+    static constexpr std::int32_t ObjectTypeId = 0x40000;
+    static constexpr std::uint32_t LayerId = ObjectTypeId + 1;
+    static constexpr std::uint32_t MotionFixtureId = ObjectTypeId + 2;
+    static constexpr std::uint32_t IncludeInScenesId = ObjectTypeId + 3;
+    static constexpr std::uint32_t HiddenId = ObjectTypeId + 4;
+    static constexpr std::uint32_t AffectsLightId = ObjectTypeId + 5;
+    static constexpr std::uint32_t UnitId = ObjectTypeId + 6;
+    static constexpr std::uint32_t NoteId = ObjectTypeId + 7;
+    static constexpr std::uint32_t AuxiliaryTextId = ObjectTypeId + 8;
+    static constexpr std::uint32_t TransformationId = ObjectTypeId + 9;
+    static constexpr std::uint32_t MotionTransformationId = ObjectTypeId + 10;
+    static constexpr std::uint32_t LiveMotionTransformationId = ObjectTypeId + 11;
+    static constexpr std::uint32_t PlotTopTransformationId = ObjectTypeId + 12;
+    static constexpr std::uint32_t PlotFrontTransformationId = ObjectTypeId + 13;
+    static constexpr std::uint32_t PlotSectionTransformationId = ObjectTypeId + 14;
+
+    static constexpr std::uint32_t GeometryChanged = 0x4F001;
+    static constexpr std::uint32_t LightObstructionChanged = 0x4F002;
+    static constexpr std::uint32_t DrawingChanged = 0x4F003;
+
+    // What an object is; fixed at construction. Also the object kind code of the stream form.
+    enum class Kind : std::int32_t
+    {
+        Camera = 0,
+        Fixture = 1,
+        Measure = 2,
+        // Objects that belong to a host object: annotations and measure handles.
+        Registrant = 3,
+        Static = 4,
+        Symbol = 5,
+        Truss = 6,
+        Wizard = 7,
+        Smoke = 8,
+        ReportItem = 9,
+        FocusPlane = 10,
+        Snapper = 11,
+        ReflectionPlane = 12,
+    };
+
+    // Rounding of lengths in labels.
+    enum Precisions : std::int32_t
+    {
+        Full = 0,
+        CentimeterOrInch = 1,
+        DecimeterOrFoot = 2,
+    };
+
+    // What Transform and ResetTransformation change: the world placement or the adjustment of a plot view.
+    static constexpr std::int32_t TargetWorld = 0;
+    static constexpr std::int32_t TargetPlotTop = 2;
+    static constexpr std::int32_t TargetPlotFront = 3;
+    static constexpr std::int32_t TargetPlotSection = 4;
+
+    // How Transform applies its matrix: as it is, about the object's own origin, or only as the displacement it
+    // gives the origin (the orientation kept).
+    static constexpr std::int32_t ModeApply = 0;
+    static constexpr std::int32_t ModeAboutOrigin = 1;
+    static constexpr std::int32_t ModeDisplaceOrigin = 2;
+
+    // The plot views of GetPlotViewTransformation, and the mode that applies their adjustment.
+    static constexpr std::int32_t PlotViewTop = 0;
+    static constexpr std::int32_t PlotViewFront = 1;
+    static constexpr std::int32_t PlotViewSection = 2;
+    static constexpr std::int32_t ModePlot = 1;
+
+    // An object of a kind, with the class's type id; the undo target of every property is the document's undo
+    // store (none without a document).
+    Object(Kind kind, bool plotEditable, Document* document, std::int32_t typeId);
+    ~Object() override;
+
+    Kind GetKind() const { return kind; }
+    bool IsPlotEditable() const { return plotEditable; }
+    // The kind's debug text ("+ Camera", ...); null for a value outside the kinds.
+    static const char16_t* GetKindText(Kind kind);
+
+    // Follow-up events: see the class comment. The follow-ups carry the caller's three flags.
+    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    // Relays the layer's changes: its screen colour as GeometryChanged, its paper style as DrawingChanged.
+    void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
+                            bool fireTriggers) override;
+
+    // Base: no copy (null). Each concrete class builds a new object of its class in the target, applies
+    // CopyObjectProperties and copies its own properties.
+    Selectable* Clone(Document* target) const override;
+    // One debug line at log level 1: depth blanks and the kind's debug text.
+    void AppendDescription(const Core::Types::String& source, std::int32_t depth) const override;
+    // Base: every version can hold an object.
+    bool IsSupportedByVersion(const Core::IO::StreamingContext& context) const override;
+    // VisitObject when the filter passes the object; each class calls its own visit operation instead.
+    bool Accept(ProjectVisitor& visitor) override;
+
+    // Copies the base's properties from the other object, all without undo (see the source for the order).
+    // Within one project the layer and the motion are copied; into another project the layer of this project
+    // with the other layer's identifier is taken, else this project's current drawing layer.
+    virtual void CopyObjectProperties(const Object& other);
+    // Class-specific copy (replace operations use it); base: CopyObjectProperties.
+    virtual void CopyProperties(const Object& other);
+    // Whether a layer set shows the object, given the set's membership test of a layer: an object without a
+    // layer is in every set.
+    virtual bool IsInFilterSet(const std::function<bool(const Model::Base::Layer&)>& containsLayer) const;
+    // Adds the entries the object supports to the mask.
+    virtual void GetOperationsMask(OperationsMask& mask) const;
+    // Patchable classes set or clear their DMX patch; base: nothing.
+    virtual void SetPatch(Universe* universe, std::uint16_t channel);
+    virtual void Unpatch();
+    // Applies the matrix to the world placement (target 0) or to a plot adjustment (targets 2, 3, 4) by the
+    // mode; other targets and modes do nothing. The new value is stored with an undo step when record is set.
+    virtual void Transform(std::int32_t target, const Core::Types::Composite::Matrix4f& matrix, std::int32_t mode,
+                           bool record);
+    // Targets 2, 3 and 4: the plot adjustment becomes the identity; other targets: nothing.
+    virtual void ResetTransformation(std::int32_t target, bool record);
+    // The material-mapping operations; base: nothing (statics and set pieces map materials).
+    virtual void TransformMaterialMapping(const Core::Types::Composite::Matrix4f& matrix, bool record);
+    virtual void SetMaterialMappingTransformation(const Core::Types::Composite::Matrix4f& matrix, bool record);
+    virtual void ResetMaterialMappingTransformation(bool record);
+    // Binds the motion fixture whose identifier a file stored; true when there was none to bind.
+    virtual bool ResolveMotionFixtureReference();
+
+    // The object's placement in a plot view: with mode 1 and apply set, views 0, 1, 2 (top, front, section)
+    // give Tr(o) x P x R (the view's adjustment P about the object's origin o, in world axes, after the object's
+    // own rotation R); anything else gives Transformation.
+    Core::Types::Composite::Matrix4f GetPlotViewTransformation(std::int32_t view, std::int32_t mode,
+                                                               bool applyPlot) const;
+
+    // The value rounded to the nearest step of the precision (halves away from zero): 0.1 m or 0.01 m, in the
+    // imperial system a foot or an inch. Full precision, and a value too large for a whole number of steps,
+    // come back unchanged.
+    static float RoundToPrecision(float value, Precisions precision);
+
+    // The identifier of the motion fixture a file named, until ResolveMotionFixtureReference binds it.
+    const Core::Types::Uuid& GetPendingMotionFixtureIdentifier() const { return pendingMotionFixtureIdentifier; }
+    void SetPendingMotionFixtureIdentifier(const Core::Types::Uuid& identifier)
+    {
+        pendingMotionFixtureIdentifier = identifier;
+    }
+
+    // The object's plot adjustment for a target (2, 3, 4), or null.
+    DocumentProperty<Core::Types::Composite::Matrix4f>* GetPlotTransformation(std::int32_t target);
+    const DocumentProperty<Core::Types::Composite::Matrix4f>* GetPlotTransformation(std::int32_t target) const;
+
+    // The drawing layer; may be empty.
+    DocumentNodeReferenceProperty<Model::Base::Layer> Layer{this, LayerId};
+    // Scenes record and restore this object's Transformation and Hidden.
+    DocumentProperty<bool> IncludeInScenes{this, IncludeInScenesId, false};
+    DocumentProperty<bool> Hidden{this, HiddenId, false};
+    // The object obstructs light (casts shadows).
+    DocumentProperty<bool> AffectsLight{this, AffectsLightId, false};
+    DocumentProperty<Core::Types::String> Unit{this, UnitId, Core::Types::String(u"")};
+    DocumentProperty<Core::Types::String> Note{this, NoteId, Core::Types::String(u"")};
+    // Copied with the object; some classes store it, nothing here shows it.
+    DocumentProperty<Core::Types::String> AuxiliaryText{this, AuxiliaryTextId, Core::Types::String(u"")};
+    // The placement in the frame that the motion moves (the world when there is no motion).
+    DocumentProperty<Core::Types::Composite::Matrix4f> Transformation{this, TransformationId};
+    // The motion inherited from the motion-fixture chain; derived, never edited directly.
+    DocumentProperty<Core::Types::Composite::Matrix4f> MotionTransformation{this, MotionTransformationId};
+    // The copy of MotionTransformation that the view's live-state synchronisation takes before drawing.
+    DocumentProperty<Core::Types::Composite::Matrix4f> LiveMotionTransformation{this, LiveMotionTransformationId};
+    DocumentProperty<Core::Types::Composite::Matrix4f> PlotTopTransformation{this, PlotTopTransformationId};
+    DocumentProperty<Core::Types::Composite::Matrix4f> PlotFrontTransformation{this, PlotFrontTransformationId};
+    DocumentProperty<Core::Types::Composite::Matrix4f> PlotSectionTransformation{this, PlotSectionTransformationId};
+
+private:
+    const Kind kind;
+    const bool plotEditable;
+    Core::Types::Uuid pendingMotionFixtureIdentifier;
+};
+
+} // namespace Model::Base
