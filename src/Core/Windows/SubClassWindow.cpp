@@ -1,5 +1,6 @@
 #include "Core/Windows/SubClassWindow.h"
 
+#include "Core/Windows/DragAndDrop.h"
 #include "Core/Windows/Window.h"
 #include "Platform/Windowing/Window.h"
 
@@ -69,6 +70,7 @@ std::intptr_t SubClassWindow::SubClassProc(const Native::Message& message)
     switch (message.message)
     {
     case Native::Messages::Destroy: {
+        CancelDrag();
         Native::SetWindowProcedure(handle, previous);
         {
             std::lock_guard lock(ControlsLock());
@@ -83,8 +85,20 @@ std::intptr_t SubClassWindow::SubClassProc(const Native::Message& message)
         NotifyFocusChange(message.message == Native::Messages::SetFocus);
         break;
     case Native::Messages::KeyDown:
-        if (!(message.lParam & Native::KeyRepeatBit) &&
-            Window::HandleShortcutKey(WindowHandle(handle), static_cast<int>(message.wParam)))
+        if (message.lParam & Native::KeyRepeatBit)
+            break;
+        if (static_cast<int>(message.wParam) == Native::Keys::Escape && CancelDragOfThread())
+            return 0;
+        if (Window::HandleShortcutKey(WindowHandle(handle), static_cast<int>(message.wParam)))
+            return 0;
+        break;
+    case Native::Messages::MouseMove:
+        if (TrackDrag())
+            return 0;
+        break;
+    case Native::Messages::LeftButtonUp:
+        // Ending the drag may destroy this control: nothing of the object is touched afterwards.
+        if (EndDrag())
             return 0;
         break;
     case PrivateMessages::DragOver:

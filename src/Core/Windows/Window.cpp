@@ -3,9 +3,12 @@
 #include "Core/Concurrency/CriticalSection.h"
 #include "Core/Log.h"
 #include "Core/Types/Uuid.h"
+#include "Core/Windows/Controls/Static.h"
+#include "Core/Windows/DragAndDrop.h"
 #include "Core/Windows/Menu.h"
 #include "Core/Windows/PaintContext.h"
 #include "Core/Windows/UserAction.h"
+#include "Platform/Windowing/Controls/Controls.h"
 #include "Platform/Windowing/Controls/StatusBar.h"
 #include "Platform/Windowing/Menu.h"
 #include "Platform/Windowing/Window.h"
@@ -42,6 +45,14 @@ std::vector<Window::DpiFont>& FontCache()
 {
     static std::vector<Window::DpiFont> cache;
     return cache;
+}
+
+std::string Lower(const std::string& text)
+{
+    std::string lower;
+    for (char c : text)
+        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    return lower;
 }
 
 int ModifierState()
@@ -706,6 +717,7 @@ std::intptr_t Window::HandleCreate(std::intptr_t lParam)
 
 void Window::HandleDestroy()
 {
+    CancelDrag();
     Native::SetUserData(handle, 0);
     WindowHandle event(handle, true);
     OnDestroy(event);
@@ -742,6 +754,26 @@ void Window::HandleDestroy()
     }
     handle = Native::NoWindow;
     delete this;
+}
+
+std::intptr_t Window::HandleControlColorStatic(std::uintptr_t wParam, std::intptr_t lParam)
+{
+    std::intptr_t result = DefaultWindowProc(Messages::ControlColorStatic, wParam, lParam);
+    auto control = static_cast<NativeHandle>(lParam);
+    auto* colors = reinterpret_cast<Platform::Windowing::Controls::StaticColors*>(wParam);
+    if (colors == nullptr || Lower(Native::GetClassName(control)) != "static")
+        return result;
+    auto* text = dynamic_cast<Controls::Static*>(SubClassWindow::FromHandle(control));
+    if (text == nullptr)
+        return result;
+    // Colours are blue, green, red, alpha in memory order; the painting layer takes 0xRRGGBB.
+    colors->text = static_cast<Platform::Paint::Rgb>(text->textColor.ToArgb() & 0xFFFFFF);
+    if (text->whiteBackground)
+    {
+        colors->background = 0xFFFFFF;
+        colors->fillBackground = true;
+    }
+    return 1;
 }
 
 std::intptr_t Window::HandlePaint()
@@ -837,6 +869,8 @@ std::intptr_t Window::HandleMessage(std::uint32_t message, std::uintptr_t wParam
         return DefaultWindowProc(message, wParam, lParam);
     case Messages::GetMinMaxInfo:
         return 0;
+    case Messages::ControlColorStatic:
+        return HandleControlColorStatic(wParam, lParam);
     case Messages::ContextMenu: {
         int x = Native::PointX(lParam), y = Native::PointY(lParam);
         Native::ScreenToClient(handle, x, y);
@@ -847,6 +881,8 @@ std::intptr_t Window::HandleMessage(std::uint32_t message, std::uintptr_t wParam
         if (lParam & Native::KeyRepeatBit)
             return DefaultWindowProc(message, wParam, lParam);
         int key = static_cast<int>(wParam);
+        if (key == Native::Keys::Escape && CancelDragOfThread())
+            return 0;
         OnKey(event, KeyCode(key, true), true, ModifierState());
         if (event.handled)
             return 0;
@@ -881,6 +917,8 @@ std::intptr_t Window::HandleMessage(std::uint32_t message, std::uintptr_t wParam
         return Native::SendMessage(handle, Messages::Command, item.id, 0);
     }
     case Messages::MouseMove: {
+        if (TrackDrag())
+            return 0;
         int x = Native::PointX(lParam), y = Native::PointY(lParam);
         if (cursorLocked)
         {
@@ -906,6 +944,9 @@ std::intptr_t Window::HandleMessage(std::uint32_t message, std::uintptr_t wParam
         return DefaultWindowProc(message, wParam, lParam);
     }
     case Messages::LeftButtonUp:
+        // Ending the drag may destroy this window: nothing of the object is touched afterwards.
+        if (EndDrag())
+            return 0;
         OnMouse(event, MouseKinds::LeftUp, Vector2i(lParam & 0xFFFF, (lParam >> 16) & 0xFFFF), 0, 0,
                 MouseModifiers(wParam));
         return DefaultWindowProc(message, wParam, lParam);

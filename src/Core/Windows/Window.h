@@ -160,6 +160,8 @@ private:
     std::intptr_t HandleCreate(std::intptr_t lParam);
     void HandleDestroy();
     std::intptr_t HandlePaint();
+    // Colours of a toolkit static: its text colour and, when it asks for one, a white background.
+    std::intptr_t HandleControlColorStatic(std::uintptr_t wParam, std::intptr_t lParam);
     void EnforceMinimumSize();
     Types::Composite::Vector2i ComputePosition(WindowHandle parent, int x, int y, int width, int height) const;
 

@@ -60,6 +60,19 @@ void WindowHandle::NotifyFocusChange(bool gained) const
                                          static_cast<std::intptr_t>(handle));
 }
 
+Types::String WindowHandle::GetText() const
+{
+    if (!Platform::Windowing::IsWindow(handle))
+        return Types::String(u"");
+    return Types::String::FromUtf8(Platform::Windowing::GetWindowText(handle));
+}
+
+void WindowHandle::SetText(const Types::String& text) const
+{
+    if (Platform::Windowing::IsWindow(handle))
+        Platform::Windowing::SetWindowText(handle, text.ToUtf8String());
+}
+
 int DragAndDropWindow::OnDragOver(DragAndDrop*, int, int)
 {
     return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Types/String.h"
 #include "Platform/Paint/Paint.h"
 #include "Platform/Windowing/Message.h"
 
@@ -58,6 +59,11 @@ public:
     using CallFunction = void (*)(void* first, void* second);
     bool PostCall(CallFunction function, void* first, void* second) const;
 
+    // The native window text; empty without a window or text.
+    Types::String GetText() const;
+    // Sets the native window text; nothing without a window.
+    void SetText(const Types::String& text) const;
+
     // Tells every ancestor that this window gained or lost the focus (posts the focus-change message).
     void NotifyFocusChange(bool gained) const;
 
@@ -74,16 +80,43 @@ struct PostedCallRecord
     bool deleteAfter = true;
 };
 
-// The drop-target side of drag and drop, implemented by toolkit windows and subclassed controls.
+// Drag and drop as toolkit windows and subclassed controls take part in it: as a source that starts a drag and
+// keeps it until the left button is released, and as a target that is asked what it would do with a drag.
 class DragAndDropWindow
 {
 public:
-    virtual ~DragAndDropWindow() = default;
+    DragAndDropWindow() = default;
+    // A drag still held is deleted without being ended (its window is gone).
+    virtual ~DragAndDropWindow();
+    DragAndDropWindow(const DragAndDropWindow&) = delete;
+    DragAndDropWindow& operator=(const DragAndDropWindow&) = delete;
+
     virtual WindowHandle GetWindowHandle() = 0;
-    // The effect of dropping here (0 = not accepted).
+    // The effect of dropping here (DragEffects; 0 = not accepted), for the point in client coordinates.
     virtual int OnDragOver(DragAndDrop* drag, int x, int y);
     virtual void OnDrop(DragAndDrop* drag, int x, int y);
     virtual void OnDragLeave();
+
+    // Starts a drag from this window: the window keeps the drag (and deletes it when it ends), takes all mouse
+    // input until the left button is released, becomes the drag's source and first target with effect 1, and
+    // shows cursor 126. False, with nothing changed, when the drag is null, this window already runs a drag or
+    // has no native window.
+    bool BeginDrag(DragAndDrop* drag);
+    // The drag this window started and that is in progress, or null.
+    DragAndDrop* GetDrag() const { return drag; }
+
+protected:
+    // What the window procedures do while a drag is in progress: a mouse move tracks it, the left button's
+    // release ends and deletes it, Escape cancels and deletes it. False (nothing done) without a drag.
+    bool TrackDrag();
+    bool EndDrag();
+    bool CancelDrag();
+    // Cancels the drag that a window of the calling thread runs, if any (Escape reaches the focus window, which
+    // need not be the source).
+    static bool CancelDragOfThread();
+
+private:
+    DragAndDrop* drag = nullptr;
 };
 
 // Whether the process runs with per-monitor DPI awareness (bit 0 of the process object's flags).
