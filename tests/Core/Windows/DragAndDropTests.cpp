@@ -332,7 +332,9 @@ TEST_F(DragAndDropTests, EachEffectShowsItsCursorAndOnlyAcceptedOnesDrop)
             EXPECT_EQ(handler.focusAtDrop.load(), targetWindow) << "the target has the focus when the handler hears";
         }
         else
+        {
             EXPECT_EQ(log.Take(), (std::vector<std::string>{"ended", "left"}));
+        }
         EXPECT_EQ(handler.endedOn.load(), sourceThread.GetThreadId());
         EXPECT_EQ(Native::GetCursor(), Cursors::Arrow);
         EXPECT_EQ(Native::GetCapture(), Native::NoWindow);

@@ -158,9 +158,13 @@ TEST_F(ListEditButtonsTests, LongerListsOpenAMenuBelowTheirButton)
         EXPECT_EQ(menu.rect.left, rect.left);
         EXPECT_EQ(menu.rect.top, rect.bottom);
         if (c.chosen != nullptr)
+        {
             EXPECT_EQ(host->actions, (std::vector<UserAction*>{c.chosen}));
+        }
         else
+        {
             EXPECT_TRUE(host->actions.empty());
+        }
     }
 }
 

@@ -76,7 +76,9 @@ TEST(StaticTests, TheToolkitParentPaintsTheTextColourAndTheWhiteBackground)
         EXPECT_EQ(PixelAt(text->handle, 195, 25), c.expectWhite ? 0xFFFFFFu : face);
         EXPECT_GT(CountPixels(text->handle, c.red ? IsRed : IsDark), 10);
         if (!c.red)
+        {
             EXPECT_EQ(CountPixels(text->handle, IsRed), 0);
+        }
         host->Destroy();
         Pump();
     }
