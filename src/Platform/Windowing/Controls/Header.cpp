@@ -34,6 +34,8 @@ constexpr int DividerGrip = 4;
 // Room for a sort arrow at the right of an item.
 constexpr int ArrowRoom = 16;
 constexpr int TextPadding = 6;
+constexpr int ArrowCursor = 32512;
+constexpr int SizeWestEastCursor = 32644;
 
 struct HeaderState
 {
@@ -312,6 +314,9 @@ std::intptr_t HeaderProcedure(WindowHandle window, std::uint32_t message, std::u
     }
     case M::MouseMove: {
         int x = PointX(lParam), y = PointY(lParam);
+        bool onDivider = s.tracking >= 0 || Hit(window, s, x, y).flags == HeaderHit::OnDivider;
+        if (onDivider || GetCursor() == SizeWestEastCursor)
+            SetCursor(onDivider ? SizeWestEastCursor : ArrowCursor);
         if (s.tracking >= 0)
         {
             ChangeWidth(window, s, s.tracking, s.trackStartWidth + x - s.trackStartX);

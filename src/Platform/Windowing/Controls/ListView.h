@@ -4,7 +4,8 @@
 //
 // A header shows column captions side by side. Dragging the divider at the right edge of an item changes its
 // width; double-clicking the divider asks for the column to fit its contents; clicking an item reports it. Items
-// can carry a sort arrow. The header tells its parent with Notify (HeaderNotice records).
+// can carry a sort arrow. Over a divider (and while one is dragged) the cursor is the west-east sizing arrow. The
+// header tells its parent with Notify (HeaderNotice records).
 //
 // A report list view shows items in rows, one cell per column: the item's text in column 0 and its sub-item texts in
 // the others. It makes a header as its child (GetHeader gives it), scrolls vertically and sideways with its own bars
@@ -107,7 +108,6 @@ constexpr int ItemClick = -322;
 constexpr int DividerDoubleClick = -325;
 constexpr int BeginTrack = -326; // answer not 0 to refuse the resize
 constexpr int EndTrack = -327;
-constexpr int Track = -328;
 } // namespace HeaderNotifications
 
 struct HeaderNotice

@@ -156,11 +156,32 @@ void Wrap(const Paint::FontHandle& font, const std::u32string& text, int start, 
     }
 }
 
+// The last lines laid out for a box, kept while its text, width, wrapping and font stay the same (wrapping
+// measures the text many times).
+struct LineCache
+{
+    std::u32string text;
+    int width = 0;
+    bool wrap = false;
+    Paint::FontHandle font;
+    std::vector<Line> lines;
+};
+
+Detail::Registry<LineCache>& Caches()
+{
+    static Detail::Registry<LineCache> caches;
+    return caches;
+}
+
 std::vector<Line> Lines(WindowHandle window, const std::u32string& text)
 {
     auto font = GetControlFont(window);
     bool wrap = Wraps(window);
     int width = std::max(1, TextArea(window).Width());
+    auto cache = Caches().Find(window);
+    if (cache && !cache->lines.empty() && cache->font == font && cache->wrap == wrap &&
+        (!wrap || cache->width == width) && cache->text == text)
+        return cache->lines;
     std::vector<Line> lines;
     int length = static_cast<int>(text.size());
     int start = 0;
@@ -181,6 +202,14 @@ std::vector<Line> Lines(WindowHandle window, const std::u32string& text)
             lines.push_back(Line{start, start});
             break;
         }
+    }
+    if (cache)
+    {
+        cache->text = text;
+        cache->width = width;
+        cache->wrap = wrap;
+        cache->font = font;
+        cache->lines = lines;
     }
     return lines;
 }
@@ -648,6 +677,7 @@ std::intptr_t MultilineEditProcedure(WindowHandle window, std::uint32_t message,
         // The box draws its bar in its client area itself, so the window keeps no frame for one.
         std::uint32_t style = GetStyle(window);
         States().Add(window)->bar = (style & Styles::VerticalScroll) != 0;
+        Caches().Add(window);
         SetStyle(window, style & ~(Styles::VerticalScroll | Styles::HorizontalScroll));
         return 0;
     }
@@ -662,6 +692,7 @@ std::intptr_t MultilineEditProcedure(WindowHandle window, std::uint32_t message,
     {
     case M::Destroy:
         States().Remove(window);
+        Caches().Remove(window);
         ForgetFont(window);
         return 0;
     case Messages::SetFont:

@@ -572,3 +572,53 @@ TEST_F(ListViewTests, WideColumnsScrollSidewaysWithTheHeader)
     W::SendMessage(list, W::Messages::HorizontalScroll, C::ScrollCodes::Bottom, 0);
     EXPECT_EQ(W::SendMessage(list, LVM::GetHorizontalScroll, 0, 0), 580 - W::GetClientRect(header).Width());
 }
+
+TEST_F(ListViewTests, ProgramStateChangesNotifyEachChangedItemOnly)
+{
+    W::WindowHandle list = MakeList();
+    C::ListViewItem state;
+    state.state = state.stateMask = Sel;
+    W::SendMessage(list, LVM::SetItemState, static_cast<std::uintptr_t>(-1), reinterpret_cast<std::intptr_t>(&state));
+    EXPECT_EQ(TakeChanges().size(), 6u);
+    EXPECT_EQ(W::SendMessage(list, LVM::GetSelectedCount, 0, 0), 6);
+    // Selecting again changes nothing and says nothing.
+    W::SendMessage(list, LVM::SetItemState, static_cast<std::uintptr_t>(-1), reinterpret_cast<std::intptr_t>(&state));
+    EXPECT_TRUE(TakeChanges().empty());
+    // The focus is one item's: giving it to another takes it from the first.
+    state.state = state.stateMask = Foc;
+    W::SendMessage(list, LVM::SetItemState, 2, reinterpret_cast<std::intptr_t>(&state));
+    W::SendMessage(list, LVM::SetItemState, 4, reinterpret_cast<std::intptr_t>(&state));
+    EXPECT_EQ(TakeChanges(), (std::vector<std::tuple<int, unsigned, unsigned>>{
+                                 {2, Sel, Sel | Foc}, {2, Sel | Foc, Sel}, {4, Sel, Sel | Foc}}));
+    // Clearing every selection.
+    state.state = 0;
+    state.stateMask = Sel;
+    W::SendMessage(list, LVM::SetItemState, static_cast<std::uintptr_t>(-1), reinterpret_cast<std::intptr_t>(&state));
+    EXPECT_EQ(Selected(list), std::vector<int>{});
+    EXPECT_EQ(State(list, 4), Foc);
+    // Deleting rows says nothing and keeps the others' states; a bad index is refused.
+    TakeChanges();
+    EXPECT_EQ(W::SendMessage(list, LVM::DeleteItem, 0, 0), 1);
+    EXPECT_EQ(State(list, 3), Foc);
+    EXPECT_TRUE(TakeChanges().empty());
+    EXPECT_EQ(W::SendMessage(list, LVM::SetItemState, 40, reinterpret_cast<std::intptr_t>(&state)), 0);
+}
+
+TEST_F(ListViewTests, TheCursorShowsWhereADividerCanBeDragged)
+{
+    W::WindowHandle list = MakeList();
+    W::WindowHandle header = HeaderOf(list);
+    auto moveTo = [&](int cx) {
+        int x = cx, y = 5;
+        W::ClientToScreen(header, x, y);
+        W::Input::MouseMove(x, y);
+        Pump();
+    };
+    moveTo(50);
+    int plain = W::GetCursor();
+    EXPECT_NE(plain, 32644);
+    moveTo(99);
+    EXPECT_EQ(W::GetCursor(), 32644);
+    moveTo(140);
+    EXPECT_EQ(W::GetCursor(), 32512);
+}
