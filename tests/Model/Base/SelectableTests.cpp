@@ -540,3 +540,30 @@ TEST(GroupTest, DestroyingAGroupDetachesAndDeletesItsMembers)
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace SelectableTesting;
+
+TEST(GroupTest, ARemovedGroupLivesInItsUndoStepAndGoesWithTheDocument)
+{
+    int destroyed = 0;
+    {
+        TestProject project;
+        auto* group = new Group(&project);
+        group->Members.AddWithoutUndo(new Leaf(&project, "a", &destroyed));
+        project.objects.AddWithoutUndo(group);
+        project.objects.RemoveAt(0);
+        EXPECT_EQ(destroyed, 0);
+        EXPECT_EQ(group->Members.GetCount(), 1u);
+        project.GetUndo().Undo();
+        ASSERT_EQ(project.objects.GetCount(), 1u);
+        EXPECT_TRUE(group->Members[0]->IsAttached());
+        project.GetUndo().Redo();
+        EXPECT_FALSE(group->Members[0]->IsAttached());
+    }
+    EXPECT_EQ(destroyed, 1);
+}
+
+} // namespace
