@@ -51,7 +51,8 @@ inline void WarmUpGpu(Platform::Gpu::Device& device)
         chain->Present();
 }
 
-// A device of its own for a test that takes one over; null when none can be opened.
+// A device of its own for a test that takes one over; null when none can be opened. Made while the X11 backend
+// runs, it is on the backend's display and must go before the backend stops.
 inline std::unique_ptr<Platform::Gpu::Device> CreateGpuTestDevice()
 {
     UseSoftwareGpu();

@@ -1,5 +1,7 @@
 #include "Platform/Gpu/Device.h"
 
+#include "Platform/Windowing/X11.h"
+
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
@@ -57,15 +59,28 @@ std::optional<std::uint16_t> ReadHexValue(const std::string& path)
     return std::uint16_t(value);
 }
 
-// The display of the process's window system. Without one: Mesa's surfaceless platform, else the first EGL device
-// (a headless driver that offers no surfaceless platform).
-EGLDisplay OpenDisplay(ErrorCode& error)
+// The display of the process's window system: the X connection of the X11 backend when it runs, so that window
+// surfaces can be made for its windows. Without one: Mesa's surfaceless platform, else the first EGL device (a
+// headless driver that offers no surfaceless platform). nativeDisplay receives the X connection when it was used.
+EGLDisplay OpenDisplay(ErrorCode& error, void*& nativeDisplay)
 {
+    nativeDisplay = nullptr;
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!HasExtension(clientExtensions, "EGL_EXT_platform_base"))
     {
         error = EGL_BAD_DISPLAY;
         return EGL_NO_DISPLAY;
+    }
+    if (void* x11 = Platform::Windowing::X11::GetNativeDisplay();
+        x11 && (HasExtension(clientExtensions, "EGL_EXT_platform_x11") ||
+                HasExtension(clientExtensions, "EGL_KHR_platform_x11")))
+    {
+        EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_X11_EXT, x11, nullptr);
+        if (display != EGL_NO_DISPLAY)
+        {
+            nativeDisplay = x11;
+            return display;
+        }
     }
     if (HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
     {
@@ -166,7 +181,7 @@ std::unique_ptr<Device> Device::Create(ErrorCode* error)
 ErrorCode Device::Initialise()
 {
     ErrorCode error = Success;
-    EGLDisplay eglDisplay = OpenDisplay(error);
+    EGLDisplay eglDisplay = OpenDisplay(error, nativeDisplay);
     if (eglDisplay == EGL_NO_DISPLAY)
         return error;
     EGLint major = 0, minor = 0;

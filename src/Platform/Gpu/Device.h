@@ -31,9 +31,10 @@ struct PciIdentity
 // malformed; the subsystem identifiers are 0 when only they are missing.
 std::optional<PciIdentity> ReadPciIdentity(const std::string& drmDeviceFile, const std::string& sysfsRoot = "/sys");
 
-// One EGL display with one OpenGL 4.5 core context. Without a window system the display is Mesa's surfaceless
-// platform (or, failing that, the first EGL device); window systems add their own display kind later through
-// OpenDisplay in Device.cpp.
+// One EGL display with one OpenGL 4.5 core context. While the X11 backend of the window layer runs, the display is
+// EGL's X11 platform on the backend's connection, so swap chains can present into X windows; the backend must then
+// outlive the device. Without a window system the display is Mesa's surfaceless platform (or, failing that, the
+// first EGL device).
 //
 // Every context is set up once: clip control upper-left with depth 0..1 (row 0 of every target is the top, as
 // the drawing code expects), sRGB conversion for sRGB targets, pack and unpack alignment 1.
@@ -75,6 +76,8 @@ public:
     void* GetDisplayHandle() const { return display; }
     void* GetConfigHandle() const { return config; }
     void* GetContextHandle() const { return context; }
+    // The X connection (a Display*) the EGL display was opened on; null for a display without a window system.
+    void* GetNativeDisplay() const { return nativeDisplay; }
 
 private:
     Device() = default;
@@ -83,6 +86,7 @@ private:
     void* display = nullptr;
     void* config = nullptr;
     void* context = nullptr;
+    void* nativeDisplay = nullptr;
     std::string renderer;
     std::string version;
     std::string vendor;

@@ -32,6 +32,11 @@ public:
     ErrorCode ReadPresented(Device& device, std::vector<std::uint32_t>& pixels, std::uint32_t& width,
                             std::uint32_t& height) override;
 
+    // The framebuffer of the last presented frame (0 before the first), bottom row first, and its size.
+    std::uint32_t GetSurfaceFramebuffer() const { return surfaceView ? surfaceView->GetFramebuffer() : 0; }
+    std::uint32_t GetSurfaceWidth() const { return surface ? surface->GetWidth() : 0; }
+    std::uint32_t GetSurfaceHeight() const { return surface ? surface->GetHeight() : 0; }
+
 private:
     std::shared_ptr<Texture> surface;
     std::unique_ptr<RenderTargetView> surfaceView;

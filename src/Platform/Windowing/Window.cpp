@@ -1157,6 +1157,14 @@ unsigned GetDpiForSystem()
     return GetDesktop().systemDpi;
 }
 
+void SetSystemDpi(unsigned dpi)
+{
+    if (dpi == 0)
+        return;
+    Lock lock(Mutex());
+    GetDesktop().systemDpi = dpi;
+}
+
 int GetSystemMetrics(int metric, unsigned dpi)
 {
     int base = 0;

@@ -257,6 +257,8 @@ void SetMonitorDpi(std::size_t index, unsigned dpi);
 // The DPI of the monitor a window's root lies on; the system DPI is the first monitor's at start.
 unsigned GetDpiForWindow(WindowHandle window);
 unsigned GetDpiForSystem();
+// Sets the system DPI; the display backend does, from the desktop's settings.
+void SetSystemDpi(unsigned dpi);
 
 // The metrics of the frame and of input, for a DPI.
 namespace Metrics

@@ -1,5 +1,6 @@
 #include "Platform/Windowing/X11.h"
 
+#include "Platform/Gpu/X11Presenter.h"
 #include "Platform/Windowing/Capture.h"
 #include "Platform/Windowing/Input.h"
 #include "Platform/Windowing/Menu.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -76,6 +78,15 @@ struct NativeWindow
     SharedImage shared;
 };
 
+// The X window of a GPU surface, a child of its root's X window.
+struct SurfaceWindow
+{
+    ::Window id = 0;
+    ::Window parent = 0;
+    Paint::Rect rect; // in the root window's coordinates
+    bool mapped = false;
+};
+
 struct Atoms
 {
     Atom wmProtocols, wmDeleteWindow, netWmName, utf8String, netWmState, netWmStateFullScreen, netWmStateMaximizedVert,
@@ -92,6 +103,9 @@ public:
     unsigned long NativeOf(WindowHandle window);
     Display* GetDisplay() const { return display; }
     bool SharedMemory() const { return useShm; }
+    void AddSurface(WindowHandle window);
+    void RemoveSurface(WindowHandle window);
+    unsigned long SurfaceOf(WindowHandle window);
 
 private:
     void Run();
@@ -104,8 +118,10 @@ private:
     void PutPicture(NativeWindow& native);
     void ReleaseShared(NativeWindow& native);
     void UpdateGrab(bool wanted, ::Window on);
+    void UpdateKeyboardGrab(::Window on);
     void UpdateCursor(int cursor);
     void ReadMonitors();
+    void ReconcileSurfaces();
     WindowHandle HandleOf(::Window id);
     void ToInputTime(Time time);
     void Key(XKeyEvent& event, bool down);
@@ -120,10 +136,15 @@ private:
     Atoms atoms{};
     std::thread thread;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> finished{false}; // the event thread has left its loop
     int wake[2] = {-1, -1};
 
     std::mutex mutex; // guards natives for readers on other threads
     std::unordered_map<WindowHandle, NativeWindow> natives;
+
+    // Guards surfaces; taken after mutex when both are needed.
+    std::mutex surfacesMutex;
+    std::unordered_map<WindowHandle, SurfaceWindow> surfaces;
 
     std::atomic<std::uint64_t> requested{0};
     std::atomic<std::uint64_t> completed{0};
@@ -133,6 +154,9 @@ private:
     Time lastTime = 0;
     bool grabbed = false;
     ::Window grabWindow = 0;
+    ::Window keyboardGrabWindow = 0;
+    int randrEventBase = -1;
+    bool systemDpiSet = false;
     int cursorShape = 0;
     ::Cursor cursor = 0;
     std::map<int, ::Cursor> cursors;
@@ -150,6 +174,18 @@ std::mutex& StartMutex()
 {
     static std::mutex mutex;
     return mutex;
+}
+
+// The desktop as it was before the backend read the display's, put back when it stops. Guarded by StartMutex.
+struct SavedDesktop
+{
+    std::vector<Monitor> monitors;
+    unsigned systemDpi = 96;
+};
+SavedDesktop& Saved()
+{
+    static SavedDesktop saved;
+    return saved;
 }
 
 // The virtual key of a key symbol (0 for keys the layer has no code for).
@@ -368,6 +404,14 @@ bool Connection::Open(const std::string& name)
     XSetLocaleModifiers("");
     inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
 
+    // Monitors, the work area and the font resolution are read again when the desktop changes them.
+    int randrErrorBase = 0;
+    if (XRRQueryExtension(display, &randrEventBase, &randrErrorBase))
+        XRRSelectInput(display, root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    else
+        randrEventBase = -1;
+    XSelectInput(display, root, PropertyChangeMask);
+
     ReadMonitors();
     if (pipe(wake) != 0)
     {
@@ -387,8 +431,18 @@ void Connection::Close()
         char byte = 1;
         [[maybe_unused]] auto written = write(wake[1], &byte, 1);
     }
+    // The event thread may be sending to this thread (a DPI change reaching its windows): serve such sends until
+    // it has left its loop.
     if (thread.joinable())
+    {
+        auto queue = MessageQueue::Current();
+        while (!finished.load())
+            if (queue)
+                queue->Wait(2);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         thread.join();
+    }
     {
         std::lock_guard lock(mutex);
         for (auto& [handle, native] : natives)
@@ -471,6 +525,7 @@ void Connection::Run()
         if (complete)
             completed = std::max(completed.load(), target);
     }
+    finished = true;
 }
 
 WindowHandle Connection::HandleOf(::Window id)
@@ -638,7 +693,19 @@ void Connection::HandleEvent(XEvent& event)
     case MappingNotify:
         XRefreshKeyboardMapping(&event.xmapping);
         break;
+    case PropertyNotify:
+        if (event.xproperty.window == root &&
+            (event.xproperty.atom == atoms.netWorkArea || event.xproperty.atom == XA_RESOURCE_MANAGER))
+            ReadMonitors();
+        break;
     default:
+        if (randrEventBase >= 0 && event.type == randrEventBase + RRScreenChangeNotify)
+        {
+            XRRUpdateConfiguration(&event);
+            ReadMonitors();
+        }
+        else if (randrEventBase >= 0 && event.type == randrEventBase + RRNotify)
+            ReadMonitors();
         break;
     }
 }
@@ -712,7 +779,14 @@ void Connection::DestroyNative(NativeWindow& native)
         XDestroyIC(native.inputContext);
     native.inputContext = nullptr;
     if (native.id != 0)
+    {
+        // Surface windows inside it go with it.
+        std::lock_guard surfacesLock(surfacesMutex);
+        for (auto& [handle, surface] : surfaces)
+            if (surface.parent == native.id)
+                surface = SurfaceWindow{};
         XDestroyWindow(display, native.id);
+    }
     native.id = 0;
 }
 
@@ -866,6 +940,21 @@ void Connection::UpdateGrab(bool wanted, ::Window on)
     }
 }
 
+void Connection::UpdateKeyboardGrab(::Window on)
+{
+    if (on != 0 && keyboardGrabWindow != on)
+    {
+        // Refused while another client holds the keyboard: tried again at the next pass.
+        keyboardGrabWindow =
+            XGrabKeyboard(display, on, 1, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess ? on : 0;
+    }
+    else if (on == 0 && keyboardGrabWindow != 0)
+    {
+        XUngrabKeyboard(display, CurrentTime);
+        keyboardGrabWindow = 0;
+    }
+}
+
 void Connection::UpdateCursor(int shape)
 {
     if (shape == cursorShape && cursor != 0)
@@ -989,6 +1078,9 @@ bool Connection::Reconcile()
         }
     }
     // Capture and open menus hold the pointer, so that clicks outside the windows still reach the layer.
+    ReconcileSurfaces();
+    // An open menu holds the keyboard too, so keys reach it whichever window has the focus.
+    UpdateKeyboardGrab(grabOn);
     WindowHandle capture = GetCapture();
     if (capture != NoWindow && grabOn == 0)
     {
@@ -1021,24 +1113,160 @@ bool Connection::Reconcile()
     return complete;
 }
 
+void Connection::AddSurface(WindowHandle window)
+{
+    {
+        std::lock_guard lock(surfacesMutex);
+        surfaces.emplace(window, SurfaceWindow{});
+    }
+    char byte = 1;
+    [[maybe_unused]] auto written = write(wake[1], &byte, 1);
+}
+
+void Connection::RemoveSurface(WindowHandle window)
+{
+    std::lock_guard lock(surfacesMutex);
+    auto found = surfaces.find(window);
+    if (found == surfaces.end())
+        return;
+    if (found->second.id != 0)
+    {
+        XDestroyWindow(display, found->second.id);
+        XFlush(display);
+    }
+    surfaces.erase(found);
+}
+
+unsigned long Connection::SurfaceOf(WindowHandle window)
+{
+    std::lock_guard lock(surfacesMutex);
+    auto found = surfaces.find(window);
+    return found == surfaces.end() ? 0 : found->second.id;
+}
+
+void Connection::ReconcileSurfaces()
+{
+    // Called with mutex held. Where each surface belongs, asked of the window table without the surfaces' lock.
+    struct Wanted
+    {
+        WindowHandle window;
+        ::Window parent = 0;
+        Paint::Rect rect;
+        bool visible = false;
+    };
+    std::vector<Wanted> wanted;
+    {
+        std::lock_guard lock(surfacesMutex);
+        for (auto& [handle, surface] : surfaces)
+            wanted.push_back(Wanted{handle, 0, Paint::Rect{}, false});
+    }
+    for (Wanted& entry : wanted)
+    {
+        if (!IsWindow(entry.window))
+            continue;
+        auto root = natives.find(GetRoot(entry.window));
+        if (root == natives.end() || root->second.id == 0 || !root->second.mapped)
+            continue;
+        entry.parent = root->second.id;
+        int x = 0, y = 0;
+        ClientToScreen(entry.window, x, y);
+        Paint::Rect frame = GetWindowRect(GetRoot(entry.window));
+        Paint::Rect client = GetClientRect(entry.window);
+        entry.rect = Paint::Rect{x - frame.left, y - frame.top, x - frame.left + client.Width(),
+                                 y - frame.top + client.Height()};
+        entry.visible = IsWindowVisible(entry.window) && !client.IsEmpty();
+    }
+    std::lock_guard lock(surfacesMutex);
+    for (const Wanted& entry : wanted)
+    {
+        auto found = surfaces.find(entry.window);
+        if (found == surfaces.end())
+            continue; // removed meanwhile
+        SurfaceWindow& surface = found->second;
+        if (surface.id != 0 && entry.parent != 0 && surface.parent != entry.parent)
+        {
+            XDestroyWindow(display, surface.id); // its root has another X window now
+            surface = SurfaceWindow{};
+        }
+        if (!entry.visible)
+        {
+            if (surface.id != 0 && surface.mapped)
+                XUnmapWindow(display, surface.id);
+            surface.mapped = false;
+            continue;
+        }
+        const unsigned width = static_cast<unsigned>(std::max(entry.rect.Width(), 1));
+        const unsigned height = static_cast<unsigned>(std::max(entry.rect.Height(), 1));
+        if (surface.id == 0)
+        {
+            // No background: what the GPU presented stays until the next frame. No events of its own, so input
+            // goes on to the root window.
+            XSetWindowAttributes attributes{};
+            attributes.background_pixmap = NoResource;
+            attributes.border_pixel = 0;
+            attributes.bit_gravity = NorthWestGravity;
+            surface.id =
+                XCreateWindow(display, entry.parent, entry.rect.left, entry.rect.top, width, height, 0, CopyFromParent,
+                              InputOutput, CopyFromParent, CWBackPixmap | CWBorderPixel | CWBitGravity, &attributes);
+            surface.parent = entry.parent;
+            surface.rect = entry.rect;
+            surface.mapped = false;
+        }
+        else if (!(surface.rect == entry.rect))
+        {
+            XMoveResizeWindow(display, surface.id, entry.rect.left, entry.rect.top, width, height);
+            surface.rect = entry.rect;
+        }
+        if (!surface.mapped)
+        {
+            XMapWindow(display, surface.id);
+            surface.mapped = true;
+        }
+    }
+}
+
+// The DPI of a monitor from its physical size, in the steps a desktop scales by (100 %, 150 %, 200 % ...), so
+// that a slightly inexact size gives no odd scale; 96 when the monitor gives no size.
+unsigned PhysicalDpi(int pixels, int millimetres)
+{
+    if (millimetres <= 0 || pixels <= 0)
+        return 96;
+    const double exact = pixels * 25.4 / millimetres;
+    const long steps = std::lround(exact / 48.0);
+    return static_cast<unsigned>(std::clamp(steps * 48L, 96L, 480L));
+}
+
 void Connection::ReadMonitors()
 {
-    // DPI from the Xft.dpi resource, else 96.
-    unsigned dpi = 96;
-    XrmInitialize();
-    if (const char* resources = XResourceManagerString(display))
+    // The desktop's font resolution (Xft.dpi of the resources on the root window, read afresh, since Xlib keeps
+    // only what they were when the connection opened) holds for every monitor; without it each monitor's DPI comes
+    // from its physical size.
+    unsigned resourceDpi = 0;
     {
-        XrmDatabase database = XrmGetStringDatabase(resources);
-        char* type = nullptr;
-        XrmValue value{};
-        if (database && XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, root, XA_RESOURCE_MANAGER, 0, 1 << 16, 0, XA_STRING, &type, &format, &items,
+                               &after, &data) == Success &&
+            data && format == 8 && items > 0)
         {
-            double parsed = std::atof(value.addr);
-            if (parsed >= 48 && parsed <= 960)
-                dpi = static_cast<unsigned>(parsed + 0.5);
+            std::string resources(reinterpret_cast<const char*>(data), items);
+            XrmInitialize();
+            XrmDatabase database = XrmGetStringDatabase(resources.c_str());
+            char* kind = nullptr;
+            XrmValue value{};
+            if (database && XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &kind, &value) && value.addr)
+            {
+                double parsed = std::atof(value.addr);
+                if (parsed >= 48 && parsed <= 960)
+                    resourceDpi = static_cast<unsigned>(parsed + 0.5);
+            }
+            if (database)
+                XrmDestroyDatabase(database);
         }
-        if (database)
-            XrmDestroyDatabase(database);
+        if (data)
+            XFree(data);
     }
     std::vector<Monitor> monitors;
     int count = 0;
@@ -1050,6 +1278,7 @@ void Connection::ReadMonitors()
             for (int i = 0; i < count; ++i)
             {
                 Paint::Rect rect{infos[i].x, infos[i].y, infos[i].x + infos[i].width, infos[i].y + infos[i].height};
+                const unsigned dpi = resourceDpi ? resourceDpi : PhysicalDpi(infos[i].width, infos[i].mwidth);
                 Monitor monitor{rect, rect, dpi};
                 if (infos[i].primary)
                     monitors.insert(monitors.begin(), monitor);
@@ -1062,6 +1291,8 @@ void Connection::ReadMonitors()
     if (monitors.empty())
     {
         Paint::Rect rect{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+        const unsigned dpi =
+            resourceDpi ? resourceDpi : PhysicalDpi(DisplayWidth(display, screen), DisplayWidthMM(display, screen));
         monitors.push_back(Monitor{rect, rect, dpi});
     }
     // The desktop's work area (the first one given) cut down to each monitor.
@@ -1085,7 +1316,24 @@ void Connection::ReadMonitors()
     }
     if (data)
         XFree(data);
-    SetMonitors(monitors);
+    // The same monitors with another DPI: their windows hear of it (DpiChanged); otherwise the list is replaced.
+    std::vector<Monitor> previous = GetMonitors();
+    bool sameLayout = previous.size() == monitors.size();
+    for (std::size_t i = 0; sameLayout && i < monitors.size(); ++i)
+        sameLayout = previous[i].rect == monitors[i].rect;
+    std::vector<Monitor> listed = monitors;
+    if (sameLayout)
+        for (std::size_t i = 0; i < monitors.size(); ++i)
+            listed[i].dpi = previous[i].dpi;
+    SetMonitors(listed);
+    if (sameLayout)
+        for (std::size_t i = 0; i < monitors.size(); ++i)
+            if (monitors[i].dpi != previous[i].dpi)
+                SetMonitorDpi(i, monitors[i].dpi);
+    // The system DPI is the desktop's when the backend starts and stays so, as a session's does.
+    if (!systemDpiSet)
+        SetSystemDpi(resourceDpi ? resourceDpi : monitors.front().dpi);
+    systemDpiSet = true;
 }
 } // namespace
 
@@ -1108,11 +1356,17 @@ bool Start(const std::string& display)
     std::lock_guard lock(StartMutex());
     if (Current())
         return false;
+    Saved() = SavedDesktop{GetMonitors(), GetDpiForSystem()};
     auto connection = std::make_unique<Connection>();
     if (!connection->Open(display))
+    {
+        SetMonitors(Saved().monitors);
+        SetSystemDpi(Saved().systemDpi);
         return false;
+    }
     Current() = connection.release();
     currentBackend = Backend::X11;
+    Gpu::SetWindowPresenterFactory(&Gpu::CreateX11Presenter);
     return true;
 }
 
@@ -1121,10 +1375,13 @@ void Stop()
     std::lock_guard lock(StartMutex());
     if (!Current())
         return;
+    Gpu::SetWindowPresenterFactory(nullptr);
     Current()->Close();
     delete Current();
     Current() = nullptr;
     currentBackend = Backend::Headless;
+    SetMonitors(Saved().monitors);
+    SetSystemDpi(Saved().systemDpi);
 }
 
 bool IsRunning()
@@ -1159,6 +1416,26 @@ bool UsesSharedMemory()
 {
     std::lock_guard lock(StartMutex());
     return Current() && Current()->SharedMemory();
+}
+
+void AddSurface(WindowHandle window)
+{
+    std::lock_guard lock(StartMutex());
+    if (Current())
+        Current()->AddSurface(window);
+}
+
+void RemoveSurface(WindowHandle window)
+{
+    std::lock_guard lock(StartMutex());
+    if (Current())
+        Current()->RemoveSurface(window);
+}
+
+unsigned long GetSurfaceWindow(WindowHandle window)
+{
+    std::lock_guard lock(StartMutex());
+    return Current() ? Current()->SurfaceOf(window) : 0;
 }
 } // namespace X11
 

@@ -28,7 +28,9 @@ namespace X11
 // into the layer's input messages and posted to the queue of the thread that owns the target window. False when
 // the display cannot be opened or the backend already runs.
 bool Start(const std::string& display = "");
-// Destroys the X windows, stops the event thread and closes the connection. The window table is left as it is.
+// Destroys the X windows, stops the event thread and closes the connection. The window table is left as it is; the
+// monitors and the system DPI are put back as they were before Start. GPU devices opened on the display (see
+// Platform::Gpu::Device) must be gone before.
 void Stop();
 bool IsRunning();
 
@@ -41,6 +43,16 @@ unsigned long GetNativeWindow(WindowHandle window);
 void* GetNativeDisplay();
 // Whether pictures reach the server through shared memory.
 bool UsesSharedMemory();
+
+// GPU surfaces. A window with a surface (a top-level window or a child) gets an X window of its own over its client
+// area, inside the X window of its root, kept at the client area's place and size and mapped while the window is
+// visible; the swap chain presents into it, and the root's picture never covers it. Input goes on to the root.
+// Start installs the GPU layer's X11 window presenter, which asks for these; Stop removes it again.
+void AddSurface(WindowHandle window);
+// Destroys the surface's X window.
+void RemoveSurface(WindowHandle window);
+// The surface's X window; 0 while it has none (not registered, not shown yet, or the backend is not running).
+unsigned long GetSurfaceWindow(WindowHandle window);
 
 } // namespace X11
 

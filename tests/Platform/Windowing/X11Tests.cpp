@@ -13,6 +13,7 @@
 // After gtest, whose names Xlib's macros would replace.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <atomic>
 #include <chrono>
@@ -48,17 +49,18 @@ std::mutex seenMutex;
 std::condition_variable seenChanged;
 std::vector<Seen> seen;
 
-bool IsInput(std::uint32_t message)
+// Input, close requests and DPI changes: what the tests look for.
+bool IsRecorded(std::uint32_t message)
 {
     return (message >= W::Messages::KeyDown && message <= W::Messages::Char) ||
            (message >= W::Messages::LeftButtonDown && message <= W::Messages::MouseWheel) ||
-           message == W::Messages::Close;
+           message == W::Messages::Close || message == W::Messages::DpiChanged;
 }
 
 // Paints its client area in one colour with a line of text; records the input it receives.
 std::intptr_t Procedure(W::WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
-    if (IsInput(message))
+    if (IsRecorded(message))
     {
         std::lock_guard lock(seenMutex);
         seen.push_back(Seen{window, message, wParam, lParam, std::this_thread::get_id()});
@@ -410,6 +412,62 @@ TEST_F(X11Backend, APopupMenuOpensAndIsChosenByRealClicks)
     W::DestroyMenu(menu);
 }
 
+TEST_F(X11Backend, AnOpenPopupMenuHoldsTheKeyboardAndIsChosenByRealKeys)
+{
+    Start();
+    W::WindowHandle window = MakeWindow(40, 40, 400, 300);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    W::MenuHandle menu = W::CreatePopupMenu();
+    W::InsertMenuItem(menu, -1, W::MenuItem{false, "First", 0, 201});
+    W::InsertMenuItem(menu, -1, W::MenuItem{false, "Second", 0, 202});
+    W::InsertMenuItem(menu, -1, W::MenuItem{false, "Third", 0, 203});
+
+    // Another client's window has the keyboard focus; the open menu still gets the keys.
+    Display* other = XOpenDisplay(server->Display().c_str());
+    ASSERT_NE(other, nullptr);
+    Window focused = XCreateSimpleWindow(other, DefaultRootWindow(other), 600, 400, 100, 100, 0, 0, 0);
+    XMapWindow(other, focused);
+    XSync(other, 0);
+    std::atomic<bool> typed{false};
+    std::atomic<int> grabWhileOpen{-1};
+    std::thread typist([&] {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            auto open = W::GetOpenMenuWindows();
+            if (!open.empty() && W::X11::GetNativeWindow(open.front()) != 0 && W::X11::Synchronise(Limit))
+            {
+                Display* display = XOpenDisplay(server->Display().c_str());
+                if (display)
+                {
+                    grabWhileOpen = XGrabKeyboard(display, DefaultRootWindow(display), 0, GrabModeAsync, GrabModeAsync,
+                                                  CurrentTime);
+                    XCloseDisplay(display);
+                }
+                server->Run("xdotool key Down Down Return");
+                typed = true;
+                return;
+            }
+            std::this_thread::yield();
+        }
+        W::Input::Key(W::Keys::Escape); // gives up: the menu closes with nothing chosen
+    });
+    XSetInputFocus(other, focused, RevertToParent, CurrentTime);
+    XSync(other, 0);
+    int chosen = W::TrackPopupMenu(menu, W::TrackFlags::ReturnCommand, 120, 100, window);
+    typist.join();
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(grabWhileOpen.load(), AlreadyGrabbed);
+    EXPECT_EQ(chosen, 202);
+    W::DestroyMenu(menu);
+
+    // Closed, the menu lets the keyboard go.
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    EXPECT_EQ(XGrabKeyboard(other, DefaultRootWindow(other), 0, GrabModeAsync, GrabModeAsync, CurrentTime),
+              GrabSuccess);
+    XCloseDisplay(other);
+}
+
 TEST_F(X11Backend, FullScreenMaximisedAndTopmostReachTheWindowStates)
 {
     Start();
@@ -470,6 +528,102 @@ TEST_F(X11Backend, MonitorsWorkAreaAndDpiComeFromTheDisplay)
     EXPECT_EQ(monitors[0].rect, (Rect{0, 0, 1024, 768}));
     EXPECT_EQ(monitors[0].workArea, (Rect{0, 28, 1024, 768}));
     EXPECT_EQ(monitors[0].dpi, 144u);
+    EXPECT_EQ(W::GetDpiForSystem(), 144u);
+
+    // Stopped, the backend leaves the desktop as it found it.
+    W::X11::Stop();
+    EXPECT_EQ(W::GetDpiForSystem(), 96u);
+    EXPECT_NE(W::GetMonitors()[0].rect, (Rect{0, 0, 1024, 768}));
+}
+
+TEST_F(X11Backend, ANewFontResolutionReachesTheMonitorsAndTheirWindows)
+{
+    Start();
+    W::WindowHandle window = MakeWindow(30, 30, 200, 100);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    // Xvfb's screen of 1024 pixels over 260 mm is about 100 DPI: the 96 of a desktop at 100 %.
+    EXPECT_EQ(W::GetMonitors()[0].dpi, 96u);
+    EXPECT_EQ(W::GetDpiForSystem(), 96u);
+
+    Display* display = XOpenDisplay(server->Display().c_str());
+    ASSERT_NE(display, nullptr);
+    const char resources[] = "Xft.dpi:\t120\n";
+    XChangeProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources), static_cast<int>(sizeof resources - 1));
+    XSync(display, 0);
+    XCloseDisplay(display);
+    EXPECT_TRUE(PumpUntil([] { return W::GetMonitors()[0].dpi == 120u; }));
+    EXPECT_EQ(W::GetDpiForWindow(window), 120u);
+    EXPECT_EQ(W::GetDpiForSystem(), 96u) << "the system DPI is the one at the start";
+    EXPECT_TRUE(PumpUntil([&] { return !SeenOf(window, W::Messages::DpiChanged).empty(); }));
+}
+
+TEST_F(X11Backend, AScreenChangedThroughRandRRefreshesTheMonitors)
+{
+    Start();
+    ASSERT_EQ(W::GetMonitors()[0].rect, (Rect{0, 0, 1024, 768}));
+
+    // Another client switches the screen to 800 x 600.
+    Display* display = XOpenDisplay(server->Display().c_str());
+    ASSERT_NE(display, nullptr);
+    Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResources(display, root);
+    ASSERT_NE(resources, nullptr);
+    ASSERT_GE(resources->ncrtc, 1);
+    ASSERT_GE(resources->noutput, 1);
+    char name[] = "800x600";
+    XRRModeInfo* mode = XRRAllocModeInfo(name, static_cast<int>(sizeof name - 1));
+    mode->width = 800;
+    mode->height = 600;
+    mode->dotClock = 40000000;
+    mode->hTotal = 1056;
+    mode->vTotal = 628;
+    RRMode id = XRRCreateMode(display, root, mode);
+    XRRFreeModeInfo(mode);
+    XRRAddOutputMode(display, resources->outputs[0], id);
+    ASSERT_EQ(XRRSetCrtcConfig(display, resources, resources->crtcs[0], CurrentTime, 0, 0, id, RR_Rotate_0,
+                               resources->outputs, 1),
+              0);
+    XRRSetScreenSize(display, root, 800, 600, 212, 159);
+    XSync(display, 0);
+    XRRFreeScreenResources(resources);
+    XCloseDisplay(display);
+
+    EXPECT_TRUE(PumpUntil([] {
+        auto monitors = W::GetMonitors();
+        return monitors.size() == 1 && monitors[0].rect == Rect{0, 0, 800, 600};
+    }));
+    EXPECT_EQ(W::GetMonitors()[0].workArea, (Rect{0, 0, 800, 600}));
+    EXPECT_EQ(W::GetMonitors()[0].dpi, 96u);
+}
+
+TEST_F(X11Backend, EachMonitorHasTheDpiOfItsPhysicalSizeAndTheSystemThePrimarysWithoutAFontResolution)
+{
+    // A primary monitor over the left half, said to be 68 mm wide: 512 pixels over it are 191 DPI, a desktop at
+    // 200 %. The screen's own monitor, 1024 pixels over 260 mm, stays at 96.
+    Display* display = XOpenDisplay(server->Display().c_str());
+    ASSERT_NE(display, nullptr);
+    XRRMonitorInfo* monitor = XRRAllocateMonitor(display, 0);
+    ASSERT_NE(monitor, nullptr);
+    monitor->name = XInternAtom(display, "LEFT", 0);
+    monitor->primary = 1;
+    monitor->x = 0;
+    monitor->y = 0;
+    monitor->width = 512;
+    monitor->height = 768;
+    monitor->mwidth = 68;
+    monitor->mheight = 102;
+    XRRSetMonitor(display, DefaultRootWindow(display), monitor);
+    XRRFreeMonitors(monitor);
+    XSync(display, 0);
+    XCloseDisplay(display);
+    Start();
+    auto monitors = W::GetMonitors();
+    ASSERT_EQ(monitors.size(), 2u);
+    EXPECT_EQ(monitors[0].rect, (Rect{0, 0, 512, 768}));
+    EXPECT_EQ(monitors[0].dpi, 192u);
+    EXPECT_EQ(monitors[1].dpi, 96u);
+    EXPECT_EQ(W::GetDpiForSystem(), 192u);
 }
 
 TEST_F(X11Backend, TheCursorLockWarpsThePointerWithoutAMouseMove)
