@@ -2,6 +2,7 @@
 
 #include "Platform/Gpu/X11Presenter.h"
 #include "Platform/Windowing/Capture.h"
+#include "Platform/Windowing/Cursors.h"
 #include "Platform/Windowing/Input.h"
 #include "Platform/Windowing/Menu.h"
 #include "Platform/Windowing/MessageQueue.h"
@@ -963,11 +964,28 @@ void Connection::UpdateCursor(int shape)
     auto found = cursors.find(shape);
     if (found == cursors.end())
     {
-        const char* name = nullptr;
-        unsigned font = FontCursorOf(shape, name);
-        ::Cursor made = XcursorLibraryLoadCursor(display, name);
+        ::Cursor made = 0;
+        // The program's own cursors from their pictures (full colour with alpha); the others are the desktop's
+        // cursor theme's shapes, else the core font's.
+        if (const CursorImage& picture = GetCursorImage(shape); picture.IsValid())
+            if (XcursorImage* image = XcursorImageCreate(picture.width, picture.height))
+            {
+                image->xhot = static_cast<XcursorDim>(picture.hotX);
+                image->yhot = static_cast<XcursorDim>(picture.hotY);
+                std::copy_n(picture.pixels.begin(),
+                            std::min(picture.pixels.size(), static_cast<std::size_t>(picture.width) * picture.height),
+                            image->pixels);
+                made = XcursorImageLoadCursor(display, image);
+                XcursorImageDestroy(image);
+            }
         if (made == 0)
-            made = XCreateFontCursor(display, font);
+        {
+            const char* name = nullptr;
+            unsigned font = FontCursorOf(shape, name);
+            made = XcursorLibraryLoadCursor(display, name);
+            if (made == 0)
+                made = XCreateFontCursor(display, font);
+        }
         found = cursors.emplace(shape, made).first;
     }
     cursor = found->second;

@@ -1,6 +1,7 @@
 #include "Platform/Windowing/X11.h"
 
 #include "Platform/Windowing/Capture.h"
+#include "Platform/Windowing/Cursors.h"
 #include "Platform/Windowing/Input.h"
 #include "Platform/Windowing/Menu.h"
 #include "Platform/Windowing/MessageQueue.h"
@@ -13,6 +14,7 @@
 // After gtest, whose names Xlib's macros would replace.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <atomic>
@@ -637,6 +639,53 @@ TEST_F(X11Backend, TheCursorLockWarpsThePointerWithoutAMouseMove)
     EXPECT_NE(location.find("x:123 y:145"), std::string::npos) << location;
     // The warp itself makes no mouse move for the window.
     EXPECT_TRUE(SeenOf(window, W::Messages::MouseMove).empty());
+}
+
+TEST_F(X11Backend, TheProgramsOwnCursorsShowTheirPicturesAndHotSpots)
+{
+    Start();
+    // The pointer over a window of ours, which shows the layer's cursor.
+    ASSERT_NE(MakeWindow(50, 50, 300, 200), W::NoWindow);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    bool ok = false;
+    server->Run("xdotool mousemove 150 150", &ok);
+    ASSERT_TRUE(ok);
+    Display* display = XOpenDisplay(server->Display().c_str());
+    ASSERT_NE(display, nullptr);
+    int eventBase = 0, errorBase = 0;
+    if (!XFixesQueryExtension(display, &eventBase, &errorBase))
+    {
+        XCloseDisplay(display);
+        GTEST_SKIP() << "the server has no XFixes";
+    }
+    for (int cursor : {W::Cursors::DragFrame, W::Cursors::DragWideFrame, W::Cursors::NoDrop})
+    {
+        SCOPED_TRACE(cursor);
+        const W::CursorImage& picture = W::GetCursorImage(cursor);
+        ASSERT_TRUE(picture.IsValid());
+        W::SetCursor(cursor);
+        ASSERT_TRUE(W::X11::Synchronise(Limit));
+        XFixesCursorImage* shown = XFixesGetCursorImage(display);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->width, picture.width);
+        EXPECT_EQ(shown->height, picture.height);
+        EXPECT_EQ(shown->xhot, picture.hotX);
+        EXPECT_EQ(shown->yhot, picture.hotY);
+        int different = 0;
+        if (shown->width == picture.width && shown->height == picture.height)
+            for (int i = 0; i < picture.width * picture.height; ++i)
+                different += static_cast<std::uint32_t>(shown->pixels[i]) != picture.pixels[i];
+        EXPECT_EQ(different, 0);
+        XFree(shown);
+    }
+    // A standard shape is the server's own again.
+    W::SetCursor(W::Cursors::IBeam);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    XFixesCursorImage* shown = XFixesGetCursorImage(display);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->width == 32 && shown->height == 32 && shown->xhot == 15 && shown->yhot == 15);
+    XFree(shown);
+    XCloseDisplay(display);
 }
 
 TEST_F(X11Backend, TheBackendIsX11OnlyWhenADisplayOpens)
