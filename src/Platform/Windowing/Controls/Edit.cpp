@@ -187,12 +187,17 @@ void Paint(WindowHandle window, EditState& state)
     }
 }
 
-bool ShiftDown()
+// Shift and Ctrl as they were when the key-down was queued (as they are now when it does not say).
+bool ShiftDown(std::intptr_t lParam)
 {
+    if (lParam & KeyModifiersRecordedBit)
+        return (lParam & KeyShiftBit) != 0;
     return IsKeyDown(Windowing::Keys::Shift);
 }
-bool ControlDown()
+bool ControlDown(std::intptr_t lParam)
 {
+    if (lParam & KeyModifiersRecordedBit)
+        return (lParam & KeyControlBit) != 0;
     return IsKeyDown(Windowing::Keys::Control);
 }
 
@@ -316,7 +321,7 @@ std::intptr_t EditProcedure(WindowHandle window, std::uint32_t message, std::uin
         int key = static_cast<int>(wParam);
         std::size_t length = Detail::ToCodePoints(GetWindowText(window)).size();
         Clamp(*state, length);
-        bool extend = ShiftDown();
+        bool extend = ShiftDown(lParam);
         int from = std::min(state->caret, state->anchor), to = std::max(state->caret, state->anchor);
         switch (key)
         {
@@ -337,7 +342,7 @@ std::intptr_t EditProcedure(WindowHandle window, std::uint32_t message, std::uin
             ReplaceSelection(window, *state, U"");
             return 0;
         default:
-            if (key == 'A' && ControlDown())
+            if (key == 'A' && ControlDown(lParam))
             {
                 state->anchor = 0;
                 state->caret = static_cast<int>(length);

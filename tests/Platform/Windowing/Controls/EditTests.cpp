@@ -180,3 +180,23 @@ TEST_F(EditTests, MousePlacesTheCaretAndDragsASelection)
     EXPECT_EQ(Selection(edit), std::make_pair(0, 8));
     EXPECT_EQ(W::GetCapture(), W::NoWindow);
 }
+
+TEST_F(EditTests, ShiftCountsAsItWasWhenTheKeyWasPressed)
+{
+    W::WindowHandle edit = MakeEdit();
+    Type(u"abcd");
+    // Shift is up again before the box sees the keys: they still extend the selection.
+    W::Input::KeyDown(W::Keys::Shift);
+    W::Input::Key(W::Keys::Left);
+    W::Input::Key(W::Keys::Left);
+    W::Input::KeyUp(W::Keys::Shift);
+    W::Input::Key(W::Keys::Left);
+    Pump();
+    EXPECT_EQ(Selection(edit), std::make_pair(2, 2)); // the plain Left collapsed the selection 2..4 to its start
+    W::Input::Key(C::Keys::End);
+    W::Input::KeyDown(W::Keys::Shift);
+    W::Input::Key(W::Keys::Left);
+    W::Input::KeyUp(W::Keys::Shift);
+    Pump();
+    EXPECT_EQ(Selection(edit), std::make_pair(3, 4));
+}

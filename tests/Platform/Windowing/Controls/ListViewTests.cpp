@@ -622,3 +622,39 @@ TEST_F(ListViewTests, TheCursorShowsWhereADividerCanBeDragged)
     moveTo(140);
     EXPECT_EQ(W::GetCursor(), 32512);
 }
+
+TEST_F(ListViewTests, RequestsWithoutTheirRecordOrWithBadIndicesFailQuietly)
+{
+    W::WindowHandle list = MakeList();
+    W::WindowHandle header = HeaderOf(list);
+    struct Case
+    {
+        W::WindowHandle to;
+        std::uint32_t message;
+        std::intptr_t wParam;
+        std::intptr_t failure;
+    };
+    const Case cases[] = {
+        {list, LVM::InsertItem, 0, -1},    {list, LVM::GetItem, 0, 0},         {list, LVM::SetItem, 0, 0},
+        {list, LVM::SetItemState, 0, 0},   {list, LVM::InsertColumn, 0, -1},   {list, LVM::SetColumn, 0, 0},
+        {list, LVM::GetColumn, 0, 0},      {list, LVM::GetItemRect, 0, 0},     {list, LVM::GetSubItemRect, 0, 0},
+        {list, LVM::HitTest, 0, -1},       {list, LVM::SubItemHitTest, 0, -1}, {list, LVM::SortItems, 0, 0},
+        {list, LVM::SetColumnWidth, 9, 0}, {list, LVM::DeleteColumn, 9, 0},    {list, LVM::GetItemState, 9, 0},
+        {header, HDM::InsertItem, 0, -1},  {header, HDM::GetItem, 0, 0},       {header, HDM::SetItem, 0, 0},
+        {header, HDM::GetItemRect, 0, 0},  {header, HDM::HitTest, 0, -1},      {header, HDM::DeleteItem, 9, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(W::SendMessage(c.to, c.message, static_cast<std::uintptr_t>(c.wParam), 0), c.failure)
+            << std::hex << c.message;
+    // Cells past the columns are refused, and nothing changed.
+    C::ListViewItem item;
+    item.mask = C::ListViewItemMask::Text;
+    item.item = 0;
+    item.subItem = 3;
+    item.text = "x";
+    EXPECT_EQ(W::SendMessage(list, LVM::SetItem, 0, reinterpret_cast<std::intptr_t>(&item)), 0);
+    item.subItem = -1;
+    EXPECT_EQ(W::SendMessage(list, LVM::GetItem, 0, reinterpret_cast<std::intptr_t>(&item)), 0);
+    EXPECT_EQ(W::SendMessage(list, LVM::GetItemCount, 0, 0), 6);
+    EXPECT_EQ(W::SendMessage(header, HDM::GetItemCount, 0, 0), 3);
+}

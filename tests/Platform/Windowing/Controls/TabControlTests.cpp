@@ -157,3 +157,27 @@ TEST_F(TabControlTests, ClicksAndArrowsChangeTheSelectionWithNotices)
     EXPECT_EQ(item.text, "Three");
     EXPECT_EQ(W::SendMessage(tabs, TCM::GetItem, 5, reinterpret_cast<std::intptr_t>(&item)), 0);
 }
+
+TEST_F(TabControlTests, RequestsWithoutTheirRecordOrWithBadIndicesFailQuietly)
+{
+    W::WindowHandle tabs = MakeTabs(300, {"One", "Two"});
+    const std::pair<std::uint32_t, std::intptr_t> cases[] = {
+        {TCM::InsertItem, -1}, {TCM::GetItem, 0},  {TCM::SetItem, 0},
+        {TCM::GetItemRect, 0}, {TCM::HitTest, -1}, {TCM::AdjustRect, 0},
+    };
+    for (auto [message, failure] : cases)
+        EXPECT_EQ(W::SendMessage(tabs, message, 0, 0), failure) << std::hex << message;
+    Rect rect;
+    EXPECT_EQ(W::SendMessage(tabs, TCM::GetItemRect, 2, reinterpret_cast<std::intptr_t>(&rect)), 0);
+    EXPECT_EQ(W::SendMessage(tabs, TCM::DeleteItem, 5, 0), 0);
+    EXPECT_EQ(W::SendMessage(tabs, TCM::GetItemCount, 0, 0), 2);
+    // A point off every tab hits nothing.
+    C::TabHitTest hit;
+    hit.x = 290;
+    hit.y = 5;
+    EXPECT_EQ(W::SendMessage(tabs, TCM::HitTest, 0, reinterpret_cast<std::intptr_t>(&hit)), -1);
+    EXPECT_FALSE(hit.onItem);
+    hit.x = TabRect(tabs, 1).left + 3;
+    EXPECT_EQ(W::SendMessage(tabs, TCM::HitTest, 0, reinterpret_cast<std::intptr_t>(&hit)), 1);
+    EXPECT_TRUE(hit.onItem);
+}
