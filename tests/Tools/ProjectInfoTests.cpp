@@ -48,6 +48,11 @@ TestFiles::ProjectFileRecord Record(std::uint32_t version, bool tree)
     snapshot.name = "S";
     snapshot.frames.resize(3);
     record.snapshots = {snapshot, snapshot};
+    TestFiles::SceneRecord scene;
+    scene.identifier = "12345678-9ABC-4EF0-8234-56789ABCDEF0";
+    scene.name = "Act 1";
+    record.scenes = {scene, TestFiles::SceneRecord{}};
+    record.currentScene = scene.identifier;
     return record;
 }
 
@@ -60,11 +65,13 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
         std::uint32_t version;
         bool tree;
         const char* form;
+        // Trees and streams before 240000003 number their unnumbered universes.
+        const char* numbered;
     };
     const Case cases[] = {
-        {1090000, true, "form: block tree"},
-        {2019000002, false, "form: stream"},
-        {2020000021, false, "form: zlib stream"},
+        {1090000, true, "form: block tree", "numbered universes: 1\n"},
+        {2019000002, false, "form: stream", "numbered universes: 0\n"},
+        {2020000021, false, "form: zlib stream", "numbered universes: 0\n"},
     };
     TestSupport::TemporaryFolder folder;
     for (const Case& c : cases)
@@ -76,7 +83,8 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
         for (const std::string& expected :
              {"version: " + std::to_string(c.version) + "\n", std::string(c.form) + "\n", std::string("name: Arena\n"),
               std::string("ui settings: 2\n"), std::string("universes: 1\n"), std::string("snapshots: 2\n"),
-              std::string("snapshot frames: 6\n")})
+              std::string("snapshot frames: 6\n"), std::string("scenes: 2\n"), std::string("current scene: Act 1\n"),
+              std::string(c.numbered)})
         {
             EXPECT_NE(run.output.find(expected), std::string::npos) << expected << " in\n" << run.output;
         }

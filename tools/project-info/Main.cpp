@@ -48,6 +48,9 @@ int main(int argc, char** argv)
     std::printf("ui settings: %u\n", static_cast<unsigned>(project->GetUISettings().GetCount()));
     std::printf("universes: %zu\n", project->Universes.GetCount());
     std::printf("numbered universes: %u\n", static_cast<unsigned>(numbered));
+    std::printf("scenes: %zu\n", project->Scenes.GetCount());
+    std::printf("current scene: %s\n",
+                project->CurrentScene.Get() ? project->CurrentScene.Get()->Name.Get().ToUtf8String().c_str() : "none");
     std::printf("snapshots: %zu\n", project->Snapshots.GetCount());
     std::printf("snapshot frames: %u\n", static_cast<unsigned>(frames));
     std::printf("video players: %zu\n", project->VideoPlayers.GetCount());

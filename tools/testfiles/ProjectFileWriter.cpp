@@ -67,6 +67,8 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
         root.Adopt(UniverseTree(universe));
     for (const SnapshotRecord& snapshot : record.snapshots)
         root.Adopt(SnapshotTree(snapshot));
+    for (const SceneRecord& scene : record.scenes)
+        root.Adopt(SceneTree(scene));
     TreeNode& patch = root.Child("PatchStartAddress");
     patch.Guid("Universe", record.patchUniverse);
     patch.UInt16("Channel", record.patchChannel);
@@ -119,7 +121,9 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
         empty.Next(); // camera positions
     if (v >= 2020000014)
         empty.Next(); // mapping regions
-    empty.Next();     // scenes
+    out.U32(static_cast<std::uint32_t>(record.scenes.size()));
+    for (const SceneRecord& scene : record.scenes)
+        out.Raw(SceneStream(scene));
     if (v >= 230000001)
         empty.Next(); // video captures
     empty.Next();     // video players

@@ -4,6 +4,7 @@
 // root "Project" and, in the stream form, the versioned stream after it (zlib-compressed from 2019000003 on).
 
 #include "testfiles/ProjectRecords.h"
+#include "testfiles/SceneRecords.h"
 #include "testfiles/SnapshotRecords.h"
 
 #include <array>
@@ -39,6 +40,7 @@ struct ProjectFileRecord
     std::vector<UiSettingRecord> uiSettings;
     std::vector<UniverseRecord> universes;
     std::vector<SnapshotRecord> snapshots;
+    std::vector<SceneRecord> scenes;
     // The values the drawing tools remember: insertion point, transform kind, transform offsets and angles,
     // clone offsets and angles, clone count, and the sequential numbering of units, circuits and channels.
     std::array<float, 3> insertionPoint{1.5f, 2.5f, 3.5f};

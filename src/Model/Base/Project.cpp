@@ -42,6 +42,7 @@ Project::~Project()
     VideoPlayers.Clear();
     Universes.Clear();
     Snapshots.Clear();
+    Scenes.Clear();
     DrawingLogo.Set(Core::Types::Ref<ImageStoredImage>(), false);
     imageStore.reset();
 }

@@ -9,11 +9,13 @@
 #include "Model/Base/Document.h"
 #include "Model/Base/DocumentNodeList.h"
 #include "Model/Base/DocumentNodeProperty.h"
+#include "Model/Base/DocumentNodeReferenceProperty.h"
 #include "Model/Base/DocumentProperty.h"
 #include "Model/Base/ImageStore.h"
 #include "Model/Base/ImageStoredImage.h"
 #include "Model/Base/ProjectDeserializationContext.h"
 #include "Model/Base/RenderingSettings.h"
+#include "Model/Base/Scene.h"
 #include "Model/Base/Snapshot.h"
 #include "Model/Base/UISettings.h"
 #include "Model/Base/Universe.h"
@@ -143,10 +145,14 @@ public:
     DocumentProperty<Core::Types::String> DrawingVersion{this, DrawingVersionId, Core::Types::String(u"")};
     DocumentNodeProperty<RenderingSettings> Rendering{this, RenderingSettingsId};
 
+    DocumentNodeList<Scene> Scenes{this, ScenesId};
     DocumentNodeList<Snapshot> Snapshots{this, SnapshotsId};
     DocumentNodeList<Universe> Universes{this, UniversesId};
     // The nodes of the registered video player readers (VideoPlayerReaders).
     DocumentNodeList<DocumentNode> VideoPlayers{this, VideoPlayersId};
+
+    // The scene whose arrangement the venue shows; none when no scene was chosen.
+    DocumentNodeReferenceProperty<Scene> CurrentScene{this, CurrentSceneId};
 
     DocumentProperty<float> InsertionPointOffsetX{this, InsertionPointOffsetXId, 0.0f};
     DocumentProperty<float> InsertionPointOffsetY{this, InsertionPointOffsetYId, 0.0f};

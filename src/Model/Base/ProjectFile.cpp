@@ -168,7 +168,7 @@ public:
             ReadEmptyList(context, reader); // camera positions
         if (version >= 2020000014)
             ReadEmptyList(context, reader); // mapping regions
-        ReadEmptyList(context, reader);     // scenes
+        ReadList(context, reader, project.Scenes, [&] { return Scene::ReadStream(context, reader, &project); });
         if (version >= 230000001)
             ReadEmptyList(context, reader); // video captures
         // Video players: read by the registered reader, else the list must be empty.
@@ -196,9 +196,11 @@ public:
         const std::uint32_t channelGap = reader.ReadUInt32();
         if (version >= 2019000008 && !reader.HasFailed())
             *project.PatchChannelGap.GetValuePointer() = static_cast<std::int32_t>(channelGap);
-        // The current scene and drawing layer name nodes of lists this program does not hold yet, so they
-        // resolve to none.
-        reader.ReadGuid();
+        // A current scene that names no scene of the list leaves none. The drawing layer names a node of a list
+        // this program does not hold yet, so it resolves to none.
+        const Core::Types::Uuid scene = reader.ReadGuid();
+        if (!reader.HasFailed() && !scene.IsNil())
+            project.CurrentScene.Set(project.Scenes.FindByIdentifier(scene), false);
         reader.ReadGuid();
     }
 
@@ -305,6 +307,8 @@ public:
                 Append(context, p.Snapshots, snapshot);
             else if (DocumentNode* player = readVideoPlayer ? readVideoPlayer(context, child, &p) : nullptr)
                 Append(context, p.VideoPlayers, player);
+            else if (Scene* scene = Scene::ReadTree(context, child, &p))
+                Append(context, p.Scenes, scene);
         }
         if (!context.HasFailed())
             p.NumberUnnumberedUniverses();
@@ -312,10 +316,12 @@ public:
         if (BlockTree* patch = root->FindChild(u"PatchStartAddress"))
             p.PatchStartAddress.Load(context, patch);
         root->GetDword(context, u"PatchFixtureOverlap", *p.PatchFixtureOverlap.GetValuePointer());
-        // Read for their form only: the scene and layer lists they would name are not held yet.
-        Core::Types::Uuid identifier;
-        root->GetGuid(context, u"CurrentSceneIdentifier", identifier);
-        root->GetGuid(context, u"CurrentDrawingLayerIdentifier", identifier);
+        Core::Types::Uuid scene;
+        if (root->GetGuid(context, u"CurrentSceneIdentifier", scene) && !scene.IsNil())
+            p.CurrentScene.Set(p.Scenes.FindByIdentifier(scene), false);
+        // Read for its form only: the layer list it would name is not held yet.
+        Core::Types::Uuid layer;
+        root->GetGuid(context, u"CurrentDrawingLayerIdentifier", layer);
         if (context.HasFailed())
             return Fail(Project::ReadFailed, error);
 

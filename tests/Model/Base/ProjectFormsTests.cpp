@@ -25,6 +25,8 @@ const char* const Universe2 = "11111111-2222-4333-8444-555555555555";
 const char* const Camera = "22222222-3333-4444-8555-666666666666";
 const char* const Fixture = "33333333-4444-4555-8666-777777777777";
 const char* const Mode = "44444444-5555-4666-8777-888888888888";
+const char* const Scene1 = "66666666-7777-4888-8999-AAAAAAAAAAAA";
+const char* const Scene2 = "77777777-8888-4999-8AAA-BBBBBBBBBBBB";
 
 // One show with a value in every field the three forms share.
 ProjectFileRecord Show(std::uint32_t version, bool tree)
@@ -92,6 +94,18 @@ ProjectFileRecord Show(std::uint32_t version, bool tree)
     empty.duration = 0;
     record.snapshots = {snapshot, empty};
 
+    TestFiles::SceneRecord act1;
+    act1.identifier = Scene1;
+    act1.name = "Act 1";
+    act1.dmxControlSlot = 2;
+    act1.records = {{Camera, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1}, true}, {Fixture, {}, false}};
+    act1.records[1].transformation[0] = 2;
+    TestFiles::SceneRecord act2;
+    act2.identifier = Scene2;
+    act2.name = "Act 2";
+    record.scenes = {act1, act2};
+    record.currentScene = Scene2;
+
     record.patchChannel = 12;
     record.patchUniverse = Universe1;
     record.patchFixtureOverlap = 2;
@@ -137,10 +151,10 @@ std::string Describe(const Project& project)
         << "' '" << project.SequentialUnitPostfix.Get().ToUtf8String() << "' " << project.SequentialUnitStart.Get()
         << " " << project.SequentialUnitOverlap.Get() << " " << project.SequentialUnitGap.Get() << "\ncircuits '"
         << project.SequentialCircuitPrefix.Get().ToUtf8String() << "' '"
-        << project.SequentialCircuitPostfix.Get().ToUtf8String() << "' " << project.SequentialCircuitStart.Get()
-        << " " << project.SequentialCircuitOverlap.Get() << " " << project.SequentialCircuitGap.Get()
-        << "\nchannels " << project.SequentialChannelStart.Get() << " " << project.SequentialChannelOverlap.Get()
-        << " " << project.SequentialChannelGap.Get() << "\n";
+        << project.SequentialCircuitPostfix.Get().ToUtf8String() << "' " << project.SequentialCircuitStart.Get() << " "
+        << project.SequentialCircuitOverlap.Get() << " " << project.SequentialCircuitGap.Get() << "\nchannels "
+        << project.SequentialChannelStart.Get() << " " << project.SequentialChannelOverlap.Get() << " "
+        << project.SequentialChannelGap.Get() << "\n";
     out << "ui settings " << project.GetUISettings().GetCount();
     for (const char16_t* key : {u"Window", u"Pane", u"Table"})
     {
@@ -180,6 +194,20 @@ std::string Describe(const Project& project)
                     << Hex(media->LaserFrameData) << "\n";
         }
     }
+    for (const Scene* scene : project.Scenes)
+    {
+        out << "scene " << scene->GetIdentifier().ToString().ToUtf8String() << " '" << scene->Name.Get().ToUtf8String()
+            << "' " << scene->DMXControlSlot.Get() << "\n";
+        for (const Scene::ObjectRecord* record : scene->ObjectRecords)
+        {
+            out << " record " << record->ObjectIdentifier.ToString().ToUtf8String() << " " << record->Hidden;
+            for (int i = 0; i < 16; ++i)
+                out << " " << record->Transformation[i];
+            out << "\n";
+        }
+    }
+    const Scene* current = project.CurrentScene.Get();
+    out << "current scene " << (current ? current->Name.Get().ToUtf8String() : std::string("none")) << "\n";
     const Universe* patched = project.PatchStartAddress.universe.Get();
     out << "patch " << (patched ? patched->Name.Get().ToUtf8String() : std::string("none")) << " "
         << project.PatchStartAddress.channel.Get() << " overlap " << project.PatchFixtureOverlap.Get() << "\n";
@@ -229,6 +257,14 @@ TEST(ProjectForms, TheSameShowReadsBackEqualFromTheTreeTheStreamAndTheZlibStream
     EXPECT_EQ(frame.GetCameraRecords()[0]->Transformation[13], 6.0f);
     ASSERT_EQ(frame.GetMediaStreamRecords().Count(), 2u);
     EXPECT_EQ(frame.GetMediaStreamRecords()[1]->LaserFrameData.Count(), 5u);
+    ASSERT_EQ(zlib->Scenes.GetCount(), 2u);
+    EXPECT_EQ(zlib->CurrentScene.Get(), zlib->Scenes[1]);
+    const Scene& act1 = *zlib->Scenes[0];
+    EXPECT_EQ(act1.DMXControlSlot.Get(), 2);
+    ASSERT_EQ(act1.ObjectRecords.GetCount(), 2u);
+    EXPECT_TRUE(act1.ObjectRecords[0]->Hidden);
+    EXPECT_EQ(act1.ObjectRecords[0]->Transformation[14], 6.0f);
+    EXPECT_EQ(act1.ObjectRecords[1]->Transformation[0], 2.0f);
     EXPECT_EQ(zlib->PatchStartAddress.universe.Get(), zlib->Universes[0]);
     EXPECT_EQ(zlib->PatchStartAddress.channel.Get(), 12u);
     for (const Project* project : {tree.get(), stream.get(), zlib.get()})
@@ -294,8 +330,7 @@ TEST(ProjectForms, TheNewerTreeKeysOfAuthorAndVersionWin)
     ASSERT_TRUE(TestFiles::WriteFile(folder / "old.k4p", file.Data()));
     ProjectDeserializationContext context;
     std::int32_t error = 0;
-    std::unique_ptr<Project> project =
-        Project::ReadFile(context, String::FromUtf8(folder / "old.k4p"), &error);
+    std::unique_ptr<Project> project = Project::ReadFile(context, String::FromUtf8(folder / "old.k4p"), &error);
     ASSERT_TRUE(project) << error;
     EXPECT_EQ(project->DrawingAuthor.Get().ToUtf8String(), "Old author");
     EXPECT_EQ(project->DrawingVersion.Get().ToUtf8String(), "Old version");
@@ -332,6 +367,41 @@ TEST(ProjectForms, OldFilesNumberTheirUnnumberedUniversesAndNewerStreamsDoNot)
         EXPECT_EQ(project->Universes[1]->PatchBase.Get(), c.numbered ? 2 : 0) << c.version;
         EXPECT_EQ(project->Universes[2]->PatchBase.Get(), 1) << c.version;
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(ProjectForms, ACurrentSceneIdentifierThatNamesNoSceneLeavesNone)
+{
+    struct Case
+    {
+        std::uint32_t version;
+        bool tree;
+    };
+    for (const Case& c : {Case{1090000, true}, Case{2019000002, false}, Case{2020000021, false}})
+    {
+        for (const char* current : {Scene1, Universe1, "00000000-0000-0000-0000-000000000000"})
+        {
+            ProjectFileRecord record = Show(c.version, c.tree);
+            record.currentScene = current;
+            std::unique_ptr<Project> project = Read(record);
+            ASSERT_TRUE(project);
+            EXPECT_EQ(project->CurrentScene.Get(), current == Scene1 ? project->Scenes[0] : nullptr)
+                << c.version << " " << current;
+        }
+    }
+    // Removing the current scene clears the reference, and undo brings both back.
+    std::unique_ptr<Project> project = Read(Show(2020000021, false));
+    ASSERT_TRUE(project);
+    Scene* current = project->CurrentScene.Get();
+    ASSERT_NE(current, nullptr);
+    project->Scenes.RemoveAt(1);
+    EXPECT_EQ(project->CurrentScene.Get(), nullptr);
+    project->GetUndo().Undo();
+    EXPECT_EQ(project->CurrentScene.Get(), current);
 }
 
 } // namespace
