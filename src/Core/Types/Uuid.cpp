@@ -30,12 +30,19 @@ int HexValue(char16_t c)
 
 Uuid Uuid::Create()
 {
-    static thread_local std::random_device device;
+    // The system's random source seeds one generator per thread: asking the source for every identifier costs a
+    // system call (or a trapped instruction in a virtual machine) per word, which made building large documents
+    // slow, since every node gets an identifier when it is made.
+    static thread_local std::mt19937_64 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
     Bytes bytes;
-    for (std::size_t i = 0; i < bytes.size(); i += 4)
+    for (std::size_t i = 0; i < bytes.size(); i += 8)
     {
-        const std::uint32_t word = device();
-        std::memcpy(bytes.data() + i, &word, 4);
+        const std::uint64_t word = generator();
+        std::memcpy(bytes.data() + i, &word, 8);
     }
     bytes[6] = std::uint8_t((bytes[6] & 0x0F) | 0x40);
     bytes[8] = std::uint8_t((bytes[8] & 0x3F) | 0x80);
