@@ -63,12 +63,16 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
     root.Dword("SequentialChannelGap", record.channels[2]);
     if (!record.uiSettings.empty())
         root.Adopt(UISettingsTree(record.uiSettings));
+    for (const LayerRecord& layer : record.layers)
+        root.Adopt(LayerTree(layer));
     for (const UniverseRecord& universe : record.universes)
         root.Adopt(UniverseTree(universe));
     for (const SnapshotRecord& snapshot : record.snapshots)
         root.Adopt(SnapshotTree(snapshot));
     for (const SceneRecord& scene : record.scenes)
         root.Adopt(SceneTree(scene));
+    for (const GroupRecord& group : record.groups)
+        root.Adopt(GroupTree(group));
     TreeNode& patch = root.Child("PatchStartAddress");
     patch.Guid("Universe", record.patchUniverse);
     patch.UInt16("Channel", record.patchChannel);
@@ -110,7 +114,9 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     if (v >= 240000004)
         out.U32(record.resolutionWidth).U32(record.resolutionHeight);
     out.Raw(UISettingsStream(record.uiSettings));
-    empty.Next(); // layers
+    out.U32(static_cast<std::uint32_t>(record.layers.size()));
+    for (const LayerRecord& layer : record.layers)
+        out.Raw(LayerStream(layer, v));
     empty.Next(); // filter sets
     out.U32(static_cast<std::uint32_t>(record.universes.size()));
     for (const UniverseRecord& universe : record.universes)
@@ -130,7 +136,9 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     if (v >= 230000014)
         empty.Next(); // texture generators
     empty.Next();     // materials
-    empty.Next();     // objects
+    out.U32(static_cast<std::uint32_t>(record.groups.size()));
+    for (const GroupRecord& group : record.groups)
+        out.Raw(GroupStream(group));
     if (v >= 2020000001)
         empty.Next(); // fixture groups
     empty.Next();     // filters

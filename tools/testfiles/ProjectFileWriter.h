@@ -41,6 +41,8 @@ struct ProjectFileRecord
     std::vector<UniverseRecord> universes;
     std::vector<SnapshotRecord> snapshots;
     std::vector<SceneRecord> scenes;
+    std::vector<LayerRecord> layers;
+    std::vector<GroupRecord> groups; // the object list: groups only
     // The values the drawing tools remember: insertion point, transform kind, transform offsets and angles,
     // clone offsets and angles, clone count, and the sequential numbering of units, circuits and channels.
     std::array<float, 3> insertionPoint{1.5f, 2.5f, 3.5f};
@@ -66,8 +68,8 @@ struct ProjectFileRecord
 
     // Stream header text (when the version has one).
     std::string headerText = "Showdeck test file";
-    // Damage for tests: the n-th list of a class the stream rows name but these records do not fill (layers,
-    // filter sets, plot styles, ...) gets a count of 1 and no element; bytes after the last field; a stated file
+    // Damage for tests: the n-th list of a class the stream rows name but these records do not fill (filter sets,
+    // plot styles, simulator views, ...) gets a count of 1 and no element; bytes after the last field; a stated file
     // size other than the real one; a root of another name.
     std::optional<int> filledListIndex;
     Bytes trailingBytes;

@@ -135,6 +135,66 @@ Bytes RenderingSettingsStream(const RenderingSettingsRecord& record, std::uint32
     return out.Data();
 }
 
+Bytes LayerStream(const LayerRecord& record, std::uint32_t version)
+{
+    ByteWriter out;
+    auto colour = [&out](const std::array<std::uint8_t, 4>& c) { out.U8(c[0]).U8(c[1]).U8(c[2]).U8(c[3]); };
+    out.Guid(record.identifier);
+    out.CountedString(record.name);
+    colour(record.screenColor);
+    out.F32(record.paperWeight);
+    colour(record.paperColor);
+    colour(record.paperSolidColor);
+    if (version > 2019000012)
+        colour(record.paperTextColor);
+    out.I32(record.paperPriority);
+    out.U8(record.locked ? 1 : 0);
+    if (version > 2020000010)
+        out.U8(record.unselectable ? 1 : 0);
+    out.U8(record.includeInReports ? 1 : 0);
+    out.U8(record.fixtureInformation ? 1 : 0);
+    out.U8(record.fixtureSimulation ? 1 : 0);
+    return out.Data();
+}
+
+TreeNode LayerTree(const LayerRecord& record)
+{
+    TreeNode element("Layer");
+    auto colour = [&element](const char* key, const std::array<std::uint8_t, 4>& c) {
+        element.Color(key, c[0], c[1], c[2], c[3]);
+    };
+    element.Guid("Identifier", record.identifier);
+    element.String("Name", record.name);
+    colour("ScreenColor", record.screenColor);
+    element.Float("PaperWeight", record.paperWeight);
+    colour("PaperColor", record.paperColor);
+    colour("PaperSolidColor", record.paperSolidColor);
+    element.Int("PaperPriority", record.paperPriority);
+    element.Dword("Locked", record.locked ? 1 : 0);
+    element.Dword("IncludeInReports", record.includeInReports ? 1 : 0);
+    element.Dword("FixtureInformation", record.fixtureInformation ? 1 : 0);
+    element.Dword("FixtureSimulation", record.fixtureSimulation ? 1 : 0);
+    return element;
+}
+
+Bytes GroupStream(const GroupRecord& record)
+{
+    ByteWriter out;
+    out.I32(1);
+    out.U32(static_cast<std::uint32_t>(record.members.size()));
+    for (const GroupRecord& member : record.members)
+        out.Raw(GroupStream(member));
+    return out.Data();
+}
+
+TreeNode GroupTree(const GroupRecord& record)
+{
+    TreeNode element("Selectable");
+    for (const GroupRecord& member : record.members)
+        element.Adopt(GroupTree(member));
+    return element;
+}
+
 Bytes PatchStream(std::uint16_t channel, const std::string& universeIdentifier)
 {
     ByteWriter out;

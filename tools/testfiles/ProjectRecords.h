@@ -80,6 +80,41 @@ struct RenderingSettingsRecord
 // distinct non-zero values, so a reader that takes one of them for a used field is caught.
 Bytes RenderingSettingsStream(const RenderingSettingsRecord& record, std::uint32_t version);
 
+struct LayerRecord
+{
+    std::string identifier = "00000000-0000-0000-0000-000000000000";
+    std::string name;
+    std::array<std::uint8_t, 4> screenColor{255, 255, 255, 0}; // red, green, blue, alpha
+    float paperWeight = 0.25f;
+    std::array<std::uint8_t, 4> paperColor{0, 0, 0, 0};
+    std::array<std::uint8_t, 4> paperSolidColor{255, 255, 255, 0};
+    std::array<std::uint8_t, 4> paperTextColor{0, 0, 0, 0}; // stream form after 2019000012 only
+    std::int32_t paperPriority = 0;
+    bool locked = false;
+    bool unselectable = false; // stream form after 2020000010 only
+    bool includeInReports = true;
+    bool fixtureInformation = true;
+    bool fixtureSimulation = true;
+};
+
+// Identifier, counted name, screen colour, paper weight, paper colour, paper solid colour, (paper text colour),
+// i32 priority, then the flag bytes locked, (unselectable), include in reports, fixture information and
+// simulation. Colours are 4 bytes in the order red, green, blue, alpha.
+Bytes LayerStream(const LayerRecord& record, std::uint32_t version);
+// Element "Layer" with "Identifier", "Name", the colours, "PaperWeight", "PaperPriority" and the flags as 4-byte
+// values.
+TreeNode LayerTree(const LayerRecord& record);
+
+// A group of the venue holding other groups (objects of any kind have no records here yet).
+struct GroupRecord
+{
+    std::vector<GroupRecord> members;
+};
+// Selectable record of kind 1: u32 member count, then the members.
+Bytes GroupStream(const GroupRecord& record);
+// Element "Selectable" with one "Selectable" element per member.
+TreeNode GroupTree(const GroupRecord& record);
+
 // A patch record: u16 channel index, then the universe identifier.
 Bytes PatchStream(std::uint16_t channel, const std::string& universeIdentifier);
 

@@ -39,17 +39,25 @@ Project::~Project()
     // The manager's thread must not reach a project that is going.
     if (registered)
         manager->RemoveHandler(this);
+    Objects.Clear();
     VideoPlayers.Clear();
     Universes.Clear();
     Snapshots.Clear();
     Scenes.Clear();
+    Layers.Clear();
     DrawingLogo.Set(Core::Types::Ref<ImageStoredImage>(), false);
     imageStore.reset();
 }
 
 void Project::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
 {
-    if (code == UniversesId)
+    if (code == LayersId)
+    {
+        std::uint32_t position = 0;
+        for (Layer* layer : Layers)
+            layer->SetListIndex(position++);
+    }
+    else if (code == UniversesId)
     {
         BindUniversesByNumber();
         std::int32_t position = 0;
@@ -145,6 +153,15 @@ void Project::BindUniversesByNumber()
 {
     if (manager)
         Universe::BindByNumber(*manager, Universes);
+}
+
+void Project::Accept(ProjectVisitor& visitor, bool objectsOnly)
+{
+    TraverseSelectables(Objects, visitor);
+    // Simulator views would follow for scopes 0 and 1, and with objectsOnly false and scope 0 the video
+    // captures, video players, texture generators, materials, frame lists, gobos and reports: none of these
+    // kinds has a visitor operation yet.
+    (void)objectsOnly;
 }
 
 void Project::StampFixtureChange()

@@ -13,9 +13,13 @@
 #include "Model/Base/DocumentProperty.h"
 #include "Model/Base/ImageStore.h"
 #include "Model/Base/ImageStoredImage.h"
+#include "Model/Base/Layer.h"
 #include "Model/Base/ProjectDeserializationContext.h"
+#include "Model/Base/ProjectServices.h"
+#include "Model/Base/ProjectVisitor.h"
 #include "Model/Base/RenderingSettings.h"
 #include "Model/Base/Scene.h"
+#include "Model/Base/Selectable.h"
 #include "Model/Base/Snapshot.h"
 #include "Model/Base/UISettings.h"
 #include "Model/Base/Universe.h"
@@ -41,7 +45,7 @@ namespace Model::Base
 //
 // A project is made by Create or read from a file by Load; the caller owns it. The communication manager it was
 // made with must outlive it (the project and its universes unregister from it when they go).
-class Project : public Document, public Communication::Base::Manager::Handler
+class Project : public Document, public Communication::Base::Manager::Handler, public ProjectServices
 {
 public:
     static constexpr std::uint32_t ProjectNameId = TypeId + 0x01;
@@ -145,7 +149,10 @@ public:
     DocumentProperty<Core::Types::String> DrawingVersion{this, DrawingVersionId, Core::Types::String(u"")};
     DocumentNodeProperty<RenderingSettings> Rendering{this, RenderingSettingsId};
 
+    DocumentNodeList<Layer> Layers{this, LayersId};
     DocumentNodeList<Scene> Scenes{this, ScenesId};
+    // The objects and groups of the venue.
+    DocumentNodeList<Selectable> Objects{this, ObjectsId};
     DocumentNodeList<Snapshot> Snapshots{this, SnapshotsId};
     DocumentNodeList<Universe> Universes{this, UniversesId};
     // The nodes of the registered video player readers (VideoPlayerReaders).
@@ -153,6 +160,8 @@ public:
 
     // The scene whose arrangement the venue shows; none when no scene was chosen.
     DocumentNodeReferenceProperty<Scene> CurrentScene{this, CurrentSceneId};
+    // The layer that new and copied objects go on; none when no layer was chosen.
+    DocumentNodeReferenceProperty<Layer> CurrentDrawingLayer{this, CurrentDrawingLayerId};
 
     DocumentProperty<float> InsertionPointOffsetX{this, InsertionPointOffsetXId, 0.0f};
     DocumentProperty<float> InsertionPointOffsetY{this, InsertionPointOffsetYId, 0.0f};
@@ -225,7 +234,13 @@ public:
     bool IsLibraryObject() const { return libraryObject; }
 
     // The selection order number for a node being selected; the counter then grows by one.
-    std::uint32_t TakeNextSelectionOrder() { return nextSelectionOrder++; }
+    std::uint32_t TakeNextSelectionOrder() override { return nextSelectionOrder++; }
+    Layer* FindLayer(const Core::Types::Uuid& identifier) const override { return Layers.FindByIdentifier(identifier); }
+    Layer* GetCurrentDrawingLayer() const override { return CurrentDrawingLayer.Get(); }
+
+    // Runs the visitor over the project: every selectable of the object list in list order (entered, accepted,
+    // its children accepted, left). The other kinds of node a visitor walks are not held by this project yet.
+    void Accept(ProjectVisitor& visitor, bool objectsOnly);
     std::uint32_t GetNextSelectionOrder() const { return nextSelectionOrder; }
     // Set by the renderer once it has taken over the selection; cleared by every change of a Selected flag.
     bool IsSelectionSynchronized() const { return selectionSynchronized.load(std::memory_order_acquire); }

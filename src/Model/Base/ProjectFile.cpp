@@ -156,7 +156,7 @@ public:
             return;
         project.uiSettings.ReadStream(context, reader);
 
-        ReadEmptyList(context, reader); // layers
+        ReadList(context, reader, project.Layers, [&] { return Layer::ReadStream(context, reader, &project); });
         ReadEmptyList(context, reader); // filter sets
         ReadList(context, reader, project.Universes, [&] { return Universe::ReadStream(context, reader, &project); });
         if (version < 240000003 && !Failed(context, reader))
@@ -179,7 +179,13 @@ public:
         if (version >= 230000014)
             ReadEmptyList(context, reader); // texture generators
         ReadEmptyList(context, reader);     // materials
-        ReadEmptyList(context, reader);     // objects
+        // The objects are read inside one change of the project.
+        if (!Failed(context, reader))
+        {
+            Document::ChangeScope change(&project);
+            ReadList(context, reader, project.Objects,
+                     [&] { return Selectable::ReadStream(context, reader, &project); });
+        }
         if (version >= 2020000001)
             ReadEmptyList(context, reader); // fixture groups
         ReadEmptyList(context, reader);     // filters
@@ -196,12 +202,13 @@ public:
         const std::uint32_t channelGap = reader.ReadUInt32();
         if (version >= 2019000008 && !reader.HasFailed())
             *project.PatchChannelGap.GetValuePointer() = static_cast<std::int32_t>(channelGap);
-        // A current scene that names no scene of the list leaves none. The drawing layer names a node of a list
-        // this program does not hold yet, so it resolves to none.
+        // A current scene or drawing layer that names no node of its list leaves none.
         const Core::Types::Uuid scene = reader.ReadGuid();
         if (!reader.HasFailed() && !scene.IsNil())
             project.CurrentScene.Set(project.Scenes.FindByIdentifier(scene), false);
-        reader.ReadGuid();
+        const Core::Types::Uuid layer = reader.ReadGuid();
+        if (!reader.HasFailed() && !layer.IsNil())
+            project.CurrentDrawingLayer.Set(project.Layers.FindByIdentifier(layer), false);
     }
 
     static std::unique_ptr<Project> ReadTree(ProjectDeserializationContext& context, const BlockTree* root,
@@ -301,7 +308,9 @@ public:
         {
             if (context.HasFailed())
                 break;
-            if (Universe* universe = Universe::ReadTree(context, child, &p))
+            if (Layer* layer = Layer::ReadTree(context, child, &p))
+                Append(context, p.Layers, layer);
+            else if (Universe* universe = Universe::ReadTree(context, child, &p))
                 Append(context, p.Universes, universe);
             else if (Snapshot* snapshot = Snapshot::ReadTree(context, child, &p))
                 Append(context, p.Snapshots, snapshot);
@@ -309,6 +318,8 @@ public:
                 Append(context, p.VideoPlayers, player);
             else if (Scene* scene = Scene::ReadTree(context, child, &p))
                 Append(context, p.Scenes, scene);
+            else if (Selectable* selectable = Selectable::ReadTree(context, child, &p))
+                Append(context, p.Objects, selectable);
         }
         if (!context.HasFailed())
             p.NumberUnnumberedUniverses();
@@ -319,9 +330,9 @@ public:
         Core::Types::Uuid scene;
         if (root->GetGuid(context, u"CurrentSceneIdentifier", scene) && !scene.IsNil())
             p.CurrentScene.Set(p.Scenes.FindByIdentifier(scene), false);
-        // Read for its form only: the layer list it would name is not held yet.
         Core::Types::Uuid layer;
-        root->GetGuid(context, u"CurrentDrawingLayerIdentifier", layer);
+        if (root->GetGuid(context, u"CurrentDrawingLayerIdentifier", layer) && !layer.IsNil())
+            p.CurrentDrawingLayer.Set(p.Layers.FindByIdentifier(layer), false);
         if (context.HasFailed())
             return Fail(Project::ReadFailed, error);
 

@@ -222,7 +222,7 @@ TEST(ProjectFileTests, ListsOfClassesNotReadYetMustBeEmpty)
         std::uint32_t version;
         int lists;
     };
-    for (const Case& c : {Case{2019000002u, 15}, Case{2020000021u, 17}})
+    for (const Case& c : {Case{2019000002u, 13}, Case{2020000021u, 15}})
     {
         for (int list = 0; list < c.lists; ++list)
         {
@@ -395,8 +395,8 @@ struct RegisteredPlayerReaders
 
 TEST(ProjectFileTests, VideoPlayersGoToTheRegisteredReaders)
 {
-    // The video player list is the seventh of the unfilled lists at 2019000002 and the eighth at 2020000021.
-    for (const auto& [version, list] : {std::pair{2019000002u, 6}, std::pair{2020000021u, 7}})
+    // The video player list is the sixth of the unfilled lists at 2019000002 and the seventh at 2020000021.
+    for (const auto& [version, list] : {std::pair{2019000002u, 5}, std::pair{2020000021u, 6}})
     {
         ProjectFileRecord record = FullRecord(version);
         record.filledListIndex = list;

@@ -1,12 +1,14 @@
 #include "Model/Base/Project.h"
 
 #include "Core/Thread.h"
+#include "Model/Base/Group.h"
 #include "Support/TemporaryFolder.h"
 #include "testfiles/ProjectFileWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -25,6 +27,8 @@ const char* const Universe2 = "11111111-2222-4333-8444-555555555555";
 const char* const Camera = "22222222-3333-4444-8555-666666666666";
 const char* const Fixture = "33333333-4444-4555-8666-777777777777";
 const char* const Mode = "44444444-5555-4666-8777-888888888888";
+const char* const Layer1 = "88888888-9999-4AAA-8BBB-CCCCCCCCCCCC";
+const char* const Layer2 = "99999999-AAAA-4BBB-8CCC-DDDDDDDDDDDD";
 const char* const Scene1 = "66666666-7777-4888-8999-AAAAAAAAAAAA";
 const char* const Scene2 = "77777777-8888-4999-8AAA-BBBBBBBBBBBB";
 
@@ -105,6 +109,25 @@ ProjectFileRecord Show(std::uint32_t version, bool tree)
     act2.name = "Act 2";
     record.scenes = {act1, act2};
     record.currentScene = Scene2;
+
+    TestFiles::LayerRecord base;
+    base.identifier = Layer1;
+    base.name = "Base";
+    TestFiles::LayerRecord rig;
+    rig.identifier = Layer2;
+    rig.name = "Rig";
+    rig.screenColor = {10, 20, 30, 40};
+    rig.paperWeight = 1.5f;
+    rig.paperColor = {1, 2, 3, 4};
+    rig.paperTextColor = rig.paperColor; // the tree form takes the paper colour for it
+    rig.paperPriority = 2;
+    rig.locked = true;
+    rig.fixtureSimulation = false;
+    record.layers = {base, rig};
+    record.currentLayer = Layer2;
+    TestFiles::GroupRecord group;
+    group.members = {TestFiles::GroupRecord{{TestFiles::GroupRecord{}}}, TestFiles::GroupRecord{}};
+    record.groups = {group, TestFiles::GroupRecord{}};
 
     record.patchChannel = 12;
     record.patchUniverse = Universe1;
@@ -206,6 +229,37 @@ std::string Describe(const Project& project)
             out << "\n";
         }
     }
+    for (const Layer* layer : project.Layers)
+    {
+        const auto colour = [&out](const Core::Types::Color& c) {
+            out << " " << int(c.red) << "," << int(c.green) << "," << int(c.blue) << "," << int(c.alpha);
+        };
+        out << "layer " << layer->GetIdentifier().ToString().ToUtf8String() << " '" << layer->Name.Get().ToUtf8String()
+            << "' " << layer->GetListIndex() << " " << layer->PaperWeight.Get() << " " << layer->PaperPriority.Get()
+            << " " << layer->Locked.Get() << layer->Unselectable.Get() << layer->IncludeInReports.Get()
+            << layer->FixtureInformation.Get() << layer->FixtureSimulation.Get();
+        colour(layer->ScreenColor.Get());
+        colour(layer->PaperColor.Get());
+        colour(layer->PaperSolidColor.Get());
+        colour(layer->PaperTextColor.Get());
+        out << "\n";
+    }
+    const Layer* drawing = project.CurrentDrawingLayer.Get();
+    out << "drawing layer " << (drawing ? drawing->Name.Get().ToUtf8String() : std::string("none")) << "\n";
+    // The groups as nested brackets.
+    const std::function<void(const DocumentNodeList<Selectable>&)> groups =
+        [&](const DocumentNodeList<Selectable>& list) {
+            for (const Selectable* selectable : list)
+            {
+                out << "(";
+                if (const auto* group = dynamic_cast<const Group*>(selectable))
+                    groups(group->Members);
+                out << ")";
+            }
+        };
+    out << "objects ";
+    groups(project.Objects);
+    out << "\n";
     const Scene* current = project.CurrentScene.Get();
     out << "current scene " << (current ? current->Name.Get().ToUtf8String() : std::string("none")) << "\n";
     const Universe* patched = project.PatchStartAddress.universe.Get();
@@ -267,6 +321,16 @@ TEST(ProjectForms, TheSameShowReadsBackEqualFromTheTreeTheStreamAndTheZlibStream
     EXPECT_EQ(act1.ObjectRecords[1]->Transformation[0], 2.0f);
     EXPECT_EQ(zlib->PatchStartAddress.universe.Get(), zlib->Universes[0]);
     EXPECT_EQ(zlib->PatchStartAddress.channel.Get(), 12u);
+    ASSERT_EQ(zlib->Layers.GetCount(), 2u);
+    EXPECT_EQ(zlib->CurrentDrawingLayer.Get(), zlib->Layers[1]);
+    EXPECT_EQ(zlib->GetCurrentDrawingLayer(), zlib->Layers[1]);
+    EXPECT_EQ(zlib->FindLayer(zlib->Layers[0]->GetIdentifier()), zlib->Layers[0]);
+    EXPECT_EQ(zlib->Layers[1]->GetListIndex(), 1u);
+    EXPECT_TRUE(zlib->Layers[1]->Locked.Get());
+    EXPECT_EQ(zlib->Layers[1]->ScreenColor.Get(), Core::Types::Color(10, 20, 30, 40));
+    EXPECT_NE(described.find("objects ((())())()\n"), std::string::npos);
+    for (const Selectable* selectable : zlib->Objects)
+        EXPECT_EQ(selectable->GetParent(), zlib.get());
     for (const Project* project : {tree.get(), stream.get(), zlib.get()})
     {
         for (const Universe* universe : project->Universes)

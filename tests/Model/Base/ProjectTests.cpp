@@ -1,5 +1,8 @@
 #include "Model/Base/Project.h"
 
+#include "Model/Base/Group.h"
+#include "Model/Base/Object.h"
+
 #include "Communication/Base/CommunicationFakes.h"
 #include "Communication/Base/Manager.h"
 #include "Platform/System/Time.h"
@@ -289,6 +292,118 @@ TEST_F(ProjectBinding, AProjectGoneFromTheManagerHearsNothing)
     Announce(u"1", u"Fake/1");
     ASSERT_TRUE(after.WaitFor(1));
     manager->RemoveHandler(&after);
+}
+
+} // namespace
+
+namespace
+{
+
+// A placeable object of any node type.
+class PlacedObject : public Object
+{
+public:
+    PlacedObject(Document* document, std::int32_t type) : Object(Kind::Static, true, document, type) {}
+};
+
+TEST(ProjectTests, MovingTenObjectsInOneChangeAnnouncesTheGeometryOnce)
+{
+    std::unique_ptr<Project> project = Project::Create(nullptr);
+    CodeRecorder recorder;
+    project->AddHandler(&recorder);
+    std::vector<PlacedObject*> objects;
+    for (int i = 0; i < 10; ++i)
+    {
+        objects.push_back(new PlacedObject(project.get(), 0x40000));
+        project->Objects.AddWithoutUndo(objects.back());
+    }
+    auto* camera = new PlacedObject(project.get(), Project::CameraTypeId);
+    auto* smoke = new PlacedObject(project.get(), Project::SmokeTypeId);
+    project->Objects.AddWithoutUndo(camera);
+    project->Objects.AddWithoutUndo(smoke);
+    Core::Types::Composite::Matrix4f moved;
+    moved[12] = 3.0f;
+
+    recorder.codes.clear();
+    {
+        Document::ChangeScope change(project.get());
+        for (PlacedObject* object : objects)
+            object->Transformation.Set(moved, true);
+    }
+    EXPECT_EQ(recorder.Count(Project::GeometryChangedCode), 1u);
+
+    // Cameras and smoke move without changing the venue's geometry.
+    recorder.codes.clear();
+    {
+        Document::ChangeScope change(project.get());
+        camera->Transformation.Set(moved, true);
+        smoke->Transformation.Set(moved, true);
+    }
+    EXPECT_EQ(recorder.Count(Project::GeometryChangedCode), 0u);
+    // Undoing the move is a change of its own that moved objects.
+    recorder.codes.clear();
+    project->GetUndo().Undo();
+    project->GetUndo().Undo();
+    EXPECT_EQ(recorder.Count(Project::GeometryChangedCode), 1u);
+    project->RemoveHandler(0);
+}
+
+TEST(ProjectTests, SelectingAnObjectClearsSelectionSynchronizedAndTakesTheNextNumber)
+{
+    std::unique_ptr<Project> project = Project::Create(nullptr);
+    auto* group = new Group(project.get());
+    project->Objects.AddWithoutUndo(group);
+    project->SetSelectionSynchronized(true);
+    group->Highlighted.Set(true, false);
+    EXPECT_TRUE(project->IsSelectionSynchronized());
+    group->SetSelected(true);
+    EXPECT_FALSE(project->IsSelectionSynchronized());
+    EXPECT_EQ(project->GetNextSelectionOrder(), 1u);
+}
+
+TEST(ProjectTests, LayerListPositionsFollowTheList)
+{
+    std::unique_ptr<Project> project = Project::Create(nullptr);
+    std::vector<Layer*> layers;
+    for (int i = 0; i < 3; ++i)
+    {
+        layers.push_back(new Layer(project.get()));
+        project->Layers.AddWithoutUndo(layers.back());
+    }
+    EXPECT_EQ(layers[2]->GetListIndex(), 2u);
+    project->Layers.RemoveAt(0);
+    EXPECT_EQ(layers[1]->GetListIndex(), 0u);
+    EXPECT_EQ(layers[2]->GetListIndex(), 1u);
+    // The current drawing layer is what the nodes are told, and it clears when its layer goes.
+    project->CurrentDrawingLayer.Set(layers[2], false);
+    EXPECT_EQ(ProjectServices::Of(layers[1])->GetCurrentDrawingLayer(), layers[2]);
+    EXPECT_EQ(project->FindLayer(layers[1]->GetIdentifier()), layers[1]);
+    project->Layers.RemoveAt(1);
+    EXPECT_EQ(project->GetCurrentDrawingLayer(), nullptr);
+}
+
+class CountingVisitor : public ProjectVisitor
+{
+public:
+    void VisitGroup(Group* group) override { visited.push_back(group); }
+    std::vector<Group*> visited;
+};
+
+TEST(ProjectTests, AcceptVisitsTheObjectsInListOrderWithTheirMembers)
+{
+    std::unique_ptr<Project> project = Project::Create(nullptr);
+    auto* first = new Group(project.get());
+    auto* inner = new Group(project.get());
+    first->Members.AddWithoutUndo(inner);
+    auto* second = new Group(project.get());
+    project->Objects.AddWithoutUndo(first);
+    project->Objects.AddWithoutUndo(second);
+    CountingVisitor visitor;
+    project->Accept(visitor, false);
+    EXPECT_EQ(visitor.visited, (std::vector<Group*>{first, inner, second}));
+    CountingVisitor objectsOnly;
+    project->Accept(objectsOnly, true);
+    EXPECT_EQ(objectsOnly.visited.size(), 3u);
 }
 
 } // namespace
