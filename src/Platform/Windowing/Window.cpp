@@ -640,6 +640,23 @@ std::string GetWindowText(WindowHandle window)
     return entry ? entry->text : std::string();
 }
 
+bool SetWindowIcon(WindowHandle window, std::shared_ptr<const WindowIcon> icon)
+{
+    Lock lock(Mutex());
+    auto entry = Find(window);
+    if (!entry)
+        return false;
+    entry->icon = icon && icon->IsValid() ? std::move(icon) : nullptr;
+    return true;
+}
+
+std::shared_ptr<const WindowIcon> GetWindowIcon(WindowHandle window)
+{
+    Lock lock(Mutex());
+    auto entry = Find(window);
+    return entry ? entry->icon : nullptr;
+}
+
 std::intptr_t SetUserData(WindowHandle window, std::intptr_t data)
 {
     Lock lock(Mutex());

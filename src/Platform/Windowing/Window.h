@@ -169,6 +169,23 @@ void SetExtendedStyle(WindowHandle window, std::uint32_t extendedStyle);
 
 bool SetWindowText(WindowHandle window, const std::string& text);
 std::string GetWindowText(WindowHandle window);
+
+// The big icon of a top-level window, which the desktop shows for it: width x height pixels, row by row from the
+// top, each 0xAARRGGBB with straight alpha.
+struct WindowIcon
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    bool IsValid() const
+    {
+        return width > 0 && height > 0 && pixels.size() == static_cast<std::size_t>(width) * height;
+    }
+};
+// Null (or an invalid icon) takes the icon away. False for an unknown window.
+bool SetWindowIcon(WindowHandle window, std::shared_ptr<const WindowIcon> icon);
+std::shared_ptr<const WindowIcon> GetWindowIcon(WindowHandle window);
 std::intptr_t SetUserData(WindowHandle window, std::intptr_t data);
 std::intptr_t GetUserData(WindowHandle window);
 

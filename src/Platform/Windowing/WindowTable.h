@@ -39,6 +39,7 @@ struct WindowEntry
     std::vector<WindowHandle> children;
     std::uintptr_t controlId = 0;
     std::string text;
+    std::shared_ptr<const WindowIcon> icon;
     std::intptr_t userData = 0;
     Paint::Rect rect; // parent's client coordinates for children, screen coordinates otherwise
     bool maximized = false;

@@ -67,6 +67,7 @@ struct NativeWindow
     bool overrideRedirect = false;
     Paint::Rect rect; // where the window table wants it
     std::string title;
+    std::shared_ptr<const WindowIcon> icon;
     WindowHandle owner = NoWindow;
     bool fullScreen = false;
     bool maximized = false;
@@ -92,7 +93,7 @@ struct Atoms
 {
     Atom wmProtocols, wmDeleteWindow, netWmName, utf8String, netWmState, netWmStateFullScreen, netWmStateMaximizedVert,
         netWmStateMaximizedHorz, netWmStateAbove, netWmStateModal, netWmWindowType, netWmWindowTypeNormal,
-        netWmWindowTypeDialog, netWmWindowTypePopupMenu, netWorkArea, netSupportingWmCheck;
+        netWmWindowTypeDialog, netWmWindowTypePopupMenu, netWorkArea, netSupportingWmCheck, netWmIcon;
 };
 
 class Connection
@@ -395,7 +396,8 @@ bool Connection::Open(const std::string& name)
                            "_NET_WM_WINDOW_TYPE_DIALOG",
                            "_NET_WM_WINDOW_TYPE_POPUP_MENU",
                            "_NET_WORKAREA",
-                           "_NET_SUPPORTING_WM_CHECK"};
+                           "_NET_SUPPORTING_WM_CHECK",
+                           "_NET_WM_ICON"};
     Atom values[std::size(names)];
     XInternAtoms(display, const_cast<char**>(names), static_cast<int>(std::size(names)), 0, values);
     Atom* target = &atoms.wmProtocols;
@@ -1054,6 +1056,20 @@ bool Connection::Reconcile()
             XChangeProperty(display, native.id, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
             XStoreName(display, native.id, title.c_str());
+        }
+        if (std::shared_ptr<const WindowIcon> icon = GetWindowIcon(window); icon != native.icon)
+        {
+            native.icon = icon;
+            if (icon)
+            {
+                // Width, height, then the pixels: 32-bit items, which Xlib takes as longs.
+                std::vector<long> items{icon->width, icon->height};
+                items.insert(items.end(), icon->pixels.begin(), icon->pixels.end());
+                XChangeProperty(display, native.id, atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
+            }
+            else
+                XDeleteProperty(display, native.id, atoms.netWmIcon);
         }
         if (!native.mapped)
         {

@@ -688,6 +688,62 @@ TEST_F(X11Backend, TheProgramsOwnCursorsShowTheirPicturesAndHotSpots)
     XCloseDisplay(display);
 }
 
+TEST_F(X11Backend, TheWindowsIconBecomesItsNetWmIcon)
+{
+    Start();
+    W::WindowHandle window = MakeWindow(40, 40, 200, 120);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    const unsigned long native = W::X11::GetNativeWindow(window);
+    ASSERT_NE(native, 0u);
+    Display* display = XOpenDisplay(server->Display().c_str());
+    ASSERT_NE(display, nullptr);
+    const Atom netWmIcon = XInternAtom(display, "_NET_WM_ICON", 0);
+    // The property's items, empty when it is not there.
+    auto read = [&] {
+        std::vector<unsigned long> items;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, native, netWmIcon, 0, 1 << 16, 0, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
+            data && format == 32)
+        {
+            // Xlib gives 32-bit items as longs, sign-extended.
+            const long* values = reinterpret_cast<const long*>(data);
+            for (unsigned long i = 0; i < count; ++i)
+                items.push_back(static_cast<unsigned long>(values[i]) & 0xFFFFFFFFul);
+        }
+        if (data)
+            XFree(data);
+        return items;
+    };
+    EXPECT_TRUE(read().empty());
+
+    // 3 x 2 pixels: opaque colours in the top row, half-transparent and clear ones below.
+    auto icon = std::make_shared<W::WindowIcon>();
+    icon->width = 3;
+    icon->height = 2;
+    icon->pixels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF, 0x00000000, 0xC0102030};
+    EXPECT_FALSE(W::SetWindowIcon(W::NoWindow, icon));
+    ASSERT_TRUE(W::SetWindowIcon(window, icon));
+    EXPECT_EQ(W::GetWindowIcon(window), icon);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    EXPECT_EQ(read(), (std::vector<unsigned long>{3, 2, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF, 0x00000000,
+                                                  0xC0102030}));
+
+    // A malformed icon is none.
+    auto broken = std::make_shared<W::WindowIcon>();
+    broken->width = 4;
+    broken->height = 4;
+    broken->pixels.resize(3);
+    ASSERT_TRUE(W::SetWindowIcon(window, broken));
+    EXPECT_EQ(W::GetWindowIcon(window), nullptr);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    EXPECT_TRUE(read().empty());
+    XCloseDisplay(display);
+}
+
 TEST_F(X11Backend, TheBackendIsX11OnlyWhenADisplayOpens)
 {
     std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
