@@ -260,6 +260,14 @@ TEST(ComboBoxDpiTests, TheDroppedWidthMarginGrowsWithTheDpi)
     EXPECT_EQ(Native::SendMessage(box->GetComboBox().handle, CB::GetDroppedWidth, 0, 0), width + 6);
     Native::Input::Key(Native::Keys::Escape);
     Pump();
+
+    // After the parent's DPI change the native box takes the font of the new DPI and its item heights.
+    Native::SetMonitorDpi(0, 192);
+    Pump();
+    Native::SendMessage(box->handle, Native::Messages::DpiChangedAfterParent, 0, 0);
+    Platform::Paint::FontHandle larger = Core::Windows::Window::DpiFont::Get(192, 0);
+    EXPECT_EQ(Platform::Windowing::Controls::GetControlFont(box->GetComboBox().handle), larger);
+    EXPECT_EQ(Native::SendMessage(box->GetComboBox().handle, CB::GetItemHeight, 0, 0), larger->LineHeight());
     host->Destroy();
     Pump();
 }

@@ -1,5 +1,7 @@
 #include "Core/Windows/Controls/Static.h"
 
+#include "../WindowFixture.h"
+#include "Platform/Windowing/Controls/Controls.h"
 #include "ToolkitFixture.h"
 
 #include <gtest/gtest.h>
@@ -143,4 +145,27 @@ TEST(StaticTests, TheWindowHandleReadsAndWritesTheText)
     EXPECT_TRUE(gone.GetText().IsNotNull());
     gone.SetText(String(u"ignored")); // nothing without a window
     EXPECT_TRUE(WindowHandle().GetText().IsEmpty());
+}
+
+TEST(StaticDpiTests, TheDefaultFontFollowsTheDpiButAFontOfItsOwnStays)
+{
+    WindowTests::DpiAwareProcess process;
+    Native::SetMonitors({Native::Monitor{Native::Rect{0, 0, 1920, 1080}, Native::Rect{0, 0, 1920, 1040}, 144}});
+    HostWindow* host = MakeHost();
+    ASSERT_NE(host, nullptr);
+    Static* plain = Static::Create(*host, String(u"Plain"), false);
+    Static* own = Static::Create(*host, String(u"Own"), false);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(own, nullptr);
+    auto big = Platform::Paint::Font::Create("Verdana", -24, 700);
+    own->SetFont(big);
+    EXPECT_EQ(Platform::Windowing::Controls::GetControlFont(plain->handle), Core::Windows::Window::DpiFont::Get(144, 0));
+    Native::SetMonitorDpi(0, 192);
+    Pump();
+    for (Static* text : {plain, own})
+        Native::SendMessage(text->handle, Native::Messages::DpiChangedAfterParent, 0, 0);
+    EXPECT_EQ(Platform::Windowing::Controls::GetControlFont(plain->handle), Core::Windows::Window::DpiFont::Get(192, 0));
+    EXPECT_EQ(Platform::Windowing::Controls::GetControlFont(own->handle), big);
+    host->Destroy();
+    Pump();
 }
