@@ -263,6 +263,10 @@ std::intptr_t ComboProcedure(WindowHandle combo, std::uint32_t message, std::uin
     {
         auto state = States().Add(combo);
         std::uint32_t style = GetStyle(combo);
+        // Scroll-bar styles are meant for the drop-down list, which scrolls by itself: the field keeps no frame
+        // scroll bar.
+        if (style & (Styles::VerticalScroll | Styles::HorizontalScroll))
+            SetStyle(combo, style & ~(Styles::VerticalScroll | Styles::HorizontalScroll));
         state->list.ownerDraw = (style & ComboBoxStyles::OwnerDrawFixed) != 0;
         state->list.hasStrings = !state->list.ownerDraw || (style & ComboBoxStyles::HasStrings) != 0;
         int height = GetControlFont(combo)->LineHeight() + 2;

@@ -199,6 +199,7 @@ TEST_F(ComboBoxTests, TheNativeBoxFillsTheWindowWithRoomForItsListAndTakesTheFoc
     EXPECT_EQ(rect.left, outer.left);
     EXPECT_EQ(rect.top, outer.top);
     EXPECT_EQ(rect.Width(), 210);
+    EXPECT_EQ(Native::GetClientRect(native).Width(), 210) << "no frame scroll bar beside the field";
     box->AddItem(new LampItem(u"Spot", 0));
     Platform::Paint::Rect list;
     Native::SendMessage(native, CB::GetDroppedControlRect, 0, reinterpret_cast<std::intptr_t>(&list));
