@@ -5,6 +5,7 @@
 #include "Platform/Gpu/SwapChain.h"
 #include "Platform/Gpu/X11Presenter.h"
 #include "Platform/Windowing/Capture.h"
+#include "Platform/Windowing/MessageQueue.h"
 #include "Platform/Windowing/Window.h"
 #include "Platform/Windowing/X11.h"
 
@@ -20,6 +21,7 @@
 #include <X11/Xutil.h>
 #undef Success // Xlib's; the GPU layer's is meant below
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -266,6 +268,53 @@ TEST_F(GxWindowOnX11, AChildViewPresentsIntoItsClientAreaInsideItsParentAndHides
         ASSERT_TRUE(XGetWindowAttributes(reader, surface, &attributes));
         EXPECT_EQ(attributes.map_state == IsViewable, visible);
     }
+    EXPECT_TRUE(parent->Destroy());
+}
+
+// Records the left-button presses it is given.
+class ClickedGxWindow : public GxWindow
+{
+public:
+    using GxWindow::GxWindow;
+    void OnMouse(WindowHandle& window, int kind, Core::Types::Composite::Vector2i point, float wheelX, float wheelY,
+                 int modifiers) override
+    {
+        if (kind == Core::Windows::MouseKinds::LeftDown)
+            presses.push_back(point);
+        GxWindow::OnMouse(window, kind, point, wheelX, wheelY, modifiers);
+    }
+    std::vector<Core::Types::Composite::Vector2i> presses;
+};
+
+TEST_F(GxWindowOnX11, AClickOnTheSurfaceReachesTheViewUnderIt)
+{
+    auto* parent = new Core::Windows::Window();
+    ASSERT_TRUE(parent->Create(WindowHandle(), String(u"Main"), 0, 60, 50, 320, 240));
+    auto* view = new ClickedGxWindow(adapter.get(), false);
+    ASSERT_TRUE(view->Create(*parent, String(u""), Core::Windows::WindowFlags::Child, 30, 20, 150, 100));
+    Native::ShowWindow(parent->handle, Native::ShowCommands::Show);
+    ASSERT_TRUE(Native::X11::Synchronise(Limit));
+    ASSERT_NE(Native::X11::GetSurfaceWindow(view->handle), 0u);
+    int x = 40, y = 25;
+    Native::ClientToScreen(view->handle, x, y);
+    bool ok = false;
+    server->Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1", &ok);
+    ASSERT_TRUE(ok);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+    auto queue = Native::MessageQueue::Current();
+    while (view->presses.empty() && std::chrono::steady_clock::now() < deadline)
+    {
+        Native::Message message;
+        while (queue->Peek(message, Native::NoWindow, 0, 0, true))
+        {
+            Native::TranslateMessage(message);
+            Native::DispatchMessage(message);
+        }
+        queue->Wait(5);
+    }
+    ASSERT_EQ(view->presses.size(), 1u);
+    EXPECT_EQ(view->presses[0].x, 40);
+    EXPECT_EQ(view->presses[0].y, 25);
     EXPECT_TRUE(parent->Destroy());
 }
 
