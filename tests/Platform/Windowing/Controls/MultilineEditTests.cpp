@@ -207,3 +207,20 @@ TEST_F(MultilineEditTests, TheCaretScrollsIntoViewAndTheBarScrollsTheLines)
     int lineTwoEnd = Send(box, MEM::LineIndex, 2) + Send(box, MEM::LineLength, Send(box, MEM::LineIndex, 2));
     EXPECT_EQ(Selection(box), (std::pair<int, int>{0, lineTwoEnd}));
 }
+
+TEST_F(MultilineEditTests, WrappedLinesFollowTheWidthAndTheFont)
+{
+    W::WindowHandle box = MakeBox(0, 150, 120);
+    SetText(box, "the quick brown fox jumps over the lazy dog and keeps running far away");
+    int narrow = Send(box, MEM::GetLineCount);
+    W::MoveWindow(box, 10, 10, 400, 120, true);
+    int wide = Send(box, MEM::GetLineCount);
+    EXPECT_LT(wide, narrow);
+    auto big = Platform::Paint::Font::Create("Verdana", -24, 400);
+    W::SendMessage(box, C::Messages::SetFont, reinterpret_cast<std::uintptr_t>(&big), 1);
+    EXPECT_GT(Send(box, MEM::GetLineCount), wide);
+    // Typing changes the lines at once.
+    W::SendMessage(box, EM::SetSelection, 0, -1);
+    Type(u"x");
+    EXPECT_EQ(Send(box, MEM::GetLineCount), 1);
+}
