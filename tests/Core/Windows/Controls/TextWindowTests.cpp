@@ -105,3 +105,22 @@ TEST_F(TextWindowTests, TheReadOnlyKindWrapsAndKeepsItsText)
     Pump();
     EXPECT_EQ(Native::GetWindowText(window->handle), text);
 }
+
+TEST_F(TextWindowTests, TheScrollBarIsTheBoxsOwn)
+{
+    TextWindow* window = TextWindow::Create(WindowHandle(host), nullptr, 0);
+    ASSERT_NE(window, nullptr);
+    Native::MoveWindow(window->handle, 10, 10, 200, 60, true);
+    EXPECT_EQ(Native::GetClientRect(window->handle).Width(), 200); // no frame strip beside it
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += "line\r\n";
+    Native::SendMessage(window->handle, NativeControls::EditMessages::SetText, 0,
+                        reinterpret_cast<std::intptr_t>(text.c_str()));
+    int x = 200 - 8, y = 60 - 5; // the bar's down arrow
+    Native::ClientToScreen(window->handle, x, y);
+    Native::Input::AdvanceTime(1000);
+    Native::Input::Click(x, y);
+    Pump();
+    EXPECT_EQ(Native::SendMessage(window->handle, NativeControls::MultilineEditMessages::GetFirstVisibleLine, 0, 0), 1);
+}
