@@ -134,6 +134,8 @@ ErrorCode X11Presenter::Present(Device& device, std::uint32_t framebuffer, std::
     ErrorCode error = device.TakeError();
     if (!eglSwapBuffers(display, surface) && error == Success)
         error = ErrorCode(eglGetError());
+    // The frame goes to the server now rather than with the backend's next round.
+    XFlush(static_cast<Display*>(device.GetNativeDisplay()));
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
     return error;
 }

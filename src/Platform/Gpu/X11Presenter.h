@@ -9,8 +9,8 @@ namespace Platform::Gpu
 
 // Presents a window's frames into the X window that the X11 backend keeps over the window's client area (an EGL
 // window surface on it), stretched to that window's size as a window's swap chain is. Every frame is also kept in
-// an offscreen surface: it is what ReadPresented gives, and what is shown again once the window is on screen when
-// it was presented before the backend made the X window.
+// an offscreen surface, which ReadPresented gives; a frame presented before the backend has made the X window (the
+// window not shown yet) goes only there, and the window shows the next one.
 class X11Presenter : public Presenter
 {
 public:
