@@ -16,7 +16,7 @@ namespace Model::Base
 
 // An owned, ordered list of child nodes of its owner. Edits run inside a change and notify the owner with the
 // list's property id; Add, InsertAt, InsertAfter and RemoveAt always record an undo step (so a list must belong
-// to a node of a document), AddWithoutUndo and Clear record none. A removed node lives on in its step until
+// to a node of a document), AddWithoutUndo, DeleteAt and Clear record none. A removed node lives on in its step until
 // the step goes.
 //
 // Iteration tolerates changes of the list made by the code it calls: the iterator remembers the node it stands
@@ -89,6 +89,21 @@ public:
         owner->Notify(propertyId, true, false, true);
         // Without an undo store (a list outside any document) nothing keeps the removed node: the step that was
         // not stored deletes an owned node here, after it was detached.
+    }
+
+    // Removes the node at the index without an undo step: it is detached and, when the list owns it, deleted.
+    void DeleteAt(std::size_t index)
+    {
+        if (index >= entries.size())
+            return;
+        Document::ChangeScope scope(Owner()->GetDocument());
+        const Entry entry = entries[index];
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+        if (IsAttached())
+            entry.node->Detach(true);
+        if (entry.owned)
+            delete entry.node;
+        owner->Notify(propertyId, false, false, true);
     }
 
     // Detaches and deletes every node without an undo step.

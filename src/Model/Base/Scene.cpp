@@ -2,6 +2,7 @@
 
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
+#include "Model/Base/Object.h"
 
 #include <limits>
 #include <memory>
@@ -80,6 +81,69 @@ BlockTree* Scene::ObjectRecord::WriteTree(StreamingContext& context, BlockTree* 
 Scene::Scene(Document* document) : ProjectItem(document, TypeId) {}
 
 Scene::~Scene() = default;
+
+Object* Scene::FindObject(const DocumentNodeList<Selectable>& objects, const Uuid& identifier)
+{
+    return dynamic_cast<Object*>(objects.FindNode(identifier));
+}
+
+void Scene::ObjectRecordCollector::VisitObject(Object* object)
+{
+    if (!object->IncludeInScenes.Get() || (selectedOnly && !object->IsSelected()))
+        return;
+    auto* entry = new (std::nothrow)
+        ObjectRecord(scene.GetDocument(), object->GetIdentifier(), object->Transformation.Get(), object->Hidden.Get());
+    if (!entry)
+        return;
+    if (record)
+        scene.ObjectRecords.Add(entry);
+    else
+        scene.ObjectRecords.AddWithoutUndo(entry);
+}
+
+void Scene::Record(const DocumentNodeList<Selectable>& objects, bool selectedOnly, bool record)
+{
+    Document::ChangeScope scope(GetDocument());
+    if (selectedOnly)
+    {
+        for (std::size_t i = ObjectRecords.GetCount(); i-- > 0;)
+        {
+            const Object* object = FindObject(objects, ObjectRecords[i]->ObjectIdentifier);
+            if (!object || !object->IsSelected())
+                continue;
+            if (record)
+                ObjectRecords.RemoveAt(i);
+            else
+                ObjectRecords.DeleteAt(i);
+        }
+    }
+    else if (record)
+    {
+        while (ObjectRecords.GetCount() != 0)
+            ObjectRecords.RemoveAt(ObjectRecords.GetCount() - 1);
+    }
+    else
+    {
+        ObjectRecords.Clear();
+    }
+    ObjectRecordCollector collector(*this, selectedOnly, record);
+    collector.filter = ProjectVisitor::FilterAll;
+    collector.scope = ProjectVisitor::ScopeObjects;
+    TraverseSelectables(objects, collector);
+}
+
+void Scene::Apply(const DocumentNodeList<Selectable>& objects, bool selectedOnly, bool record) const
+{
+    Document::ChangeScope scope(GetDocument());
+    for (const ObjectRecord* entry : ObjectRecords)
+    {
+        Object* object = FindObject(objects, entry->ObjectIdentifier);
+        if (!object || !object->IncludeInScenes.Get() || (selectedOnly && !object->IsSelected()))
+            continue;
+        object->Transformation.Set(entry->Transformation, record);
+        object->Hidden.Set(entry->Hidden, record);
+    }
+}
 
 Scene* Scene::FindByDmxValue(const DocumentNodeList<Scene>& scenes, std::int32_t value)
 {

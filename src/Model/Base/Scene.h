@@ -8,6 +8,8 @@
 #include "Model/Base/DocumentNodeList.h"
 #include "Model/Base/DocumentProperty.h"
 #include "Model/Base/ProjectItem.h"
+#include "Model/Base/ProjectVisitor.h"
+#include "Model/Base/Selectable.h"
 
 #include <cstdint>
 
@@ -19,6 +21,8 @@ class StreamWriter;
 
 namespace Model::Base
 {
+
+class Object;
 
 // A stored arrangement of the venue: for each object that takes part in scenes, the transformation it had and
 // whether it was hidden. Records refer to their objects by identifier only, so a record of an object that has
@@ -62,6 +66,22 @@ public:
         Core::IO::BlockTree* WriteTree(Core::IO::StreamingContext& context, Core::IO::BlockTree* parent) const;
     };
 
+    // Appends a record for every visited object that takes part in scenes (and, with selectedOnly, is
+    // selected): its identifier, transformation and hidden flag; with an undo step when record is set.
+    class ObjectRecordCollector : public ProjectVisitor
+    {
+    public:
+        ObjectRecordCollector(Scene& scene, bool selectedOnly, bool record)
+            : scene(scene), selectedOnly(selectedOnly), record(record)
+        {
+        }
+        void VisitObject(Object* object) override;
+
+        Scene& scene;
+        bool selectedOnly;
+        bool record;
+    };
+
     explicit Scene(Document* document);
     ~Scene() override;
 
@@ -69,6 +89,18 @@ public:
     // 0: the scene cannot be chosen by DMX; n: a camera's scene value n - 1 chooses it.
     DocumentProperty<std::int32_t> DMXControlSlot{this, DmxControlSlotId, 0};
     DocumentNodeList<ObjectRecord> ObjectRecords{this, ObjectRecordsId};
+
+    // Stores the present arrangement of the venue's objects (the selectables of the list and the members of its
+    // groups), in one change. With selectedOnly only the records of selected objects are replaced and all
+    // others stay (records of objects that are gone included); otherwise every record is replaced. With record
+    // every removal and addition is an undo step; without, old records are deleted at once.
+    void Record(const DocumentNodeList<Selectable>& objects, bool selectedOnly, bool record);
+    // Puts each object that has a record, still exists and takes part in scenes (and, with selectedOnly, is
+    // selected) where the record says: its transformation and hidden flag are set, with undo steps when record
+    // is set. Records of objects that are gone are passed over.
+    void Apply(const DocumentNodeList<Selectable>& objects, bool selectedOnly, bool record) const;
+    // The object of this identifier in the list or in any of its groups, or null.
+    static Object* FindObject(const DocumentNodeList<Selectable>& objects, const Core::Types::Uuid& identifier);
 
     // The first scene of the list whose DMX control slot is value + 1; null when none has it (a value below 0,
     // or so large that value + 1 overflows, matches none).
