@@ -3,6 +3,7 @@
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/Object.h"
+#include "Model/Base/Project.h"
 
 #include <limits>
 #include <memory>
@@ -143,6 +144,18 @@ void Scene::Apply(const DocumentNodeList<Selectable>& objects, bool selectedOnly
         object->Transformation.Set(entry->Transformation, record);
         object->Hidden.Set(entry->Hidden, record);
     }
+}
+
+void Scene::Record(bool selectedOnly, bool record)
+{
+    if (auto* project = dynamic_cast<Project*>(GetDocument()))
+        Record(project->Objects, selectedOnly, record);
+}
+
+void Scene::Apply(bool selectedOnly, bool record) const
+{
+    if (auto* project = dynamic_cast<Project*>(GetDocument()))
+        Apply(project->Objects, selectedOnly, record);
 }
 
 Scene* Scene::FindByDmxValue(const DocumentNodeList<Scene>& scenes, std::int32_t value)

@@ -99,6 +99,10 @@ public:
     // selected) where the record says: its transformation and hidden flag are set, with undo steps when record
     // is set. Records of objects that are gone are passed over.
     void Apply(const DocumentNodeList<Selectable>& objects, bool selectedOnly, bool record) const;
+    // Record and Apply over the venue of the scene's project; nothing for a scene outside a project. These are
+    // the two steps of changing the project's current scene: the scene left records, the new one applies.
+    void Record(bool selectedOnly, bool record);
+    void Apply(bool selectedOnly, bool record) const;
     // The object of this identifier in the list or in any of its groups, or null.
     static Object* FindObject(const DocumentNodeList<Selectable>& objects, const Core::Types::Uuid& identifier);
 

@@ -3,6 +3,7 @@
 #include "Model/Base/Document.h"
 #include "Model/Base/Group.h"
 #include "Model/Base/Object.h"
+#include "Model/Base/Project.h"
 
 #include <algorithm>
 
@@ -101,10 +102,7 @@ void Selection::RootGroupsCollector::VisitGroup(Group* group)
 
 // Selection
 
-Selection::Selection(Document* document, const DocumentNodeList<Selectable>& objects)
-    : document(document), objects(objects)
-{
-}
+Selection::Selection(Project& project) : project(project) {}
 
 bool Selection::IsSpecialKind(const Object& object)
 {
@@ -140,18 +138,18 @@ float Selection::GetViewDepth(const Vector3f& p, const Matrix4f& view, std::int3
 
 void Selection::Clear()
 {
-    Document::ChangeScope scope(document);
+    Document::ChangeScope scope(&project);
     SetVisitor visitor(false, true);
     visitor.filter = ProjectVisitor::FilterAll;
     visitor.scope = ProjectVisitor::ScopeObjectsAndViews;
-    TraverseSelectables(objects, visitor);
+    project.Accept(visitor, false);
 }
 
 void Selection::SelectNode(Selectable* node, bool select)
 {
     if (!node)
         return;
-    Document::ChangeScope scope(document);
+    Document::ChangeScope scope(&project);
     SetVisitor visitor(select, true);
     node->Traverse(visitor);
 }
@@ -170,7 +168,7 @@ void Selection::Invert(Selectable* node)
 bool Selection::ApplyPick(std::vector<PickedNode> picked, const Matrix4f& view, std::int32_t mode,
                           std::int32_t projectionKind, bool nearestOnly, bool selectGroups)
 {
-    Document::ChangeScope scope(document);
+    Document::ChangeScope scope(&project);
     picked.erase(std::remove_if(picked.begin(), picked.end(), [](const PickedNode& p) { return !p.node; }),
                  picked.end());
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Core/Types/Composite/Matrix4f.h"
-#include "Model/Base/DocumentNodeList.h"
 #include "Model/Base/ProjectVisitor.h"
 #include "Model/Base/Selectable.h"
 
@@ -11,9 +10,9 @@
 namespace Model::Base
 {
 
-class Document;
 class Group;
 class Object;
+class Project;
 
 // The selection operations of a project: clearing, selecting a node with its members, and applying a pick made
 // in a view with replace, add and toggle semantics. Each runs inside one change (continuing the calling thread's
@@ -41,8 +40,8 @@ public:
         float depth = 0.0f;
     };
 
-    // The selection of a document whose venue is the list of selectables (the project's objects and groups).
-    Selection(Document* document, const DocumentNodeList<Selectable>& objects);
+    // The selection of the project's venue (its objects and groups).
+    explicit Selection(Project& project);
 
     // Deselects every selectable, cameras and focus planes included.
     void Clear();
@@ -113,8 +112,7 @@ public:
 private:
     void Invert(Selectable* node);
 
-    Document* const document;
-    const DocumentNodeList<Selectable>& objects;
+    Project& project;
 };
 
 } // namespace Model::Base

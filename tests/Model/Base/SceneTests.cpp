@@ -1,17 +1,18 @@
 #include "Model/Base/Group.h"
 #include "Model/Base/Object.h"
+#include "Model/Base/Project.h"
 #include "Model/Base/Scene.h"
-#include "SelectableTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-using namespace SelectableTesting;
+using namespace Model::Base;
 using Core::Types::Uuid;
 using Core::Types::Composite::Matrix4f;
 using Kind = Object::Kind;
@@ -42,14 +43,18 @@ class SceneVenue
 public:
     SceneVenue()
     {
+        a = new Scene(&project);
+        b = new Scene(&project);
+        project.Scenes.AddWithoutUndo(a);
+        project.Scenes.AddWithoutUndo(b);
         group = new Group(&project);
         group->SetIdentifier(Uuid::Create());
-        project.objects.AddWithoutUndo(group);
+        project.Objects.AddWithoutUndo(group);
         chair = Add(1.0f, true);
         table = Add(1.0f, true, group);
         lamp = Add(1.0f, false);
-        a.SetIdentifier(Uuid::Create());
-        b.SetIdentifier(Uuid::Create());
+        a->SetIdentifier(Uuid::Create());
+        b->SetIdentifier(Uuid::Create());
     }
 
     Piece* Add(float x, bool inScenes, Group* into = nullptr)
@@ -61,15 +66,15 @@ public:
         if (into)
             into->Members.AddWithoutUndo(piece);
         else
-            project.objects.AddWithoutUndo(piece);
+            project.Objects.AddWithoutUndo(piece);
         return piece;
     }
 
     // What changing the current scene does: the scene left stores the arrangement, the new one applies its own.
-    void Switch(Scene& from, Scene& to, bool record)
+    void Switch(Scene* from, Scene* to, bool record)
     {
-        from.Record(project.objects, false, record);
-        to.Apply(project.objects, false, record);
+        from->Record(false, record);
+        to->Apply(false, record);
     }
 
     const Scene::ObjectRecord* RecordOf(const Scene& scene, const Object* object) const
@@ -82,13 +87,14 @@ public:
         return nullptr;
     }
 
-    TestProject project;
+    std::unique_ptr<Project> owner = Project::Create(nullptr);
+    Project& project = *owner;
+    Scene* a;
+    Scene* b;
     Group* group;
     Piece* chair;
     Piece* table;
     Piece* lamp;
-    Scene a{&project};
-    Scene b{&project};
 };
 
 TEST(SceneTests, RecordTakesTheObjectsInScenesAndApplyPutsThemBack)
@@ -96,25 +102,25 @@ TEST(SceneTests, RecordTakesTheObjectsInScenesAndApplyPutsThemBack)
     SceneVenue venue;
     *venue.table->Hidden.GetValuePointer() = true;
     const std::size_t steps = venue.project.GetUndo().GetUndoStepCount();
-    venue.a.Record(venue.project.objects, false, false);
+    venue.a->Record(venue.project.Objects, false, false);
     EXPECT_EQ(venue.project.GetUndo().GetUndoStepCount(), steps);
-    ASSERT_EQ(venue.a.ObjectRecords.GetCount(), 2u);
-    const Scene::ObjectRecord* table = venue.RecordOf(venue.a, venue.table);
+    ASSERT_EQ(venue.a->ObjectRecords.GetCount(), 2u);
+    const Scene::ObjectRecord* table = venue.RecordOf(*venue.a, venue.table);
     ASSERT_NE(table, nullptr) << "objects inside groups are recorded";
     EXPECT_TRUE(table->Hidden);
     EXPECT_EQ(table->Transformation, At(1.0f));
-    EXPECT_EQ(venue.RecordOf(venue.a, venue.lamp), nullptr);
+    EXPECT_EQ(venue.RecordOf(*venue.a, venue.lamp), nullptr);
 
     venue.chair->Transformation.Set(At(5.0f), false);
     venue.table->Hidden.Set(false, false);
     venue.lamp->Transformation.Set(At(5.0f), false);
     // A record of the lamp (made while it took part in scenes) does not move it now that it takes no part.
-    venue.a.ObjectRecords.AddWithoutUndo(
+    venue.a->ObjectRecords.AddWithoutUndo(
         new Scene::ObjectRecord(&venue.project, venue.lamp->GetIdentifier(), At(9), true));
     // A record of an object that has gone is passed over.
-    venue.a.ObjectRecords.AddWithoutUndo(new Scene::ObjectRecord(&venue.project, Uuid::Create(), At(9), true));
+    venue.a->ObjectRecords.AddWithoutUndo(new Scene::ObjectRecord(&venue.project, Uuid::Create(), At(9), true));
 
-    venue.a.Apply(venue.project.objects, false, false);
+    venue.a->Apply(venue.project.Objects, false, false);
     EXPECT_EQ(XOf(venue.chair), 1.0f);
     EXPECT_TRUE(venue.table->Hidden.Get());
     EXPECT_EQ(XOf(venue.lamp), 5.0f);
@@ -138,7 +144,7 @@ TEST(SceneTests, SwitchingAwayAndBackRestoresTheMovesMadeWhileASceneWasCurrent)
     // Switching to the scene that is current re-captures and applies the same arrangement.
     venue.Switch(venue.a, venue.a, false);
     EXPECT_EQ(XOf(venue.chair), 3.0f);
-    EXPECT_EQ(venue.a.ObjectRecords.GetCount(), 2u);
+    EXPECT_EQ(venue.a->ObjectRecords.GetCount(), 2u);
 }
 
 TEST(SceneTests, RecordingSelectedObjectsReplacesOnlyTheirRecords)
@@ -147,25 +153,25 @@ TEST(SceneTests, RecordingSelectedObjectsReplacesOnlyTheirRecords)
     {
         SceneVenue venue;
         Piece* gone = venue.Add(1.0f, true);
-        venue.a.Record(venue.project.objects, false, false);
-        ASSERT_EQ(venue.a.ObjectRecords.GetCount(), 3u);
-        venue.project.objects.RemoveAt(venue.project.objects.IndexOf(gone));
+        venue.a->Record(venue.project.Objects, false, false);
+        ASSERT_EQ(venue.a->ObjectRecords.GetCount(), 3u);
+        venue.project.Objects.RemoveAt(venue.project.Objects.IndexOf(gone));
 
         venue.chair->SetSelected(true);
         venue.chair->Transformation.Set(At(4.0f), false);
         venue.table->Transformation.Set(At(4.0f), false);
         const std::size_t steps = venue.project.GetUndo().GetUndoStepCount();
-        venue.a.Record(venue.project.objects, true, record);
-        ASSERT_EQ(venue.a.ObjectRecords.GetCount(), 3u) << record;
-        EXPECT_EQ(venue.RecordOf(venue.a, venue.chair)->Transformation, At(4.0f)) << record;
-        EXPECT_EQ(venue.RecordOf(venue.a, venue.table)->Transformation, At(1.0f)) << record;
-        EXPECT_EQ(venue.a.ObjectRecords[2]->ObjectIdentifier, venue.chair->GetIdentifier()) << "appended";
+        venue.a->Record(venue.project.Objects, true, record);
+        ASSERT_EQ(venue.a->ObjectRecords.GetCount(), 3u) << record;
+        EXPECT_EQ(venue.RecordOf(*venue.a, venue.chair)->Transformation, At(4.0f)) << record;
+        EXPECT_EQ(venue.RecordOf(*venue.a, venue.table)->Transformation, At(1.0f)) << record;
+        EXPECT_EQ(venue.a->ObjectRecords[2]->ObjectIdentifier, venue.chair->GetIdentifier()) << "appended";
         EXPECT_EQ(venue.project.GetUndo().GetUndoStepCount(), steps + (record ? 2u : 0u)) << record;
 
         // Applying to the selection alone moves the chair only.
         venue.chair->Transformation.Set(At(7.0f), false);
         venue.table->Transformation.Set(At(7.0f), false);
-        venue.a.Apply(venue.project.objects, true, false);
+        venue.a->Apply(venue.project.Objects, true, false);
         EXPECT_EQ(XOf(venue.chair), 4.0f);
         EXPECT_EQ(XOf(venue.table), 7.0f);
     }
@@ -174,38 +180,49 @@ TEST(SceneTests, RecordingSelectedObjectsReplacesOnlyTheirRecords)
 TEST(SceneTests, UndoOfARecordedSceneChangeRestoresTheObjectsAndTheRecords)
 {
     SceneVenue venue;
-    venue.b.Record(venue.project.objects, false, false); // b: chair and table at 1
+    venue.b->Record(venue.project.Objects, false, false); // b: chair and table at 1
     venue.chair->Transformation.Set(At(6.0f), false);
     venue.table->Hidden.Set(true, false);
-    venue.a.Record(venue.project.objects, false, false); // a: chair at 6, table hidden
-    venue.chair->Transformation.Set(At(8.0f), false);    // moved while a is current
+    venue.a->Record(venue.project.Objects, false, false); // a: chair at 6, table hidden
+    venue.chair->Transformation.Set(At(8.0f), false);     // moved while a is current
 
     venue.project.BeginChange(Document::BeginNewGroup);
     venue.Switch(venue.a, venue.b, true);
     venue.project.EndChange(Document::EndCommit);
     EXPECT_EQ(XOf(venue.chair), 1.0f);
     EXPECT_FALSE(venue.table->Hidden.Get());
-    EXPECT_EQ(venue.RecordOf(venue.a, venue.chair)->Transformation, At(8.0f));
+    EXPECT_EQ(venue.RecordOf(*venue.a, venue.chair)->Transformation, At(8.0f));
     EXPECT_EQ(venue.project.GetUndo().GetUndoGroupCount(), 1u);
 
     venue.project.GetUndo().Undo();
     EXPECT_EQ(XOf(venue.chair), 8.0f);
     EXPECT_TRUE(venue.table->Hidden.Get());
-    ASSERT_EQ(venue.a.ObjectRecords.GetCount(), 2u);
-    EXPECT_EQ(venue.RecordOf(venue.a, venue.chair)->Transformation, At(6.0f));
+    ASSERT_EQ(venue.a->ObjectRecords.GetCount(), 2u);
+    EXPECT_EQ(venue.RecordOf(*venue.a, venue.chair)->Transformation, At(6.0f));
 
     venue.project.GetUndo().Redo();
     EXPECT_EQ(XOf(venue.chair), 1.0f);
-    EXPECT_EQ(venue.RecordOf(venue.a, venue.chair)->Transformation, At(8.0f));
+    EXPECT_EQ(venue.RecordOf(*venue.a, venue.chair)->Transformation, At(8.0f));
+}
+
+TEST(SceneTests, ASceneOutsideAProjectRecordsAndAppliesNothing)
+{
+    SceneVenue venue;
+    Scene loose(nullptr);
+    loose.ObjectRecords.AddWithoutUndo(new Scene::ObjectRecord(nullptr, venue.chair->GetIdentifier(), At(9), true));
+    loose.Apply(false, false);
+    EXPECT_EQ(XOf(venue.chair), 1.0f);
+    loose.Record(false, false);
+    EXPECT_EQ(loose.ObjectRecords.GetCount(), 1u);
 }
 
 TEST(SceneTests, ObjectsFoundByIdentifierInGroupsOnly)
 {
     SceneVenue venue;
-    EXPECT_EQ(Scene::FindObject(venue.project.objects, venue.table->GetIdentifier()), venue.table);
-    EXPECT_EQ(Scene::FindObject(venue.project.objects, venue.group->GetIdentifier()), nullptr)
+    EXPECT_EQ(Scene::FindObject(venue.project.Objects, venue.table->GetIdentifier()), venue.table);
+    EXPECT_EQ(Scene::FindObject(venue.project.Objects, venue.group->GetIdentifier()), nullptr)
         << "a group is no object";
-    EXPECT_EQ(Scene::FindObject(venue.project.objects, Uuid::Create()), nullptr);
+    EXPECT_EQ(Scene::FindObject(venue.project.Objects, Uuid::Create()), nullptr);
 }
 
 } // namespace

@@ -1,17 +1,19 @@
 #include "Model/Base/Group.h"
 #include "Model/Base/Object.h"
+#include "Model/Base/Project.h"
 #include "Model/Base/Selection.h"
-#include "SelectableTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-using namespace SelectableTesting;
+using namespace Model::Base;
 using Core::Types::Composite::Matrix4f;
 using Core::Types::Composite::Vector3f;
 using Kind = Object::Kind;
@@ -42,7 +44,7 @@ public:
         if (into)
             into->Members.AddWithoutUndo(piece);
         else
-            project.objects.AddWithoutUndo(piece);
+            project.Objects.AddWithoutUndo(piece);
         return piece;
     }
     Group* AddGroup(Group* into = nullptr)
@@ -51,7 +53,7 @@ public:
         if (into)
             into->Members.AddWithoutUndo(group);
         else
-            project.objects.AddWithoutUndo(group);
+            project.Objects.AddWithoutUndo(group);
         return group;
     }
     // The names of the selected pieces in the order of their selection numbers, then "group" per selected group.
@@ -59,7 +61,7 @@ public:
     {
         std::vector<std::pair<std::int32_t, std::string>> found;
         std::int32_t groups = 0;
-        Collect(project.objects, found, groups);
+        Collect(project.Objects, found, groups);
         std::sort(found.begin(), found.end());
         std::vector<std::string> names;
         for (const auto& [order, name] : found)
@@ -69,8 +71,9 @@ public:
         return names;
     }
 
-    TestProject project;
-    Selection selection{&project, project.objects};
+    std::unique_ptr<Project> owner = Project::Create(nullptr);
+    Project& project = *owner;
+    Selection selection{project};
 
 private:
     static void Collect(const DocumentNodeList<Selectable>& list,
@@ -149,7 +152,7 @@ TEST(SelectionTests, SetVisitorWithoutSpecialKindsDeselectsThem)
         pieces.back()->SetSelected(true);
     }
     Selection::SetVisitor visitor(true, false);
-    TraverseSelectables(venue.project.objects, visitor);
+    TraverseSelectables(venue.project.Objects, visitor);
     for (std::int32_t kind = 0; kind <= 12; ++kind)
     {
         const bool special = kind == 0 || kind == 8 || kind == 9 || kind == 10 || kind == 12;
@@ -362,7 +365,7 @@ TEST(SelectionTests, ExistsVisitorCountsSelectionAndFocusPlanes)
     venue.Add("unselected");
     group->SetSelected(true);
     Selection::ExistsVisitor visitor;
-    TraverseSelectables(venue.project.objects, visitor);
+    TraverseSelectables(venue.project.Objects, visitor);
     EXPECT_EQ(visitor.selectedCount, 4);
     EXPECT_EQ(visitor.selectedTopLevelCount, 2); // the group and "top"
     EXPECT_EQ(visitor.selectedFocusPlaneCount, 1);
@@ -378,7 +381,7 @@ TEST(SelectionTests, CopyToHighlightMirrorsSelectedWithoutUndo)
     a->SetSelected(true);
     b->Highlighted.Set(true, false);
     Selection::CopyToHighlightVisitor visitor;
-    TraverseSelectables(venue.project.objects, visitor);
+    TraverseSelectables(venue.project.Objects, visitor);
     EXPECT_TRUE(a->IsHighlighted());
     EXPECT_FALSE(b->IsHighlighted());
     EXPECT_EQ(venue.project.GetUndo().GetUndoStepCount(), 0u);
@@ -396,11 +399,11 @@ TEST(SelectionTests, RootGroupsCollectorTakesTopLevelGroupsThatPassTheFilter)
     second->SetSelected(true);
 
     Selection::RootGroupsCollector all;
-    TraverseSelectables(venue.project.objects, all);
+    TraverseSelectables(venue.project.Objects, all);
     EXPECT_EQ(all.groups, (std::vector<Group*>{first, second, unselected}));
 
     Selection::RootGroupsCollector selected(ProjectVisitor::FilterSelected, ProjectVisitor::ScopeProject);
-    TraverseSelectables(venue.project.objects, selected);
+    TraverseSelectables(venue.project.Objects, selected);
     EXPECT_EQ(selected.groups, (std::vector<Group*>{first, second}));
 }
 
