@@ -472,4 +472,19 @@ TEST_F(DragAndDropTests, SubclassedControlsDragAndTakeDropsAcrossThreads)
     EXPECT_EQ(from->GetDrag(), nullptr);
     EXPECT_EQ(Native::GetFocus(), toWindow);
     EXPECT_EQ(Native::GetCursor(), Cursors::Arrow);
+
+    // Escape reaching the focused control of the dragging thread cancels the drag there too.
+    Native::SetFocus(fromWindow);
+    Native::Input::AdvanceTime(1000);
+    Native::Input::MouseDown(fx, fy);
+    Native::Input::MouseMove(tx, ty);
+    ASSERT_TRUE(Settle(sourceWindow));
+    ASSERT_NE(from->GetDrag(), nullptr);
+    log.Take();
+    Native::Input::Key(Native::Keys::Escape);
+    ASSERT_TRUE(Settle(sourceWindow));
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"ended", "control left"}));
+    EXPECT_EQ(from->GetDrag(), nullptr);
+    EXPECT_EQ(Native::GetCapture(), Native::NoWindow);
+    EXPECT_EQ(Native::GetCursor(), Cursors::Arrow);
 }
