@@ -1263,6 +1263,8 @@ std::intptr_t DefWindowProc(WindowHandle window, std::uint32_t message, std::uin
         canvas->FillRect(GetClientRect(window), color);
         return 1;
     }
+    case Messages::CharToItem:
+        return -1; // the list box does its own handling
     case Messages::RightButtonUp: {
         int x = PointX(lParam), y = PointY(lParam);
         ClientToScreen(window, x, y);

@@ -106,8 +106,11 @@ struct ItemList
 };
 // Draws the items from top on in the area: owner-drawn lists ask the owner (DrawItem, sent to it with the
 // control id), others draw their texts. highlighted is drawn selected.
+// Items scrolled sideways by scrollX are drawn that far to the left, itemWidth wide (the area's width when it is
+// narrower).
 void DrawItems(Paint::Canvas& canvas, WindowHandle owner, WindowHandle control, unsigned controlType,
-               const ItemList& list, const Paint::Rect& area, int highlighted, bool focused);
+               const ItemList& list, const Paint::Rect& area, int highlighted, bool focused, int scrollX = 0,
+               int itemWidth = 0);
 // Asks the owner of an owner-drawn list for the item height (MeasureItem); keeps the given one without answer.
 int MeasureItemHeight(WindowHandle owner, WindowHandle control, unsigned controlType, int itemId, int height);
 

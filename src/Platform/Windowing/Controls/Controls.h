@@ -50,6 +50,8 @@ struct StaticColors
     Paint::Rgb background = 0;
     bool fillBackground = true;
 };
+// An edit box that can be typed in asks its parent the same way with ControlColorEdit (wParam: pointer to the
+// colours, lParam: the edit box) before it draws its text; the background fill is the edit box's own.
 
 // Owner drawing: the parent receives MeasureItem (lParam: MeasureItemData*) once when an owner-drawn list is made
 // and DrawItem (lParam: DrawItemData*) for every item to draw; wParam is the control id.
@@ -164,6 +166,11 @@ namespace ListBoxStyles
 constexpr std::uint32_t Notify = 0x0001;
 constexpr std::uint32_t OwnerDrawFixed = 0x0010;
 constexpr std::uint32_t HasStrings = 0x0040;
+constexpr std::uint32_t NoIntegralHeight = 0x0100; // the height is kept as given (every list box does so)
+// Typed characters are offered to the parent first: CharToItem with the character in the low 16 bits of wParam
+// and the selection in the high 16 bits, lParam the list box. The answer -2 means handled, -1 the list box's own
+// handling, 0 or more selects that item.
+constexpr std::uint32_t WantKeyboardInput = 0x0400;
 } // namespace ListBoxStyles
 namespace ListBoxMessages
 {
@@ -183,6 +190,11 @@ constexpr std::uint32_t SetItemData = 0x019A;
 constexpr std::uint32_t SetItemHeight = 0x01A0;
 constexpr std::uint32_t GetItemHeight = 0x01A1;
 constexpr std::uint32_t ItemFromPoint = 0x01A9; // lParam: point; returns the index or -1
+// The width the items need; with the horizontal-scroll style a wider extent than the items' area gives a bar
+// and the items scroll sideways. The list box scrolls itself by sending itself the scroll messages (from its
+// bars and the wheel), so a subclass sees every scroll before it happens.
+constexpr std::uint32_t GetHorizontalExtent = 0x0193;
+constexpr std::uint32_t SetHorizontalExtent = 0x0194;
 } // namespace ListBoxMessages
 namespace ListBoxNotifications
 {

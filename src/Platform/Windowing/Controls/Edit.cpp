@@ -149,6 +149,17 @@ void Paint(WindowHandle window, EditState& state)
     if (Paint::Intersect(area, canvas->GetClip()).IsEmpty() || !canvas->Context())
         return;
     Paint::Rgb textColor = Paint::GetSystemColor(enabled ? Paint::SystemColor::WindowText : Paint::SystemColor::GrayText);
+    WindowHandle parent = GetParent(window);
+    if (!grey && parent != NoWindow)
+    {
+        // The parent may colour the text (a list showing an invalid entry in red).
+        StaticColors asked;
+        asked.text = textColor;
+        asked.background = Paint::GetSystemColor(Paint::SystemColor::Window);
+        if (SendMessage(parent, M::ControlColorEdit, reinterpret_cast<std::uintptr_t>(&asked),
+                        static_cast<std::intptr_t>(window)) != 0)
+            textColor = asked.text;
+    }
     int lineHeight = font->LineHeight();
     int top = area.top + std::max(0, (area.Height() - lineHeight) / 2);
     int x0 = area.left - state.scroll;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cairo.h>
+#include <cstdlib>
 
 namespace Platform::Windowing::Controls
 {
@@ -57,8 +58,10 @@ void ItemList::ShowItem(int index, int height)
 }
 
 void DrawItems(Paint::Canvas& canvas, WindowHandle owner, WindowHandle control, unsigned controlType,
-               const ItemList& list, const Paint::Rect& area, int highlighted, bool focused)
+               const ItemList& list, const Paint::Rect& area, int highlighted, bool focused, int scrollX, int itemWidth)
 {
+    int left = area.left - scrollX;
+    int right = left + std::max(itemWidth, area.Width());
     canvas.FillRect(area, Paint::SystemColor::Window);
     cairo_t* cr = canvas.Context();
     if (!cr)
@@ -69,7 +72,7 @@ void DrawItems(Paint::Canvas& canvas, WindowHandle owner, WindowHandle control, 
     canvas.SelectFont(GetControlFont(control));
     for (int index = list.top, y = area.top; index < list.Count() && y < area.bottom; ++index, y += list.itemHeight)
     {
-        Paint::Rect rect{area.left, y, area.right, y + list.itemHeight};
+        Paint::Rect rect{left, y, right, y + list.itemHeight};
         bool selected = index == highlighted;
         if (list.ownerDraw)
         {
@@ -124,11 +127,13 @@ struct ListBoxState
 {
     Detail::ItemList list;
     bool focused = false;
-    bool selecting = false;    // left button held in the items
-    bool barPressed = false;   // left button held on the scroll bar
+    bool selecting = false;     // left button held in the items
+    bool barPressed = false;    // left button held on a scroll bar
+    bool horizontalBar = false; // the bar held is the horizontal one
     ScrollPart barPart = ScrollPart::None;
     int grab = 0;
-    bool tracking = false;
+    int extent = 0;  // the width the items need (horizontal extent)
+    int scrollX = 0; // how far the items are scrolled sideways
 };
 
 Detail::Registry<ListBoxState>& States()
@@ -144,23 +149,40 @@ Rect Inner(WindowHandle window)
     return Rect{client.left + edge, client.top + edge, client.right - edge, client.bottom - edge};
 }
 
-bool NeedsBar(const ListBoxState& state, const Rect& inner)
+// Where the items and the bars lie: the vertical bar when the items do not fit in height, the horizontal one
+// (with the horizontal-scroll style) when the extent is wider than the items' area.
+struct Layout
 {
-    return state.list.Count() * state.list.itemHeight > inner.Height();
+    Rect items;
+    Rect verticalBar;
+    Rect horizontalBar;
+    bool vertical = false;
+    bool horizontal = false;
+};
+
+Layout LayoutOf(WindowHandle window, const ListBoxState& state)
+{
+    Rect inner = Inner(window);
+    Layout layout;
+    int needed = state.list.Count() * state.list.itemHeight;
+    bool sideways = (GetStyle(window) & Styles::HorizontalScroll) != 0;
+    layout.vertical = needed > inner.Height();
+    layout.horizontal = sideways && state.extent > inner.Width() - (layout.vertical ? BarWidth : 0);
+    if (layout.horizontal && !layout.vertical)
+        layout.vertical = needed > inner.Height() - BarWidth;
+    layout.items = inner;
+    if (layout.vertical)
+        layout.items.right = std::max(inner.left, inner.right - BarWidth);
+    if (layout.horizontal)
+        layout.items.bottom = std::max(inner.top, inner.bottom - BarWidth);
+    layout.verticalBar = Rect{layout.items.right, inner.top, inner.right, layout.items.bottom};
+    layout.horizontalBar = Rect{inner.left, layout.items.bottom, layout.items.right, inner.bottom};
+    return layout;
 }
 
 Rect ItemArea(WindowHandle window, const ListBoxState& state)
 {
-    Rect inner = Inner(window);
-    if (NeedsBar(state, inner))
-        inner.right = std::max(inner.left, inner.right - BarWidth);
-    return inner;
-}
-
-Rect BarArea(WindowHandle window)
-{
-    Rect inner = Inner(window);
-    return Rect{std::max(inner.left, inner.right - BarWidth), inner.top, inner.right, inner.bottom};
+    return LayoutOf(window, state).items;
 }
 
 ScrollState BarState(const ListBoxState& state, const Rect& items)
@@ -175,6 +197,40 @@ ScrollState BarState(const ListBoxState& state, const Rect& items)
     none.mask = 0;
     scroll.Apply(none);
     return scroll;
+}
+
+ScrollState HorizontalBarState(const ListBoxState& state, const Rect& items)
+{
+    ScrollState scroll;
+    scroll.minimum = 0;
+    scroll.maximum = std::max(0, state.extent - 1);
+    scroll.page = static_cast<unsigned>(std::max(1, items.Width()));
+    scroll.position = state.scrollX;
+    scroll.trackPosition = state.scrollX;
+    ScrollInfo none;
+    none.mask = 0;
+    scroll.Apply(none);
+    return scroll;
+}
+
+// Moves the items sideways (kept within what the extent allows) and keeps the window's horizontal scroll state
+// in step, so that GetScrollPosition tells how far they are scrolled.
+void SetScrollX(WindowHandle window, ListBoxState& state, int x)
+{
+    Rect items = ItemArea(window, state);
+    x = std::clamp(x, 0, std::max(0, state.extent - items.Width()));
+    if (x != state.scrollX)
+    {
+        state.scrollX = x;
+        InvalidateRect(window, nullptr, true);
+    }
+    ScrollInfo info;
+    info.mask = ScrollMask::Range | ScrollMask::Page | ScrollMask::Position;
+    info.minimum = 0;
+    info.maximum = std::max(0, state.extent - 1);
+    info.page = static_cast<unsigned>(std::max(0, items.Width()));
+    info.position = state.scrollX;
+    SetScrollInfo(window, ScrollBarKind::Horizontal, info, false);
 }
 
 void SetTop(WindowHandle window, ListBoxState& state, int top)
@@ -220,14 +276,91 @@ void Paint(WindowHandle window, ListBoxState& state)
     canvas->FillRect(client, Paint::SystemColor::Window);
     if (GetExtendedStyle(window) & ClientEdge)
         Detail::DrawSunkenEdge(*canvas, client);
+    Layout layout = LayoutOf(window, state);
+    Detail::DrawItems(*canvas, GetParent(window), window, OwnerDraw::ListBox, state.list, layout.items,
+                      state.list.selection, state.focused, state.scrollX, state.extent);
+    bool enabled = IsWindowEnabled(window);
+    if (layout.vertical)
+        DrawScrollBar(*canvas, BarState(state, layout.items), layout.verticalBar, true, enabled);
+    if (layout.horizontal)
+        DrawScrollBar(*canvas, HorizontalBarState(state, layout.items), layout.horizontalBar, false, enabled);
+    if (layout.vertical && layout.horizontal)
+        canvas->FillRect(Rect{layout.verticalBar.left, layout.horizontalBar.top, layout.verticalBar.right,
+                              layout.horizontalBar.bottom},
+                         Paint::SystemColor::ButtonFace);
+}
+
+// Scrolls as a scroll message asks (from the list box's own bars and wheel, or from anyone else).
+void Scroll(WindowHandle window, ListBoxState& state, bool vertical, unsigned code, int position)
+{
     Rect items = ItemArea(window, state);
-    Detail::DrawItems(*canvas, GetParent(window), window, OwnerDraw::ListBox, state.list, items, state.list.selection,
-                      state.focused);
-    if (NeedsBar(state, Inner(window)))
+    if (vertical)
     {
-        ScrollState scroll = BarState(state, items);
-        DrawScrollBar(*canvas, scroll, BarArea(window), true, IsWindowEnabled(window));
+        int visible = state.list.VisibleCount(items.Height());
+        switch (code)
+        {
+        case ScrollCodes::LineUp:
+            SetTop(window, state, state.list.top - 1);
+            break;
+        case ScrollCodes::LineDown:
+            SetTop(window, state, state.list.top + 1);
+            break;
+        case ScrollCodes::PageUp:
+            SetTop(window, state, state.list.top - visible);
+            break;
+        case ScrollCodes::PageDown:
+            SetTop(window, state, state.list.top + visible);
+            break;
+        case ScrollCodes::ThumbTrack:
+        case ScrollCodes::ThumbPosition:
+            SetTop(window, state, position);
+            break;
+        case ScrollCodes::Top:
+            SetTop(window, state, 0);
+            break;
+        case ScrollCodes::Bottom:
+            SetTop(window, state, state.list.Count());
+            break;
+        default:
+            break;
+        }
+        return;
     }
+    // A line sideways is the width of a digit, as a character's average.
+    int line = std::max(1, Paint::MeasureText(GetControlFont(window), "0").width);
+    switch (code)
+    {
+    case ScrollCodes::LineUp:
+        SetScrollX(window, state, state.scrollX - line);
+        break;
+    case ScrollCodes::LineDown:
+        SetScrollX(window, state, state.scrollX + line);
+        break;
+    case ScrollCodes::PageUp:
+        SetScrollX(window, state, state.scrollX - items.Width());
+        break;
+    case ScrollCodes::PageDown:
+        SetScrollX(window, state, state.scrollX + items.Width());
+        break;
+    case ScrollCodes::ThumbTrack:
+    case ScrollCodes::ThumbPosition:
+        SetScrollX(window, state, position);
+        break;
+    case ScrollCodes::Top:
+        SetScrollX(window, state, 0);
+        break;
+    case ScrollCodes::Bottom:
+        SetScrollX(window, state, state.extent);
+        break;
+    default:
+        break;
+    }
+}
+
+void SendScroll(WindowHandle window, bool vertical, unsigned code, int position = 0)
+{
+    SendMessage(window, vertical ? Windowing::Messages::VerticalScroll : Windowing::Messages::HorizontalScroll,
+                (static_cast<std::uintptr_t>(position & 0xFFFF) << 16) | code, 0);
 }
 
 std::intptr_t TextOrData(const ListBoxState& state, std::intptr_t lParam, std::string& text)
@@ -237,8 +370,7 @@ std::intptr_t TextOrData(const ListBoxState& state, std::intptr_t lParam, std::s
     return state.list.hasStrings ? 0 : lParam;
 }
 
-std::intptr_t ListBoxProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                               std::intptr_t lParam)
+std::intptr_t ListBoxProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
     if (message == M::Create)
     {
@@ -275,6 +407,9 @@ std::intptr_t ListBoxProcedure(WindowHandle window, std::uint32_t message, std::
     case M::Paint:
         Paint(window, s);
         return 0;
+    case M::Size:
+        SetScrollX(window, s, s.scrollX);
+        break;
     case M::GetDialogCode:
         return 0x0001; // arrows
     case M::SetFocus:
@@ -363,13 +498,26 @@ std::intptr_t ListBoxProcedure(WindowHandle window, std::uint32_t message, std::
         int next = current;
         switch (key)
         {
-        case Windowing::Keys::Up: next = current < 0 ? 0 : current - 1; break;
-        case Windowing::Keys::Down: next = current + 1; break;
-        case Keys::Home: next = 0; break;
-        case Keys::End: next = s.list.Count() - 1; break;
-        case Keys::PageUp: next = current - visible + 1; break;
-        case Keys::PageDown: next = current + visible - 1; break;
-        default: return 0;
+        case Windowing::Keys::Up:
+            next = current < 0 ? 0 : current - 1;
+            break;
+        case Windowing::Keys::Down:
+            next = current + 1;
+            break;
+        case Keys::Home:
+            next = 0;
+            break;
+        case Keys::End:
+            next = s.list.Count() - 1;
+            break;
+        case Keys::PageUp:
+            next = current - visible + 1;
+            break;
+        case Keys::PageDown:
+            next = current + visible - 1;
+            break;
+        default:
+            return 0;
         }
         if (s.list.Count() > 0)
             Select(window, s, std::clamp(next, 0, s.list.Count() - 1), true);
@@ -377,31 +525,45 @@ std::intptr_t ListBoxProcedure(WindowHandle window, std::uint32_t message, std::
     }
     case M::LeftButtonDown:
     case M::LeftButtonDoubleClick: {
-        if (GetFocus() != window)
-            SetFocus(window);
         int x = PointX(lParam), y = PointY(lParam);
-        Rect items = ItemArea(window, s);
-        if (NeedsBar(s, Inner(window)) && BarArea(window).Contains(x, y))
+        Layout layout = LayoutOf(window, s);
+        bool onVertical = layout.vertical && layout.verticalBar.Contains(x, y);
+        bool onHorizontal = layout.horizontal && layout.horizontalBar.Contains(x, y);
+        // The bars belong to the frame: using them leaves the focus where it is.
+        if (!onVertical && !onHorizontal && GetFocus() != window)
+            SetFocus(window);
+        if (onVertical || onHorizontal)
         {
-            ScrollState scroll = BarState(s, items);
-            Rect bar = BarArea(window);
-            s.barPart = ScrollPartAt(scroll, bar, true, x, y);
+            Rect bar = onVertical ? layout.verticalBar : layout.horizontalBar;
+            ScrollState scroll = onVertical ? BarState(s, layout.items) : HorizontalBarState(s, layout.items);
+            s.barPart = ScrollPartAt(scroll, bar, onVertical, x, y);
             s.barPressed = true;
+            s.horizontalBar = onHorizontal;
             SetCapture(window);
-            int visible = s.list.VisibleCount(items.Height());
             switch (s.barPart)
             {
-            case ScrollPart::LineUp: SetTop(window, s, s.list.top - 1); break;
-            case ScrollPart::LineDown: SetTop(window, s, s.list.top + 1); break;
-            case ScrollPart::PageUp: SetTop(window, s, s.list.top - visible); break;
-            case ScrollPart::PageDown: SetTop(window, s, s.list.top + visible); break;
+            case ScrollPart::LineUp:
+                SendScroll(window, onVertical, ScrollCodes::LineUp);
+                break;
+            case ScrollPart::LineDown:
+                SendScroll(window, onVertical, ScrollCodes::LineDown);
+                break;
+            case ScrollPart::PageUp:
+                SendScroll(window, onVertical, ScrollCodes::PageUp);
+                break;
+            case ScrollPart::PageDown:
+                SendScroll(window, onVertical, ScrollCodes::PageDown);
+                break;
             case ScrollPart::Thumb: {
-                int arrow = std::min(bar.Width(), bar.Height() / 2);
-                auto thumb = scroll.ThumbIn(bar.Height() - 2 * arrow, 8);
-                s.grab = y - bar.top - arrow - thumb.offset;
+                int length = onVertical ? bar.Height() : bar.Width();
+                int thickness = onVertical ? bar.Width() : bar.Height();
+                int arrow = std::min(thickness, length / 2);
+                auto thumb = scroll.ThumbIn(length - 2 * arrow, 8);
+                s.grab = (onVertical ? y - bar.top : x - bar.left) - arrow - thumb.offset;
                 break;
             }
-            case ScrollPart::None: break;
+            case ScrollPart::None:
+                break;
             }
             return 0;
         }
@@ -424,11 +586,15 @@ std::intptr_t ListBoxProcedure(WindowHandle window, std::uint32_t message, std::
         int x = PointX(lParam), y = PointY(lParam);
         if (s.barPressed && s.barPart == ScrollPart::Thumb)
         {
-            Rect items = ItemArea(window, s);
-            Rect bar = BarArea(window);
-            int arrow = std::min(bar.Width(), bar.Height() / 2);
-            ScrollState scroll = BarState(s, items);
-            SetTop(window, s, scroll.PositionAt(y - bar.top - arrow - s.grab, bar.Height() - 2 * arrow, 8));
+            Layout layout = LayoutOf(window, s);
+            bool vertical = !s.horizontalBar;
+            Rect bar = vertical ? layout.verticalBar : layout.horizontalBar;
+            int length = vertical ? bar.Height() : bar.Width();
+            int thickness = vertical ? bar.Width() : bar.Height();
+            int arrow = std::min(thickness, length / 2);
+            ScrollState scroll = vertical ? BarState(s, layout.items) : HorizontalBarState(s, layout.items);
+            int offset = (vertical ? y - bar.top : x - bar.left) - arrow - s.grab;
+            SendScroll(window, vertical, ScrollCodes::ThumbTrack, scroll.PositionAt(offset, length - 2 * arrow, 8));
         }
         else if (s.selecting)
         {
@@ -444,18 +610,62 @@ std::intptr_t ListBoxProcedure(WindowHandle window, std::uint32_t message, std::
         }
         return 0;
     }
-    case M::LeftButtonUp:
+    case M::LeftButtonUp: {
         s.selecting = false;
+        bool bar = s.barPressed;
         s.barPressed = false;
         if (GetCapture() == window)
             ReleaseCapture();
-        return 0;
-    case M::MouseWheel: {
-        int delta = static_cast<std::int16_t>((wParam >> 16) & 0xFFFF);
-        SetTop(window, s, s.list.top - delta / 40);
+        if (bar)
+        {
+            bool vertical = !s.horizontalBar;
+            if (s.barPart == ScrollPart::Thumb)
+                SendScroll(window, vertical, ScrollCodes::ThumbPosition, vertical ? s.list.top : s.scrollX);
+            if (IsWindow(window))
+                SendScroll(window, vertical, ScrollCodes::EndScroll);
+        }
         return 0;
     }
-    default: break;
+    case M::MouseWheel: {
+        // Three items a notch, one scroll message for each.
+        int delta = static_cast<std::int16_t>((wParam >> 16) & 0xFFFF);
+        int lines = delta / 40;
+        for (int i = 0; i < std::abs(lines) && IsWindow(window); ++i)
+            SendScroll(window, true, lines > 0 ? ScrollCodes::LineUp : ScrollCodes::LineDown);
+        return 0;
+    }
+    case Windowing::Messages::VerticalScroll:
+    case Windowing::Messages::HorizontalScroll:
+        Scroll(window, s, message == Windowing::Messages::VerticalScroll, static_cast<unsigned>(wParam & 0xFFFF),
+               static_cast<int>((wParam >> 16) & 0xFFFF));
+        return 0;
+    case LB::SetHorizontalExtent:
+        s.extent = std::max(0, index);
+        SetScrollX(window, s, s.scrollX);
+        InvalidateRect(window, nullptr, true);
+        return 0;
+    case LB::GetHorizontalExtent:
+        return s.extent;
+    case M::Char: {
+        if (!(GetStyle(window) & ListBoxStyles::WantKeyboardInput))
+            return 0;
+        WindowHandle parent = GetParent(window);
+        if (parent == NoWindow)
+            return 0;
+        std::intptr_t answer =
+            SendMessage(parent, Windowing::Messages::CharToItem,
+                        (wParam & 0xFFFF) | (static_cast<std::uintptr_t>(s.list.selection & 0xFFFF) << 16),
+                        static_cast<std::intptr_t>(window));
+        if (answer >= 0 && IsWindow(window))
+        {
+            auto again = States().Find(window);
+            if (again && answer < again->list.Count())
+                Select(window, *again, static_cast<int>(answer), true);
+        }
+        return 0;
+    }
+    default:
+        break;
     }
     return DefWindowProc(window, message, wParam, lParam);
 }
