@@ -3,6 +3,7 @@
 #include "Core/IO/BlockTree.h"
 #include "Core/Types/Collections/PtrList.h"
 #include "Core/Types/Property.h"
+#include "Core/Windows/WindowHandle.h"
 
 #include <cstdint>
 
@@ -30,6 +31,8 @@ public:
     };
 
     AlternativesProperty(const String& name, std::int32_t selectedValue, PropertyHandler* handler, bool readOnly);
+    // Closes an open editor first.
+    ~AlternativesProperty() override;
 
     // Appends an enabled alternative; when its value is the selected one, its text becomes the selected text.
     Alternative* AddAlternative(const String& text, std::int32_t value);
@@ -37,6 +40,9 @@ public:
 
     // The stored selected text (what is shown).
     virtual String GetSelectedText() const;
+    // Fills a drop-list combo box with one entry per enabled alternative, in list order, each carrying its
+    // value as item data, and selects the current one.
+    virtual void FillComboBox(Windows::WindowHandle box);
     // Takes value and text from the first alternative with the value and tells the handlers unless silent;
     // without such an alternative nothing changes and nobody is told.
     virtual void SetValue(std::int32_t value, bool silent);
@@ -55,12 +61,32 @@ public:
     bool Save(IO::StreamingContext& context, IO::BlockTree* node) override;
     bool Load(IO::StreamingContext& context, IO::BlockTree* node) override;
 
+    // The selected text.
+    int MeasureValue(const Windows::PaintContext& context, int rowHeight) override;
+    void DrawValue(const Windows::PaintContext& context, const Composite::Rectangle& cell, int rowHeight, bool selected,
+                   bool highlighted, bool disabled) override;
+    // A drop-list combo box over the cell (at least its preferred height, centred on the cell when taller),
+    // with its list open at once. It closes when its list closes.
+    bool BeginInlineEdit(InlineEditingHost& host, const Composite::Rectangle& cell) override;
+    void EndInlineEdit() override;
+    // The open editor's combo box, if any.
+    Windows::WindowHandle GetComboBox() const;
+
+    // After the editor's list closed: the entry selected then becomes the value (with notice), and the edit
+    // ends.
+    void OnSelectionChosen(Windows::WindowHandle box);
+    void OnComboBoxClosed(Windows::WindowHandle box);
+
+    class ChoiceBox;
+
 private:
     Alternative* Find(std::int32_t value) const;
 
     Collections::PtrList<Alternative> alternatives;
     std::int32_t value;
     String selectedText;
+    ChoiceBox* comboBox = nullptr;
+    InlineEditingHost* editingHost = nullptr;
 };
 
 } // namespace Core::Types

@@ -28,6 +28,15 @@ public:
     bool Save(IO::StreamingContext& context, IO::BlockTree* node) override;
     bool Load(IO::StreamingContext& context, IO::BlockTree* node) override;
 
+    // A swatch 50 pixels wide.
+    int MeasureValue(const Windows::PaintContext& context, int rowHeight) override;
+    // The swatch from the cell's left + 1 to left + 50 and top + 1 to bottom, in the colour, framed in black.
+    void DrawValue(const Windows::PaintContext& context, const Composite::Rectangle& cell, int rowHeight, bool selected,
+                   bool highlighted, bool disabled) override;
+    // Asks for a colour with the colour chooser, starting at this one; a confirmed choice becomes the colour and
+    // the handlers are told. No editor stays open, so this is always false.
+    bool BeginInlineEdit(InlineEditingHost& host, const Composite::Rectangle& cell) override;
+
 private:
     Color colour;
 };

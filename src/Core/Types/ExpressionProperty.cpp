@@ -1,7 +1,10 @@
 #include "Core/Types/ExpressionProperty.h"
 
 #include "Core/RegistryKey.h"
+#include "Core/Types/Composite/Rectangle.h"
 #include "Core/Types/Expression.h"
+#include "Core/Windows/PaintContext.h"
+#include "Platform/Windowing/Window.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,6 +17,63 @@ ExpressionProperty::ExpressionProperty(const String& name, int valueKind, float 
     : Property(name, handler, false), minimum(minimum), maximum(maximum), value(value), previousValue(value),
       valueKind(valueKind)
 {
+}
+
+ExpressionProperty::~ExpressionProperty()
+{
+    ExpressionProperty::EndInlineEdit();
+}
+
+int ExpressionProperty::MeasureValue(const Windows::PaintContext& context, int)
+{
+    return MeasureValueText(context, GetDisplayText());
+}
+
+void ExpressionProperty::DrawValue(const Windows::PaintContext& context, const Composite::Rectangle& cell, int, bool,
+                                   bool, bool)
+{
+    DrawValueText(context, cell, GetDisplayText());
+}
+
+bool ExpressionProperty::BeginInlineEdit(InlineEditingHost& host, const Composite::Rectangle& cell)
+{
+    EndInlineEdit();
+    auto* box = Windows::Controls::EditBox::CreateNumeric(host.GetInlineEditingWindow(), this, valueKind, 0);
+    if (box == nullptr)
+        return false;
+    editBox = box;
+    PlaceEditor(*box, cell);
+    box->SetNumber(value);
+    editingHost = &host;
+    return true;
+}
+
+void ExpressionProperty::EndInlineEdit()
+{
+    CloseEditBox(editBox, editingHost);
+}
+
+void ExpressionProperty::OnEditCancel(Windows::Controls::EditBox*)
+{
+    EndInlineEdit();
+}
+
+void ExpressionProperty::OnEditChanged(Windows::Controls::EditBox*) {}
+
+bool ExpressionProperty::OnEditCommitted(Windows::Controls::EditBox* box, bool)
+{
+    if (box == nullptr || box != editBox)
+        return false;
+    CommitText(String::FromUtf8(Platform::Windowing::GetWindowText(box->handle)));
+    EndInlineEdit();
+    return true;
+}
+
+void ExpressionProperty::OnEditValidityChanged(Windows::Controls::EditBox*, std::uint32_t) {}
+
+void ExpressionProperty::OnEditAbandoned(Windows::Controls::EditBox*)
+{
+    EndInlineEdit();
 }
 
 void ExpressionProperty::SetValue(float newValue, bool silent)

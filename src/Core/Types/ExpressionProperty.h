@@ -2,6 +2,7 @@
 
 #include "Core/IO/BlockTree.h"
 #include "Core/Types/Property.h"
+#include "Core/Windows/Controls/EditBox.h"
 
 namespace Core
 {
@@ -13,11 +14,13 @@ namespace Core::Types
 
 // A number of a value kind (length, angle, percentage, ...) shown with its unit and typed as an expression;
 // kept within minimum..maximum unless the two are equal. Remembers the value before the last change.
-class ExpressionProperty : public Property, public IO::BlockTree::Streamable
+class ExpressionProperty : public Property, public IO::BlockTree::Streamable, public Windows::Controls::EditBoxHandler
 {
 public:
     ExpressionProperty(const String& name, int valueKind, float value, float minimum, float maximum,
                        PropertyHandler* handler);
+    // Closes an open editor first.
+    ~ExpressionProperty() override;
 
     // Clamps (unless minimum equals maximum; a NaN bound clamps by the other one), moves the old value into the
     // previous value, stores and tells the handlers unless silent.
@@ -49,12 +52,31 @@ public:
     bool Save(IO::StreamingContext& context, IO::BlockTree* node) override;
     bool Load(IO::StreamingContext& context, IO::BlockTree* node) override;
 
+    // The display text (GetDisplayText).
+    int MeasureValue(const Windows::PaintContext& context, int rowHeight) override;
+    void DrawValue(const Windows::PaintContext& context, const Composite::Rectangle& cell, int rowHeight, bool selected,
+                   bool highlighted, bool disabled) override;
+    // An expression edit box of the value kind over the cell, holding the value's edit text.
+    bool BeginInlineEdit(InlineEditingHost& host, const Composite::Rectangle& cell) override;
+    void EndInlineEdit() override;
+    Windows::Controls::EditBox* GetEditBox() const { return editBox; }
+
+    // The editor: Return (with a valid expression) or the focus going (with a valid one) commits through CommitText; an
+    // invalid text is abandoned on focus loss; Escape abandons.
+    void OnEditCancel(Windows::Controls::EditBox* box) override;
+    void OnEditChanged(Windows::Controls::EditBox* box) override;
+    bool OnEditCommitted(Windows::Controls::EditBox* box, bool byReturn) override;
+    void OnEditValidityChanged(Windows::Controls::EditBox* box, std::uint32_t error) override;
+    void OnEditAbandoned(Windows::Controls::EditBox* box) override;
+
 private:
     float minimum;
     float maximum;
     float value;
     float previousValue;
     int valueKind;
+    Windows::Controls::EditBox* editBox = nullptr;
+    InlineEditingHost* editingHost = nullptr;
 };
 
 } // namespace Core::Types

@@ -1,6 +1,8 @@
 #include "Core/Types/IntProperty.h"
 
 #include "Core/RegistryKey.h"
+#include "Core/Types/Composite/Rectangle.h"
+#include "Core/Windows/PaintContext.h"
 
 #include <cstring>
 
@@ -11,6 +13,63 @@ IntProperty::IntProperty(const String& name, std::int32_t value, std::int32_t mi
                          PropertyHandler* handler)
     : Property(name, handler, false), minimum(minimum), maximum(maximum), value(value)
 {
+}
+
+IntProperty::~IntProperty()
+{
+    IntProperty::EndInlineEdit();
+}
+
+int IntProperty::MeasureValue(const Windows::PaintContext& context, int)
+{
+    return MeasureValueText(context, GetText());
+}
+
+void IntProperty::DrawValue(const Windows::PaintContext& context, const Composite::Rectangle& cell, int, bool, bool,
+                            bool)
+{
+    DrawValueText(context, cell, GetText());
+}
+
+bool IntProperty::BeginInlineEdit(InlineEditingHost& host, const Composite::Rectangle& cell)
+{
+    EndInlineEdit();
+    auto* box = Windows::Controls::EditBox::Create(host.GetInlineEditingWindow(), this, 0);
+    if (box == nullptr)
+        return false;
+    editBox = box;
+    PlaceEditor(*box, cell);
+    box->SetInteger(value);
+    editingHost = &host;
+    return true;
+}
+
+void IntProperty::EndInlineEdit()
+{
+    CloseEditBox(editBox, editingHost);
+}
+
+void IntProperty::OnEditCancel(Windows::Controls::EditBox*)
+{
+    EndInlineEdit();
+}
+
+void IntProperty::OnEditChanged(Windows::Controls::EditBox*) {}
+
+bool IntProperty::OnEditCommitted(Windows::Controls::EditBox* box, bool)
+{
+    if (box == nullptr || box != editBox)
+        return false;
+    SetValue(box->GetInteger(), false);
+    EndInlineEdit();
+    return true;
+}
+
+void IntProperty::OnEditValidityChanged(Windows::Controls::EditBox*, std::uint32_t) {}
+
+void IntProperty::OnEditAbandoned(Windows::Controls::EditBox*)
+{
+    EndInlineEdit();
 }
 
 void IntProperty::SetValue(std::int32_t newValue, bool silent)

@@ -2,6 +2,7 @@
 
 #include "Core/IO/BlockTree.h"
 #include "Core/Types/Property.h"
+#include "Core/Windows/Controls/EditBox.h"
 
 #include <cstdint>
 
@@ -13,12 +14,15 @@ class RegistryKey;
 namespace Core::Types
 {
 
-// A whole-number setting, kept within minimum..maximum unless the two are equal.
-class IntProperty : public Property, public IO::BlockTree::Streamable
+// A whole-number setting, kept within minimum..maximum unless the two are equal; edited in place in an
+// integers-only edit box.
+class IntProperty : public Property, public IO::BlockTree::Streamable, public Windows::Controls::EditBoxHandler
 {
 public:
     IntProperty(const String& name, std::int32_t value, std::int32_t minimum, std::int32_t maximum,
                 PropertyHandler* handler);
+    // Closes an open editor first.
+    ~IntProperty() override;
 
     // Stores the value (clamped when minimum and maximum differ) and tells the handlers unless silent.
     virtual void SetValue(std::int32_t value, bool silent);
@@ -40,10 +44,28 @@ public:
     std::int32_t GetMinimum() const { return minimum; }
     std::int32_t GetMaximum() const { return maximum; }
 
+    // The text GetText gives.
+    int MeasureValue(const Windows::PaintContext& context, int rowHeight) override;
+    void DrawValue(const Windows::PaintContext& context, const Composite::Rectangle& cell, int rowHeight, bool selected,
+                   bool highlighted, bool disabled) override;
+    // An integers-only edit box over the cell, holding the value.
+    bool BeginInlineEdit(InlineEditingHost& host, const Composite::Rectangle& cell) override;
+    void EndInlineEdit() override;
+    Windows::Controls::EditBox* GetEditBox() const { return editBox; }
+
+    // The editor: Return or the focus going takes the box's integer (clamped); Escape abandons.
+    void OnEditCancel(Windows::Controls::EditBox* box) override;
+    void OnEditChanged(Windows::Controls::EditBox* box) override;
+    bool OnEditCommitted(Windows::Controls::EditBox* box, bool byReturn) override;
+    void OnEditValidityChanged(Windows::Controls::EditBox* box, std::uint32_t error) override;
+    void OnEditAbandoned(Windows::Controls::EditBox* box) override;
+
 private:
     std::int32_t minimum;
     std::int32_t maximum;
     std::int32_t value;
+    Windows::Controls::EditBox* editBox = nullptr;
+    InlineEditingHost* editingHost = nullptr;
 };
 
 } // namespace Core::Types

@@ -3,9 +3,23 @@
 #include "Core/Destructable.h"
 #include "Core/Types/Collections/PtrList.h"
 #include "Core/Types/String.h"
+#include "Core/Windows/WindowHandle.h"
+
+namespace Core::Windows
+{
+struct PaintContext;
+namespace Controls
+{
+class EditBox;
+}
+} // namespace Core::Windows
 
 namespace Core::Types
 {
+namespace Composite
+{
+struct Rectangle;
+}
 
 class Property;
 
@@ -28,17 +42,40 @@ public:
 class Property : public Core::Destructable
 {
 public:
+    // The list or table that shows a property and hosts its editor in place.
+    class InlineEditingHost
+    {
+    public:
+        virtual ~InlineEditingHost() = default;
+        // The window the editors are made in.
+        virtual Windows::WindowHandle GetInlineEditingWindow() = 0;
+        // The editor the property opened has closed.
+        virtual void OnInlineEditEnded(Property& property) = 0;
+    };
+
     Property(const String& name, PropertyHandler* handler, bool readOnly);
     Property(const Property&) = delete;
     Property& operator=(const Property&) = delete;
     ~Property() override;
 
     virtual String GetName() const;
+    // The width the value needs when drawn in the context; 0 for the base.
+    virtual int MeasureValue(const Windows::PaintContext& context, int rowHeight);
+    // Draws the value into the cell (inclusive edges) in the context's text colour; the base draws nothing.
+    virtual void DrawValue(const Windows::PaintContext& context, const Composite::Rectangle& cell, int rowHeight,
+                           bool selected, bool highlighted, bool disabled);
+    // Opens an editor over the cell (inclusive edges, in the host window's client coordinates); true when an
+    // editor stays open, in which case the host is told when it closes. The base opens none.
+    virtual bool BeginInlineEdit(InlineEditingHost& host, const Composite::Rectangle& cell);
+    // Closes an open editor without taking its text and tells the host; nothing when none is open.
+    virtual void EndInlineEdit();
     // -1, 0 or 1 against another property of the same kind; 0 for the base and for properties of another kind.
     virtual int CompareValue(const Property& other) const;
 
     // Registers a handler after those already registered; false for null.
     bool AddHandler(PropertyHandler* handler);
+    // Removes the first registration of a handler; false when it is not registered.
+    bool RemoveHandler(PropertyHandler* handler);
     // Calls PropertyChanged of every handler in the order of registration.
     void NotifyChanged();
 
@@ -49,6 +86,17 @@ public:
 protected:
     // Orders two values: -1, 0 or 1.
     template <typename T> static int Order(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+    // The width of a value text in the context (0 for a null or empty text) and its drawing: one line, centred
+    // vertically, ending in an ellipsis at a word when too long.
+    static int MeasureValueText(const Windows::PaintContext& context, const String& text);
+    static void DrawValueText(const Windows::PaintContext& context, const Composite::Rectangle& cell,
+                              const String& text);
+    // Puts a new editor window over the cell (inclusive edges) and gives it the focus; a newly made child
+    // already lies above its siblings.
+    static void PlaceEditor(Windows::WindowHandle editor, const Composite::Rectangle& cell);
+    // Closes an edit-box editor: marks it closing (so that losing the focus commits nothing), destroys it,
+    // forgets it and its host and tells the host. Nothing when no box is open.
+    void CloseEditBox(Windows::Controls::EditBox*& box, InlineEditingHost*& host);
 
 private:
     Collections::PtrList<PropertyHandler> handlers;

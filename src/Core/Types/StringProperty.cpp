@@ -1,6 +1,9 @@
 #include "Core/Types/StringProperty.h"
 
 #include "Core/RegistryKey.h"
+#include "Core/Types/Composite/Rectangle.h"
+#include "Core/Windows/PaintContext.h"
+#include "Platform/Windowing/Window.h"
 
 namespace Core::Types
 {
@@ -8,6 +11,66 @@ namespace Core::Types
 StringProperty::StringProperty(const String& name, const String& value, PropertyHandler* handler)
     : Property(name, handler, false), value(value)
 {
+}
+
+StringProperty::~StringProperty()
+{
+    StringProperty::EndInlineEdit();
+}
+
+int StringProperty::MeasureValue(const Windows::PaintContext& context, int)
+{
+    return MeasureValueText(context, GetValue());
+}
+
+void StringProperty::DrawValue(const Windows::PaintContext& context, const Composite::Rectangle& cell, int, bool, bool,
+                               bool)
+{
+    DrawValueText(context, cell, GetValue());
+}
+
+bool StringProperty::BeginInlineEdit(InlineEditingHost& host, const Composite::Rectangle& cell)
+{
+    EndInlineEdit();
+    namespace Native = Platform::Windowing;
+    auto* box = Windows::Controls::EditBox::Create(host.GetInlineEditingWindow(), this, 0, Native::DefaultPosition,
+                                                   Native::DefaultPosition, 500, 20);
+    if (box == nullptr)
+        return false;
+    editBox = box;
+    PlaceEditor(*box, cell);
+    box->SetText(GetValue());
+    editingHost = &host;
+    return true;
+}
+
+void StringProperty::EndInlineEdit()
+{
+    CloseEditBox(editBox, editingHost);
+}
+
+void StringProperty::OnEditCancel(Windows::Controls::EditBox*)
+{
+    EndInlineEdit();
+}
+
+void StringProperty::OnEditChanged(Windows::Controls::EditBox*) {}
+
+bool StringProperty::OnEditCommitted(Windows::Controls::EditBox* box, bool)
+{
+    if (box == nullptr || box != editBox)
+        return false;
+    if (!CommitText(String::FromUtf8(Platform::Windowing::GetWindowText(box->handle))))
+        return false;
+    EndInlineEdit();
+    return true;
+}
+
+void StringProperty::OnEditValidityChanged(Windows::Controls::EditBox*, std::uint32_t) {}
+
+void StringProperty::OnEditAbandoned(Windows::Controls::EditBox*)
+{
+    EndInlineEdit();
 }
 
 void StringProperty::SetValue(const String& text, bool silent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Types/Property.h"
+#include "Core/Windows/Controls/EditBox.h"
 
 #include <cstdint>
 
@@ -12,11 +13,13 @@ class RegistryKey;
 namespace Core::Types
 {
 
-// A text setting.
-class StringProperty : public Property
+// A text setting, edited in place in an edit box.
+class StringProperty : public Property, public Windows::Controls::EditBoxHandler
 {
 public:
     StringProperty(const String& name, const String& value, PropertyHandler* handler);
+    // Closes an open editor first.
+    ~StringProperty() override;
 
     // Stores the text and tells the handlers unless silent.
     virtual void SetValue(const String& value, bool silent);
@@ -32,8 +35,27 @@ public:
     // Case-sensitive order of the texts.
     int CompareValue(const Property& other) const override;
 
+    // The value's text (GetValue).
+    int MeasureValue(const Windows::PaintContext& context, int rowHeight) override;
+    void DrawValue(const Windows::PaintContext& context, const Composite::Rectangle& cell, int rowHeight, bool selected,
+                   bool highlighted, bool disabled) override;
+    // A plain edit box over the cell, holding the value's text.
+    bool BeginInlineEdit(InlineEditingHost& host, const Composite::Rectangle& cell) override;
+    void EndInlineEdit() override;
+    Windows::Controls::EditBox* GetEditBox() const { return editBox; }
+
+    // The editor: Return or the focus going commits the text through CommitText (a refused text keeps the
+    // editor on Return and abandons it on focus loss); Escape abandons.
+    void OnEditCancel(Windows::Controls::EditBox* box) override;
+    void OnEditChanged(Windows::Controls::EditBox* box) override;
+    bool OnEditCommitted(Windows::Controls::EditBox* box, bool byReturn) override;
+    void OnEditValidityChanged(Windows::Controls::EditBox* box, std::uint32_t error) override;
+    void OnEditAbandoned(Windows::Controls::EditBox* box) override;
+
 protected:
     String value;
+    Windows::Controls::EditBox* editBox = nullptr;
+    InlineEditingHost* editingHost = nullptr;
 };
 
 // An IPv4 address setting, shown as "a.b.c.d".
