@@ -134,6 +134,7 @@ struct ListBoxState
     int grab = 0;
     int extent = 0;  // the width the items need (horizontal extent)
     int scrollX = 0; // how far the items are scrolled sideways
+    bool sideways = false; // made with the horizontal-scroll style
 };
 
 Detail::Registry<ListBoxState>& States()
@@ -165,9 +166,8 @@ Layout LayoutOf(WindowHandle window, const ListBoxState& state)
     Rect inner = Inner(window);
     Layout layout;
     int needed = state.list.Count() * state.list.itemHeight;
-    bool sideways = (GetStyle(window) & Styles::HorizontalScroll) != 0;
     layout.vertical = needed > inner.Height();
-    layout.horizontal = sideways && state.extent > inner.Width() - (layout.vertical ? BarWidth : 0);
+    layout.horizontal = state.sideways && state.extent > inner.Width() - (layout.vertical ? BarWidth : 0);
     if (layout.horizontal && !layout.vertical)
         layout.vertical = needed > inner.Height() - BarWidth;
     layout.items = inner;
@@ -376,6 +376,10 @@ std::intptr_t ListBoxProcedure(WindowHandle window, std::uint32_t message, std::
     {
         auto state = States().Add(window);
         std::uint32_t style = GetStyle(window);
+        // The list box draws its bars in its client area when it needs them, so the window keeps no frame for
+        // them.
+        state->sideways = (style & Styles::HorizontalScroll) != 0;
+        SetStyle(window, style & ~(Styles::VerticalScroll | Styles::HorizontalScroll));
         state->list.ownerDraw = (style & ListBoxStyles::OwnerDrawFixed) != 0;
         state->list.hasStrings = !state->list.ownerDraw || (style & ListBoxStyles::HasStrings) != 0;
         state->list.itemHeight = GetControlFont(window)->LineHeight() + 1;

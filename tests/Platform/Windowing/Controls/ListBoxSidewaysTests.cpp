@@ -92,6 +92,8 @@ TEST_F(ListBoxSidewaysTests, AWideExtentGivesAHorizontalBarThatScrollsTheItems)
                 W::SetWindowProcedure(window, procedure);
         }
     } restore{list, native};
+    EXPECT_EQ(W::GetClientRect(list).Width(), 150) << "the bars are drawn inside, the frame keeps no room for them";
+    EXPECT_EQ(W::GetClientRect(list).Height(), 120);
     EXPECT_EQ(W::SendMessage(list, C::ListBoxMessages::GetHorizontalExtent, 0, 0), 0);
     W::SendMessage(list, C::ListBoxMessages::SetHorizontalExtent, 400, 0);
     EXPECT_EQ(W::SendMessage(list, C::ListBoxMessages::GetHorizontalExtent, 0, 0), 400);
