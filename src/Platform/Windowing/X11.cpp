@@ -1406,14 +1406,19 @@ bool Start(const std::string& display)
 
 void Stop()
 {
-    std::lock_guard lock(StartMutex());
+    std::unique_lock lock(StartMutex());
     if (!Current())
         return;
     Gpu::SetWindowPresenterFactory(nullptr);
-    Current()->Close();
-    delete Current();
+    std::unique_ptr<Connection> connection(Current());
     Current() = nullptr;
     currentBackend = Backend::Headless;
+    // Closed without the lock: while the event thread finishes, this thread serves sends addressed to it, and
+    // their handlers may ask the backend (which then answers as stopped).
+    lock.unlock();
+    connection->Close();
+    connection.reset();
+    lock.lock();
     SetMonitors(Saved().monitors);
     SetSystemDpi(Saved().systemDpi);
 }
