@@ -2,6 +2,7 @@
 // levels and camera records) through Project::Load, beside zlib's uncompress of the same body into one buffer.
 // The ratio is what building the project costs over decompression alone.
 
+#include "Communication/Base/Manager.h"
 #include "Core/Types/String.h"
 #include "Model/Base/Project.h"
 #include "testfiles/ProjectFileWriter.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -119,9 +121,15 @@ void ProjectLoad(benchmark::State& state)
 {
     const TestProject& project = Project();
     const Core::Types::String path = Core::Types::String::FromUtf8(project.path);
+    // The second case reads as the program does: with a communication manager whose universes the project's
+    // universes follow.
+    std::unique_ptr<Communication::Base::Manager> manager;
+    if (state.range(0) != 0)
+        manager.reset(Communication::Base::Manager::Create(nullptr, 0));
     for (auto _ : state)
     {
         Model::Base::ProjectDeserializationContext context;
+        context.SetCommunicationManager(manager.get());
         std::int32_t error = 0;
         std::unique_ptr<Model::Base::Project> read = Model::Base::Project::Load(context, path, nullptr, &error);
         if (!read || read->Universes.GetCount() != UniverseCount || read->Snapshots.GetCount() != SnapshotCount)
@@ -139,7 +147,7 @@ void ProjectLoad(benchmark::State& state)
 }
 
 BENCHMARK(ZlibUncompress)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(ProjectLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(ProjectLoad)->Arg(0)->Arg(1)->ArgName("manager")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

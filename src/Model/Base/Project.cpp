@@ -49,15 +49,25 @@ Project::~Project()
     imageStore.reset();
 }
 
+void Project::NumberListPositions()
+{
+    std::uint32_t layerPosition = 0;
+    for (Layer* layer : Layers)
+        layer->SetListIndex(layerPosition++);
+    std::int32_t universePosition = 0;
+    for (Universe* universe : Universes)
+        universe->SetListPosition(universePosition++);
+}
+
 void Project::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
 {
-    if (code == LayersId)
+    if (code == LayersId && !reading)
     {
         std::uint32_t position = 0;
         for (Layer* layer : Layers)
             layer->SetListIndex(position++);
     }
-    else if (code == UniversesId)
+    else if (code == UniversesId && !reading)
     {
         BindUniversesByNumber();
         std::int32_t position = 0;
@@ -80,7 +90,8 @@ void Project::NotifyParent(DocumentNode* child, std::uint32_t code, bool recorde
     case Universe::NameId:
     case Universe::PatchBaseId:
     case Universe::BlockAutoConnectionId:
-        BindUniversesByNumber();
+        if (!reading)
+            BindUniversesByNumber();
         break;
     case Universe::OutputUpdatedLocallyCode:
         patchChangeTime.store(Platform::System::GetMilliseconds(), std::memory_order_relaxed);

@@ -278,8 +278,14 @@ private:
 
     friend class ProjectFileReader;
 
+    // Numbers the layers and universes by their list positions.
+    void NumberListPositions();
+
     Communication::Base::Manager* const manager;
     bool registered = false;
+    // While a reader fills the project, list positions and bindings by number wait for the end of the read
+    // (each append would otherwise walk the whole list again).
+    bool reading = false;
 
     std::uint32_t nextSelectionOrder = 0;
     std::atomic<bool> selectionSynchronized{false};

@@ -103,8 +103,20 @@ public:
         context.SetFileVersion(version);
         std::unique_ptr<Project> project = Project::Create(context.GetCommunicationManager());
         if (project)
+        {
             project->fileVersion = version;
+            project->reading = true;
+        }
         return project;
+    }
+
+    // The end of a successful read: list positions, then the two binding passes.
+    static void Finish(Project& project)
+    {
+        project.reading = false;
+        project.NumberListPositions();
+        project.ResolveUniverseBindings();
+        project.BindUniversesByNumber();
     }
 
     static void ReadBody(ProjectDeserializationContext& context, StreamReader& reader, Project& project)
@@ -335,9 +347,7 @@ public:
             p.CurrentDrawingLayer.Set(p.Layers.FindByIdentifier(layer), false);
         if (context.HasFailed())
             return Fail(Project::ReadFailed, error);
-
-        p.ResolveUniverseBindings();
-        p.BindUniversesByNumber();
+        Finish(p);
         return project;
     }
 
@@ -378,8 +388,7 @@ public:
         }
         if (Failed(context, reader))
             return Fail(Project::ReadFailed, error);
-        project->ResolveUniverseBindings();
-        project->BindUniversesByNumber();
+        Finish(*project);
         return project;
     }
 

@@ -6,6 +6,8 @@
 #include "Communication/Base/CommunicationFakes.h"
 #include "Communication/Base/Manager.h"
 #include "Platform/System/Time.h"
+#include "Support/TemporaryFolder.h"
+#include "testfiles/ProjectFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +283,44 @@ TEST_F(ProjectBinding, AChangeOfTheManagersUniversesBindsOnItsThread)
         EXPECT_EQ(byPath->GetExternalUniverse(), path.GetIdentifier());
     }
     manager->RemoveHandler(&after);
+}
+
+TEST_F(ProjectBinding, AProjectReadFromAFileFollowsTheManagersUniversesOfItsNumbersAndPaths)
+{
+    FakeUniverse& first = Announce(u"1", u"Fake/1");
+    FakeUniverse& second = Announce(u"2", u"Fake/2");
+    FakeUniverse& byPath = Announce(u"3", u"Fake/Path");
+    for (const auto& [version, tree] : {std::pair{1090000u, true}, std::pair{2020000021u, false}})
+    {
+        TestFiles::ProjectFileRecord record;
+        record.version = version;
+        record.treeForm = tree;
+        for (const auto& [name, number] : {std::pair{"B", 2}, std::pair{"A", 1}, std::pair{"Unknown", 9}})
+        {
+            TestFiles::UniverseRecord universe;
+            universe.identifier = Core::Types::Uuid::Create().ToString().ToUtf8String();
+            universe.name = name;
+            universe.patchBase = number;
+            record.universes.push_back(universe);
+        }
+        record.universes[2].blockAutoConnection = true;
+        record.universes[2].recreationData = "Fake/Path";
+        TestSupport::TemporaryFolder folder;
+        ASSERT_TRUE(TestFiles::WriteFile(folder / "show.k4p", TestFiles::ProjectFile(record)));
+        ProjectDeserializationContext context;
+        context.SetCommunicationManager(manager.get());
+        std::int32_t error = 0;
+        project = Project::Load(context, String::FromUtf8(folder / "show.k4p"), nullptr, &error);
+        ASSERT_TRUE(project) << error;
+        EXPECT_EQ(project->Universes[0]->GetExternalUniverse(), second.GetIdentifier()) << version;
+        EXPECT_EQ(project->Universes[1]->GetExternalUniverse(), first.GetIdentifier()) << version;
+        EXPECT_EQ(project->Universes[2]->GetExternalUniverse(), byPath.GetIdentifier()) << version;
+        EXPECT_EQ(project->Universes[2]->GetListPosition(), 2) << version;
+        // Once read, the project rebinds at once again.
+        project->Universes[0]->PatchBase.Set(1, false);
+        EXPECT_EQ(project->Universes[0]->GetExternalUniverse(), first.GetIdentifier()) << version;
+        project.reset();
+    }
 }
 
 TEST_F(ProjectBinding, AProjectGoneFromTheManagerHearsNothing)
