@@ -166,6 +166,16 @@ void Project::BindUniversesByNumber()
         Universe::BindByNumber(*manager, Universes);
 }
 
+void Project::SetCurrentScene(Scene* scene, bool record)
+{
+    ChangeScope change(this);
+    if (Scene* current = CurrentScene.Get())
+        current->Record(Objects, false, record);
+    if (scene)
+        scene->Apply(Objects, false, record);
+    CurrentScene.Set(scene, record);
+}
+
 void Project::Accept(ProjectVisitor& visitor, bool objectsOnly)
 {
     TraverseSelectables(Objects, visitor);

@@ -238,6 +238,11 @@ public:
     Layer* FindLayer(const Core::Types::Uuid& identifier) const override { return Layers.FindByIdentifier(identifier); }
     Layer* GetCurrentDrawingLayer() const override { return CurrentDrawingLayer.Get(); }
 
+    // Changes the current scene in one change: the scene now current stores the present arrangement, the new
+    // one (null: none) puts the objects where it says, then the reference follows; each step with undo steps
+    // when record is set.
+    void SetCurrentScene(Scene* scene, bool record);
+
     // Runs the visitor over the project: every selectable of the object list in list order (entered, accepted,
     // its children accepted, left). The other kinds of node a visitor walks are not held by this project yet.
     void Accept(ProjectVisitor& visitor, bool objectsOnly);

@@ -447,3 +447,57 @@ TEST(ProjectTests, AcceptVisitsTheObjectsInListOrderWithTheirMembers)
 }
 
 } // namespace
+
+namespace
+{
+
+class SceneObject : public Object
+{
+public:
+    explicit SceneObject(Document* document) : Object(Kind::Static, true, document, 0x40000) {}
+};
+
+Core::Types::Composite::Matrix4f At(float x)
+{
+    Core::Types::Composite::Matrix4f matrix;
+    matrix[12] = x;
+    return matrix;
+}
+
+TEST(ProjectTests, ChangingTheCurrentSceneStoresTheSceneLeftAndAppliesTheNewOne)
+{
+    std::unique_ptr<Project> project = Project::Create(nullptr);
+    auto* object = new SceneObject(project.get());
+    *object->IncludeInScenes.GetValuePointer() = true;
+    project->Objects.AddWithoutUndo(object);
+    auto* a = new Scene(project.get());
+    auto* b = new Scene(project.get());
+    project->Scenes.AddWithoutUndo(a);
+    project->Scenes.AddWithoutUndo(b);
+
+    object->Transformation.Set(At(1), false);
+    project->SetCurrentScene(a, false);
+    EXPECT_EQ(project->CurrentScene.Get(), a);
+    // A new scene is empty: choosing it leaves the object where it stands.
+    project->SetCurrentScene(b, false);
+    EXPECT_EQ(object->Transformation.Get()[12], 1.0f);
+    object->Transformation.Set(At(2), false);
+    // Back to A: B keeps the move made while it was current, A puts the object where it stood in A.
+    project->SetCurrentScene(a, false);
+    EXPECT_EQ(object->Transformation.Get()[12], 1.0f);
+    project->SetCurrentScene(b, false);
+    EXPECT_EQ(object->Transformation.Get()[12], 2.0f);
+    // Choosing the current scene again captures the present arrangement first.
+    object->Transformation.Set(At(3), false);
+    project->SetCurrentScene(b, false);
+    EXPECT_EQ(object->Transformation.Get()[12], 3.0f);
+
+    // A recorded change is one undo group: undo restores the object and the scene before it.
+    project->SetCurrentScene(a, true);
+    EXPECT_EQ(object->Transformation.Get()[12], 1.0f);
+    project->GetUndo().Undo();
+    EXPECT_EQ(project->CurrentScene.Get(), b);
+    EXPECT_EQ(object->Transformation.Get()[12], 3.0f);
+}
+
+} // namespace
