@@ -85,12 +85,16 @@ Scene::~Scene() = default;
 
 Object* Scene::FindObject(const DocumentNodeList<Selectable>& objects, const Uuid& identifier)
 {
+    // The nil identifier names no object: it would find whichever node happens to have none.
+    if (identifier.IsNil())
+        return nullptr;
     return dynamic_cast<Object*>(objects.FindNode(identifier));
 }
 
 void Scene::ObjectRecordCollector::VisitObject(Object* object)
 {
-    if (!object->IncludeInScenes.Get() || (selectedOnly && !object->IsSelected()))
+    // An object without an identifier could never be found again by its record.
+    if (!object->IncludeInScenes.Get() || (selectedOnly && !object->IsSelected()) || object->GetIdentifier().IsNil())
         return;
     auto* entry = new (std::nothrow)
         ObjectRecord(scene.GetDocument(), object->GetIdentifier(), object->Transformation.Get(), object->Hidden.Get());

@@ -67,7 +67,8 @@ public:
     };
 
     // Appends a record for every visited object that takes part in scenes (and, with selectedOnly, is
-    // selected): its identifier, transformation and hidden flag; with an undo step when record is set.
+    // selected): its identifier, transformation and hidden flag; with an undo step when record is set. Objects
+    // without an identifier are left out: no record could find them again.
     class ObjectRecordCollector : public ProjectVisitor
     {
     public:
@@ -103,7 +104,7 @@ public:
     // the two steps of changing the project's current scene: the scene left records, the new one applies.
     void Record(bool selectedOnly, bool record);
     void Apply(bool selectedOnly, bool record) const;
-    // The object of this identifier in the list or in any of its groups, or null.
+    // The object of this identifier in the list or in any of its groups; null for none and for the nil identifier.
     static Object* FindObject(const DocumentNodeList<Selectable>& objects, const Core::Types::Uuid& identifier);
 
     // The first scene of the list whose DMX control slot is value + 1; null when none has it (a value below 0,

@@ -225,4 +225,18 @@ TEST(SceneTests, ObjectsFoundByIdentifierInGroupsOnly)
     EXPECT_EQ(Scene::FindObject(venue.project.Objects, Uuid::Create()), nullptr);
 }
 
+TEST(SceneTests, ObjectsWithoutIdentifiersAreNeitherRecordedNorMoved)
+{
+    SceneVenue venue;
+    Piece* anonymous = venue.Add(2.0f, true);
+    anonymous->SetIdentifier(Uuid::Nil());
+    venue.a->Record(false, false);
+    EXPECT_EQ(venue.a->ObjectRecords.GetCount(), 2u);
+    // A record with the nil identifier (from a file) does not move the object that has none.
+    venue.a->ObjectRecords.AddWithoutUndo(new Scene::ObjectRecord(&venue.project, Uuid::Nil(), At(9), true));
+    venue.a->Apply(false, false);
+    EXPECT_EQ(XOf(anonymous), 2.0f);
+    EXPECT_FALSE(anonymous->Hidden.Get());
+}
+
 } // namespace
