@@ -3,11 +3,11 @@
 #include "Core/RegistryKey.h"
 #include "Core/Types/Composite/Rectangle.h"
 #include "Core/Windows/PaintContext.h"
-#include "Core/Windows/SubClassWindow.h"
 #include "Platform/Windowing/Controls/Controls.h"
 #include "Platform/Windowing/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <cstring>
 #include <new>
@@ -23,43 +23,6 @@ AlternativesProperty::AlternativesProperty(const String& name, std::int32_t sele
 
 namespace Native = Platform::Windowing;
 namespace NativeControls = Platform::Windowing::Controls;
-
-// The drop-list combo box of an open editor. Once its list has closed and the native box has finished with
-// that, it tells the property: the choice first, then the close.
-class AlternativesProperty::ChoiceBox : public Windows::SubClassWindow
-{
-public:
-    explicit ChoiceBox(AlternativesProperty& property) : property(property) {}
-
-    std::intptr_t WindowProc(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override
-    {
-        if (message == NativeControls::ComboBoxMessages::GetDroppedState)
-            return SubClassWindow::WindowProc(message, wParam, lParam);
-        Native::WindowHandle native = handle;
-        bool wasDropped = IsDropped();
-        std::intptr_t result = SubClassWindow::WindowProc(message, wParam, lParam);
-        // The native box may have been destroyed (and this object with it) by whoever it told.
-        if (wasDropped && !closing && Native::IsWindow(native) && !IsDropped())
-        {
-            closing = true;
-            Windows::WindowHandle box(native);
-            AlternativesProperty& owner = property;
-            owner.OnSelectionChosen(box);
-            if (Native::IsWindow(native))
-                owner.OnComboBoxClosed(box);
-        }
-        return result;
-    }
-
-    bool IsDropped()
-    {
-        return SubClassWindow::WindowProc(NativeControls::ComboBoxMessages::GetDroppedState, 0, 0) != 0;
-    }
-
-    AlternativesProperty& property;
-    // Set once the close is reported or the owner destroys the box: nothing more is reported.
-    bool closing = false;
-};
 
 AlternativesProperty::~AlternativesProperty()
 {
@@ -77,50 +40,40 @@ void AlternativesProperty::DrawValue(const Windows::PaintContext& context, const
     DrawValueText(context, cell, GetSelectedText());
 }
 
-void AlternativesProperty::FillComboBox(Windows::WindowHandle box)
+void AlternativesProperty::FillComboBox(Windows::Controls::ComboBox* box)
 {
-    namespace CB = NativeControls::ComboBoxMessages;
+    if (box == nullptr)
+        return;
     for (Alternative* alternative : alternatives)
     {
         if (!alternative->enabled)
             continue;
-        std::string text = alternative->text.ToUtf8String();
-        std::intptr_t index =
-            Native::SendMessage(box.handle, CB::AddString, 0, reinterpret_cast<std::intptr_t>(text.c_str()));
-        if (index < 0)
+        auto* item = new (std::nothrow) ComboBoxItem(alternative->text, alternative->value);
+        if (item == nullptr || !box->AddItem(item))
             continue;
-        Native::SendMessage(box.handle, CB::SetItemData, static_cast<std::uintptr_t>(index), alternative->value);
         if (alternative->value == value)
-            Native::SendMessage(box.handle, CB::SetCurrentSelection, static_cast<std::uintptr_t>(index), 0);
+            Native::SendMessage(box->GetComboBox().handle, NativeControls::ComboBoxMessages::SetCurrentSelection,
+                                static_cast<std::uintptr_t>(item->index), 0);
     }
 }
 
 bool AlternativesProperty::BeginInlineEdit(InlineEditingHost& host, const Composite::Rectangle& cell)
 {
-    namespace CB = NativeControls::ComboBoxMessages;
     EndInlineEdit();
-    Windows::WindowHandle parent = host.GetInlineEditingWindow();
-    Platform::Paint::FontHandle font = parent.GetFont(0);
-    int textHeight = font ? font->LineHeight() : 20;
-    // The preferred height of a combo box is its font's text height + 8; a taller box is centred on the cell.
+    auto* box = Windows::Controls::ComboBox::Create(host.GetInlineEditingWindow(), this, false);
+    if (box == nullptr)
+        return false;
+    // The preferred height is in 96-DPI units; a box taller than the cell is centred on it.
+    int preferred = static_cast<int>(std::lround(box->GetPreferredSize().y * box->GetDpiScale()));
     int cellHeight = cell.GetHeight();
-    int height = std::max(textHeight + 8, cellHeight);
+    int height = std::max(preferred, cellHeight);
     int top = cell.Top - (height > cellHeight ? (height - cellHeight) / 2 : 0);
-    auto* box = new ChoiceBox(*this);
-    std::uint32_t style = Native::Styles::Child | Native::Styles::Visible | Native::Styles::VerticalScroll |
-                          Native::Styles::TabStop | NativeControls::ComboBoxStyles::DropDownList;
-    NativeControls::RegisterControlClasses();
-    // The height given holds the field and room for the list below it.
-    if (!box->Create(String(u"COMBOBOX"), String(), 0, style, cell.Left, top, cell.GetWidth(), height + 160, parent, 0))
-        return false; // the object is gone
-    Native::SendMessage(box->handle, NativeControls::Messages::SetFont, reinterpret_cast<std::uintptr_t>(&font), 0);
-    Native::SendMessage(box->handle, CB::SetItemHeight, static_cast<std::uintptr_t>(-1), textHeight);
-    Native::SendMessage(box->handle, CB::SetItemHeight, 0, textHeight);
+    Native::MoveWindow(box->handle, cell.Left, top, cell.GetWidth(), height, true);
     comboBox = box;
     Native::SetFocus(box->handle);
-    FillComboBox(*box);
+    FillComboBox(box);
     editingHost = &host;
-    Native::SendMessage(box->handle, CB::ShowDropDown, 1, 0);
+    Native::SendMessage(box->GetComboBox().handle, NativeControls::ComboBoxMessages::ShowDropDown, 1, 0);
     return true;
 }
 
@@ -128,41 +81,30 @@ void AlternativesProperty::EndInlineEdit()
 {
     if (comboBox == nullptr)
         return;
-    ChoiceBox* box = comboBox;
+    Windows::Controls::ComboBox* box = comboBox;
     InlineEditingHost* host = editingHost;
     comboBox = nullptr;
     editingHost = nullptr;
-    box->closing = true;
-    Native::WindowHandle native = box->handle;
-    // The open list goes with the box.
-    Native::SendMessage(native, NativeControls::ComboBoxMessages::ShowDropDown, 0, 0);
-    Native::DestroyWindow(native);
+    // Closing: nothing the box still reports reaches this property.
+    box->handler = nullptr;
+    Native::SendMessage(box->GetComboBox().handle, NativeControls::ComboBoxMessages::ShowDropDown, 0, 0);
+    box->Destroy();
     if (host != nullptr)
         host->OnInlineEditEnded(*this);
 }
 
-Windows::WindowHandle AlternativesProperty::GetComboBox() const
+void AlternativesProperty::OnSelectionChosen(Windows::Controls::ComboBox* box)
 {
-    return comboBox != nullptr ? Windows::WindowHandle(comboBox->handle) : Windows::WindowHandle();
-}
-
-void AlternativesProperty::OnSelectionChosen(Windows::WindowHandle box)
-{
-    namespace CB = NativeControls::ComboBoxMessages;
-    if (comboBox == nullptr || box.handle != comboBox->handle)
+    if (box == nullptr || box != comboBox)
         return;
-    std::intptr_t index = Native::SendMessage(box.handle, CB::GetCurrentSelection, 0, 0);
-    if (index >= 0)
-    {
-        std::intptr_t chosen = Native::SendMessage(box.handle, CB::GetItemData, static_cast<std::uintptr_t>(index), 0);
-        SetValue(static_cast<std::int32_t>(chosen), false);
-    }
+    if (auto* item = dynamic_cast<ComboBoxItem*>(box->GetSelectedItem()))
+        SetValue(item->value, false);
     EndInlineEdit();
 }
 
-void AlternativesProperty::OnComboBoxClosed(Windows::WindowHandle box)
+void AlternativesProperty::OnComboBoxClosed(Windows::Controls::ComboBox* box)
 {
-    if (comboBox == nullptr || box.handle != comboBox->handle)
+    if (box == nullptr || box != comboBox)
         return;
     EndInlineEdit();
 }

@@ -3,7 +3,7 @@
 #include "Core/IO/BlockTree.h"
 #include "Core/Types/Collections/PtrList.h"
 #include "Core/Types/Property.h"
-#include "Core/Windows/WindowHandle.h"
+#include "Core/Windows/Controls/ComboBox.h"
 
 #include <cstdint>
 
@@ -16,8 +16,10 @@ namespace Core::Types
 {
 
 // A choice among listed alternatives, each a text with a value. The value is always one an alternative has
-// (or the one given at construction until an alternative with it is added).
-class AlternativesProperty : public Property, public IO::BlockTree::Streamable
+// (or the one given at construction until an alternative with it is added). It is edited in place in a combo box.
+class AlternativesProperty : public Property,
+                             public IO::BlockTree::Streamable,
+                             public Windows::Controls::ComboBoxHandler
 {
 public:
     class Alternative : public Core::Destructable
@@ -30,6 +32,14 @@ public:
         bool enabled = true; // a disabled alternative is not offered for choosing
     };
 
+    // An entry of the editor's combo box: an alternative's text and value.
+    class ComboBoxItem : public Windows::Controls::ComboBoxItem
+    {
+    public:
+        ComboBoxItem(const String& text, std::int32_t value) : Windows::Controls::ComboBoxItem(text), value(value) {}
+        std::int32_t value;
+    };
+
     AlternativesProperty(const String& name, std::int32_t selectedValue, PropertyHandler* handler, bool readOnly);
     // Closes an open editor first.
     ~AlternativesProperty() override;
@@ -40,9 +50,8 @@ public:
 
     // The stored selected text (what is shown).
     virtual String GetSelectedText() const;
-    // Fills a drop-list combo box with one entry per enabled alternative, in list order, each carrying its
-    // value as item data, and selects the current one.
-    virtual void FillComboBox(Windows::WindowHandle box);
+    // Fills a combo box with one entry per enabled alternative, in list order, and selects the current one.
+    virtual void FillComboBox(Windows::Controls::ComboBox* box);
     // Takes value and text from the first alternative with the value and tells the handlers unless silent;
     // without such an alternative nothing changes and nobody is told.
     virtual void SetValue(std::int32_t value, bool silent);
@@ -65,19 +74,16 @@ public:
     int MeasureValue(const Windows::PaintContext& context, int rowHeight) override;
     void DrawValue(const Windows::PaintContext& context, const Composite::Rectangle& cell, int rowHeight, bool selected,
                    bool highlighted, bool disabled) override;
-    // A drop-list combo box over the cell (at least its preferred height, centred on the cell when taller),
-    // with its list open at once. It closes when its list closes.
+    // A combo box over the cell (at least its preferred height, centred on the cell when taller), with its list
+    // open at once. It closes when its list closes.
     bool BeginInlineEdit(InlineEditingHost& host, const Composite::Rectangle& cell) override;
     void EndInlineEdit() override;
-    // The open editor's combo box, if any.
-    Windows::WindowHandle GetComboBox() const;
+    // The open editor, if any.
+    Windows::Controls::ComboBox* GetComboBox() const { return comboBox; }
 
-    // After the editor's list closed: the entry selected then becomes the value (with notice), and the edit
-    // ends.
-    void OnSelectionChosen(Windows::WindowHandle box);
-    void OnComboBoxClosed(Windows::WindowHandle box);
-
-    class ChoiceBox;
+    // After the editor's list closed: the item selected then becomes the value (with notice), and the edit ends.
+    void OnSelectionChosen(Windows::Controls::ComboBox* box) override;
+    void OnComboBoxClosed(Windows::Controls::ComboBox* box) override;
 
 private:
     Alternative* Find(std::int32_t value) const;
@@ -85,7 +91,7 @@ private:
     Collections::PtrList<Alternative> alternatives;
     std::int32_t value;
     String selectedText;
-    ChoiceBox* comboBox = nullptr;
+    Windows::Controls::ComboBox* comboBox = nullptr;
     InlineEditingHost* editingHost = nullptr;
 };
 

@@ -315,8 +315,10 @@ TEST_F(PropertyListTests, AlternativesAreChosenFromTheDropList)
 {
     FillList();
     DoubleClick(ModeRow);
-    Native::WindowHandle combo = mode.GetComboBox().handle;
-    ASSERT_NE(combo, Native::NoWindow);
+    ASSERT_NE(mode.GetComboBox(), nullptr);
+    Native::WindowHandle editor = mode.GetComboBox()->handle;
+    Native::WindowHandle combo = mode.GetComboBox()->GetComboBox().handle;
+    EXPECT_EQ(Native::GetParent(editor), ListBoxHandle());
     EXPECT_EQ(Native::GetFocus(), combo);
     EXPECT_EQ(Native::SendMessage(combo, NativeControls::ComboBoxMessages::GetDroppedState, 0, 0), 1)
         << "the list opens at once";
@@ -337,11 +339,12 @@ TEST_F(PropertyListTests, AlternativesAreChosenFromTheDropList)
     Native::SendMessage(ListBoxHandle(), NativeControls::ListBoxMessages::GetItemRect, ModeRow,
                         reinterpret_cast<std::intptr_t>(&item));
     int top = 0, left = 0;
-    Native::ClientToScreen(combo, left, top);
+    Native::ClientToScreen(editor, left, top);
     Native::ScreenToClient(ListBoxHandle(), left, top);
     int cellHeight = item.Height() - 1;
     int preferred = list->GetFont(0)->LineHeight() + 8;
     EXPECT_EQ(top, item.top - (preferred > cellHeight ? (preferred - cellHeight) / 2 : 0));
+    EXPECT_EQ(Native::GetClientRect(editor).Height(), std::max(preferred, cellHeight));
 
     Key(Native::Keys::Down);
     Key(Native::Keys::Return);
@@ -349,6 +352,8 @@ TEST_F(PropertyListTests, AlternativesAreChosenFromTheDropList)
     EXPECT_EQ(mode.GetSelectedText().ToUtf8String(), "Full");
     EXPECT_EQ(recorder.changes, (std::vector<std::string>{"Mode"}));
     EXPECT_FALSE(Native::IsWindow(combo));
+    EXPECT_FALSE(Native::IsWindow(editor));
+    EXPECT_EQ(mode.GetComboBox(), nullptr);
     EXPECT_EQ(list->GetEditingItem(), nullptr);
     EXPECT_EQ(Native::GetFocus(), ListBoxHandle());
     for (Native::WindowHandle window : Native::GetTopLevelWindows())
@@ -356,8 +361,8 @@ TEST_F(PropertyListTests, AlternativesAreChosenFromTheDropList)
 
     // A click on an entry of the open list chooses it.
     DoubleClick(ModeRow);
-    combo = mode.GetComboBox().handle;
-    ASSERT_NE(combo, Native::NoWindow);
+    ASSERT_NE(mode.GetComboBox(), nullptr);
+    combo = mode.GetComboBox()->GetComboBox().handle;
     Native::Rect dropped;
     Native::SendMessage(combo, NativeControls::ComboBoxMessages::GetDroppedControlRect, 0,
                         reinterpret_cast<std::intptr_t>(&dropped));
@@ -373,8 +378,8 @@ TEST_F(PropertyListTests, AlternativesAreChosenFromTheDropList)
     {
         SCOPED_TRACE(escape ? "Escape" : "focus loss");
         DoubleClick(ModeRow);
-        combo = mode.GetComboBox().handle;
-        ASSERT_NE(combo, Native::NoWindow);
+        ASSERT_NE(mode.GetComboBox(), nullptr);
+        combo = mode.GetComboBox()->GetComboBox().handle;
         Key(Native::Keys::Down);
         if (escape)
             Key(Native::Keys::Escape);
