@@ -175,6 +175,16 @@ Scene* Scene::FindByDmxValue(const DocumentNodeList<Scene>& scenes, std::int32_t
     return nullptr;
 }
 
+bool Scene::ChooseByDmxValue(Project& project, std::int32_t value)
+{
+    Document::ChangeScope scope(&project);
+    Scene* scene = FindByDmxValue(project.Scenes, value);
+    if (!scene || scene == project.CurrentScene.Get())
+        return false;
+    project.SetCurrentScene(scene, false);
+    return true;
+}
+
 Scene* Scene::ReadTree(StreamingContext& context, const BlockTree* element, Document* document)
 {
     if (!element || element->GetName() != String(u"Scene"))

@@ -23,6 +23,7 @@ namespace Model::Base
 {
 
 class Object;
+class Project;
 
 // A stored arrangement of the venue: for each object that takes part in scenes, the transformation it had and
 // whether it was hidden. Records refer to their objects by identifier only, so a record of an object that has
@@ -110,6 +111,11 @@ public:
     // The first scene of the list whose DMX control slot is value + 1; null when none has it (a value below 0,
     // or so large that value + 1 overflows, matches none).
     static Scene* FindByDmxValue(const DocumentNodeList<Scene>& scenes, std::int32_t value);
+
+    // What a DMX-controlled camera does when its scene value changes to value: the scene FindByDmxValue gives
+    // becomes the project's current scene, in a change of its own without undo steps, unless it is current
+    // already. False when nothing changed (no scene has the slot, or it is current).
+    static bool ChooseByDmxValue(Project& project, std::int32_t value);
 
     // Null without touching the context for an element of another name; null with the context failed when the
     // scene or one of its records is damaged.

@@ -239,4 +239,31 @@ TEST(SceneTests, ObjectsWithoutIdentifiersAreNeitherRecordedNorMoved)
     EXPECT_FALSE(anonymous->Hidden.Get());
 }
 
+TEST(SceneTests, ADmxValueMakesTheSceneOfTheSlotAboveItCurrentWithoutUndo)
+{
+    SceneVenue venue;
+    *venue.a->DMXControlSlot.GetValuePointer() = 1;
+    *venue.b->DMXControlSlot.GetValuePointer() = 0;
+    venue.b->ObjectRecords.AddWithoutUndo(
+        new Scene::ObjectRecord(&venue.project, venue.chair->GetIdentifier(), At(5.0f), false));
+    const std::uint32_t groups = venue.project.GetUndo().GetUndoGroupCount();
+
+    EXPECT_FALSE(Scene::ChooseByDmxValue(venue.project, -1)) << "slot 0 is never chosen by DMX";
+    EXPECT_EQ(venue.project.CurrentScene.Get(), nullptr);
+    EXPECT_TRUE(Scene::ChooseByDmxValue(venue.project, 0));
+    EXPECT_EQ(venue.project.CurrentScene.Get(), venue.a);
+    // Choosing the current scene again does not re-record it: a move made meanwhile stays.
+    venue.chair->Transformation.Set(At(3.0f), false);
+    EXPECT_FALSE(Scene::ChooseByDmxValue(venue.project, 0));
+    EXPECT_EQ(venue.RecordOf(*venue.a, venue.chair), nullptr);
+    EXPECT_EQ(XOf(venue.chair), 3.0f);
+
+    *venue.b->DMXControlSlot.GetValuePointer() = 2;
+    EXPECT_TRUE(Scene::ChooseByDmxValue(venue.project, 1));
+    EXPECT_EQ(venue.project.CurrentScene.Get(), venue.b);
+    EXPECT_EQ(XOf(venue.chair), 5.0f);
+    EXPECT_EQ(venue.RecordOf(*venue.a, venue.chair)->Transformation, At(3.0f));
+    EXPECT_EQ(venue.project.GetUndo().GetUndoGroupCount(), groups);
+}
+
 } // namespace
