@@ -1023,7 +1023,9 @@ std::unique_ptr<Paint::Canvas> CanvasOf(WindowHandle window, bool validate)
         Rect inBacking = ClientInBacking(window);
         originX = inBacking.left;
         originY = inBacking.top;
-        clip = ClientSizeLocked(*entry);
+        // A hidden window (or one inside a hidden parent) shows nothing of what it draws: a paint that was queued
+        // while it was visible must not draw over the windows that now show in its place.
+        clip = VisibleLocked(*entry) ? ClientSizeLocked(*entry) : Rect{};
         // Clip to every ancestor's client area.
         auto current = entry;
         while (current->IsChild())
