@@ -219,7 +219,7 @@ public:
         else
             startName = request.path;
         folder = NormalFolder(folder);
-        SetWindowText(name, startName);
+        SetName(startName);
         Fill();
         bool ran = Detail::RunDialog(dialog, request.owner, *this, name);
         if (!ran || !confirmed)
@@ -248,7 +248,7 @@ public:
         {
             const Entry* entry = Selected();
             if (entry != nullptr && !entry->folder)
-                SetWindowText(name, entry->name);
+                SetName(entry->name);
         }
         else if (id == FileDialogControls::List && code == C::ListBoxNotifications::DoubleClick)
         {
@@ -257,7 +257,7 @@ public:
                 Enter(folder / PathOf(entry->name));
             else if (entry != nullptr)
             {
-                SetWindowText(name, entry->name);
+                SetName(entry->name);
                 Confirm();
             }
         }
@@ -273,6 +273,12 @@ public:
     }
 
 private:
+    // Puts a text into the name field as the program (the field's caret goes to its start).
+    void SetName(const std::string& text) const
+    {
+        SendMessage(name, C::EditMessages::SetText, 0, reinterpret_cast<std::intptr_t>(text.c_str()));
+    }
+
     const Entry* Selected() const
     {
         auto index = SendMessage(list, C::ListBoxMessages::GetCurrentSelection, 0, 0);
@@ -286,7 +292,7 @@ private:
         if (!IsFolder(target))
             return;
         folder = NormalFolder(target);
-        SetWindowText(name, "");
+        SetName("");
         Fill();
     }
 

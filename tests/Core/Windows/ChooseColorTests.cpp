@@ -1,7 +1,9 @@
 #include "Core/Windows/Dialogs/ChooseColor.h"
 
 #include "Core/Windows/Window.h"
+#include "Platform/Windowing/DialogScript.h"
 #include "Platform/Windowing/Dialogs.h"
+#include "Platform/Windowing/Input.h"
 
 #include <gtest/gtest.h>
 
@@ -52,5 +54,50 @@ TEST(ChooseColorTests, CancellingOrANullColourChangesNothing)
     EXPECT_FALSE(asked) << "a null colour shows no dialog";
     Native::SetColorDialogHook(nullptr);
     EXPECT_FALSE(Dialogs::ChooseColor(WindowHandle(), color)) << "without anyone to answer, nothing is chosen";
+    EXPECT_EQ(ModalDepth.load(), 0);
+}
+
+TEST(ChooseColorTests, TheDialogWindowKeepsTheCustomColoursFromOneCallToTheNext)
+{
+    Native::SetColorDialogHook(nullptr);
+    std::uint8_t color[4] = {0x00, 0x00, 0xFF, 0x99}; // red, alpha 0x99
+    std::uint32_t inDialog = 0;
+    {
+        DialogTests::Script script({
+            [&](Native::WindowHandle dialog) {
+                inDialog = static_cast<std::uint32_t>(Native::GetUserData(
+                               DialogTests::Control(dialog, Native::ColorDialogControls::Preview))) &
+                           0xFFFFFF;
+                DialogTests::ClickOn(DialogTests::Control(dialog, Native::ColorDialogControls::FirstCustom + 15));
+            },
+            [&](Native::WindowHandle dialog) {
+                DialogTests::ClickOn(DialogTests::Control(dialog, Native::ColorDialogControls::FirstBasic + 28));
+            },
+            [&](Native::WindowHandle dialog) {
+                DialogTests::ClickOn(DialogTests::Control(dialog, Native::ColorDialogControls::AddCustom));
+            },
+            [&](Native::WindowHandle dialog) {
+                DialogTests::ClickOn(DialogTests::Control(dialog, Native::DialogResults::Ok));
+            },
+        });
+        ASSERT_TRUE(Dialogs::ChooseColor(WindowHandle(), color));
+        EXPECT_TRUE(script.Finished());
+    }
+    EXPECT_EQ(inDialog, 0x0000FFu) << "the dialog shows the colour it starts with";
+    EXPECT_EQ(color[0], 0xFF) << "the basic swatch chosen is blue";
+    EXPECT_EQ(color[1], 0x00);
+    EXPECT_EQ(color[2], 0x00);
+    EXPECT_EQ(color[3], 0x99) << "alpha travels through unchanged";
+    EXPECT_EQ(Dialogs::GetCustomColors()[15], 0xFF0000u) << "the added colour is one of the custom colours now";
+    // The next dialog shows it in its custom swatch.
+    std::uint32_t seen = 0;
+    DialogTests::Script script({[&](Native::WindowHandle dialog) {
+        seen = static_cast<std::uint32_t>(
+                   Native::GetUserData(DialogTests::Control(dialog, Native::ColorDialogControls::FirstCustom + 15))) &
+               0xFFFFFF;
+        Native::Input::Key(Native::Keys::Escape);
+    }});
+    EXPECT_FALSE(Dialogs::ChooseColor(WindowHandle(), color));
+    EXPECT_EQ(seen, 0xFF0000u);
     EXPECT_EQ(ModalDepth.load(), 0);
 }

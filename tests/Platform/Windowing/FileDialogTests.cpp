@@ -4,6 +4,7 @@
 #include "Platform/Windowing/MessageWindow.h"
 #include "Platform/Windowing/Window.h"
 
+#include "DialogScript.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,40 +19,10 @@ namespace W = Platform::Windowing;
 namespace C = Platform::Windowing::Controls;
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using namespace DialogTests;
 
 namespace
 {
-
-// Input steps for the dialogs: each time a dialog waits for input the next step runs with that dialog. When the
-// steps run out the dialog is cancelled, so a script that goes wrong ends instead of waiting for ever.
-class Script
-{
-public:
-    using Step = std::function<void(W::WindowHandle dialog)>;
-    explicit Script(std::vector<Step> steps) : steps(std::move(steps))
-    {
-        W::SetDialogIdleHook([this](W::WindowHandle dialog) {
-            dialogs.push_back(dialog);
-            if (next >= this->steps.size())
-                return false;
-            this->steps[next++](dialog);
-            return true;
-        });
-    }
-    ~Script() { W::SetDialogIdleHook(nullptr); }
-    bool Finished() const { return next == steps.size(); }
-    std::vector<Step> steps;
-    std::size_t next = 0;
-    std::vector<W::WindowHandle> dialogs;
-};
-
-W::WindowHandle Control(W::WindowHandle dialog, std::uintptr_t id)
-{
-    for (W::WindowHandle child : W::GetChildren(dialog))
-        if (W::GetControlId(child) == id)
-            return child;
-    return W::NoWindow;
-}
 
 std::vector<std::string> Items(W::WindowHandle dialog)
 {
@@ -65,20 +36,6 @@ std::vector<std::string> Items(W::WindowHandle dialog)
         items.push_back(text);
     }
     return items;
-}
-
-void Type(const std::string& text)
-{
-    for (char c : text)
-        W::Input::Char(static_cast<char16_t>(c));
-}
-
-// Clicks the middle of a control.
-void ClickOn(W::WindowHandle control)
-{
-    W::Rect rect = W::GetWindowRect(control);
-    W::Input::AdvanceTime(1000);
-    W::Input::Click(rect.left + rect.Width() / 2, rect.top + rect.Height() / 2);
 }
 
 // Replaces the text of the name field by typing.
