@@ -87,10 +87,11 @@ bool CanShowDialog()
 }
 
 WindowHandle CreateDialogWindow(WindowHandle owner, const std::string& title, int clientWidth, int clientHeight,
-                                DialogHandler* handler)
+                                DialogHandler* handler, bool resizable)
 {
     RegisterDialogClass();
-    std::uint32_t style = Styles::Popup | Styles::Caption | Styles::SystemMenu | Styles::ClipChildren;
+    std::uint32_t style = Styles::Popup | Styles::Caption | Styles::SystemMenu | Styles::ClipChildren |
+                          (resizable ? Styles::ThickFrame : 0);
     WindowHandle dialog = CreateWindow(ExtendedStyles::DialogModalFrame, DialogClassName, title, style, 0, 0,
                                        clientWidth, clientHeight, GetRoot(owner), 0, handler);
     if (dialog == NoWindow)

@@ -26,10 +26,10 @@ public:
 // Whether a dialog can be put before anyone: on a display, or headless when a script answers it.
 bool CanShowDialog();
 
-// Makes a hidden dialog window (caption, modal frame) with a client area of the given size, centred on the
-// owner's window or on the first monitor's work area; NoWindow when it cannot be made.
+// Makes a hidden dialog window (caption, modal frame, a sizing frame when resizable) with a client area of the
+// given size, centred on the owner's window or on the first monitor's work area; NoWindow when it cannot be made.
 WindowHandle CreateDialogWindow(WindowHandle owner, const std::string& title, int clientWidth, int clientHeight,
-                                DialogHandler* handler);
+                                DialogHandler* handler, bool resizable = false);
 // Adds a visible child control.
 WindowHandle AddControl(WindowHandle dialog, const char* className, const std::string& text, std::uint32_t style, int x,
                         int y, int width, int height, std::uintptr_t id, std::uint32_t extendedStyle = 0);

@@ -175,29 +175,29 @@ public:
     {
         constexpr int width = 560, height = 380;
         std::string title = request.title.empty() ? (save ? "Save As" : "Open") : request.title;
-        dialog = Detail::CreateDialogWindow(request.owner, title, width, height, this);
+        dialog = Detail::CreateDialogWindow(request.owner, title, width, height, this,
+                                            (request.flags & FileDialogFlags::EnableSizing) != 0);
         if (dialog == NoWindow)
             return false;
-        Detail::AddControl(dialog, C::ClassNames::Static, save ? "Save in:" : "Look in:", 0, 12, 14, 80, 18, 0xFFFF);
-        folderLabel =
-            Detail::AddControl(dialog, C::ClassNames::Static, "", 0, 96, 14, 360, 18, FileDialogControls::Folder);
-        Detail::AddControl(dialog, C::ClassNames::Button, "Up", Styles::TabStop, 468, 10, 80, 23,
-                           FileDialogControls::Up);
-        list = Detail::AddControl(dialog, C::ClassNames::ListBox, "", Styles::TabStop | C::ListBoxStyles::Notify, 12,
-                                  40, 536, 250, FileDialogControls::List, C::ClientEdge);
-        Detail::AddControl(dialog, C::ClassNames::Static, "File name:", 0, 12, 306, 90, 18, 0xFFFF);
-        name =
-            Detail::AddControl(dialog, C::ClassNames::Edit, "", Styles::TabStop | C::EditStyles::AutoHorizontalScroll,
-                               110, 303, 340, 22, FileDialogControls::Name, C::ClientEdge);
-        Detail::AddControl(dialog, C::ClassNames::Static, save ? "Save as type:" : "Files of type:", 0, 12, 340, 90, 18,
-                           0xFFFF);
-        typeList =
-            Detail::AddControl(dialog, C::ClassNames::ComboBox, "", Styles::TabStop | C::ComboBoxStyles::DropDownList,
-                               110, 337, 340, 200, FileDialogControls::Types);
-        Detail::AddControl(dialog, C::ClassNames::Button, save ? "Save" : "Open",
-                           Styles::TabStop | C::ButtonStyles::DefaultPushButton, 468, 302, 80, 23, DialogResults::Ok);
-        Detail::AddControl(dialog, C::ClassNames::Button, "Cancel", Styles::TabStop, 468, 336, 80, 23,
-                           DialogResults::Cancel);
+        auto add = [&](const char* className, const std::string& text, std::uint32_t style, std::uintptr_t id,
+                       std::uint32_t extendedStyle = 0) {
+            return Detail::AddControl(dialog, className, text, style, 0, 0, 0, 0, id, extendedStyle);
+        };
+        folderCaption = add(C::ClassNames::Static, save ? "Save in:" : "Look in:", 0, 0xFFFF);
+        folderLabel = add(C::ClassNames::Static, "", 0, FileDialogControls::Folder);
+        upButton = add(C::ClassNames::Button, "Up", Styles::TabStop, FileDialogControls::Up);
+        list = add(C::ClassNames::ListBox, "", Styles::TabStop | C::ListBoxStyles::Notify, FileDialogControls::List,
+                   C::ClientEdge);
+        nameCaption = add(C::ClassNames::Static, "File name:", 0, 0xFFFF);
+        name = add(C::ClassNames::Edit, "", Styles::TabStop | C::EditStyles::AutoHorizontalScroll,
+                   FileDialogControls::Name, C::ClientEdge);
+        typeCaption = add(C::ClassNames::Static, save ? "Save as type:" : "Files of type:", 0, 0xFFFF);
+        typeList = add(C::ClassNames::ComboBox, "", Styles::TabStop | C::ComboBoxStyles::DropDownList,
+                       FileDialogControls::Types);
+        okButton = add(C::ClassNames::Button, save ? "Save" : "Open",
+                       Styles::TabStop | C::ButtonStyles::DefaultPushButton, DialogResults::Ok);
+        cancelButton = add(C::ClassNames::Button, "Cancel", Styles::TabStop, DialogResults::Cancel);
+        Arrange(width, height);
         for (const FileType& type : types)
             SendMessage(typeList, C::ComboBoxMessages::AddString, 0,
                         reinterpret_cast<std::intptr_t>(type.description.c_str()));
@@ -229,9 +229,18 @@ public:
         return true;
     }
 
-    bool Handle(WindowHandle, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
+    bool Handle(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
                 std::intptr_t& result) override
     {
+        if (message == Messages::Size && okButton != NoWindow)
+        {
+            // A dialog that can be sized keeps its rows at the bottom and its buttons at the right; the list
+            // takes what is left.
+            Rect client = GetClientRect(window);
+            Arrange(client.Width(), client.Height());
+            result = 0;
+            return true;
+        }
         if (message != Messages::Command)
             return false;
         result = 0;
@@ -273,6 +282,24 @@ public:
     }
 
 private:
+    // Places the controls for a client area of the size (the dialog starts at 560 x 380; it is never narrower or
+    // lower than that for its controls).
+    void Arrange(int width, int height)
+    {
+        width = std::max(width, 560);
+        height = std::max(height, 380);
+        MoveWindow(folderCaption, 12, 14, 80, 18, true);
+        MoveWindow(folderLabel, 96, 14, width - 200, 18, true);
+        MoveWindow(upButton, width - 92, 10, 80, 23, true);
+        MoveWindow(list, 12, 40, width - 24, height - 130, true);
+        MoveWindow(nameCaption, 12, height - 74, 90, 18, true);
+        MoveWindow(name, 110, height - 77, width - 220, 22, true);
+        MoveWindow(okButton, width - 92, height - 78, 80, 23, true);
+        MoveWindow(typeCaption, 12, height - 40, 90, 18, true);
+        MoveWindow(typeList, 110, height - 43, width - 220, 200, true); // the field and its list
+        MoveWindow(cancelButton, width - 92, height - 44, 80, 23, true);
+    }
+
     // Puts a text into the name field as the program (the field's caret goes to its start).
     void SetName(const std::string& text) const
     {
@@ -408,6 +435,8 @@ private:
     WindowHandle list = NoWindow;
     WindowHandle name = NoWindow;
     WindowHandle typeList = NoWindow;
+    WindowHandle folderCaption = NoWindow, upButton = NoWindow, nameCaption = NoWindow, typeCaption = NoWindow;
+    WindowHandle okButton = NoWindow, cancelButton = NoWindow;
     std::string chosen;
     bool confirmed = false;
 };

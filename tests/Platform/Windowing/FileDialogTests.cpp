@@ -293,3 +293,34 @@ TEST(MessageBoxTests, TheHookAnswersOrTheButtonsDo)
         EXPECT_FALSE(buttons.empty());
     }
 }
+
+TEST_F(FileDialogTests, ASizableDialogKeepsItsRowsAtTheBottomAndItsButtonsAtTheRight)
+{
+    for (bool sizable : {true, false})
+    {
+        W::FileDialogRequest request;
+        request.filter = "PNG image\0*.png\0\0"s;
+        request.flags = sizable ? W::FileDialogFlags::EnableSizing : 0;
+        request.path = Path(root) + "/";
+        W::Rect listBefore, listAfter, okBefore, okAfter;
+        bool thickFrame = false;
+        Script script({[&](W::WindowHandle dialog) {
+            thickFrame = (W::GetStyle(dialog) & W::Styles::ThickFrame) != 0;
+            listBefore = W::GetWindowRect(Control(dialog, W::FileDialogControls::List));
+            okBefore = W::GetWindowRect(Control(dialog, W::DialogResults::Ok));
+            W::Rect outer = W::GetWindowRect(dialog);
+            W::SetWindowPos(dialog, 0, 0, outer.Width() + 200, outer.Height() + 100,
+                            W::PositionFlags::NoMove | W::PositionFlags::NoZOrder);
+            listAfter = W::GetWindowRect(Control(dialog, W::FileDialogControls::List));
+            okAfter = W::GetWindowRect(Control(dialog, W::DialogResults::Ok));
+            W::Input::Key(W::Keys::Escape);
+        }});
+        EXPECT_FALSE(W::GetOpenFileName(request));
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(thickFrame, sizable);
+        EXPECT_EQ(listAfter.Width(), listBefore.Width() + 200) << "the list takes the room";
+        EXPECT_EQ(listAfter.Height(), listBefore.Height() + 100);
+        EXPECT_EQ(okAfter.left, okBefore.left + 200) << "the buttons stay at the right";
+        EXPECT_EQ(okAfter.top, okBefore.top + 100) << "and the rows at the bottom";
+    }
+}
