@@ -170,6 +170,21 @@ public:
         pendingMotionFixtureIdentifier = identifier;
     }
 
+    // The fields every object class stores right after its project-item part, in the element of its class or in
+    // its stream record; stored straight into the values, without undo or notification. A placement that is not
+    // valid or stands more than 100000 from the origin becomes the identity and sets *reset when it is given. A
+    // layer identifier that no layer of the project has leaves the object without a layer; the motion fixture's
+    // identifier waits for ResolveMotionFixtureReference.
+    static bool ReadTreeFields(Object& object, Core::IO::StreamingContext& context,
+                               const Core::IO::BlockTree* element, bool* reset);
+    static bool ReadStreamFields(Object& object, Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
+                                 bool* reset);
+    // One object record after its selectable kind: the int32 object kind, then the record of that kind. Null
+    // with the context failed when the record cannot be read, and for a kind with no reader (a record's length
+    // is not stored, so it cannot be skipped).
+    static Object* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
+                              Document* document);
+
     // The object's plot adjustment for a target (2, 3, 4), or null.
     DocumentProperty<Core::Types::Composite::Matrix4f>* GetPlotTransformation(std::int32_t target);
     const DocumentProperty<Core::Types::Composite::Matrix4f>* GetPlotTransformation(std::int32_t target) const;

@@ -1,5 +1,6 @@
 #include "Model/Base/ProjectVisitor.h"
 
+#include "Model/Base/Camera.h"
 #include "Model/Base/Selectable.h"
 
 namespace Model::Base
@@ -18,6 +19,13 @@ bool ProjectVisitor::EnterSelectable(Selectable*)
 void ProjectVisitor::LeaveGroup(Group*) {}
 
 void ProjectVisitor::LeaveSelectable(Selectable*) {}
+
+void ProjectVisitor::VisitSimulatorView(SimulatorView*) {}
+
+void ProjectVisitor::VisitCamera(Camera* camera)
+{
+    VisitObject(camera);
+}
 
 void ProjectVisitor::VisitObject(Object*) {}
 

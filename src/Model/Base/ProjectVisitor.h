@@ -5,9 +5,11 @@
 namespace Model::Base
 {
 
+class Camera;
 class Group;
 class Object;
 class Selectable;
+class SimulatorView;
 
 // The one way a project is walked: operations, selection queries, the renderer's synchronisation and load-time
 // fix-ups are subclasses that override the few operations they care about. There is one operation per kind of
@@ -47,6 +49,10 @@ public:
     virtual bool EnterSelectable(Selectable* selectable);
     virtual void LeaveGroup(Group* group);
     virtual void LeaveSelectable(Selectable* selectable);
+    // Base: nothing.
+    virtual void VisitSimulatorView(SimulatorView* view);
+    // Base: VisitObject.
+    virtual void VisitCamera(Camera* camera);
     virtual void VisitObject(Object* object);
     virtual void VisitGroup(Group* group);
 

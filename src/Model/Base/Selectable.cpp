@@ -2,6 +2,7 @@
 
 #include "Core/IO/StreamReader.h"
 #include "Model/Base/Group.h"
+#include "Model/Base/Object.h"
 #include "Model/Base/NodeListWalk.h"
 #include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectVisitor.h"
@@ -120,12 +121,12 @@ Selectable* Selectable::ReadStream(StreamingContext& context, StreamReader& read
         context.SetFailed();
         return nullptr;
     }
+    if (kind == ObjectKind)
+        return Object::ReadStream(context, reader, document);
     if (kind != GroupKind)
     {
-        // An object record is read by the reader of its object kind; no kind of this model has one yet. A record
-        // that cannot be read cannot be skipped either (its length is not stored), and reading on from inside it
-        // would take its bytes for the records after it, so the read fails here. The same holds for a kind that
-        // is neither object nor group.
+        // A record of another kind cannot be skipped (its length is not stored), and reading on from inside it
+        // would take its bytes for the records after it, so the read fails here.
         context.SetFailed();
         return nullptr;
     }
