@@ -8,14 +8,16 @@ namespace TestFiles
 namespace
 {
 
-// Writes the count of a list the records do not fill: 0, or 1 for the list chosen to be damaged.
+// Writes the counts of the lists that tests may damage: the elements written, one more for the chosen list.
 class EmptyLists
 {
 public:
     EmptyLists(ByteWriter& out, std::optional<int> filled) : out(out), filled(filled) {}
-    void Next()
+    void Next() { Count(0); }
+    // The count of a list of which that many elements follow.
+    void Count(std::size_t written)
     {
-        out.U32(filled && *filled == index ? 1 : 0);
+        out.U32(static_cast<std::uint32_t>(written) + (filled && *filled == index ? 1 : 0));
         ++index;
     }
 
@@ -65,8 +67,12 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
         root.Adopt(UISettingsTree(record.uiSettings));
     for (const LayerRecord& layer : record.layers)
         root.Adopt(LayerTree(layer));
+    for (const LayerSetRecord& layerSet : record.layerSets)
+        root.Adopt(LayerSetTree(layerSet));
     for (const UniverseRecord& universe : record.universes)
         root.Adopt(UniverseTree(universe));
+    for (const SimulatorViewRecord& view : record.simulatorViews)
+        root.Adopt(SimulatorViewTree(view));
     for (const SnapshotRecord& snapshot : record.snapshots)
         root.Adopt(SnapshotTree(snapshot));
     for (const SceneRecord& scene : record.scenes)
@@ -117,14 +123,22 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     out.U32(static_cast<std::uint32_t>(record.layers.size()));
     for (const LayerRecord& layer : record.layers)
         out.Raw(LayerStream(layer, v));
-    empty.Next(); // filter sets
+    empty.Count(record.layerSets.size()); // filter sets
+    for (const LayerSetRecord& layerSet : record.layerSets)
+        out.Raw(LayerSetStream(layerSet));
     out.U32(static_cast<std::uint32_t>(record.universes.size()));
     for (const UniverseRecord& universe : record.universes)
         out.Raw(UniverseStream(universe, v));
     empty.Next(); // plot styles
-    empty.Next(); // simulator views
+    empty.Count(record.simulatorViews.size());
+    for (const SimulatorViewRecord& view : record.simulatorViews)
+        out.Raw(SimulatorViewStream(view, v));
     if (v >= 220000004)
-        empty.Next(); // camera positions
+    {
+        empty.Count(record.cameraPositions.size());
+        for (const CameraPositionRecord& position : record.cameraPositions)
+            out.Raw(CameraPositionStream(position));
+    }
     if (v >= 2020000014)
         empty.Next(); // mapping regions
     out.U32(static_cast<std::uint32_t>(record.scenes.size()));

@@ -6,6 +6,7 @@
 #include "testfiles/ProjectRecords.h"
 #include "testfiles/SceneRecords.h"
 #include "testfiles/SnapshotRecords.h"
+#include "testfiles/ViewRecords.h"
 
 #include <array>
 #include <cstdint>
@@ -42,7 +43,10 @@ struct ProjectFileRecord
     std::vector<SnapshotRecord> snapshots;
     std::vector<SceneRecord> scenes;
     std::vector<LayerRecord> layers;
-    std::vector<GroupRecord> groups; // the object list: groups only
+    std::vector<GroupRecord> groups;       // the object list: groups only
+    std::vector<LayerSetRecord> layerSets; // the tree form writes them before the universes
+    std::vector<SimulatorViewRecord> simulatorViews;
+    std::vector<CameraPositionRecord> cameraPositions; // stream form from 220000004 only
     // The values the drawing tools remember: insertion point, transform kind, transform offsets and angles,
     // clone offsets and angles, clone count, and the sequential numbering of units, circuits and channels.
     std::array<float, 3> insertionPoint{1.5f, 2.5f, 3.5f};
@@ -68,8 +72,9 @@ struct ProjectFileRecord
 
     // Stream header text (when the version has one).
     std::string headerText = "Showdeck test file";
-    // Damage for tests: the n-th list of a class the stream rows name but these records do not fill (filter sets,
-    // plot styles, simulator views, ...) gets a count of 1 and no element; bytes after the last field; a stated file
+    // Damage for tests: the n-th list of the stream rows counted from the filter sets on, leaving out the lists of
+    // layers, universes, scenes, objects and snapshots (so filter sets, plot styles, simulator views, camera
+    // positions, ...), gets a count one larger than the elements written; bytes after the last field; a stated file
     // size other than the real one; a root of another name.
     std::optional<int> filledListIndex;
     Bytes trailingBytes;

@@ -63,13 +63,13 @@ float StoredFocalDistance(float value)
 }
 
 // Channel names by offset; the modes share the first twelve.
-constexpr const char16_t* SharedChannelNames[] = {u"X Coarse",    u"X Fine",     u"Y Coarse",     u"Y Fine",
-                                                  u"Z Coarse",    u"Z Fine",     u"Pan Coarse",   u"Pan Fine",
-                                                  u"Tilt Coarse", u"Tilt Fine",  u"Pitch Coarse", u"Pitch Fine"};
+constexpr const char16_t* SharedChannelNames[] = {u"X Coarse",    u"X Fine",    u"Y Coarse",     u"Y Fine",
+                                                  u"Z Coarse",    u"Z Fine",    u"Pan Coarse",   u"Pan Fine",
+                                                  u"Tilt Coarse", u"Tilt Fine", u"Pitch Coarse", u"Pitch Fine"};
 constexpr const char16_t* LegacyChannelNames[] = {u"-", u"Ambient", u"Exposure", u"-", u"Filter", u"Scene"};
-constexpr const char16_t* CurrentChannelNames[] = {u"FoV Coarse",      u"FoV Fine",        u"Ambient Coarse",
-                                                   u"Ambient Fine",    u"Exposure Coarse", u"Exposure Fine",
-                                                   u"Filter",          u"Scene"};
+constexpr const char16_t* CurrentChannelNames[] = {
+    u"FoV Coarse",      u"FoV Fine",      u"Ambient Coarse", u"Ambient Fine",
+    u"Exposure Coarse", u"Exposure Fine", u"Filter",         u"Scene"};
 
 } // namespace
 

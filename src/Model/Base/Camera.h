@@ -164,8 +164,7 @@ public:
                             Document* document);
     // A camera record after its two kinds, by the context's file version. Null with the context failed when it
     // cannot be read.
-    static Camera* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
-                              Document* document);
+    static Camera* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader, Document* document);
 
     DocumentProperty<float> VerticalFieldOfView{this, VerticalFieldOfViewId, 45.0f};
     // Values of the enums of the same names (a property and its enum cannot share a name as types).

@@ -175,15 +175,14 @@ public:
     // valid or stands more than 100000 from the origin becomes the identity and sets *reset when it is given. A
     // layer identifier that no layer of the project has leaves the object without a layer; the motion fixture's
     // identifier waits for ResolveMotionFixtureReference.
-    static bool ReadTreeFields(Object& object, Core::IO::StreamingContext& context,
-                               const Core::IO::BlockTree* element, bool* reset);
+    static bool ReadTreeFields(Object& object, Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
+                               bool* reset);
     static bool ReadStreamFields(Object& object, Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
                                  bool* reset);
     // One object record after its selectable kind: the int32 object kind, then the record of that kind. Null
     // with the context failed when the record cannot be read, and for a kind with no reader (a record's length
     // is not stored, so it cannot be skipped).
-    static Object* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
-                              Document* document);
+    static Object* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader, Document* document);
 
     // The object's plot adjustment for a target (2, 3, 4), or null.
     DocumentProperty<Core::Types::Composite::Matrix4f>* GetPlotTransformation(std::int32_t target);

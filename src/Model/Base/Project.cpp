@@ -1,5 +1,6 @@
 #include "Model/Base/Project.h"
 
+#include "Model/Base/NodeListWalk.h"
 #include "Platform/System/Time.h"
 
 #include <algorithm>
@@ -39,11 +40,13 @@ Project::~Project()
     // The manager's thread must not reach a project that is going.
     if (registered)
         manager->RemoveHandler(this);
+    SimulatorViews.Clear();
     Objects.Clear();
     VideoPlayers.Clear();
     Universes.Clear();
     Snapshots.Clear();
     Scenes.Clear();
+    FilterSets.Clear();
     Layers.Clear();
     DrawingLogo.Set(Core::Types::Ref<ImageStoredImage>(), false);
     imageStore.reset();
@@ -179,10 +182,29 @@ void Project::SetCurrentScene(Scene* scene, bool record)
 void Project::Accept(ProjectVisitor& visitor, bool objectsOnly)
 {
     TraverseSelectables(Objects, visitor);
-    // Simulator views would follow for scopes 0 and 1, and with objectsOnly false and scope 0 the video
-    // captures, video players, texture generators, materials, frame lists, gobos and reports: none of these
-    // kinds has a visitor operation yet.
+    if (visitor.scope == ProjectVisitor::ScopeProject || visitor.scope == ProjectVisitor::ScopeObjectsAndViews)
+    {
+        WalkNodeList(SimulatorViews, [&visitor](SimulatorView* view) {
+            visitor.VisitSimulatorView(view);
+            if (Camera* camera = view->ViewCamera.Get())
+                camera->Traverse(visitor);
+        });
+    }
+    // With objectsOnly false and scope 0 the video captures, video players, texture generators, materials, frame
+    // lists, gobos and reports would follow: none of these kinds has a visitor operation yet.
     (void)objectsOnly;
+}
+
+void Project::AddDefaultSimulatorViews(const SimulatorView::Translate& translate)
+{
+    using Core::Types::Composite::Vector3f;
+    const Vector3f origin(0.0f, 0.0f, 0.0f);
+    SimulatorViews.AddWithoutUndo(
+        SimulatorView::CreateSimulatorView(this, 1, Vector3f(0.0f, 20.0f, 0.0f), origin, translate));
+    SimulatorViews.AddWithoutUndo(
+        SimulatorView::CreateSimulatorView(this, 2, Vector3f(0.0f, 0.0f, 20.0f), origin, translate));
+    SimulatorViews.AddWithoutUndo(
+        SimulatorView::CreateSimulatorView(this, 3, Vector3f(-20.0f, 0.0f, 0.0f), origin, translate));
 }
 
 void Project::StampFixtureChange()

@@ -6,11 +6,13 @@
 #include "Core/Types/Ref.h"
 #include "Core/Types/String.h"
 #include "Core/Types/Uuid.h"
+#include "Model/Base/CameraPosition.h"
 #include "Model/Base/Document.h"
 #include "Model/Base/DocumentNodeList.h"
 #include "Model/Base/DocumentNodeProperty.h"
 #include "Model/Base/DocumentNodeReferenceProperty.h"
 #include "Model/Base/DocumentProperty.h"
+#include "Model/Base/FilterSet.h"
 #include "Model/Base/ImageStore.h"
 #include "Model/Base/ImageStoredImage.h"
 #include "Model/Base/Layer.h"
@@ -20,6 +22,7 @@
 #include "Model/Base/RenderingSettings.h"
 #include "Model/Base/Scene.h"
 #include "Model/Base/Selectable.h"
+#include "Model/Base/SimulatorView.h"
 #include "Model/Base/Snapshot.h"
 #include "Model/Base/UISettings.h"
 #include "Model/Base/Universe.h"
@@ -56,13 +59,16 @@ public:
     static constexpr std::uint32_t DrawingAuthorId = TypeId + 0x06;
     static constexpr std::uint32_t DrawingVersionId = TypeId + 0x07;
     static constexpr std::uint32_t LayersId = TypeId + 0x14;
+    static constexpr std::uint32_t FilterSetsId = TypeId + 0x15;
     static constexpr std::uint32_t ScenesId = TypeId + 0x1A;
     static constexpr std::uint32_t ObjectsId = TypeId + 0x1B;
+    static constexpr std::uint32_t SimulatorViewsId = TypeId + 0x1C;
     static constexpr std::uint32_t SnapshotsId = TypeId + 0x1D;
     static constexpr std::uint32_t UniversesId = TypeId + 0x1E;
     static constexpr std::uint32_t VideoPlayersId = TypeId + 0x1F;
     static constexpr std::uint32_t CurrentSceneId = TypeId + 0x20;
     static constexpr std::uint32_t CurrentDrawingLayerId = TypeId + 0x21;
+    static constexpr std::uint32_t CameraPositionsId = TypeId + 0x51;
     static constexpr std::uint32_t RenderingSettingsId = TypeId + 0x22;
     static constexpr std::uint32_t InsertionPointOffsetXId = TypeId + 0x30;
     static constexpr std::uint32_t InsertionPointOffsetYId = TypeId + 0x31;
@@ -150,9 +156,14 @@ public:
     DocumentNodeProperty<RenderingSettings> Rendering{this, RenderingSettingsId};
 
     DocumentNodeList<Layer> Layers{this, LayersId};
+    // The layer sets that views show.
+    DocumentNodeList<FilterSet> FilterSets{this, FilterSetsId};
     DocumentNodeList<Scene> Scenes{this, ScenesId};
     // The objects and groups of the venue.
     DocumentNodeList<Selectable> Objects{this, ObjectsId};
+    DocumentNodeList<SimulatorView> SimulatorViews{this, SimulatorViewsId};
+    // Stored views; a position's number is its index.
+    DocumentNodeList<CameraPosition> CameraPositions{this, CameraPositionsId};
     DocumentNodeList<Snapshot> Snapshots{this, SnapshotsId};
     DocumentNodeList<Universe> Universes{this, UniversesId};
     // The nodes of the registered video player readers (VideoPlayerReaders).
@@ -216,6 +227,9 @@ public:
 
     // Gives every universe without a number (patch base 0) the lowest free numbers, in natural order of names.
     void NumberUnnumberedUniverses();
+    // The three views of a project that has none: 1 from above, 2 from the front and 3 from the side, each 20 m
+    // from the origin and looking at it. Their cameras are named by the translation, when one is given.
+    void AddDefaultSimulatorViews(const SimulatorView::Translate& translate = nullptr);
     // The binding passes over the universe list: unbound universes with a remembered path bind by it; every
     // universe that does not block auto-connection follows the manager's universe of its number. Nothing
     // without a manager.
@@ -244,7 +258,8 @@ public:
     void SetCurrentScene(Scene* scene, bool record);
 
     // Runs the visitor over the project: every selectable of the object list in list order (entered, accepted,
-    // its children accepted, left). The other kinds of node a visitor walks are not held by this project yet.
+    // its children accepted, left), then for scopes 0 and 1 every simulator view and its camera. The other
+    // kinds of node a visitor walks are not held by this project yet.
     void Accept(ProjectVisitor& visitor, bool objectsOnly);
     std::uint32_t GetNextSelectionOrder() const { return nextSelectionOrder; }
     // Set by the renderer once it has taken over the selection; cleared by every change of a Selected flag.

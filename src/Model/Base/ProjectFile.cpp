@@ -92,6 +92,17 @@ void ReadList(ProjectDeserializationContext& context, StreamReader& reader, Docu
         Append(context, list, read());
 }
 
+// Every layer set read so far that does not list the universe gets a record of it.
+void AddUniverseToLayerSets(ProjectDeserializationContext& context, Project& project, const Universe& universe)
+{
+    for (std::size_t i = 0; i < project.FilterSets.GetCount(); ++i)
+    {
+        FilterSet* set = project.FilterSets[i];
+        if (!set->ContainsItem(universe))
+            Append(context, set->Items, new FilterSet::ItemRecord(&project, universe.GetIdentifier()));
+    }
+}
+
 } // namespace
 
 // Fills a new project from a file; a friend of the project for the fields that only a read sets.
@@ -169,15 +180,25 @@ public:
         project.uiSettings.ReadStream(context, reader);
 
         ReadList(context, reader, project.Layers, [&] { return Layer::ReadStream(context, reader, &project); });
-        ReadEmptyList(context, reader); // filter sets
+        ReadList(context, reader, project.FilterSets, [&] { return FilterSet::ReadStream(context, reader, &project); });
         ReadList(context, reader, project.Universes, [&] { return Universe::ReadStream(context, reader, &project); });
+        // Layer sets of files older than universes in sets show every universe.
+        if (version < 240000000 && !Failed(context, reader))
+        {
+            for (std::size_t i = 0; i < project.Universes.GetCount(); ++i)
+                AddUniverseToLayerSets(context, project, *project.Universes[i]);
+        }
         if (version < 240000003 && !Failed(context, reader))
             project.NumberUnnumberedUniverses();
 
         ReadEmptyList(context, reader); // plot styles
-        ReadEmptyList(context, reader); // simulator views
+        ReadList(context, reader, project.SimulatorViews,
+                 [&] { return SimulatorView::ReadStream(context, reader, &project); });
         if (version >= 220000004)
-            ReadEmptyList(context, reader); // camera positions
+        {
+            ReadList(context, reader, project.CameraPositions,
+                     [&] { return CameraPosition::ReadStream(context, reader, &project); });
+        }
         if (version >= 2020000014)
             ReadEmptyList(context, reader); // mapping regions
         ReadList(context, reader, project.Scenes, [&] { return Scene::ReadStream(context, reader, &project); });
@@ -320,10 +341,19 @@ public:
         {
             if (context.HasFailed())
                 break;
-            if (Layer* layer = Layer::ReadTree(context, child, &p))
+            if (SimulatorView* view = SimulatorView::ReadTree(context, child, &p))
+                Append(context, p.SimulatorViews, view);
+            else if (context.HasFailed())
+                break;
+            else if (Layer* layer = Layer::ReadTree(context, child, &p))
                 Append(context, p.Layers, layer);
+            else if (FilterSet* set = FilterSet::ReadTree(context, child, &p))
+                Append(context, p.FilterSets, set);
             else if (Universe* universe = Universe::ReadTree(context, child, &p))
+            {
                 Append(context, p.Universes, universe);
+                AddUniverseToLayerSets(context, p, *universe);
+            }
             else if (Snapshot* snapshot = Snapshot::ReadTree(context, child, &p))
                 Append(context, p.Snapshots, snapshot);
             else if (DocumentNode* player = readVideoPlayer ? readVideoPlayer(context, child, &p) : nullptr)
@@ -347,6 +377,9 @@ public:
             p.CurrentDrawingLayer.Set(p.Layers.FindByIdentifier(layer), false);
         if (context.HasFailed())
             return Fail(Project::ReadFailed, error);
+        // A library object brings no views of its own; it is shown through three new ones.
+        if (libraryObject && p.SimulatorViews.GetCount() == 0)
+            p.AddDefaultSimulatorViews();
         Finish(p);
         return project;
     }

@@ -2,8 +2,8 @@
 
 #include "Core/IO/StreamReader.h"
 #include "Model/Base/Group.h"
-#include "Model/Base/Object.h"
 #include "Model/Base/NodeListWalk.h"
+#include "Model/Base/Object.h"
 #include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectVisitor.h"
 

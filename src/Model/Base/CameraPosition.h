@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Core/IO/StreamingContext.h"
+#include "Core/Types/Composite/Matrix4f.h"
+#include "Model/Base/DocumentProperty.h"
+#include "Model/Base/ProjectItem.h"
+
+#include <cstdint>
+
+namespace Core::IO
+{
+class StreamReader;
+} // namespace Core::IO
+
+namespace Model::Base
+{
+
+// A stored view: a camera placement and focal distance kept in the project under a number (its index in the
+// project's list), so a view can be brought back to it. Never drawn, never visited.
+class CameraPosition : public ProjectItem
+{
+public:
+    static constexpr std::int32_t TypeId = 0x450000;
+    static constexpr std::uint32_t TransformationId = TypeId + 1;
+    static constexpr std::uint32_t FocalDistanceId = TypeId + 2;
+
+    // A position with the placement of a new camera: 20 m out on +z, looking at the origin.
+    explicit CameraPosition(Document* document);
+    ~CameraPosition() override;
+
+    // One record of the project stream: the project-item part, 16 floats and the focal distance. Null with the
+    // context failed when it cannot be read.
+    static CameraPosition* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
+                                      Document* document);
+
+    DocumentProperty<Core::Types::Composite::Matrix4f> Transformation;
+    DocumentProperty<float> FocalDistance{this, FocalDistanceId, 20.0f};
+};
+
+} // namespace Model::Base
