@@ -311,3 +311,29 @@ TEST(FilterSetTest, StreamCutsAndForgedCountsFail)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(FilterSetTest, AnEmptySetHidesObjectsOnLayersOnly)
+{
+    auto project = Project::Create(nullptr);
+    auto* layer = new Layer(project.get());
+    layer->SetIdentifier(UuidOf(LayerId));
+    project->Layers.AddWithoutUndo(layer);
+    std::unique_ptr<Camera> onLayer(Camera::Create(project.get()));
+    onLayer->Layer.Set(layer, false);
+    std::unique_ptr<Camera> withoutLayer(Camera::Create(project.get()));
+    FilterSet set(project.get());
+    const auto contains = [&set](const Layer& l) { return set.ContainsItem(l); };
+    EXPECT_FALSE(onLayer->IsInFilterSet(contains));
+    EXPECT_TRUE(withoutLayer->IsInFilterSet(contains));
+    // A record follows the identifier, not the node: a layer made again with it is in the set again.
+    set.Items.AddWithoutUndo(new FilterSet::ItemRecord(project.get(), UuidOf(LayerId)));
+    EXPECT_TRUE(onLayer->IsInFilterSet(contains));
+    Layer again(project.get());
+    again.SetIdentifier(UuidOf(LayerId));
+    EXPECT_TRUE(set.ContainsItem(again));
+}
+
+} // namespace
