@@ -138,19 +138,11 @@ std::intptr_t ButtonProcedure(WindowHandle window, std::uint32_t message, std::u
     auto state = States().Find(window);
     if (!state)
         return DefWindowProc(window, message, wParam, lParam);
+    if (auto answer = Detail::AnswerCommonMessage(States(), window, message, wParam, lParam, *state,
+                                                 [](WindowHandle w, auto& state) { Paint(w, state); }))
+        return *answer;
     switch (message)
     {
-    case M::Destroy:
-        States().Remove(window);
-        Detail::ForgetFont(window);
-        return 0;
-    case Messages::SetFont:
-        return Detail::HandleSetFont(window, wParam, lParam);
-    case M::EraseBackground:
-        return 1;
-    case M::Paint:
-        Paint(window, *state);
-        return 0;
     case M::SetFocus:
         state->focused = true;
         InvalidateRect(window, nullptr, false);

@@ -4,10 +4,12 @@
 
 #include "Platform/Paint/Paint.h"
 #include "Platform/Windowing/Message.h"
+#include "Platform/Windowing/Window.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -72,6 +74,31 @@ void DrawSunkenEdge(Paint::Canvas& canvas, const Paint::Rect& rect);
 void DrawButtonEdge(Paint::Canvas& canvas, const Paint::Rect& rect, bool pressed);
 // A small filled triangle pointing down (0), up (1), left (2) or right (3), centred in the rectangle.
 void DrawArrow(Paint::Canvas& canvas, const Paint::Rect& rect, int direction, Paint::Rgb color);
+
+// The messages most controls answer alike, once their state exists: Destroy drops the state and the font, SetFont
+// takes the new font, the background is painted with the rest, Paint draws through paint(window, state). Any other
+// message gives no answer and is the control's own.
+template <class State, class PaintFunction>
+std::optional<std::intptr_t> AnswerCommonMessage(Registry<State>& states, WindowHandle window, std::uint32_t message,
+                                                 std::uintptr_t wParam, std::intptr_t lParam, State& state,
+                                                 PaintFunction paint)
+{
+    switch (message)
+    {
+    case Windowing::Messages::Destroy:
+        states.Remove(window);
+        ForgetFont(window);
+        return 0;
+    case Windowing::Messages::SetFont:
+        return HandleSetFont(window, wParam, lParam);
+    case Windowing::Messages::EraseBackground:
+        return 1;
+    case Windowing::Messages::Paint:
+        paint(window, state);
+        return 0;
+    }
+    return std::nullopt;
+}
 
 // Text as code points and back.
 std::u32string ToCodePoints(const std::string& text);

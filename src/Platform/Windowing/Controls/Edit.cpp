@@ -224,19 +224,11 @@ std::intptr_t EditProcedure(WindowHandle window, std::uint32_t message, std::uin
     auto state = States().Find(window);
     if (!state)
         return DefWindowProc(window, message, wParam, lParam);
+    if (auto answer = Detail::AnswerCommonMessage(States(), window, message, wParam, lParam, *state,
+                                                 [](WindowHandle w, auto& state) { Paint(w, state); }))
+        return *answer;
     switch (message)
     {
-    case M::Destroy:
-        States().Remove(window);
-        Detail::ForgetFont(window);
-        return 0;
-    case Messages::SetFont:
-        return Detail::HandleSetFont(window, wParam, lParam);
-    case M::EraseBackground:
-        return 1;
-    case M::Paint:
-        Paint(window, *state);
-        return 0;
     case M::GetDialogCode:
         return EditDialogCode;
     case M::SetFocus:

@@ -203,19 +203,11 @@ std::intptr_t HeaderProcedure(WindowHandle window, std::uint32_t message, std::u
     HeaderState& s = *found;
     int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
     int count = static_cast<int>(s.items.size());
+    if (auto answer = Detail::AnswerCommonMessage(States(), window, message, wParam, lParam, s,
+                                                 [](WindowHandle w, auto& state) { Paint(w, state); }))
+        return *answer;
     switch (message)
     {
-    case M::Destroy:
-        States().Remove(window);
-        Detail::ForgetFont(window);
-        return 0;
-    case Messages::SetFont:
-        return Detail::HandleSetFont(window, wParam, lParam);
-    case M::EraseBackground:
-        return 1;
-    case M::Paint:
-        Paint(window, s);
-        return 0;
     case HM::GetItemCount:
         return count;
     case HM::InsertItem: {

@@ -130,14 +130,11 @@ std::intptr_t StatusBarProcedure(WindowHandle window, std::uint32_t message, std
         return DefWindowProc(window, message, wParam, lParam);
     StatusBarState& s = *found;
     int part = static_cast<int>(wParam & 0xFF);
+    if (auto answer = Detail::AnswerCommonMessage(States(), window, message, wParam, lParam, s,
+                                                 [](WindowHandle w, auto& state) { Paint(w, state); }))
+        return *answer;
     switch (message)
     {
-    case M::Destroy:
-        States().Remove(window);
-        ForgetFont(window);
-        return 0;
-    case Messages::SetFont:
-        return HandleSetFont(window, wParam, lParam);
     case M::Size: {
         WindowHandle parent = GetParent(window);
         if (parent == NoWindow || !IsChild(parent, window))
@@ -150,11 +147,6 @@ std::intptr_t StatusBarProcedure(WindowHandle window, std::uint32_t message, std
         InvalidateRect(window, nullptr, true);
         return 0;
     }
-    case M::EraseBackground:
-        return 1;
-    case M::Paint:
-        Paint(window, s);
-        return 0;
     case SB::SetText: {
         if (part >= static_cast<int>(s.parts.size()))
             return 0;

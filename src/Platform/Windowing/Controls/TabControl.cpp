@@ -197,19 +197,11 @@ std::intptr_t TabProcedure(WindowHandle window, std::uint32_t message, std::uint
     TabState& s = *found;
     int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
     int count = static_cast<int>(s.items.size());
+    if (auto answer = Detail::AnswerCommonMessage(States(), window, message, wParam, lParam, s,
+                                                 [](WindowHandle w, auto& state) { Paint(w, state); }))
+        return *answer;
     switch (message)
     {
-    case M::Destroy:
-        States().Remove(window);
-        Detail::ForgetFont(window);
-        return 0;
-    case Messages::SetFont:
-        return Detail::HandleSetFont(window, wParam, lParam);
-    case M::EraseBackground:
-        return 1;
-    case M::Paint:
-        Paint(window, s);
-        return 0;
     case M::Size:
         InvalidateRect(window, nullptr, true);
         return 0;
