@@ -1,5 +1,6 @@
 // The block-tree and stream forms of body models.
 #include "Core/IO/BlockTree.h"
+#include "Core/IO/BoundedRead.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/BodyModel.h"
@@ -42,10 +43,6 @@ constexpr std::uint32_t VncRecordSize = 76;
 constexpr std::uint32_t VntmcRecordSize = 124;
 constexpr std::uint32_t VnteRecordSize = 100;
 constexpr std::uint32_t LineRecordSize = 28;
-
-// Largest piece a stream array is read in: data that claims more than the stream holds fails after at most this
-// much memory more than what really came.
-constexpr std::uint32_t StreamChunkBytes = 1u << 20;
 
 float FloatAt(const std::uint8_t* p)
 {
@@ -94,39 +91,10 @@ const BlockTree* FindExactRecords(StreamingContext& context, const BlockTree* no
     return data;
 }
 
-// Reads byteLength bytes of whole elements into out, in pieces, so that a length larger than the data costs no
-// more memory than the data. False for a length that is not whole elements or data that runs out.
-template <typename T>
-bool ReadElements(StreamReader& reader, std::uint32_t byteLength, Core::Types::Collections::ValBuffer<T>& out)
-{
-    if (byteLength % sizeof(T) != 0)
-        return false;
-    const std::uint32_t remaining = reader.GetRemaining();
-    if (remaining != StreamReader::UnknownRemaining && byteLength > remaining)
-        return false;
-    const std::uint32_t count = byteLength / sizeof(T);
-    const std::uint32_t piece = std::max<std::uint32_t>(1, StreamChunkBytes / sizeof(T));
-    std::uint32_t done = out.Count();
-    const std::uint32_t end = done + count;
-    if (end < done)
-        return false;
-    while (done < end)
-    {
-        const std::uint32_t take = std::min(piece, end - done);
-        if (!out.SetCount(done + take))
-            return false;
-        reader.ReadExactly(out.Data() + done, take * std::uint32_t(sizeof(T)));
-        if (reader.HasFailed())
-            return false;
-        done += take;
-    }
-    return true;
-}
-
 bool ReadFlags(StreamReader& reader, std::uint32_t count, Core::Types::Collections::ValBuffer<bool>& out)
 {
     Core::Types::Collections::ValBuffer<std::uint8_t> bytes;
-    if (!ReadElements(reader, count, bytes) || !out.Reserve(bytes.Count()))
+    if (!Core::IO::ReadBoundedValues(reader, count, bytes) || !out.Reserve(bytes.Count()))
         return false;
     for (std::uint8_t b : bytes)
         out.Add(b != 0);
@@ -400,7 +368,7 @@ Ref<BodyModel> BodyModel::ReadStream(StreamingContext& context, StreamReader& re
 
     const auto readArray = [&](auto& buffer) {
         const std::uint32_t length = reader.ReadUInt32();
-        if (length != 0 && !failed() && !ReadElements(reader, length, buffer))
+        if (length != 0 && !failed() && !Core::IO::ReadBoundedValues(reader, length, buffer))
             context.SetFailed();
     };
     readArray(model->Positions);

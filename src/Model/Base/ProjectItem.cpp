@@ -1,5 +1,6 @@
 #include "Model/Base/ProjectItem.h"
 
+#include "Core/IO/BoundedRead.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 
@@ -12,35 +13,6 @@ using Core::IO::BlockTree;
 using Core::Types::String;
 using Core::Types::Uuid;
 using Bytes = Core::Types::Collections::ValBuffer<std::uint8_t>;
-
-namespace
-{
-
-bool ReadByteBlock(Core::IO::StreamReader& reader, std::uint32_t length, Bytes& out)
-{
-    // The length comes from the file: it is checked against what the source holds, and a source that cannot
-    // tell is read in bounded pieces, so a forged length never allocates more than the data really gives.
-    const std::uint32_t remaining = reader.GetRemaining();
-    if (remaining != Core::IO::StreamReader::UnknownRemaining && length > remaining)
-    {
-        // Skipping past the end marks the reader failed, as reading the bytes would have.
-        reader.ReadExactly(nullptr, length);
-        return false;
-    }
-    std::uint8_t piece[4096];
-    std::uint32_t left = length;
-    while (left != 0)
-    {
-        const std::uint32_t take = left < sizeof piece ? left : static_cast<std::uint32_t>(sizeof piece);
-        reader.ReadExactly(piece, take);
-        if (reader.HasFailed() || out.Append(piece, take) != take)
-            return false;
-        left -= take;
-    }
-    return true;
-}
-
-} // namespace
 
 ProjectItem::ProjectItem(Document* document, std::int32_t typeId) : DocumentNode(document, typeId) {}
 
@@ -99,7 +71,7 @@ bool ProjectItem::ReadStream(Core::IO::StreamingContext& context, Core::IO::Stre
         const std::uint32_t length = reader.ReadUInt32();
         if (length != 0 && !context.HasFailed() && !reader.HasFailed())
         {
-            if (!ReadByteBlock(reader, length, *value))
+            if (!Core::IO::ReadBoundedValues(reader, length, *value))
             {
                 context.SetFailed();
                 delete value;

@@ -2,6 +2,7 @@
 
 #include "Communication/Base/LaserImage.h"
 #include "Core/IO/BlockTree.h"
+#include "Core/IO/BoundedRead.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Core/Imaging/ImageCodecs.h"
@@ -28,24 +29,7 @@ bool ReadCountedBytes(StreamReader& reader, Snapshot::Bytes& out)
     const std::uint32_t length = reader.ReadUInt32();
     if (reader.HasFailed())
         return false;
-    const std::uint32_t remaining = reader.GetRemaining();
-    if (remaining != StreamReader::UnknownRemaining && length > remaining)
-    {
-        // Skipping past the end marks the reader failed, as reading the bytes would have.
-        reader.ReadExactly(nullptr, length);
-        return false;
-    }
-    std::uint8_t piece[4096];
-    std::uint32_t left = length;
-    while (left != 0)
-    {
-        const std::uint32_t take = left < sizeof piece ? left : static_cast<std::uint32_t>(sizeof piece);
-        reader.ReadExactly(piece, take);
-        if (reader.HasFailed() || out.Append(piece, take) != take)
-            return false;
-        left -= take;
-    }
-    return true;
+    return Core::IO::ReadBoundedValues(reader, length, out);
 }
 
 void WriteCountedBytes(StreamWriter& writer, const Snapshot::Bytes& bytes)

@@ -1,5 +1,6 @@
 #include "Model/Base/UISettings.h"
 
+#include "Core/IO/BoundedRead.h"
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/IO/StreamReader.h"
@@ -141,22 +142,8 @@ bool UISettings::ReadStream(Core::IO::StreamingContext& context, Core::IO::Strea
             return false;
         }
         // The byte count comes from the file: it is bounded by what the source holds, read in pieces.
-        const std::uint32_t remaining = reader.GetRemaining();
-        if (remaining != Core::IO::StreamReader::UnknownRemaining && size > remaining)
-        {
-            delete value;
-            reader.ReadExactly(nullptr, size);
-            break;
-        }
-        std::uint8_t piece[4096];
-        for (std::uint32_t left = size; left != 0 && !reader.HasFailed();)
-        {
-            const std::uint32_t take = left < sizeof piece ? left : static_cast<std::uint32_t>(sizeof piece);
-            reader.ReadExactly(piece, take);
-            if (!reader.HasFailed() && value->Append(piece, take) != take)
-                context.SetFailed();
-            left -= take;
-        }
+        if (!Core::IO::ReadBoundedValues(reader, size, *value) && !reader.HasFailed())
+            context.SetFailed();
         if (reader.HasFailed() || context.HasFailed())
         {
             delete value;
