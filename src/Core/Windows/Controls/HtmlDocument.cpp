@@ -356,18 +356,20 @@ void HtmlDocument::Parse(const std::string& html)
             at = close == std::string::npos ? html.size() : close + 1;
             continue;
         }
+        // A '<' without a tag name after it (and its optional '/') is text, whether or not a '>' follows.
+        std::size_t nameAt = open + 1 < html.size() && html[open + 1] == '/' ? open + 2 : open + 1;
+        if (nameAt >= html.size() || std::isalnum(static_cast<unsigned char>(html[nameAt])) == 0)
+        {
+            if (hidden == 0)
+                addText("<");
+            at = open + 1;
+            continue;
+        }
         Tag tag;
         std::size_t next = ReadTag(html, open, tag);
         if (next == std::string::npos)
             break; // an unclosed tag ends the text
         at = next;
-        if (tag.name.empty())
-        {
-            if (hidden == 0)
-                addText("<"); // a lone '<' is text
-            at = open + 1;
-            continue;
-        }
         if (tag.name == "head" || tag.name == "title" || tag.name == "style" || tag.name == "script")
         {
             hidden = tag.closing ? std::max(0, hidden - 1) : hidden + 1;

@@ -3,6 +3,7 @@
 #include "Platform/Windowing/Window.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Core::Windows::Controls
 {
@@ -30,8 +31,9 @@ Bars::ScrollBarKind ScrollWindow::Bar() const
 
 int ScrollWindow::GetLastPosition() const
 {
-    int free = scroll.maximum - static_cast<int>(scroll.page);
-    return free >= 0 ? free + 1 : 0;
+    // In 64 bits: the page is unsigned and the last position of the largest range is past what an int holds.
+    long long free = static_cast<long long>(scroll.maximum) - static_cast<long long>(scroll.page);
+    return free >= 0 ? static_cast<int>(std::min<long long>(free + 1, std::numeric_limits<int>::max())) : 0;
 }
 
 void ScrollWindow::Store()

@@ -42,6 +42,9 @@ TEST(HtmlDocumentTests, BlocksTextAndInlineMarkupAreRead)
         {"<!DOCTYPE html><!-- a comment <p>not shown</p> --><h1>One</h1><h6>Six</h6>", {"h1:One", "h6:Six"}},
         {"<p>a < b and c</p>", {"a < b and c"}},
         {"<p>cut off <b", {"cut off"}},
+        // A '<' that starts no tag stays text even when no '>' follows it.
+        {"<p>1 < 2 and 3 <= 4", {"1 < 2 and 3 <= 4"}},
+        {"<p>x</p>a <", {"x", "a <"}},
         {"text without any tag", {"text without any tag"}},
         {"", {}},
     };

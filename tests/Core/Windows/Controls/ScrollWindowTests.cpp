@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 using namespace Core::Windows;
@@ -138,6 +139,22 @@ TEST_F(ScrollWindowTests, ANewRangeKeepsThePositionWhereItStillFits)
     EXPECT_EQ(info.maximum, 20);
     EXPECT_EQ(info.page, 21u) << "the bar never shows a page larger than its range";
     scroll->SetContent(nullptr);
+}
+
+TEST_F(ScrollWindowTests, RangesAtTheEndsOfTheIntegersStayInTheRange)
+{
+    // The last position is worked out without overflowing: a page larger than any int shows everything, and the
+    // largest range keeps its last position.
+    scroll->SetScrollRange(99, 0x80000000u);
+    EXPECT_EQ(scroll->GetLastPosition(), 0);
+    EXPECT_EQ(scroll->GetPosition(), 0);
+    scroll->SetScrollRange(99, 0xFFFFFFFBu);
+    EXPECT_EQ(scroll->GetLastPosition(), 0) << "a page past the range is never a negative one";
+    scroll->SetScrollRange(std::numeric_limits<int>::max(), 0);
+    EXPECT_EQ(scroll->GetLastPosition(), std::numeric_limits<int>::max());
+    scroll->SetScrollRange(std::numeric_limits<int>::max(), 1);
+    EXPECT_EQ(scroll->GetLastPosition(), std::numeric_limits<int>::max());
+    EXPECT_EQ(scroll->GetPosition(), 0);
 }
 
 TEST_F(ScrollWindowTests, ResizingTellsTheContentItsAreaAndKeepsThePosition)
