@@ -132,8 +132,8 @@ struct ListBoxState
     bool horizontalBar = false; // the bar held is the horizontal one
     ScrollPart barPart = ScrollPart::None;
     int grab = 0;
-    int extent = 0;  // the width the items need (horizontal extent)
-    int scrollX = 0; // how far the items are scrolled sideways
+    int extent = 0;        // the width the items need (horizontal extent)
+    int scrollX = 0;       // how far the items are scrolled sideways
     bool sideways = false; // made with the horizontal-scroll style
 };
 
@@ -357,12 +357,6 @@ void Scroll(WindowHandle window, ListBoxState& state, bool vertical, unsigned co
     }
 }
 
-void SendScroll(WindowHandle window, bool vertical, unsigned code, int position = 0)
-{
-    SendMessage(window, vertical ? Windowing::Messages::VerticalScroll : Windowing::Messages::HorizontalScroll,
-                (static_cast<std::uintptr_t>(position & 0xFFFF) << 16) | code, 0);
-}
-
 std::intptr_t TextOrData(const ListBoxState& state, std::intptr_t lParam, std::string& text)
 {
     if (state.list.hasStrings)
@@ -540,35 +534,10 @@ std::intptr_t ListBoxProcedure(WindowHandle window, std::uint32_t message, std::
         {
             Rect bar = onVertical ? layout.verticalBar : layout.horizontalBar;
             ScrollState scroll = onVertical ? BarState(s, layout.items) : HorizontalBarState(s, layout.items);
-            s.barPart = ScrollPartAt(scroll, bar, onVertical, x, y);
             s.barPressed = true;
             s.horizontalBar = onHorizontal;
             SetCapture(window);
-            switch (s.barPart)
-            {
-            case ScrollPart::LineUp:
-                SendScroll(window, onVertical, ScrollCodes::LineUp);
-                break;
-            case ScrollPart::LineDown:
-                SendScroll(window, onVertical, ScrollCodes::LineDown);
-                break;
-            case ScrollPart::PageUp:
-                SendScroll(window, onVertical, ScrollCodes::PageUp);
-                break;
-            case ScrollPart::PageDown:
-                SendScroll(window, onVertical, ScrollCodes::PageDown);
-                break;
-            case ScrollPart::Thumb: {
-                int length = onVertical ? bar.Height() : bar.Width();
-                int thickness = onVertical ? bar.Width() : bar.Height();
-                int arrow = std::min(thickness, length / 2);
-                auto thumb = scroll.ThumbIn(length - 2 * arrow, 8);
-                s.grab = (onVertical ? y - bar.top : x - bar.left) - arrow - thumb.offset;
-                break;
-            }
-            case ScrollPart::None:
-                break;
-            }
+            s.barPart = PressClientBar(window, scroll, bar, onVertical, x, y, s.grab);
             return 0;
         }
         int item = ItemAt(window, s, x, y);
@@ -593,12 +562,8 @@ std::intptr_t ListBoxProcedure(WindowHandle window, std::uint32_t message, std::
             Layout layout = LayoutOf(window, s);
             bool vertical = !s.horizontalBar;
             Rect bar = vertical ? layout.verticalBar : layout.horizontalBar;
-            int length = vertical ? bar.Height() : bar.Width();
-            int thickness = vertical ? bar.Width() : bar.Height();
-            int arrow = std::min(thickness, length / 2);
             ScrollState scroll = vertical ? BarState(s, layout.items) : HorizontalBarState(s, layout.items);
-            int offset = (vertical ? y - bar.top : x - bar.left) - arrow - s.grab;
-            SendScroll(window, vertical, ScrollCodes::ThumbTrack, scroll.PositionAt(offset, length - 2 * arrow, 8));
+            DragClientBarThumb(window, scroll, bar, vertical, x, y, s.grab);
         }
         else if (s.selecting)
         {
@@ -624,9 +589,9 @@ std::intptr_t ListBoxProcedure(WindowHandle window, std::uint32_t message, std::
         {
             bool vertical = !s.horizontalBar;
             if (s.barPart == ScrollPart::Thumb)
-                SendScroll(window, vertical, ScrollCodes::ThumbPosition, vertical ? s.list.top : s.scrollX);
+                SendClientScroll(window, vertical, ScrollCodes::ThumbPosition, vertical ? s.list.top : s.scrollX);
             if (IsWindow(window))
-                SendScroll(window, vertical, ScrollCodes::EndScroll);
+                SendClientScroll(window, vertical, ScrollCodes::EndScroll);
         }
         return 0;
     }
@@ -635,7 +600,7 @@ std::intptr_t ListBoxProcedure(WindowHandle window, std::uint32_t message, std::
         int delta = static_cast<std::int16_t>((wParam >> 16) & 0xFFFF);
         int lines = delta / 40;
         for (int i = 0; i < std::abs(lines) && IsWindow(window); ++i)
-            SendScroll(window, true, lines > 0 ? ScrollCodes::LineUp : ScrollCodes::LineDown);
+            SendClientScroll(window, true, lines > 0 ? ScrollCodes::LineUp : ScrollCodes::LineDown);
         return 0;
     }
     case Windowing::Messages::VerticalScroll:

@@ -612,12 +612,6 @@ void Scroll(WindowHandle window, ListViewState& s, bool vertical, unsigned code,
     }
 }
 
-void SendScroll(WindowHandle window, bool vertical, unsigned code, int track = 0)
-{
-    SendMessage(window, vertical ? M::VerticalScroll : M::HorizontalScroll,
-                code | (static_cast<std::uintptr_t>(track & 0xFFFF) << 16), 0);
-}
-
 bool PressBar(WindowHandle window, ListViewState& s, int x, int y)
 {
     Layout layout = Arrange(window, s);
@@ -627,34 +621,9 @@ bool PressBar(WindowHandle window, ListViewState& s, int x, int y)
         return false;
     Rect bar = vertical ? layout.verticalBar : layout.horizontalBar;
     ScrollState scroll = vertical ? VerticalState(s, layout) : HorizontalState(s, layout);
-    s.barPart = ScrollPartAt(scroll, bar, vertical, x, y);
     s.barPressed = vertical ? 1 : 2;
     SetCapture(window);
-    switch (s.barPart)
-    {
-    case ScrollPart::LineUp:
-        SendScroll(window, vertical, ScrollCodes::LineUp);
-        break;
-    case ScrollPart::LineDown:
-        SendScroll(window, vertical, ScrollCodes::LineDown);
-        break;
-    case ScrollPart::PageUp:
-        SendScroll(window, vertical, ScrollCodes::PageUp);
-        break;
-    case ScrollPart::PageDown:
-        SendScroll(window, vertical, ScrollCodes::PageDown);
-        break;
-    case ScrollPart::Thumb: {
-        int length = vertical ? bar.Height() : bar.Width();
-        int thickness = vertical ? bar.Width() : bar.Height();
-        int arrow = std::min(thickness, length / 2);
-        auto thumb = scroll.ThumbIn(length - 2 * arrow, 8);
-        s.grab = (vertical ? y - bar.top : x - bar.left) - arrow - thumb.offset;
-        break;
-    }
-    case ScrollPart::None:
-        break;
-    }
+    s.barPart = PressClientBar(window, scroll, bar, vertical, x, y, s.grab);
     return true;
 }
 
@@ -664,11 +633,7 @@ void DragThumb(WindowHandle window, ListViewState& s, int x, int y)
     bool vertical = s.barPressed == 1;
     Rect bar = vertical ? layout.verticalBar : layout.horizontalBar;
     ScrollState scroll = vertical ? VerticalState(s, layout) : HorizontalState(s, layout);
-    int length = vertical ? bar.Height() : bar.Width();
-    int thickness = vertical ? bar.Width() : bar.Height();
-    int arrow = std::min(thickness, length / 2);
-    int offset = (vertical ? y - bar.top : x - bar.left) - arrow - s.grab;
-    SendScroll(window, vertical, ScrollCodes::ThumbTrack, scroll.PositionAt(offset, length - 2 * arrow, 8));
+    DragClientBarThumb(window, scroll, bar, vertical, x, y, s.grab);
 }
 
 // Shift and Ctrl as they were when a key-down was queued (as they are now when it does not say).
@@ -722,10 +687,10 @@ void KeyDown(WindowHandle window, ListViewState& s, int key, std::intptr_t lPara
         return;
     }
     case Windowing::Keys::Left:
-        SendScroll(window, false, ScrollCodes::LineUp);
+        SendClientScroll(window, false, ScrollCodes::LineUp);
         return;
     case Windowing::Keys::Right:
-        SendScroll(window, false, ScrollCodes::LineDown);
+        SendClientScroll(window, false, ScrollCodes::LineDown);
         return;
     case Windowing::Keys::Space:
         if (focus >= 0)
@@ -1192,7 +1157,7 @@ std::intptr_t ListViewProcedure(WindowHandle window, std::uint32_t message, std:
         int delta = static_cast<std::int16_t>((wParam >> 16) & 0xFFFF);
         int lines = delta / 40; // three rows a notch
         for (int i = 0; i < std::abs(lines); ++i)
-            SendScroll(window, true, lines > 0 ? ScrollCodes::LineUp : ScrollCodes::LineDown);
+            SendClientScroll(window, true, lines > 0 ? ScrollCodes::LineUp : ScrollCodes::LineDown);
         return 0;
     }
     case M::KeyDown:
@@ -1236,7 +1201,7 @@ std::intptr_t ListViewProcedure(WindowHandle window, std::uint32_t message, std:
         {
             s.barPressed = 0;
             if (s.barPart == ScrollPart::Thumb)
-                SendScroll(window, true, ScrollCodes::EndScroll);
+                SendClientScroll(window, true, ScrollCodes::EndScroll);
         }
         if (GetCapture() == window)
             ReleaseCapture();

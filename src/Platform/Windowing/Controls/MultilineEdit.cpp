@@ -484,11 +484,6 @@ void Paint(WindowHandle window, MultilineState& state)
     cairo_restore(cr);
 }
 
-void SendScroll(WindowHandle window, unsigned code, int track = 0)
-{
-    SendMessage(window, M::VerticalScroll, code | (static_cast<std::uintptr_t>(track & 0xFFFF) << 16), 0);
-}
-
 // Shift and Ctrl as they were when a key-down was queued (as they are now when it does not say).
 bool HeldWith(std::intptr_t lParam, int key)
 {
@@ -637,32 +632,9 @@ bool PressBar(WindowHandle window, MultilineState& state, int x, int y)
     int count = static_cast<int>(Lines(window, text).size());
     Rect bar = BarArea(window);
     ScrollState scroll = BarState(window, state, count);
-    state.barPart = ScrollPartAt(scroll, bar, true, x, y);
     state.barPressed = true;
     SetCapture(window);
-    switch (state.barPart)
-    {
-    case ScrollPart::LineUp:
-        SendScroll(window, ScrollCodes::LineUp);
-        break;
-    case ScrollPart::LineDown:
-        SendScroll(window, ScrollCodes::LineDown);
-        break;
-    case ScrollPart::PageUp:
-        SendScroll(window, ScrollCodes::PageUp);
-        break;
-    case ScrollPart::PageDown:
-        SendScroll(window, ScrollCodes::PageDown);
-        break;
-    case ScrollPart::Thumb: {
-        int arrow = std::min(bar.Width(), bar.Height() / 2);
-        auto thumb = scroll.ThumbIn(bar.Height() - 2 * arrow, 8);
-        state.grab = y - bar.top - arrow - thumb.offset;
-        break;
-    }
-    case ScrollPart::None:
-        break;
-    }
+    state.barPart = PressClientBar(window, scroll, bar, true, x, y, state.grab);
     return true;
 }
 } // namespace
@@ -830,10 +802,8 @@ std::intptr_t MultilineEditProcedure(WindowHandle window, std::uint32_t message,
         {
             std::u32string text = ToCodePoints(GetWindowText(window));
             Rect bar = BarArea(window);
-            int arrow = std::min(bar.Width(), bar.Height() / 2);
             ScrollState scroll = BarState(window, state, static_cast<int>(Lines(window, text).size()));
-            SendScroll(window, ScrollCodes::ThumbTrack,
-                       scroll.PositionAt(y - bar.top - arrow - state.grab, bar.Height() - 2 * arrow, 8));
+            DragClientBarThumb(window, scroll, bar, true, 0, y, state.grab);
         }
         else if (state.selecting)
         {
@@ -852,7 +822,7 @@ std::intptr_t MultilineEditProcedure(WindowHandle window, std::uint32_t message,
         int delta = static_cast<std::int16_t>((wParam >> 16) & 0xFFFF);
         int lines = delta / 40;
         for (int i = 0; i < std::abs(lines); ++i)
-            SendScroll(window, lines > 0 ? ScrollCodes::LineUp : ScrollCodes::LineDown);
+            SendClientScroll(window, true, lines > 0 ? ScrollCodes::LineUp : ScrollCodes::LineDown);
         return 0;
     }
     default:

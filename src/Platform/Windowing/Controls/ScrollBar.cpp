@@ -118,6 +118,64 @@ Layout LayoutOf(const Rect& bar, bool vertical)
 }
 } // namespace
 
+void SendClientScroll(WindowHandle control, bool vertical, unsigned code, int position)
+{
+    SendMessage(control, vertical ? Windowing::Messages::VerticalScroll : Windowing::Messages::HorizontalScroll,
+                code | (static_cast<std::uintptr_t>(position & 0xFFFF) << 16), 0);
+}
+
+namespace
+{
+// The arrows of a client-area bar are as long as the bar is thick, at most half its length.
+int ClientBarArrow(const Rect& bar, bool vertical)
+{
+    int length = vertical ? bar.Height() : bar.Width();
+    int thickness = vertical ? bar.Width() : bar.Height();
+    return std::min(thickness, length / 2);
+}
+} // namespace
+
+ScrollPart PressClientBar(WindowHandle control, const ScrollState& state, const Rect& bar, bool vertical, int x, int y,
+                          int& grab)
+{
+    ScrollPart part = ScrollPartAt(state, bar, vertical, x, y);
+    switch (part)
+    {
+    case ScrollPart::LineUp:
+        SendClientScroll(control, vertical, ScrollCodes::LineUp);
+        break;
+    case ScrollPart::LineDown:
+        SendClientScroll(control, vertical, ScrollCodes::LineDown);
+        break;
+    case ScrollPart::PageUp:
+        SendClientScroll(control, vertical, ScrollCodes::PageUp);
+        break;
+    case ScrollPart::PageDown:
+        SendClientScroll(control, vertical, ScrollCodes::PageDown);
+        break;
+    case ScrollPart::Thumb: {
+        int length = vertical ? bar.Height() : bar.Width();
+        int arrow = ClientBarArrow(bar, vertical);
+        auto thumb = state.ThumbIn(length - 2 * arrow, MinimumThumb);
+        grab = (vertical ? y - bar.top : x - bar.left) - arrow - thumb.offset;
+        break;
+    }
+    case ScrollPart::None:
+        break;
+    }
+    return part;
+}
+
+void DragClientBarThumb(WindowHandle control, const ScrollState& state, const Rect& bar, bool vertical, int x, int y,
+                        int grab)
+{
+    int length = vertical ? bar.Height() : bar.Width();
+    int arrow = ClientBarArrow(bar, vertical);
+    int offset = (vertical ? y - bar.top : x - bar.left) - arrow - grab;
+    SendClientScroll(control, vertical, ScrollCodes::ThumbTrack,
+                     state.PositionAt(offset, length - 2 * arrow, MinimumThumb));
+}
+
 ScrollPart ScrollPartAt(const ScrollState& state, const Rect& bar, bool vertical, int x, int y)
 {
     if (!bar.Contains(x, y))

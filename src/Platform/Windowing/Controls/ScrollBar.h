@@ -104,6 +104,17 @@ enum class ScrollPart
     LineDown
 };
 ScrollPart ScrollPartAt(const ScrollState& state, const Paint::Rect& bar, bool vertical, int x, int y);
+// Bars a control draws in its own client area (list boxes, list views, multi-line edits) act as its own bars
+// would: they send the control its scroll messages, so a subclass sees every scroll.
+// Sends the control a scroll message (the position counts for the thumb codes).
+void SendClientScroll(WindowHandle control, bool vertical, unsigned code, int position = 0);
+// A press on such a bar: sends the scroll an arrow or the track asks for and answers the part pressed; on the thumb,
+// grab gets where in the thumb it was taken.
+ScrollPart PressClientBar(WindowHandle control, const ScrollState& state, const Paint::Rect& bar, bool vertical, int x,
+                          int y, int& grab);
+// Dragging the thumb taken at grab: sends ThumbTrack with the position the point gives.
+void DragClientBarThumb(WindowHandle control, const ScrollState& state, const Paint::Rect& bar, bool vertical, int x,
+                        int y, int grab);
 // Draws a bar (arrows, track, thumb) into the rectangle.
 void DrawScrollBar(Paint::Canvas& canvas, const ScrollState& state, const Paint::Rect& bar, bool vertical,
                    bool enabled);
