@@ -27,6 +27,7 @@ std::unique_ptr<Project> Project::Create(Communication::Base::Manager* manager)
     {
         project.reset(new Project(manager));
         project->imageStore = std::make_unique<ImageStore>();
+        project->photometricDataImageCache = new PhotometricDataImageCache();
     }
     catch (const std::bad_alloc&)
     {
@@ -50,6 +51,7 @@ Project::~Project()
     Layers.Clear();
     DrawingLogo.Set(Core::Types::Ref<ImageStoredImage>(), false);
     imageStore.reset();
+    photometricDataImageCache.Reset();
 }
 
 void Project::NumberListPositions()

@@ -16,6 +16,7 @@
 #include "Model/Base/ImageStore.h"
 #include "Model/Base/ImageStoredImage.h"
 #include "Model/Base/Layer.h"
+#include "Model/Base/PhotometricDataImage.h"
 #include "Model/Base/ProjectDeserializationContext.h"
 #include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectVisitor.h"
@@ -238,6 +239,11 @@ public:
 
     Communication::Base::Manager* GetCommunicationManager() const { return manager; }
     ImageStore& GetImageStore() const { return *imageStore; }
+    // The beam images made for this project's light sources (asked only on the mechanical processing thread).
+    PhotometricDataImageCache* GetPhotometricDataImageCache() const override
+    {
+        return photometricDataImageCache.Get();
+    }
     UISettings& GetUISettings() { return uiSettings; }
     const UISettings& GetUISettings() const { return uiSettings; }
     // The file the project was read from; null for a project that was not read.
@@ -316,6 +322,7 @@ private:
     std::atomic<std::uint32_t> patchChangeTime{0};
     Core::Types::Ref<Core::IO::File> file;
     std::unique_ptr<ImageStore> imageStore;
+    Core::Types::Ref<PhotometricDataImageCache> photometricDataImageCache;
     UISettings uiSettings;
 };
 

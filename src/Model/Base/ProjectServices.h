@@ -9,10 +9,11 @@ namespace Model::Base
 {
 
 class Layer;
+class PhotometricDataImageCache;
 
-// What the nodes of a project ask of the project they belong to: the selection counter, its layers and the
-// current drawing layer. The project root implements it; a node reaches it through its document, so a node of a
-// plain document, or of none, has no project and these services are not there.
+// What the nodes of a project ask of the project they belong to: the selection counter, its layers, the current
+// drawing layer and the cache of beam images. The project root implements it; a node reaches it through its
+// document, so a node of a plain document, or of none, has no project and these services are not there.
 class ProjectServices
 {
 public:
@@ -22,6 +23,8 @@ public:
     virtual Layer* FindLayer(const Core::Types::Uuid& identifier) const = 0;
     // The layer that new and copied objects go on, or null.
     virtual Layer* GetCurrentDrawingLayer() const = 0;
+    // The project's cache of beam images; none for a document that does not keep one.
+    virtual PhotometricDataImageCache* GetPhotometricDataImageCache() const { return nullptr; }
 
     // The project of the node's document; null when the node has no document or its document is no project.
     static ProjectServices* Of(const DocumentNode* node)
