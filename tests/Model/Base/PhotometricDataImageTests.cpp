@@ -215,61 +215,59 @@ TEST(PhotometricDataImageTest, TheBuiltInProfilesHaveTheirTellingValues)
 TEST(PhotometricDataImageTest, TheBuiltInFootprintsHaveTheirRangesAndPeaks)
 {
     constexpr int n = PhotometricDataImage::FootprintSide;
-    struct Bounds
+    struct Case
     {
-        int top = n, bottom = -1, left = n, right = -1;
+        std::int32_t type;
+        int top, bottom, left, right; // the rows and columns of the values above 0.1
+        float peak;
+        int peakRow, peakColumn; // of the first peak in row order
     };
-    auto above = [&](const float* f, float threshold) {
-        Bounds b;
+    const Case cases[] = {{5, 7, 32, 10, 29, 0.980683f, 19, 18}, {6, 6, 22, 11, 32, 0.973632f, 14, 21}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        const float* f = PhotometricDataImage::GetApertureFootprint(c.type);
+        ASSERT_NE(f, nullptr);
+        int top = n, bottom = -1, left = n, right = -1;
         for (int r = 0; r < n; ++r)
         {
-            for (int c = 0; c < n; ++c)
+            for (int col = 0; col < n; ++col)
             {
-                if (f[r * n + c] > threshold)
+                if (f[r * n + col] > 0.1f)
                 {
-                    b.top = std::min(b.top, r);
-                    b.bottom = std::max(b.bottom, r);
-                    b.left = std::min(b.left, c);
-                    b.right = std::max(b.right, c);
+                    top = std::min(top, r);
+                    bottom = std::max(bottom, r);
+                    left = std::min(left, col);
+                    right = std::max(right, col);
                 }
             }
         }
-        return b;
-    };
+        EXPECT_EQ(top, c.top);
+        EXPECT_EQ(bottom, c.bottom);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(right, c.right);
+        const float* peak = std::max_element(f, f + n * n);
+        EXPECT_NEAR(*peak, c.peak, 1e-6f);
+        EXPECT_EQ(peak - f, c.peakRow * n + c.peakColumn);
+    }
 
+    // Type 5: symmetric about both centre lines, above 0.5 exactly in the centred square of rows and columns 14
+    // to 25, nowhere below 0.00092035.
     const float* f5 = PhotometricDataImage::GetApertureFootprint(5);
-    ASSERT_NE(f5, nullptr);
     for (int r = 0; r < n; ++r)
     {
-        for (int c = 0; c < n; ++c)
+        for (int col = 0; col < n; ++col)
         {
-            const float v = f5[r * n + c];
-            ASSERT_EQ(v, f5[(n - 1 - r) * n + c]) << r << ", " << c;
-            ASSERT_EQ(v, f5[r * n + (n - 1 - c)]) << r << ", " << c;
-            // Above 0.5 fills the centred square of rows and columns 14 to 25.
-            ASSERT_EQ(v > 0.5f, r >= 14 && r <= 25 && c >= 14 && c <= 25) << r << ", " << c;
+            const float v = f5[r * n + col];
+            ASSERT_EQ(v, f5[(n - 1 - r) * n + col]) << r << ", " << col;
+            ASSERT_EQ(v, f5[r * n + (n - 1 - col)]) << r << ", " << col;
+            ASSERT_EQ(v > 0.5f, r >= 14 && r <= 25 && col >= 14 && col <= 25) << r << ", " << col;
         }
     }
-    const Bounds b5 = above(f5, 0.1f);
-    EXPECT_EQ(b5.top, 7);
-    EXPECT_EQ(b5.bottom, 32);
-    EXPECT_EQ(b5.left, 10);
-    EXPECT_EQ(b5.right, 29);
-    const float* peak5 = std::max_element(f5, f5 + n * n);
-    EXPECT_NEAR(*peak5, 0.980683f, 1e-6f);
-    EXPECT_EQ(peak5 - f5, 19 * n + 18);
     EXPECT_NEAR(*std::min_element(f5, f5 + n * n), 0.00092035f, 1e-9f);
 
+    // Type 6: a weak tail below 0.05 from row 23 down, its smallest values (about 0.001) at the corners.
     const float* f6 = PhotometricDataImage::GetApertureFootprint(6);
-    ASSERT_NE(f6, nullptr);
-    const Bounds b6 = above(f6, 0.1f);
-    EXPECT_EQ(b6.top, 6);
-    EXPECT_EQ(b6.bottom, 22);
-    EXPECT_EQ(b6.left, 11);
-    EXPECT_EQ(b6.right, 32);
-    const float* peak6 = std::max_element(f6, f6 + n * n);
-    EXPECT_NEAR(*peak6, 0.973632f, 1e-6f);
-    EXPECT_EQ(peak6 - f6, 14 * n + 21);
     EXPECT_TRUE(std::all_of(f6 + 23 * n, f6 + n * n, [](float v) { return v < 0.05f; }));
     const float* least = std::min_element(f6, f6 + n * n);
     const std::vector<const float*> corners{f6, f6 + n - 1, f6 + (n - 1) * n, f6 + n * n - 1};
