@@ -1,6 +1,7 @@
 #include "Model/Base/Project.h"
 
 #include "Model/Base/NodeListWalk.h"
+#include "Model/RealTime/Manager.h"
 #include "Platform/System/Time.h"
 
 #include <algorithm>
@@ -11,21 +12,25 @@
 namespace Model::Base
 {
 
-Project::Project(Communication::Base::Manager* manager) : manager(manager)
+Project::Project(Communication::Base::Manager* manager, Model::RealTime::Manager* realTimeManager)
+    : manager(manager), realTimeManager(realTimeManager)
 {
     Rendering.Set(new RenderingSettings(this), false);
     // A root: attached from the start, so nodes added to its lists later are attached at once.
     Attach(nullptr, false, false);
     if (manager)
         registered = manager->AddHandler(this);
+    if (realTimeManager)
+        served = realTimeManager->AddDocument(this);
 }
 
-std::unique_ptr<Project> Project::Create(Communication::Base::Manager* manager)
+std::unique_ptr<Project> Project::Create(Communication::Base::Manager* manager,
+                                         Model::RealTime::Manager* realTimeManager)
 {
     std::unique_ptr<Project> project;
     try
     {
-        project.reset(new Project(manager));
+        project.reset(new Project(manager, realTimeManager));
         project->imageStore = std::make_unique<ImageStore>();
         project->photometricDataImageCache = new PhotometricDataImageCache();
     }
@@ -38,9 +43,11 @@ std::unique_ptr<Project> Project::Create(Communication::Base::Manager* manager)
 
 Project::~Project()
 {
-    // The manager's thread must not reach a project that is going.
+    // The manager's thread must not reach a project that is going, nor the mechanical thread its fixtures.
     if (registered)
         manager->RemoveHandler(this);
+    if (served)
+        realTimeManager->RemoveDocument(this);
     SimulatorViews.Clear();
     Objects.Clear();
     VideoPlayers.Clear();

@@ -39,6 +39,11 @@ namespace Core::IO
 class StreamReader;
 }
 
+namespace Model::RealTime
+{
+class Manager;
+}
+
 namespace Model::Base
 {
 
@@ -48,7 +53,8 @@ namespace Model::Base
 // external universes change, the project's universes bind again.
 //
 // A project is made by Create or read from a file by Load; the caller owns it. The communication manager it was
-// made with must outlive it (the project and its universes unregister from it when they go).
+// made with must outlive it (the project and its universes unregister from it when they go), and so must the
+// real-time manager: the project is served by it from its making to its end, and its fixtures register there.
 class Project : public Document, public Communication::Base::Manager::Handler, public ProjectServices
 {
 public:
@@ -142,9 +148,10 @@ public:
     static constexpr std::uint32_t FirstCompressedVersion = 2019000003;
     static constexpr std::uint32_t FirstFrameListTreeVersion = 1080004;
 
-    // A new empty project, attached as a root and registered with the manager (none: no universe binding);
-    // null when memory runs out.
-    static std::unique_ptr<Project> Create(Communication::Base::Manager* manager);
+    // A new empty project, attached as a root and registered with the manager (none: no universe binding) and
+    // with the real-time manager (none: nothing is simulated); null when memory runs out.
+    static std::unique_ptr<Project> Create(Communication::Base::Manager* manager,
+                                           Model::RealTime::Manager* realTimeManager = nullptr);
     ~Project() override;
 
     DocumentProperty<Core::Types::String> ProjectName{this, ProjectNameId, Core::Types::String(u"")};
@@ -238,6 +245,7 @@ public:
     void BindUniversesByNumber();
 
     Communication::Base::Manager* GetCommunicationManager() const { return manager; }
+    Model::RealTime::Manager* GetRealTimeManager() const override { return realTimeManager; }
     ImageStore& GetImageStore() const { return *imageStore; }
     // The beam images made for this project's light sources (asked only on the mechanical processing thread).
     PhotometricDataImageCache* GetPhotometricDataImageCache() const override
@@ -300,7 +308,7 @@ public:
     static Core::Types::String GetBackupPath(const Core::Types::String& path);
 
 private:
-    explicit Project(Communication::Base::Manager* manager);
+    Project(Communication::Base::Manager* manager, Model::RealTime::Manager* realTimeManager);
 
     friend class ProjectFileReader;
 
@@ -309,6 +317,8 @@ private:
 
     Communication::Base::Manager* const manager;
     bool registered = false;
+    Model::RealTime::Manager* const realTimeManager;
+    bool served = false;
     // While a reader fills the project, list positions and bindings by number wait for the end of the read
     // (each append would otherwise walk the whole list again).
     bool reading = false;

@@ -12,6 +12,11 @@ namespace Communication::Base
 class Manager;
 }
 
+namespace Model::RealTime
+{
+class Manager;
+}
+
 namespace Model::Base
 {
 
@@ -39,10 +44,14 @@ public:
     // The communication manager the project being read will follow (none: its universes bind to nothing).
     void SetCommunicationManager(Communication::Base::Manager* value) { manager = value; }
     Communication::Base::Manager* GetCommunicationManager() const { return manager; }
+    // The real-time manager whose mechanical thread will simulate the project being read (none: not simulated).
+    void SetRealTimeManager(Model::RealTime::Manager* value) { realTimeManager = value; }
+    Model::RealTime::Manager* GetRealTimeManager() const { return realTimeManager; }
 
 private:
     BodyModels bodyModels;
     Communication::Base::Manager* manager = nullptr;
+    Model::RealTime::Manager* realTimeManager = nullptr;
 };
 
 } // namespace Model::Base

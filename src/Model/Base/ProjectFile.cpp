@@ -112,7 +112,8 @@ public:
     static std::unique_ptr<Project> MakeProject(ProjectDeserializationContext& context, std::uint32_t version)
     {
         context.SetFileVersion(version);
-        std::unique_ptr<Project> project = Project::Create(context.GetCommunicationManager());
+        std::unique_ptr<Project> project =
+            Project::Create(context.GetCommunicationManager(), context.GetRealTimeManager());
         if (project)
         {
             project->fileVersion = version;

@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+namespace Model::RealTime
+{
+class Manager;
+}
+
 namespace Model::Base
 {
 
@@ -12,8 +17,9 @@ class Layer;
 class PhotometricDataImageCache;
 
 // What the nodes of a project ask of the project they belong to: the selection counter, its layers, the current
-// drawing layer and the cache of beam images. The project root implements it; a node reaches it through its
-// document, so a node of a plain document, or of none, has no project and these services are not there.
+// drawing layer, the cache of beam images and the real-time manager. The project root implements it; a node
+// reaches it through its document, so a node of a plain document, or of none, has no project and these services
+// are not there.
 class ProjectServices
 {
 public:
@@ -25,6 +31,8 @@ public:
     virtual Layer* GetCurrentDrawingLayer() const = 0;
     // The project's cache of beam images; none for a document that does not keep one.
     virtual PhotometricDataImageCache* GetPhotometricDataImageCache() const { return nullptr; }
+    // The real-time manager the project's fixtures register with; null when the project is not simulated.
+    virtual Model::RealTime::Manager* GetRealTimeManager() const { return nullptr; }
 
     // The project of the node's document; null when the node has no document or its document is no project.
     static ProjectServices* Of(const DocumentNode* node)

@@ -1,0 +1,346 @@
+#include "Model/RealTime/Manager.h"
+
+#include "Model/Base/Document.h"
+#include "Model/RealTime/Mechanical.h"
+#include "Platform/System/Time.h"
+
+#include <algorithm>
+#include <new>
+
+namespace Model::RealTime
+{
+
+namespace
+{
+constexpr std::uint64_t FrozenBit = std::uint64_t{1} << 32;
+}
+
+class Manager::MechanicalThread final : public Core::Thread
+{
+public:
+    MechanicalThread(Manager& manager, Core::Thread::FixedRateClock* clock)
+        : Core::Thread(Core::Types::String(u"Mechanical processing")), manager(manager), clock(clock)
+    {
+    }
+
+    void Stop() override
+    {
+        stopping.store(true, std::memory_order_release);
+        Core::Thread::Stop();
+    }
+
+    unsigned Run() override
+    {
+        auto step = [this] {
+            if (stopping.load(std::memory_order_acquire))
+                return false;
+            manager.ProcessMechanics();
+            return !stopping.load(std::memory_order_acquire);
+        };
+        if (clock)
+            RunAtFixedRate(MechanicalRate, step, *clock);
+        else
+            RunAtFixedRate(MechanicalRate, step);
+        return 0;
+    }
+
+private:
+    Manager& manager;
+    Core::Thread::FixedRateClock* const clock;
+    std::atomic<bool> stopping{false};
+};
+
+Manager::Manager(Core::Thread::FixedRateClock* mechanicalClock)
+    : mechanicalThread(std::make_unique<MechanicalThread>(*this, mechanicalClock))
+{
+}
+
+Manager::~Manager()
+{
+    Stop();
+    Core::Concurrency::ScopedCriticalSection guard(mechanicalLock);
+    auto release = [](Mechanical* mechanical) {
+        if (!mechanical)
+            return;
+        mechanical->manager.store(nullptr, std::memory_order_release);
+        mechanical->registered.store(false, std::memory_order_release);
+    };
+    std::for_each(mechanicals.begin(), mechanicals.end(), release);
+    std::for_each(addedDuringPass.begin(), addedDuringPass.end(), release);
+    mechanicals.clear();
+    addedDuringPass.clear();
+}
+
+bool Manager::Start()
+{
+    return mechanicalThread->Start();
+}
+
+void Manager::Stop()
+{
+    if (mechanicalThread->IsStarted())
+        mechanicalThread->Stop();
+}
+
+Core::Thread& Manager::GetMechanicalThread()
+{
+    return *mechanicalThread;
+}
+
+bool Manager::AddDocument(Model::Base::Document* document)
+{
+    if (!document)
+        return false;
+    std::lock_guard<std::mutex> guard(documentMutex);
+    for (const DocumentEntry& entry : documents)
+    {
+        if (entry.document == document)
+            return false;
+    }
+    try
+    {
+        documents.push_back(DocumentEntry{document, 0});
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return true;
+}
+
+void Manager::RemoveDocument(Model::Base::Document* document)
+{
+    {
+        std::unique_lock<std::mutex> guard(documentMutex);
+        auto find = [this, document] {
+            return std::find_if(documents.begin(), documents.end(),
+                                [document](const DocumentEntry& entry) { return entry.document == document; });
+        };
+        if (find() == documents.end())
+            return;
+        documentReleased.wait(guard, [&] { return find()->pins == 0; });
+        documents.erase(find());
+    }
+    // No pass reads the document any more, and no Mechanical of it can register: let its Mechanicals go.
+    Core::Concurrency::ScopedCriticalSection guard(mechanicalLock);
+    auto drop = [this, document](std::vector<Mechanical*>& list, bool leaveGaps) {
+        for (auto it = list.begin(); it != list.end();)
+        {
+            Mechanical* mechanical = *it;
+            if (!mechanical || mechanical->document != document)
+            {
+                ++it;
+                continue;
+            }
+            mechanical->manager.store(nullptr, std::memory_order_release);
+            mechanical->registered.store(false, std::memory_order_release);
+            if (leaveGaps)
+            {
+                *it++ = nullptr;
+                gaps = true;
+            }
+            else
+            {
+                it = list.erase(it);
+            }
+        }
+    };
+    drop(mechanicals, passing);
+    drop(addedDuringPass, false);
+}
+
+bool Manager::ServesDocument(const Model::Base::Document* document) const
+{
+    std::lock_guard<std::mutex> guard(documentMutex);
+    return std::any_of(documents.begin(), documents.end(),
+                       [document](const DocumentEntry& entry) { return entry.document == document; });
+}
+
+void Manager::Insert(Mechanical* mechanical)
+{
+    if (mechanical->first)
+        mechanicals.insert(mechanicals.begin(), mechanical);
+    else
+        mechanicals.push_back(mechanical);
+}
+
+bool Manager::AddMechanical(Mechanical* mechanical)
+{
+    if (!mechanical || !mechanical->document)
+        return false;
+    {
+        Core::Concurrency::ScopedCriticalSection guard(mechanicalLock);
+        if (mechanical->registered.load(std::memory_order_acquire) || !ServesDocument(mechanical->document))
+            return false;
+        try
+        {
+            if (passing)
+                addedDuringPass.push_back(mechanical);
+            else
+                Insert(mechanical);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
+        mechanical->manager.store(this, std::memory_order_release);
+        mechanical->registered.store(true, std::memory_order_release);
+    }
+    RaiseMechanicalWork();
+    return true;
+}
+
+void Manager::RemoveMechanical(Mechanical* mechanical)
+{
+    Core::Concurrency::ScopedCriticalSection guard(mechanicalLock);
+    if (mechanical->manager.load(std::memory_order_acquire) != this)
+        return;
+    auto pending = std::find(addedDuringPass.begin(), addedDuringPass.end(), mechanical);
+    if (pending != addedDuringPass.end())
+    {
+        addedDuringPass.erase(pending);
+    }
+    else
+    {
+        auto it = std::find(mechanicals.begin(), mechanicals.end(), mechanical);
+        if (it != mechanicals.end())
+        {
+            if (passing)
+            {
+                *it = nullptr;
+                gaps = true;
+            }
+            else
+            {
+                mechanicals.erase(it);
+            }
+        }
+    }
+    mechanical->manager.store(nullptr, std::memory_order_release);
+    mechanical->registered.store(false, std::memory_order_release);
+}
+
+std::uint32_t Manager::GetMechanicalCount() const
+{
+    Core::Concurrency::ScopedCriticalSection guard(mechanicalLock);
+    const auto present = std::count_if(mechanicals.begin(), mechanicals.end(),
+                                       [](const Mechanical* mechanical) { return mechanical != nullptr; });
+    return static_cast<std::uint32_t>(present + addedDuringPass.size());
+}
+
+void Manager::RaiseMechanicalWork()
+{
+    std::int32_t expected = 0;
+    mechanicalWork.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
+}
+
+bool Manager::ProcessMechanics()
+{
+    if (mechanicalWork.exchange(0, std::memory_order_acq_rel) == 0)
+        return false;
+    const std::uint32_t time = GetTime();
+    std::vector<Model::Base::Document*> served;
+    {
+        std::lock_guard<std::mutex> guard(documentMutex);
+        served.reserve(documents.size());
+        for (const DocumentEntry& entry : documents)
+            served.push_back(entry.document);
+    }
+    for (Model::Base::Document* document : served)
+    {
+        // Pin the document, so that it cannot go while the pass waits for its read lock or reads it. A document
+        // removed since the list was taken is passed over.
+        {
+            std::lock_guard<std::mutex> guard(documentMutex);
+            auto entry = std::find_if(documents.begin(), documents.end(),
+                                      [document](const DocumentEntry& item) { return item.document == document; });
+            if (entry == documents.end())
+                continue;
+            ++entry->pins;
+        }
+        document->BeginRead();
+        ProcessDocument(document, time);
+        document->EndRead();
+        {
+            std::lock_guard<std::mutex> guard(documentMutex);
+            auto entry = std::find_if(documents.begin(), documents.end(),
+                                      [document](const DocumentEntry& item) { return item.document == document; });
+            if (entry != documents.end())
+                --entry->pins;
+        }
+        documentReleased.notify_all();
+    }
+    return true;
+}
+
+void Manager::ProcessDocument(Model::Base::Document* document, std::uint32_t time)
+{
+    Core::Concurrency::ScopedCriticalSection guard(mechanicalLock);
+    passing = true;
+    // By index: a handler on this thread may unregister (leaving a gap) or add (filed after the pass).
+    for (std::size_t index = 0; index < mechanicals.size(); ++index)
+    {
+        Mechanical* mechanical = mechanicals[index];
+        if (!mechanical || mechanical->document != document)
+            continue;
+        Core::Concurrency::ScopedCriticalSection mechanicalGuard(mechanical->lock);
+        if (mechanical->components.Advance(time, mechanical->parameters))
+            mechanical->changed.store(1, std::memory_order_release);
+        const bool changed = mechanical->changed.exchange(0, std::memory_order_acq_rel) != 0;
+        const bool marked = mechanical->forcedUpdate.exchange(0, std::memory_order_acq_rel) != 0;
+        if ((changed || marked) && mechanical->handler)
+            mechanical->handler->UpdateMechanics(MechanicalContext{*mechanical, *this, time});
+    }
+    passing = false;
+    SettleList();
+}
+
+void Manager::SettleList()
+{
+    if (gaps)
+    {
+        mechanicals.erase(std::remove(mechanicals.begin(), mechanicals.end(), nullptr), mechanicals.end());
+        gaps = false;
+    }
+    if (addedDuringPass.empty())
+        return;
+    std::vector<Mechanical*> added;
+    added.swap(addedDuringPass);
+    for (Mechanical* mechanical : added)
+    {
+        try
+        {
+            Insert(mechanical);
+        }
+        catch (const std::bad_alloc&)
+        {
+            mechanical->manager.store(nullptr, std::memory_order_release);
+            mechanical->registered.store(false, std::memory_order_release);
+        }
+    }
+}
+
+std::uint32_t Manager::GetTime() const
+{
+    const std::uint64_t frozen = frozenTime.load(std::memory_order_acquire);
+    if (frozen & FrozenBit)
+        return static_cast<std::uint32_t>(frozen);
+    return Platform::System::GetMilliseconds();
+}
+
+void Manager::FreezeTime(std::uint32_t milliseconds)
+{
+    frozenTime.store(FrozenBit | milliseconds, std::memory_order_release);
+}
+
+void Manager::UnfreezeTime()
+{
+    frozenTime.store(0, std::memory_order_release);
+}
+
+bool Manager::IsTimeFrozen() const
+{
+    return (frozenTime.load(std::memory_order_acquire) & FrozenBit) != 0;
+}
+
+} // namespace Model::RealTime

@@ -1,0 +1,149 @@
+#include "Model/RealTime/Mechanical.h"
+
+#include "Model/RealTime/Manager.h"
+#include "Platform/System/Time.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace Model::RealTime
+{
+
+void MechanicalLockHolder::Take(Mechanical& mechanical)
+{
+    if (held == &mechanical)
+        return;
+    Leave();
+    mechanical.GetLock().Enter();
+    held = &mechanical;
+}
+
+void MechanicalLockHolder::Leave()
+{
+    Mechanical* mechanical = std::exchange(held, nullptr);
+    if (!mechanical)
+        return;
+    mechanical->GetLock().Leave();
+    if (mechanical->IsChanged())
+        mechanical->RaiseWorkFlag();
+}
+
+Mechanical::Mechanical(MechanicalHandler* handler, bool first, Model::Base::Document* document)
+    : handler(handler), first(first), document(document)
+{
+    if (handler)
+        handler->mechanical = this;
+}
+
+Mechanical::~Mechanical()
+{
+    Unregister();
+    if (handler && handler->mechanical == this)
+        handler->mechanical = nullptr;
+}
+
+bool Mechanical::SetParameters(const MechanicalParameters& source)
+{
+    MechanicalParameters copy;
+    std::vector<Core::Types::Ref<MechanicalColorimetry>> models;
+    try
+    {
+        copy = source;
+        if (copy.Cells.size() > MechanicalParameters::MaximumCount)
+            copy.Cells.resize(MechanicalParameters::MaximumCount);
+        if (copy.Emitters.size() > MechanicalParameters::MaximumCount)
+            copy.Emitters.resize(MechanicalParameters::MaximumCount);
+        if (copy.Wheels.size() > MechanicalParameters::MaximumCount)
+            copy.Wheels.resize(MechanicalParameters::MaximumCount);
+        if (copy.Axes.size() > MechanicalParameters::MaximumCount)
+            copy.Axes.resize(MechanicalParameters::MaximumCount);
+        copy.ChannelCount = std::min(copy.ChannelCount, MechanicalParameters::MaximumCount);
+        models.reserve(copy.Emitters.size());
+        for (const MechanicalParameters::EmitterParameters& emitter : copy.Emitters)
+            models.emplace_back(new MechanicalColorimetry(emitter));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    Core::Concurrency::ScopedCriticalSection guard(lock);
+    if (!components.Resize(copy))
+        return false;
+    parameters = std::move(copy);
+    colorimetries = std::move(models);
+    return true;
+}
+
+void Mechanical::Reset()
+{
+    Core::Concurrency::ScopedCriticalSection guard(lock);
+    components.Reset(parameters);
+}
+
+Core::Types::Ref<MechanicalColorimetry> Mechanical::GetColorimetry(std::uint32_t emitter)
+{
+    Core::Concurrency::ScopedCriticalSection guard(lock);
+    return emitter < colorimetries.size() ? colorimetries[emitter] : Core::Types::Ref<MechanicalColorimetry>();
+}
+
+void Mechanical::Update(bool, MechanicalState& state)
+{
+    Core::Concurrency::ScopedCriticalSection guard(lock);
+    components.Evaluate(parameters, colorimetries, state);
+}
+
+bool Mechanical::ApplyEvent(const Model::Base::FixtureControllerCommand& command, float value, std::uint32_t time)
+{
+    Core::Concurrency::ScopedCriticalSection guard(lock);
+    const std::uint32_t at = time != 0 ? time : GetTime();
+    if (components.Apply(command, value, at, parameters) != Components::Changed)
+        return false;
+    changed.store(1, std::memory_order_release);
+    RaiseWorkFlag();
+    return true;
+}
+
+int Mechanical::ApplyEventBatched(MechanicalLockHolder& holder, const Model::Base::FixtureControllerCommand& command,
+                                  float value)
+{
+    holder.Take(*this);
+    const int result = components.Apply(command, value, GetTime(), parameters);
+    if (result == Components::Changed)
+        changed.store(1, std::memory_order_release);
+    return result;
+}
+
+std::uint32_t Mechanical::GetTime() const
+{
+    const Manager* owner = manager.load(std::memory_order_acquire);
+    return owner ? owner->GetTime() : Platform::System::GetMilliseconds();
+}
+
+void Mechanical::Unregister()
+{
+    if (!document)
+        return;
+    if (Manager* owner = manager.load(std::memory_order_acquire))
+        owner->RemoveMechanical(this);
+}
+
+void Mechanical::MarkChanged()
+{
+    changed.store(1, std::memory_order_release);
+    RaiseWorkFlag();
+}
+
+void Mechanical::MarkForUpdate()
+{
+    forcedUpdate.store(1, std::memory_order_release);
+    RaiseWorkFlag();
+}
+
+void Mechanical::RaiseWorkFlag() const
+{
+    if (Manager* owner = manager.load(std::memory_order_acquire))
+        owner->RaiseMechanicalWork();
+}
+
+} // namespace Model::RealTime

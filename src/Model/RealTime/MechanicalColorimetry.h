@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Core/ReferenceCounted.h"
+#include "Core/Types/Color.h"
+#include "Core/Types/Composite/Vector.h"
+#include "Model/RealTime/MechanicalParameters.h"
+
+#include <cstdint>
+
+namespace Model::RealTime
+{
+
+// The colour model of one light source, made from its emitter record when a Mechanical takes new parameters and
+// shared by counted reference (the control pane keeps one for its colour wells). Immutable once made, so any
+// thread may read it.
+//
+// Colours are CIE xyY in and linear ACEScg (AP1 primaries) out; an emitter of chromaticity (x, y) and luminance
+// Y has X = x Y / y and Z = (1 - x - y) Y / y. An emitter whose values are not finite or whose y is not above 0
+// gives no light.
+class MechanicalColorimetry : public Core::ReferenceCounted
+{
+public:
+    static constexpr std::uint32_t EmitterCount = MechanicalParameters::EmitterColorCount;
+
+    explicit MechanicalColorimetry(const MechanicalParameters::EmitterParameters& parameters);
+
+    // CIE XYZ and linear ACEScg of emitter 0 (white) to 8 at its full level; black past the last.
+    Core::Types::Composite::Vector3f GetEmitterXYZ(std::uint32_t emitter) const;
+    Core::Types::AcesCgColor GetEmitterColor(std::uint32_t emitter) const;
+    // The lamp's white in ACEScg: what a cell of this light source gives at full level.
+    const Core::Types::AcesCgColor& GetWhite() const { return white; }
+
+    // True when (x, y) lies inside or on the gamut triangle (red, green, blue corners, either winding; points
+    // within 1e-6 of an edge count as on it). A triangle without area, or a point that is not finite, is never
+    // inside.
+    bool ContainsChromaticity(float x, float y) const;
+
+    // A colour outside the gamut moved along the ray from the white point of the colour temperature through it to
+    // where the ray leaves the gamut (its last crossing of an edge); Y is rescaled so that X + Y + Z stays what it
+    // was. A colour inside the gamut, on the white point, or whose ray crosses no edge comes back unchanged.
+    Core::Types::XyyColor ClipToGamut(const Core::Types::XyyColor& colour, float kelvin) const;
+
+    // Levels 0 to 1 of the nine emitters, in emitter order, that mix to the chromaticity of the colour using only
+    // the emitters whose mask bit is set; the others get 0. The mix is the non-negative least-squares fit in XYZ
+    // (a colour the emitters cannot make gets the nearest they can); of the mixes that fit equally well the one of
+    // fewest emitters that gives the most light is taken. The levels are scaled so that the largest is 1. False,
+    // with every level 0, when no masked emitter gives light or the colour has no chromaticity (Y or y not above
+    // 0, values not finite).
+    bool SolveEmitterLevels(const Core::Types::XyyColor& colour, std::uint16_t mask, float levels[EmitterCount]) const;
+
+private:
+    Core::Types::Composite::Vector3f xyz[EmitterCount];
+    Core::Types::AcesCgColor white;
+    Core::Types::XyColor gamut[3];
+};
+
+// XYZ of a CIE xyY colour; black when a value is not finite or y is not above 0.
+Core::Types::Composite::Vector3f XyyToXYZ(const Core::Types::XyyColor& colour);
+
+} // namespace Model::RealTime

@@ -1,0 +1,641 @@
+#include "Model/RealTime/MechanicalComponents.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <new>
+
+namespace Model::RealTime
+{
+
+using Model::Base::FixtureControllerCommand;
+
+namespace
+{
+struct KindEntry
+{
+    MechanicalComponents::Group group = MechanicalComponents::Group::None;
+    std::int8_t slot = -1;
+    // The stored value is held to 0..1 (blades: 0..MaxBladeInsertion).
+    bool fraction = false;
+};
+
+constexpr std::uint32_t KindTableSize = 256;
+
+constexpr std::array<KindEntry, KindTableSize> MakeKindTable()
+{
+    using Group = MechanicalComponents::Group;
+    std::array<KindEntry, KindTableSize> table{};
+    int slot = 0;
+    auto add = [&](Group group, std::uint32_t first, std::uint32_t last, bool fraction) {
+        for (std::uint32_t kind = first; kind <= last; ++kind)
+            table[kind] = KindEntry{group, static_cast<std::int8_t>(slot++), fraction};
+    };
+    slot = 0;
+    add(Group::Cell, 1, 1, true);
+    add(Group::Cell, 3, 3, false);
+    add(Group::Cell, 7, 7, false);
+    add(Group::Cell, 26, 26, true);
+    add(Group::Cell, 27, 29, false);
+    add(Group::Cell, 100, 107, true);
+    add(Group::Cell, 110, 110, true);
+    add(Group::Cell, 111, 113, false);
+    add(Group::Cell, 114, 116, true);
+    add(Group::Cell, 117, 117, false);
+    add(Group::Cell, 120, 122, true);
+    slot = 0;
+    add(Group::Global, 2, 2, true);
+    add(Group::Global, 4, 6, true);
+    add(Group::Global, 8, 8, true);
+    add(Group::Global, 20, 24, true);
+    add(Group::Global, 25, 25, false);
+    add(Group::Global, 70, 73, false);
+    add(Group::Global, 74, 75, true);
+    slot = 0;
+    add(Group::Axis, 9, 19, false);
+    slot = 0;
+    add(Group::Wheel, 30, 35, false);
+    add(Group::Wheel, 40, 43, false);
+    slot = 0;
+    add(Group::Blade, 50, 50, true);
+    add(Group::Blade, 51, 51, false);
+    add(Group::Blade, 52, 53, true);
+    slot = 0;
+    add(Group::Assembly, 54, 54, false);
+    slot = 0;
+    add(Group::Channel, 200, 200, false);
+    return table;
+}
+
+constexpr std::array<KindEntry, KindTableSize> KindTable = MakeKindTable();
+
+static_assert(KindTable[122].slot == MechanicalComponents::CellKindCount - 1);
+static_assert(KindTable[75].slot == MechanicalComponents::GlobalKindCount - 1);
+static_assert(KindTable[19].slot == MechanicalComponents::AxisKindCount - 1);
+static_assert(KindTable[43].slot == MechanicalComponents::WheelKindCount - 1);
+static_assert(KindTable[53].slot == MechanicalComponents::BladeKindCount - 1);
+
+constexpr int Slot(std::uint32_t kind)
+{
+    return KindTable[kind].slot;
+}
+
+// Slots the evaluation and the special cases read.
+constexpr int DimmerSlot = Slot(1);
+constexpr int ShutterSlot = Slot(3);
+constexpr int StrobeRateSlot = Slot(26);
+constexpr int PanSlot = Slot(10);
+constexpr int TiltSlot = Slot(11);
+constexpr int PitchSlot = Slot(12);
+constexpr int WheelSlotSlot = Slot(31);
+constexpr int WheelRotationSlot = Slot(34);
+constexpr int InsertionSlot = Slot(50);
+constexpr int BladeAngleSlot = Slot(51);
+
+constexpr std::uint32_t ShutterKind = 3;
+constexpr std::uint32_t StrobeRateKind = 26;
+constexpr std::uint32_t WheelModeKind = 30;
+constexpr std::uint32_t WheelSlotKind = 31;
+
+bool IsFinite(float value)
+{
+    return std::isfinite(value);
+}
+
+float Clamp(float value, float low, float high)
+{
+    return std::min(std::max(value, low), high);
+}
+
+float StrobeFrequency(const MechanicalParameters& parameters, float rate)
+{
+    return parameters.MinStrobeFrequency + (parameters.MaxStrobeFrequency - parameters.MinStrobeFrequency) * rate;
+}
+
+// What a command's value becomes when stored under its kind; false when that is not a finite number.
+bool Prepare(std::uint32_t kind, float value, const MechanicalParameters& parameters, float& out)
+{
+    const KindEntry& entry = KindTable[kind];
+    float stored = value;
+    if (entry.group == MechanicalComponents::Group::Axis && kind >= 10 && kind <= 12)
+        stored = Clamp(value * 2.0f - 1.0f, -1.0f, 1.0f);
+    else if (kind == WheelSlotKind)
+        stored = Clamp(value - 1.0f, 0.0f, MechanicalComponents::MaximumWheelPosition);
+    else if (entry.group == MechanicalComponents::Group::Blade && entry.fraction)
+        stored = Clamp(value, 0.0f, parameters.MaxBladeInsertion > 0.0f ? parameters.MaxBladeInsertion : 0.0f);
+    else if (entry.fraction)
+        stored = Clamp(value, 0.0f, 1.0f);
+    if (!IsFinite(stored))
+        return false;
+    out = stored;
+    return true;
+}
+
+// Stores a value as commanded and current; true when it changed, in which case the old one is kept to go back to.
+bool Store(MechanicalComponents::Value& value, float stored)
+{
+    if (value.Commanded == stored && value.Current == stored)
+        return false;
+    value.Previous = value.Commanded;
+    value.Commanded = stored;
+    value.Current = stored;
+    return true;
+}
+
+bool Restore(MechanicalComponents::Value& value)
+{
+    if (value.Commanded == value.Previous && value.Current == value.Previous)
+        return false;
+    value.Commanded = value.Previous;
+    value.Current = value.Previous;
+    return true;
+}
+
+// A new frequency, with the phase carried over from the old one.
+void SetStrobeFrequency(MechanicalComponents::Emitter& emitter, float frequency, std::uint32_t time)
+{
+    if (emitter.StrobeMode != 0)
+    {
+        emitter.StrobePhase = emitter.GetStrobePhase(time);
+        emitter.StrobeTime = time;
+    }
+    emitter.StrobeFrequency = frequency;
+}
+
+void SetShutterMode(MechanicalComponents::Emitter& emitter, MechanicalCommand::Mode mode, std::uint32_t time)
+{
+    const bool wasStrobing = emitter.StrobeMode != 0;
+    emitter.ShutterMode = mode;
+    emitter.StrobeMode = mode == MechanicalCommand::ShutterStrobe ? std::uint32_t{MechanicalCommand::ShutterStrobe} : 0u;
+    emitter.ShutterPosition = mode == MechanicalCommand::ShutterClose ? 1.0f : 0.0f;
+    if (!wasStrobing && emitter.StrobeMode != 0)
+    {
+        // A strobe starts with a flash.
+        emitter.StrobePhase = 0.0f;
+        emitter.StrobeTime = time;
+    }
+}
+
+bool IsShutterMode(MechanicalCommand::Mode mode)
+{
+    return mode == MechanicalCommand::ShutterClose || mode == MechanicalCommand::ShutterOpen ||
+           mode == MechanicalCommand::ShutterStrobe;
+}
+
+// The 0-based elements first..last of a command, clipped to a count; empty when first > last.
+struct Range
+{
+    std::uint32_t first = 1;
+    std::uint32_t last = 0;
+    bool Empty() const { return first > last; }
+};
+
+Range ElementRange(const FixtureControllerCommand& command, std::size_t count)
+{
+    Range range;
+    const std::uint32_t first = std::max<std::uint32_t>(command.FirstCell, 1);
+    const std::uint32_t last = std::min<std::uint32_t>(command.LastCell, static_cast<std::uint32_t>(count));
+    if (first > last)
+        return range;
+    range.first = first - 1;
+    range.last = last - 1;
+    return range;
+}
+
+MechanicalComponents::Emitter NeutralEmitter(const MechanicalParameters& parameters)
+{
+    MechanicalComponents::Emitter emitter;
+    emitter.StrobeFrequency = IsFinite(parameters.MinStrobeFrequency) ? parameters.MinStrobeFrequency : 0.0f;
+    return emitter;
+}
+
+MechanicalComponents::Cell NeutralCell(const MechanicalParameters& parameters)
+{
+    MechanicalComponents::Cell cell;
+    cell.Emitters[0] = NeutralEmitter(parameters);
+    cell.Emitters[1] = NeutralEmitter(parameters);
+    return cell;
+}
+
+void Neutral(MechanicalComponents::Value& value, float neutral)
+{
+    value.Commanded = value.Current = value.Previous = neutral;
+}
+} // namespace
+
+float MechanicalComponents::Emitter::GetStrobePhase(std::uint32_t time) const
+{
+    if (StrobeMode == 0)
+        return StrobePhase;
+    const double elapsed = static_cast<double>(static_cast<std::uint32_t>(time - StrobeTime)) / 1000.0;
+    const double phase = static_cast<double>(StrobePhase) + elapsed * static_cast<double>(StrobeFrequency);
+    const double fraction = phase - std::floor(phase);
+    return std::isfinite(fraction) ? static_cast<float>(fraction) : 0.0f;
+}
+
+MechanicalComponents::MechanicalComponents()
+{
+    Reset(MechanicalParameters());
+}
+
+MechanicalComponents::Group MechanicalComponents::GetGroup(std::uint32_t kind)
+{
+    return kind < KindTableSize ? KindTable[kind].group : Group::None;
+}
+
+int MechanicalComponents::GetSlot(std::uint32_t kind)
+{
+    return kind < KindTableSize ? KindTable[kind].slot : -1;
+}
+
+bool MechanicalComponents::Resize(const MechanicalParameters& parameters)
+{
+    try
+    {
+        // Reserve first, so that a failure leaves every list as it was.
+        cells.reserve(parameters.GetCellCount());
+        axes.reserve(parameters.GetAxisCount());
+        wheels.reserve(parameters.GetWheelCount());
+        channels.reserve(parameters.GetChannelCount());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    cells.resize(parameters.GetCellCount(), NeutralCell(parameters));
+    axes.resize(parameters.GetAxisCount());
+    wheels.resize(parameters.GetWheelCount());
+    channels.resize(parameters.GetChannelCount());
+    return true;
+}
+
+bool MechanicalComponents::Reset(const MechanicalParameters& parameters)
+{
+    if (!Resize(parameters))
+        return false;
+    const Cell neutralCell = NeutralCell(parameters);
+    std::fill(cells.begin(), cells.end(), neutralCell);
+    std::fill(axes.begin(), axes.end(), Axis{});
+    std::fill(wheels.begin(), wheels.end(), Wheel{});
+    std::fill(channels.begin(), channels.end(), Value{});
+    for (Blade& blade : blades)
+        blade = Blade{};
+    assembly = Value{};
+    for (Value& value : globals)
+        Neutral(value, 0.0f);
+    Neutral(globals[Slot(70)], 1.0f);
+    Neutral(globals[Slot(71)], 1.0f);
+    return true;
+}
+
+int MechanicalComponents::Apply(const FixtureControllerCommand& command, float value, std::uint32_t time,
+                                const MechanicalParameters& parameters)
+{
+    const std::uint32_t kind = command.Kind;
+    const Group group = GetGroup(kind);
+    if (group == Group::None || !IsFinite(value))
+        return NotApplied;
+    const int slot = GetSlot(kind);
+    float stored = 0.0f;
+    if (!Prepare(kind, value, parameters, stored))
+        return NotApplied;
+
+    int result = NotApplied;
+    auto mark = [&result](bool changed) {
+        if (changed)
+            result = Changed;
+        else if (result == NotApplied)
+            result = Applied;
+    };
+
+    switch (group)
+    {
+    case Group::Global:
+        mark(Store(globals[slot], stored));
+        break;
+    case Group::Assembly:
+        mark(Store(assembly, stored));
+        break;
+    case Group::Blade: {
+        const Range range = ElementRange(command, BladeCount);
+        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
+            mark(Store(blades[index].Values[slot], stored));
+        break;
+    }
+    case Group::Channel: {
+        if (command.Bypass)
+            break;
+        const Range range = ElementRange(command, channels.size());
+        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
+            mark(Store(channels[index], stored));
+        break;
+    }
+    case Group::Axis: {
+        if (command.Emitter > 1)
+            break;
+        const Range range = ElementRange(command, axes.size());
+        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
+            mark(Store(axes[index].Values[command.Emitter][slot], stored));
+        break;
+    }
+    case Group::Wheel: {
+        const Range range = ElementRange(command, wheels.size());
+        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
+        {
+            Wheel& wheel = wheels[index];
+            bool changed = Store(wheel.Values[slot], stored);
+            if (kind == WheelModeKind && wheel.Mode != command.Mode)
+            {
+                wheel.PreviousMode = wheel.Mode;
+                wheel.Mode = command.Mode;
+                changed = true;
+            }
+            mark(changed);
+        }
+        break;
+    }
+    case Group::Cell: {
+        if (command.Emitter > 1)
+            break;
+        if (kind == ShutterKind && !IsShutterMode(command.Mode))
+            break;
+        float frequency = 0.0f;
+        if (kind == StrobeRateKind || (kind == ShutterKind && command.Mode == MechanicalCommand::ShutterStrobe))
+        {
+            frequency = StrobeFrequency(parameters, stored);
+            if (!IsFinite(frequency))
+                break;
+        }
+        const Range range = ElementRange(command, cells.size());
+        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
+        {
+            Emitter& emitter = cells[index].Emitters[command.Emitter];
+            bool changed = false;
+            if (kind == ShutterKind)
+            {
+                if (emitter.ShutterMode != command.Mode)
+                {
+                    emitter.PreviousShutterMode = emitter.ShutterMode;
+                    SetShutterMode(emitter, command.Mode, time);
+                    changed = true;
+                }
+                if (command.Mode == MechanicalCommand::ShutterStrobe)
+                {
+                    changed = Store(emitter.Values[slot], stored) || changed;
+                    if (emitter.StrobeFrequency != frequency)
+                    {
+                        SetStrobeFrequency(emitter, frequency, time);
+                        changed = true;
+                    }
+                }
+            }
+            else
+            {
+                changed = Store(emitter.Values[slot], stored);
+                if (kind == StrobeRateKind && emitter.StrobeFrequency != frequency)
+                {
+                    SetStrobeFrequency(emitter, frequency, time);
+                    changed = true;
+                }
+            }
+            mark(changed);
+        }
+        break;
+    }
+    case Group::None:
+        break;
+    }
+    return result;
+}
+
+bool MechanicalComponents::ReleaseEvent(const FixtureControllerCommand& command, const MechanicalParameters& parameters,
+                                        std::atomic<std::uint8_t>& changedFlag)
+{
+    const std::uint32_t kind = command.Kind;
+    const Group group = GetGroup(kind);
+    if (group == Group::None)
+        return false;
+    const int slot = GetSlot(kind);
+    bool changed = false;
+    switch (group)
+    {
+    case Group::Global:
+        changed = Restore(globals[slot]);
+        break;
+    case Group::Assembly:
+        changed = Restore(assembly);
+        break;
+    case Group::Blade: {
+        const Range range = ElementRange(command, BladeCount);
+        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
+            changed = Restore(blades[index].Values[slot]) || changed;
+        break;
+    }
+    case Group::Channel: {
+        if (command.Bypass)
+            break;
+        const Range range = ElementRange(command, channels.size());
+        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
+            changed = Restore(channels[index]) || changed;
+        break;
+    }
+    case Group::Axis: {
+        if (command.Emitter > 1)
+            break;
+        const Range range = ElementRange(command, axes.size());
+        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
+            changed = Restore(axes[index].Values[command.Emitter][slot]) || changed;
+        break;
+    }
+    case Group::Wheel: {
+        const Range range = ElementRange(command, wheels.size());
+        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
+        {
+            Wheel& wheel = wheels[index];
+            changed = Restore(wheel.Values[slot]) || changed;
+            if (kind == WheelModeKind && wheel.Mode != wheel.PreviousMode)
+            {
+                wheel.Mode = wheel.PreviousMode;
+                changed = true;
+            }
+        }
+        break;
+    }
+    case Group::Cell: {
+        if (command.Emitter > 1)
+            break;
+        const Range range = ElementRange(command, cells.size());
+        // The release happens when the latch is left, at no particular time of the strobe: the phase is taken
+        // at the time the strobe last changed.
+        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
+        {
+            Emitter& emitter = cells[index].Emitters[command.Emitter];
+            bool cellChanged = Restore(emitter.Values[slot]);
+            if (kind == ShutterKind && emitter.ShutterMode != emitter.PreviousShutterMode)
+            {
+                SetShutterMode(emitter, emitter.PreviousShutterMode, emitter.StrobeTime);
+                cellChanged = true;
+            }
+            if (kind == ShutterKind || kind == StrobeRateKind)
+            {
+                const int rateSlot = kind == ShutterKind ? ShutterSlot : StrobeRateSlot;
+                const float frequency = StrobeFrequency(parameters, emitter.Values[rateSlot].Commanded);
+                if ((kind == StrobeRateKind || emitter.StrobeMode != 0) && IsFinite(frequency) &&
+                    frequency != emitter.StrobeFrequency)
+                {
+                    SetStrobeFrequency(emitter, frequency, emitter.StrobeTime);
+                    cellChanged = true;
+                }
+            }
+            changed = cellChanged || changed;
+        }
+        break;
+    }
+    case Group::None:
+        break;
+    }
+    if (changed)
+        changedFlag.store(1, std::memory_order_release);
+    return changed;
+}
+
+bool MechanicalComponents::Advance(std::uint32_t, const MechanicalParameters&)
+{
+    return false;
+}
+
+void MechanicalComponents::Evaluate(const MechanicalParameters& parameters,
+                                    const std::vector<Core::Types::Ref<MechanicalColorimetry>>& colorimetries,
+                                    MechanicalState& state) const
+{
+    state.Cells.resize(cells.size());
+    for (std::size_t index = 0; index < cells.size(); ++index)
+    {
+        const Emitter& emitter = cells[index].Emitters[0];
+        MechanicalState::CellState& out = state.Cells[index];
+        const std::int32_t source = index < parameters.Cells.size() ? parameters.Cells[index].Emitter : -1;
+        const MechanicalColorimetry* colorimetry =
+            source >= 0 && static_cast<std::size_t>(source) < colorimetries.size() ? colorimetries[source].Get()
+                                                                                     : nullptr;
+        const float level = emitter.Values[DimmerSlot].Current;
+        if (colorimetry)
+        {
+            const Core::Types::AcesCgColor& white = colorimetry->GetWhite();
+            out.Output = Core::Types::AcesCgColor{white.red * level, white.green * level, white.blue * level};
+        }
+        else
+        {
+            out.Output = Core::Types::AcesCgColor{};
+        }
+        out.Closure = emitter.ShutterPosition;
+        if (emitter.StrobeMode != 0)
+            out.Strobe = emitter.StrobeFrequency;
+        else
+            out.Strobe = emitter.ShutterMode == MechanicalCommand::ShutterClose ? MechanicalState::StrobeClosed
+                                                                                : MechanicalState::StrobeOpen;
+    }
+
+    state.Wheels.resize(wheels.size());
+    for (std::size_t index = 0; index < wheels.size(); ++index)
+    {
+        MechanicalState::WheelState& out = state.Wheels[index];
+        out.Position = wheels[index].Values[WheelSlotSlot].Current;
+        out.Rotation = wheels[index].Values[WheelRotationSlot].Current;
+        out.EffectOffset = 0.0f;
+        out.EffectAngle = 0.0f;
+    }
+
+    state.Axes.resize(axes.size());
+    for (std::size_t index = 0; index < axes.size(); ++index)
+    {
+        const Value* set = axes[index].Values[0];
+        state.Axes[index] = MechanicalState::AxisState{set[PanSlot].Current, set[TiltSlot].Current,
+                                                       set[PitchSlot].Current};
+    }
+
+    state.Channels.resize(channels.size());
+    for (std::size_t index = 0; index < channels.size(); ++index)
+        state.Channels[index] = channels[index].Current;
+
+    auto global = [this](std::uint32_t kind) { return globals[Slot(kind)].Current; };
+    state.Blinder = global(2);
+    state.Iris = global(4);
+    state.Zoom = global(5);
+    state.Frost = global(6);
+    state.Focus = global(8);
+    state.Cyan = global(20);
+    state.Magenta = global(21);
+    state.Yellow = global(22);
+    state.Warm = global(23);
+    state.Cold = global(24);
+    state.FilamentAngle = global(25);
+    state.ScaleX = global(70);
+    state.ScaleY = global(71);
+    state.KeystoneX = global(72);
+    state.KeystoneY = global(73);
+    state.SegmentOffsetX = global(74);
+    state.SegmentOffsetY = global(75);
+    state.Blackout = 0.0f;
+    state.Reduction = 0.0f;
+    for (std::uint32_t blade = 0; blade < BladeCount; ++blade)
+    {
+        state.Blades[blade].Position = blades[blade].Values[InsertionSlot].Current;
+        state.Blades[blade].Angle = blades[blade].Values[BladeAngleSlot].Current;
+    }
+    state.BladeAssemblyRotation = assembly.Current;
+}
+
+MechanicalComponents::Value* MechanicalComponents::FindValue(std::uint32_t kind, std::uint32_t element,
+                                                              std::uint8_t emitter)
+{
+    const int slot = GetSlot(kind);
+    const std::size_t index = element >= 1 ? element - 1 : static_cast<std::size_t>(-1);
+    switch (GetGroup(kind))
+    {
+    case Group::Global:
+        return &globals[slot];
+    case Group::Assembly:
+        return &assembly;
+    case Group::Blade:
+        return index < BladeCount ? &blades[index].Values[slot] : nullptr;
+    case Group::Channel:
+        return index < channels.size() ? &channels[index] : nullptr;
+    case Group::Axis:
+        return emitter <= 1 && index < axes.size() ? &axes[index].Values[emitter][slot] : nullptr;
+    case Group::Wheel:
+        return index < wheels.size() ? &wheels[index].Values[slot] : nullptr;
+    case Group::Cell:
+        return emitter <= 1 && index < cells.size() ? &cells[index].Emitters[emitter].Values[slot] : nullptr;
+    case Group::None:
+        break;
+    }
+    return nullptr;
+}
+
+const MechanicalComponents::Value* MechanicalComponents::Find(std::uint32_t kind, std::uint32_t element,
+                                                              std::uint8_t emitter) const
+{
+    return const_cast<MechanicalComponents*>(this)->FindValue(kind, element, emitter);
+}
+
+bool MechanicalComponents::GetCommandedValue(std::uint32_t kind, std::uint32_t element, std::uint8_t emitter,
+                                             float& out) const
+{
+    const Value* value = Find(kind, element, emitter);
+    if (!value)
+        return false;
+    out = value->Commanded;
+    return true;
+}
+
+bool MechanicalComponents::GetCurrentValue(std::uint32_t kind, std::uint32_t element, std::uint8_t emitter,
+                                           float& out) const
+{
+    const Value* value = Find(kind, element, emitter);
+    if (!value)
+        return false;
+    out = value->Current;
+    return true;
+}
+
+} // namespace Model::RealTime

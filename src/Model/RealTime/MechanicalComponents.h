@@ -1,0 +1,206 @@
+#pragma once
+
+#include "Core/Types/Ref.h"
+#include "Model/Base/FixtureControllerCommand.h"
+#include "Model/RealTime/MechanicalColorimetry.h"
+#include "Model/RealTime/MechanicalCommand.h"
+#include "Model/RealTime/MechanicalParameters.h"
+#include "Model/RealTime/MechanicalState.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace Model::RealTime
+{
+
+// The live state of a Mechanical (Mechanical::Components): its cells (two emitters each), wheels, axes (two value
+// sets each), four framing blades, the blade assembly, the fixture-wide values and the generic channels. Every
+// value is addressed by the command kind that drives it, in these groups (element numbers from 1, as commands
+// count them; commands reaching past the counts leave the missing elements alone):
+//
+//   cells (the command's emitter picks one of two)  1, 3, 7, 26-29, 100-107, 110-117, 120-122
+//   fixture-wide values                              2, 4, 5, 6, 8, 20-25, 70-75
+//   axes (the command's emitter picks a value set)   9-19
+//   wheels                                           30-35, 40-43
+//   framing blades 1 to 4                            50-53
+//   the blade assembly                               54
+//   generic channels (bypassed commands skipped)     200
+//
+// Any other kind, the controller's latch (190) among them, changes nothing.
+//
+// Each value keeps what was commanded, its current value (where motion in time would take it; these mechanics
+// apply every command at once, so both agree) and the value it had before its last change, which releasing a
+// command restores. What a command's value becomes when stored:
+//   - pan, tilt and pitch (10, 11, 12) arrive as 0 to 1 and are kept from -1 to 1 (value × 2 - 1, held to -1..1);
+//   - a wheel slot (31) arrives counted from 1 and is kept as a position from 0 (value - 1, held to 0..256);
+//   - the amounts that run from 0 to 1 are held there: cells 1, 26, 100-107, 110, 114-116, 120-122, fixture-wide
+//     2, 4, 5, 6, 8, 20-24, 74, 75; blade insertion and edges (50, 52, 53) are held to 0..MaxBladeInsertion;
+//   - every other value is kept as it comes.
+// A value that is not a finite number is never stored.
+//
+// The shutter (kind 3) acts by its command's mode: ShutterClose closes it, ShutterOpen opens it, ShutterStrobe
+// strobes at MinStrobeFrequency + (MaxStrobeFrequency - MinStrobeFrequency) × value; any other mode does nothing.
+// Kind 26 sets the strobe frequency the same way. The strobe phase runs on across a change of frequency.
+//
+// Neutral values (Reset): every value 0 (axes centred, wheels on slot 0, blades out, dimmers and emitter levels
+// dark) except the media scales 70 and 71, which are 1; shutters open, not strobing, at MinStrobeFrequency; wheel
+// modes None.
+//
+// Not thread-safe: the Mechanical's lock guards it.
+class MechanicalComponents
+{
+public:
+    enum class Group : std::uint8_t
+    {
+        None,
+        Cell,
+        Global,
+        Axis,
+        Wheel,
+        Blade,
+        Assembly,
+        Channel,
+    };
+
+    static constexpr std::uint32_t CellKindCount = 26;
+    static constexpr std::uint32_t GlobalKindCount = 17;
+    static constexpr std::uint32_t AxisKindCount = 11;
+    static constexpr std::uint32_t WheelKindCount = 10;
+    static constexpr std::uint32_t BladeKindCount = 4;
+    static constexpr std::uint32_t BladeCount = 4;
+    // The highest wheel position kept.
+    static constexpr float MaximumWheelPosition = 256.0f;
+
+    // Results of Apply.
+    static constexpr int NotApplied = 0;
+    static constexpr int Applied = 1;
+    static constexpr int Changed = 2;
+
+    struct Value
+    {
+        float Commanded = 0.0f;
+        float Current = 0.0f;
+        float Previous = 0.0f;
+
+        friend bool operator==(const Value&, const Value&) = default;
+    };
+
+    struct Emitter
+    {
+        Value Values[CellKindCount];
+        MechanicalCommand::Mode ShutterMode = MechanicalCommand::ShutterOpen;
+        MechanicalCommand::Mode PreviousShutterMode = MechanicalCommand::ShutterOpen;
+        // ShutterStrobe while the shutter strobes, else 0.
+        std::uint32_t StrobeMode = 0;
+        float StrobeFrequency = 0.0f;
+        // 0 open to 1 closed.
+        float ShutterPosition = 0.0f;
+        // The strobe's phase (0 to 1 of a flash period) at StrobeTime.
+        float StrobePhase = 0.0f;
+        std::uint32_t StrobeTime = 0;
+
+        // The strobe's phase at a millisecond time (the phase held when not strobing).
+        float GetStrobePhase(std::uint32_t time) const;
+
+        friend bool operator==(const Emitter&, const Emitter&) = default;
+    };
+
+    struct Cell
+    {
+        Emitter Emitters[2];
+
+        friend bool operator==(const Cell&, const Cell&) = default;
+    };
+
+    struct Axis
+    {
+        Value Values[2][AxisKindCount];
+
+        friend bool operator==(const Axis&, const Axis&) = default;
+    };
+
+    struct Wheel
+    {
+        Value Values[WheelKindCount];
+        MechanicalCommand::Mode Mode = MechanicalCommand::None;
+        MechanicalCommand::Mode PreviousMode = MechanicalCommand::None;
+
+        friend bool operator==(const Wheel&, const Wheel&) = default;
+    };
+
+    struct Blade
+    {
+        Value Values[BladeKindCount];
+
+        friend bool operator==(const Blade&, const Blade&) = default;
+    };
+
+    // No elements; the fixture-wide values neutral.
+    MechanicalComponents();
+
+    // The group of a command kind, and the kind's place within its group (-1 for a kind of no group).
+    static Group GetGroup(std::uint32_t kind);
+    static int GetSlot(std::uint32_t kind);
+
+    // Grows or shrinks every list to the parameters' counts; elements that stay keep their values, new ones are
+    // neutral. False when memory runs out (the lists are then as they were).
+    bool Resize(const MechanicalParameters& parameters);
+    // Resizes, then makes every element neutral.
+    bool Reset(const MechanicalParameters& parameters);
+
+    // Applies one command with its value at a millisecond time. NotApplied when nothing is addressed (a kind of
+    // no group, elements past the counts, an emitter selector above 1, a bypassed channel command, a shutter mode
+    // it does not know, a value that is not finite); Applied when the addressed values already were what the
+    // command makes them; Changed when at least one of them changed.
+    int Apply(const Model::Base::FixtureControllerCommand& command, float value, std::uint32_t time,
+              const MechanicalParameters& parameters);
+
+    // Puts every value the command addresses back to what it was before its last change (the shutter and a
+    // wheel's mode too). Sets the changed flag and returns true when something changed.
+    bool ReleaseEvent(const Model::Base::FixtureControllerCommand& command, const MechanicalParameters& parameters,
+                      std::atomic<std::uint8_t>& changed);
+
+    // Moves the current values toward the commanded ones up to a time; true when one moved. Commands are applied
+    // at once here, so nothing is ever left to move.
+    bool Advance(std::uint32_t time, const MechanicalParameters& parameters);
+
+    // Fills the state: a cell's output is the white of its emitter (light source) in linear ACEScg times the level
+    // of its first emitter's dimmer (kind 1), black when the cell's emitter index names no light source; its
+    // closure is the shutter position and its strobe value the frequency while strobing, else open or closed.
+    // Fixture-wide values, blades (position from kind 50, angle from 51), wheels (position from 31, rotation from
+    // 34), axes (pan, tilt, pitch of value set 0) and channels are their current values; blackout, reduction and
+    // the wheel effect values are 0. The colour-mix inversion flag has no effect on instant evaluation.
+    void Evaluate(const MechanicalParameters& parameters,
+                  const std::vector<Core::Types::Ref<MechanicalColorimetry>>& colorimetries,
+                  MechanicalState& state) const;
+
+    // The value a kind drives on an element (1-based; ignored for fixture-wide values and the assembly) and the
+    // emitter or value set; null when there is none.
+    const Value* Find(std::uint32_t kind, std::uint32_t element, std::uint8_t emitter = 0) const;
+    // Its commanded and its current value; false (out unchanged) when there is none.
+    bool GetCommandedValue(std::uint32_t kind, std::uint32_t element, std::uint8_t emitter, float& out) const;
+    bool GetCurrentValue(std::uint32_t kind, std::uint32_t element, std::uint8_t emitter, float& out) const;
+
+    const std::vector<Cell>& GetCells() const { return cells; }
+    const std::vector<Axis>& GetAxes() const { return axes; }
+    const std::vector<Wheel>& GetWheels() const { return wheels; }
+    const std::vector<Value>& GetChannels() const { return channels; }
+    // Blade 0 to 3; null past them.
+    const Blade* GetBlade(std::uint32_t index) const { return index < BladeCount ? &blades[index] : nullptr; }
+
+    friend bool operator==(const MechanicalComponents&, const MechanicalComponents&) = default;
+
+private:
+    Value* FindValue(std::uint32_t kind, std::uint32_t element, std::uint8_t emitter);
+
+    std::vector<Cell> cells;
+    std::vector<Axis> axes;
+    std::vector<Wheel> wheels;
+    std::vector<Value> channels;
+    Blade blades[BladeCount];
+    Value assembly;
+    Value globals[GlobalKindCount];
+};
+
+} // namespace Model::RealTime
