@@ -8,13 +8,13 @@
 #include "Model/RealTime/Manager.h"
 #include "Model/RealTime/Mechanical.h"
 
+#include "RecordingReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace
@@ -89,17 +89,6 @@ void BM_FlatLoop(benchmark::State& state)
 BENCHMARK(BM_MechanicalPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FlatLoop)->Unit(benchmark::kMicrosecond);
 
-class RecordingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,11 +96,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto pass = reporter.times.find("BM_MechanicalPass");
-    auto flat = reporter.times.find("BM_FlatLoop");
-    if (pass != reporter.times.end() && flat != reporter.times.end() && flat->second > 0)
+    const double pass = reporter.TimeOf("BM_MechanicalPass");
+    const double flat = reporter.TimeOf("BM_FlatLoop");
+    if (pass > 0 && flat > 0)
         std::printf("pass over %d changed Mechanicals: %.3f ms (target under 0.5 ms); pass / flat loop: %.1f\n", Count,
-                    pass->second / 1000.0, pass->second / flat->second);
+                    pass / 1000.0, pass / flat);
     benchmark::Shutdown();
     return 0;
 }

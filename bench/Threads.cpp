@@ -10,6 +10,8 @@
 #include "Core/Thread.h"
 #include "Platform/System/Time.h"
 
+#include "RecordingReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -100,18 +102,6 @@ BENCHMARK(BM_PoolJobs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InlineJobs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FixedRate60Hz)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Keeps the real time of every run so that the ratio can be printed after the table.
-class RecordingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)

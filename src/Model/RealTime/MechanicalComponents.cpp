@@ -82,8 +82,6 @@ constexpr int Slot(std::uint32_t kind)
 
 // Slots the evaluation and the special cases read.
 constexpr int DimmerSlot = Slot(1);
-constexpr int ShutterSlot = Slot(3);
-constexpr int StrobeRateSlot = Slot(26);
 constexpr int PanSlot = Slot(10);
 constexpr int TiltSlot = Slot(11);
 constexpr int PitchSlot = Slot(12);
@@ -288,212 +286,145 @@ bool MechanicalComponents::Reset(const MechanicalParameters& parameters)
     return true;
 }
 
+template <typename Visit>
+bool MechanicalComponents::ForEachAddressed(const FixtureControllerCommand& command, Visit&& visit)
+{
+    const int slot = GetSlot(command.Kind);
+    bool addressed = false;
+    auto each = [&](std::size_t count, auto&& at) {
+        const Range range = ElementRange(command, count);
+        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
+        {
+            at(index);
+            addressed = true;
+        }
+    };
+    switch (GetGroup(command.Kind))
+    {
+    case Group::Global:
+        visit(globals[slot], nullptr, nullptr);
+        return true;
+    case Group::Assembly:
+        visit(assembly, nullptr, nullptr);
+        return true;
+    case Group::Blade:
+        each(BladeCount, [&](std::uint32_t index) { visit(blades[index].Values[slot], nullptr, nullptr); });
+        break;
+    case Group::Channel:
+        if (!command.Bypass)
+            each(channels.size(), [&](std::uint32_t index) { visit(channels[index], nullptr, nullptr); });
+        break;
+    case Group::Axis:
+        if (command.Emitter <= 1)
+            each(axes.size(),
+                 [&](std::uint32_t index) { visit(axes[index].Values[command.Emitter][slot], nullptr, nullptr); });
+        break;
+    case Group::Wheel:
+        each(wheels.size(), [&](std::uint32_t index) {
+            Wheel& wheel = wheels[index];
+            visit(wheel.Values[slot], nullptr, &wheel);
+        });
+        break;
+    case Group::Cell:
+        if (command.Emitter <= 1)
+            each(cells.size(), [&](std::uint32_t index) {
+                Emitter& emitter = cells[index].Emitters[command.Emitter];
+                visit(emitter.Values[slot], &emitter, nullptr);
+            });
+        break;
+    case Group::None:
+        break;
+    }
+    return addressed;
+}
+
 int MechanicalComponents::Apply(const FixtureControllerCommand& command, float value, std::uint32_t time,
                                 const MechanicalParameters& parameters)
 {
     const std::uint32_t kind = command.Kind;
-    const Group group = GetGroup(kind);
-    if (group == Group::None || !IsFinite(value))
+    if (GetGroup(kind) == Group::None || !IsFinite(value))
         return NotApplied;
-    const int slot = GetSlot(kind);
     float stored = 0.0f;
     if (!Prepare(kind, value, parameters, stored))
         return NotApplied;
+    if (kind == ShutterKind && !IsShutterMode(command.Mode))
+        return NotApplied;
+    const bool strobeRate =
+        kind == StrobeRateKind || (kind == ShutterKind && command.Mode == MechanicalCommand::ShutterStrobe);
+    const float frequency = strobeRate ? StrobeFrequency(parameters, stored) : 0.0f;
+    if (!IsFinite(frequency))
+        return NotApplied;
 
-    int result = NotApplied;
-    auto mark = [&result](bool changed) {
-        if (changed)
-            result = Changed;
-        else if (result == NotApplied)
-            result = Applied;
-    };
-
-    switch (group)
-    {
-    case Group::Global:
-        mark(Store(globals[slot], stored));
-        break;
-    case Group::Assembly:
-        mark(Store(assembly, stored));
-        break;
-    case Group::Blade: {
-        const Range range = ElementRange(command, BladeCount);
-        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
-            mark(Store(blades[index].Values[slot], stored));
-        break;
-    }
-    case Group::Channel: {
-        if (command.Bypass)
-            break;
-        const Range range = ElementRange(command, channels.size());
-        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
-            mark(Store(channels[index], stored));
-        break;
-    }
-    case Group::Axis: {
-        if (command.Emitter > 1)
-            break;
-        const Range range = ElementRange(command, axes.size());
-        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
-            mark(Store(axes[index].Values[command.Emitter][slot], stored));
-        break;
-    }
-    case Group::Wheel: {
-        const Range range = ElementRange(command, wheels.size());
-        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
+    bool changed = false;
+    const bool addressed = ForEachAddressed(command, [&](Value& target, Emitter* emitter, Wheel* wheel) {
+        bool moved = false;
+        if (kind == ShutterKind)
         {
-            Wheel& wheel = wheels[index];
-            bool changed = Store(wheel.Values[slot], stored);
-            if (kind == WheelModeKind && wheel.Mode != command.Mode)
+            if (emitter->ShutterMode != command.Mode)
             {
-                wheel.PreviousMode = wheel.Mode;
-                wheel.Mode = command.Mode;
-                changed = true;
+                emitter->PreviousShutterMode = emitter->ShutterMode;
+                SetShutterMode(*emitter, command.Mode, time);
+                moved = true;
             }
-            mark(changed);
+            // Close and open carry no value.
+            if (strobeRate)
+                moved = Store(target, stored) || moved;
         }
-        break;
-    }
-    case Group::Cell: {
-        if (command.Emitter > 1)
-            break;
-        if (kind == ShutterKind && !IsShutterMode(command.Mode))
-            break;
-        float frequency = 0.0f;
-        if (kind == StrobeRateKind || (kind == ShutterKind && command.Mode == MechanicalCommand::ShutterStrobe))
+        else
         {
-            frequency = StrobeFrequency(parameters, stored);
-            if (!IsFinite(frequency))
-                break;
+            moved = Store(target, stored);
         }
-        const Range range = ElementRange(command, cells.size());
-        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
+        if (strobeRate && emitter->StrobeFrequency != frequency)
         {
-            Emitter& emitter = cells[index].Emitters[command.Emitter];
-            bool changed = false;
-            if (kind == ShutterKind)
-            {
-                if (emitter.ShutterMode != command.Mode)
-                {
-                    emitter.PreviousShutterMode = emitter.ShutterMode;
-                    SetShutterMode(emitter, command.Mode, time);
-                    changed = true;
-                }
-                if (command.Mode == MechanicalCommand::ShutterStrobe)
-                {
-                    changed = Store(emitter.Values[slot], stored) || changed;
-                    if (emitter.StrobeFrequency != frequency)
-                    {
-                        SetStrobeFrequency(emitter, frequency, time);
-                        changed = true;
-                    }
-                }
-            }
-            else
-            {
-                changed = Store(emitter.Values[slot], stored);
-                if (kind == StrobeRateKind && emitter.StrobeFrequency != frequency)
-                {
-                    SetStrobeFrequency(emitter, frequency, time);
-                    changed = true;
-                }
-            }
-            mark(changed);
+            SetStrobeFrequency(*emitter, frequency, time);
+            moved = true;
         }
-        break;
-    }
-    case Group::None:
-        break;
-    }
-    return result;
+        if (kind == WheelModeKind && wheel->Mode != command.Mode)
+        {
+            wheel->PreviousMode = wheel->Mode;
+            wheel->Mode = command.Mode;
+            moved = true;
+        }
+        changed = changed || moved;
+    });
+    if (!addressed)
+        return NotApplied;
+    return changed ? Changed : Applied;
 }
 
 bool MechanicalComponents::ReleaseEvent(const FixtureControllerCommand& command, const MechanicalParameters& parameters,
                                         std::atomic<std::uint8_t>& changedFlag)
 {
     const std::uint32_t kind = command.Kind;
-    const Group group = GetGroup(kind);
-    if (group == Group::None)
+    if (GetGroup(kind) == Group::None)
         return false;
-    const int slot = GetSlot(kind);
     bool changed = false;
-    switch (group)
-    {
-    case Group::Global:
-        changed = Restore(globals[slot]);
-        break;
-    case Group::Assembly:
-        changed = Restore(assembly);
-        break;
-    case Group::Blade: {
-        const Range range = ElementRange(command, BladeCount);
-        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
-            changed = Restore(blades[index].Values[slot]) || changed;
-        break;
-    }
-    case Group::Channel: {
-        if (command.Bypass)
-            break;
-        const Range range = ElementRange(command, channels.size());
-        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
-            changed = Restore(channels[index]) || changed;
-        break;
-    }
-    case Group::Axis: {
-        if (command.Emitter > 1)
-            break;
-        const Range range = ElementRange(command, axes.size());
-        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
-            changed = Restore(axes[index].Values[command.Emitter][slot]) || changed;
-        break;
-    }
-    case Group::Wheel: {
-        const Range range = ElementRange(command, wheels.size());
-        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
+    ForEachAddressed(command, [&](Value& target, Emitter* emitter, Wheel* wheel) {
+        bool moved = Restore(target);
+        if (kind == WheelModeKind && wheel->Mode != wheel->PreviousMode)
         {
-            Wheel& wheel = wheels[index];
-            changed = Restore(wheel.Values[slot]) || changed;
-            if (kind == WheelModeKind && wheel.Mode != wheel.PreviousMode)
+            wheel->Mode = wheel->PreviousMode;
+            moved = true;
+        }
+        if (kind == ShutterKind || kind == StrobeRateKind)
+        {
+            // A release comes when a latch is left, at no particular moment of the strobe: the phase runs on from
+            // the time the strobe last changed.
+            if (kind == ShutterKind && emitter->ShutterMode != emitter->PreviousShutterMode)
             {
-                wheel.Mode = wheel.PreviousMode;
-                changed = true;
+                SetShutterMode(*emitter, emitter->PreviousShutterMode, emitter->StrobeTime);
+                moved = true;
+            }
+            const float frequency = StrobeFrequency(parameters, target.Commanded);
+            const bool drivesFrequency = kind == StrobeRateKind || emitter->StrobeMode != 0;
+            if (drivesFrequency && IsFinite(frequency) && frequency != emitter->StrobeFrequency)
+            {
+                SetStrobeFrequency(*emitter, frequency, emitter->StrobeTime);
+                moved = true;
             }
         }
-        break;
-    }
-    case Group::Cell: {
-        if (command.Emitter > 1)
-            break;
-        const Range range = ElementRange(command, cells.size());
-        // The release happens when the latch is left, at no particular time of the strobe: the phase is taken
-        // at the time the strobe last changed.
-        for (std::uint32_t index = range.first; !range.Empty() && index <= range.last; ++index)
-        {
-            Emitter& emitter = cells[index].Emitters[command.Emitter];
-            bool cellChanged = Restore(emitter.Values[slot]);
-            if (kind == ShutterKind && emitter.ShutterMode != emitter.PreviousShutterMode)
-            {
-                SetShutterMode(emitter, emitter.PreviousShutterMode, emitter.StrobeTime);
-                cellChanged = true;
-            }
-            if (kind == ShutterKind || kind == StrobeRateKind)
-            {
-                const int rateSlot = kind == ShutterKind ? ShutterSlot : StrobeRateSlot;
-                const float frequency = StrobeFrequency(parameters, emitter.Values[rateSlot].Commanded);
-                if ((kind == StrobeRateKind || emitter.StrobeMode != 0) && IsFinite(frequency) &&
-                    frequency != emitter.StrobeFrequency)
-                {
-                    SetStrobeFrequency(emitter, frequency, emitter.StrobeTime);
-                    cellChanged = true;
-                }
-            }
-            changed = cellChanged || changed;
-        }
-        break;
-    }
-    case Group::None:
-        break;
-    }
+        changed = changed || moved;
+    });
     if (changed)
         changedFlag.store(1, std::memory_order_release);
     return changed;

@@ -193,6 +193,9 @@ public:
 
 private:
     Value* FindValue(std::uint32_t kind, std::uint32_t element, std::uint8_t emitter);
+    // Calls visit(value, emitter, wheel) for each value the command addresses, with the cell emitter (cell
+    // kinds) or the wheel (wheel kinds) it belongs to, else null; false when it addresses none.
+    template <typename Visit> bool ForEachAddressed(const Model::Base::FixtureControllerCommand& command, Visit&& visit);
 
     std::vector<Cell> cells;
     std::vector<Axis> axes;

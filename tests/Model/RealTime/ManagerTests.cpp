@@ -17,17 +17,6 @@ namespace
 
 using namespace RealTimeTesting;
 
-bool FreeForOthers(Core::Concurrency::CriticalSection& lock)
-{
-    return std::async(std::launch::async, [&lock] {
-               if (!lock.TryEnter())
-                   return false;
-               lock.Leave();
-               return true;
-           })
-        .get();
-}
-
 TEST(RealTimeManager, FirstMechanicalsGoAheadOfAllOthers)
 {
     Manager manager;
@@ -284,25 +273,6 @@ TEST(RealTimeManager, TheEndOfTheManagerLetsItsMechanicalsGo)
     fixture.mechanical.Unregister();
     EXPECT_TRUE(fixture.mechanical.ApplyEvent(Command(5, 0, 0), 0.5f));
 }
-
-// A clock whose sleeps return at once, so that the thread's passes follow each other without waiting.
-class RushingClock : public Core::Thread::FixedRateClock
-{
-public:
-    std::uint64_t GetFrequency() override { return 600; }
-    std::uint64_t GetCounter() override { return counter.fetch_add(1) + 1; }
-    void SleepUntil(std::uint64_t target) override
-    {
-        std::uint64_t now = counter.load();
-        while (now < target && !counter.compare_exchange_weak(now, target))
-        {
-        }
-        std::this_thread::yield();
-    }
-
-private:
-    std::atomic<std::uint64_t> counter{0};
-};
 
 TEST(RealTimeManager, TheMechanicalThreadRunsAPassWhenWorkIsRaised)
 {

@@ -16,18 +16,6 @@ using Model::RealTime::MechanicalComponents;
 using Model::RealTime::MechanicalLockHolder;
 using Model::RealTime::MechanicalState;
 
-// True when another thread can enter the lock at this moment.
-bool FreeForOthers(Core::Concurrency::CriticalSection& lock)
-{
-    return std::async(std::launch::async, [&lock] {
-               if (!lock.TryEnter())
-                   return false;
-               lock.Leave();
-               return true;
-           })
-        .get();
-}
-
 class RealTimeMechanical : public ::testing::Test
 {
 protected:

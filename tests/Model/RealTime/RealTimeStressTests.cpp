@@ -26,27 +26,9 @@ constexpr int FixtureCount = 8;
 constexpr int Frames = 20000;
 constexpr int RegistrationRounds = 4000;
 
-class PassingClock : public Core::Thread::FixedRateClock
-{
-public:
-    std::uint64_t GetFrequency() override { return 600; }
-    std::uint64_t GetCounter() override { return counter.fetch_add(1) + 1; }
-    void SleepUntil(std::uint64_t target) override
-    {
-        std::uint64_t now = counter.load();
-        while (now < target && !counter.compare_exchange_weak(now, target))
-        {
-        }
-        std::this_thread::yield();
-    }
-
-private:
-    std::atomic<std::uint64_t> counter{0};
-};
-
 TEST(RealTimeStress, DmxMechanicalThreadAndRegistrationsRunTogether)
 {
-    PassingClock clock;
+    RushingClock clock;
     Manager manager(&clock);
     std::unique_ptr<Model::Base::Project> project = Model::Base::Project::Create(nullptr, &manager);
     ASSERT_TRUE(project);

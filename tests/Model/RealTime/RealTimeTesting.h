@@ -1,7 +1,8 @@
 #pragma once
 
 // Fixtures for the real-time tests: a handler that records the passes that reach it, a document the manager
-// serves, commands built in one line, and a gate that holds a thread until the test lets it go.
+// serves, commands built in one line, a gate that holds a thread until the test lets it go, a probe of whether a
+// lock is held elsewhere, and a clock that lets the mechanical thread run without pause.
 
 #include "Model/Base/Document.h"
 #include "Model/Base/FixtureControllerCommand.h"
@@ -13,7 +14,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace RealTimeTesting
@@ -39,6 +42,38 @@ inline FixtureControllerCommand Command(std::uint32_t kind, std::uint16_t first 
     command.LastCell = last;
     return command;
 }
+
+// True when another thread can enter the lock at this moment.
+inline bool FreeForOthers(Core::Concurrency::CriticalSection& lock)
+{
+    return std::async(std::launch::async, [&lock] {
+               if (!lock.TryEnter())
+                   return false;
+               lock.Leave();
+               return true;
+           })
+        .get();
+}
+
+// A fixed-rate clock whose sleeps return at once, so that the mechanical thread's passes follow each other
+// without waiting.
+class RushingClock : public Core::Thread::FixedRateClock
+{
+public:
+    std::uint64_t GetFrequency() override { return 600; }
+    std::uint64_t GetCounter() override { return counter.fetch_add(1) + 1; }
+    void SleepUntil(std::uint64_t target) override
+    {
+        std::uint64_t now = counter.load();
+        while (now < target && !counter.compare_exchange_weak(now, target))
+        {
+        }
+        std::this_thread::yield();
+    }
+
+private:
+    std::atomic<std::uint64_t> counter{0};
+};
 
 // A flag a thread waits on until another sets it.
 class Gate
