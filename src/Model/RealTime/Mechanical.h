@@ -35,8 +35,8 @@ struct MechanicalContext
 // The owner of a Mechanical (a fixture). The manager's pass calls UpdateMechanics when the Mechanical's state
 // changed or it was marked for an update, on the "Mechanical processing" thread, holding the owning document's
 // read lock, the manager's mechanical lock and the Mechanical's lock, in that order. The handler may take further
-// Mechanical locks (its accessories') and locks of its own inside; it must not begin a document change, and must
-// not destroy its own Mechanical.
+// Mechanical locks (its accessories') and locks of its own inside, and may register and unregister Mechanicals;
+// it must not begin a document change, run a pass itself, or destroy its own Mechanical.
 class MechanicalHandler
 {
 public:
@@ -128,7 +128,8 @@ public:
     Core::Types::Ref<MechanicalColorimetry> GetColorimetry(std::uint32_t emitter);
 
     // Under the lock: the components as the mechanical thread last advanced them, evaluated into the state (see
-    // MechanicalComponents::Evaluate).
+    // MechanicalComponents::Evaluate). The colour-mix inversion flag is the fixture's; instant evaluation gives a
+    // cell its white, which no mixing inverts, so the flag changes nothing yet.
     void Update(bool invertColorMix, MechanicalState& state);
 
     // Under the lock: applies one event at a millisecond time (0: the manager's time now). When the state changed

@@ -31,7 +31,7 @@ constexpr std::array<KindEntry, KindTableSize> MakeKindTable()
         for (std::uint32_t kind = first; kind <= last; ++kind)
             table[kind] = KindEntry{group, static_cast<std::int8_t>(slot++), fraction};
     };
-    slot = 0;
+    // Each group numbers its kinds from 0, in kind order.
     add(Group::Cell, 1, 1, true);
     add(Group::Cell, 3, 3, false);
     add(Group::Cell, 7, 7, false);

@@ -170,7 +170,7 @@ public:
     // closure is the shutter position and its strobe value the frequency while strobing, else open or closed.
     // Fixture-wide values, blades (position from kind 50, angle from 51), wheels (position from 31, rotation from
     // 34), axes (pan, tilt, pitch of value set 0) and channels are their current values; blackout, reduction and
-    // the wheel effect values are 0. The colour-mix inversion flag has no effect on instant evaluation.
+    // the wheel effect values are 0.
     void Evaluate(const MechanicalParameters& parameters,
                   const std::vector<Core::Types::Ref<MechanicalColorimetry>>& colorimetries,
                   MechanicalState& state) const;
