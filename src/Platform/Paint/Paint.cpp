@@ -44,18 +44,6 @@ PangoContext* Text()
     return text.context;
 }
 
-std::string FamilyOf(const std::string& face)
-{
-    std::string lower;
-    for (char c : face)
-        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    if (lower == "arial" || lower == "liberation sans" || lower == "helvetica")
-        return "Liberation Sans,DejaVu Sans";
-    if (lower == "courier new" || lower == "consolas" || lower == "dejavu sans mono")
-        return "DejaVu Sans Mono";
-    return "DejaVu Sans";
-}
-
 PangoFontDescription* DescriptionOf(const Font& font)
 {
     PangoFontDescription* description = pango_font_description_new();
@@ -185,6 +173,18 @@ Rect Union(const Rect& a, const Rect& b)
                 std::max(a.bottom, b.bottom)};
 }
 
+std::string PinnedFamily(const std::string& face)
+{
+    std::string lower;
+    for (char c : face)
+        lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (lower == "arial" || lower == "liberation sans" || lower == "helvetica")
+        return "Liberation Sans,DejaVu Sans";
+    if (lower == "courier new" || lower == "consolas" || lower == "dejavu sans mono")
+        return "DejaVu Sans Mono";
+    return "DejaVu Sans";
+}
+
 Rgb GetSystemColor(SystemColor color)
 {
     static const Rgb palette[] = {
@@ -216,7 +216,7 @@ std::shared_ptr<const Font> Font::Create(const std::string& face, int height, in
 {
     std::shared_ptr<Font> font(new Font());
     font->face = face;
-    font->family = FamilyOf(face);
+    font->family = PinnedFamily(face);
     font->height = height;
     font->weight = weight <= 0 ? 400 : weight;
     double ascent = 0, descent = 0;

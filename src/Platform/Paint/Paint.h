@@ -63,6 +63,11 @@ enum class SystemColor
 };
 Rgb GetSystemColor(SystemColor color);
 
+// The installed families a face name stands for, as a comma-separated list for fontconfig and pango: "Verdana",
+// "Segoe UI", "Tahoma", unknown faces and the message font are DejaVu Sans, "Arial" is Liberation Sans (then
+// DejaVu Sans), "Courier New" and "Consolas" DejaVu Sans Mono.
+std::string PinnedFamily(const std::string& face);
+
 // A font: face, height and weight. Faces are looked up through fontconfig; the faces the program names are
 // pinned to installed ones ("Verdana", "Segoe UI", "Tahoma" and the message font to DejaVu Sans, "Arial" to
 // Liberation Sans) so that text renders the same on every machine.
