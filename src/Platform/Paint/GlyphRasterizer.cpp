@@ -4,6 +4,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include FT_ADVANCES_H
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -58,12 +59,6 @@ bool MatchFace(const std::string& faceName, bool bold, std::string& file, int& i
     return found;
 }
 
-constexpr FT_Int32 MonoLoad = FT_LOAD_TARGET_MONO;
-
-std::uint32_t WholePixels(FT_Pos value26dot6)
-{
-    return value26dot6 <= 0 ? 0 : static_cast<std::uint32_t>((value26dot6 + 32) >> 6);
-}
 } // namespace
 
 std::unique_ptr<GlyphRasterizer> GlyphRasterizer::Create(const std::string& faceName, std::uint32_t cellHeight,
@@ -112,8 +107,9 @@ std::unique_ptr<GlyphRasterizer> GlyphRasterizer::Create(const std::string& face
         return nullptr;
     rasterizer->cellHeight = cellHeight;
     rasterizer->ascent = static_cast<std::uint32_t>(std::lround(cellHeight * up / (up + down)));
-    rasterizer->maxAdvance =
-        face->size->metrics.max_advance <= 0 ? 0 : static_cast<std::uint32_t>((face->size->metrics.max_advance + 63) >> 6);
+    // Rounded up, so that no rounded advance exceeds it.
+    const FT_Pos widest = FT_MulFix(face->max_advance_width, face->size->metrics.x_scale);
+    rasterizer->maxAdvance = widest <= 0 ? 0 : static_cast<std::uint32_t>((widest + 63) >> 6);
     return rasterizer;
 }
 
@@ -130,17 +126,15 @@ bool GlyphRasterizer::IsControl(std::uint32_t character)
     return character < 0x20 || (character >= 0x7F && character <= 0x9F);
 }
 
-bool GlyphRasterizer::Load(std::uint32_t character, bool render)
-{
-    if (!face || IsControl(character))
-        return false;
-    const FT_UInt glyph = FT_Get_Char_Index(face, character);
-    return FT_Load_Glyph(face, glyph, MonoLoad | (render ? FT_LOAD_RENDER : 0)) == 0;
-}
-
 std::uint32_t GlyphRasterizer::Advance(std::uint32_t character)
 {
-    return Load(character, false) ? WholePixels(face->glyph->advance.x) : 0;
+    if (!face || IsControl(character))
+        return 0;
+    // The unhinted advance (16.16 pixels) read from the face's metrics without loading the outline.
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(face, FT_Get_Char_Index(face, character), FT_LOAD_NO_HINTING, &advance) != 0 || advance <= 0)
+        return 0;
+    return static_cast<std::uint32_t>((advance + 0x8000) >> 16);
 }
 
 std::uint32_t GlyphRasterizer::Render(std::uint32_t character, std::uint8_t* pixels, std::uint32_t width,
@@ -148,10 +142,12 @@ std::uint32_t GlyphRasterizer::Render(std::uint32_t character, std::uint8_t* pix
 {
     if (pixels)
         std::memset(pixels, 0, std::size_t(width) * height * 4);
-    if (!Load(character, true))
+    if (!face || IsControl(character))
         return 0;
+    const std::uint32_t advance = Advance(character);
+    if (FT_Load_Glyph(face, FT_Get_Char_Index(face, character), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+        return advance;
     const FT_GlyphSlot slot = face->glyph;
-    const std::uint32_t advance = WholePixels(slot->advance.x);
     const FT_Bitmap& bitmap = slot->bitmap;
     if (!pixels || !bitmap.buffer || bitmap.rows == 0 || bitmap.width == 0)
         return advance;

@@ -18,8 +18,10 @@ namespace Platform::Paint
 // - The cell height is ascent + descent: the em square is scaled so that the face's Windows ascent and descent
 //   (its OS/2 table, else its horizontal header) fill the cell, at a whole number of pixels per em; the
 //   baseline lies Ascent() rows below the top of the cell.
-// - Glyphs are hinted for monochrome output and rendered with one bit per pixel; advances are the hinted ones
-//   in whole pixels, so measuring and drawing agree.
+// - Glyphs are hinted for monochrome output and rendered with one bit per pixel. Advances are the face's
+//   unhinted ones rounded to whole pixels: monochrome hinting at small sizes moves advances by up to two pixels,
+//   which would set text apart from the same text measured for the window layer. Measuring reads them from the
+//   face's metrics without loading outlines, and drawing uses the same values.
 // - Control characters (U+0000-U+001F, U+007F-U+009F) have no glyph: advance 0, no ink. Characters the face
 //   lacks take its missing-glyph cell (glyph 0) and its advance.
 //
@@ -50,7 +52,7 @@ public:
     std::uint32_t MaxAdvance() const { return maxAdvance; }
 
     // The advance of a character (a Unicode code point; a lone UTF-16 surrogate is a character the face lacks)
-    // in whole pixels, without rendering it. 0 when the glyph cannot be loaded.
+    // in whole pixels, without rendering it. 0 for control characters and when the face gives none.
     std::uint32_t Advance(std::uint32_t character);
 
     // Fills the cell of width x height pixels (4 bytes each: blue, green, red, 0) with black, then draws the
@@ -62,9 +64,6 @@ public:
 private:
     GlyphRasterizer() = default;
     static bool IsControl(std::uint32_t character);
-    // Loads the character's glyph into the face's slot (rendered when asked); false for control characters and
-    // glyphs that fail to load.
-    bool Load(std::uint32_t character, bool render);
 
     FT_LibraryRec_* library = nullptr;
     FT_FaceRec_* face = nullptr;
