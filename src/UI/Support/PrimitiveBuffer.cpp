@@ -29,6 +29,21 @@ inline Vector2f TransformTexture(const Matrix4f& matrix, float u, float v)
     return {m[0] * u + m[4] * v + m[12], m[1] * u + m[5] * v + m[13]};
 }
 
+// The 64 bytes of two matrices compared as they are (0 and -0 differ), in words rather than by a library call.
+inline bool SameBytes(const Matrix4f& a, const Matrix4f& b)
+{
+    std::uint64_t difference = 0;
+#pragma GCC unroll 8
+    for (int i = 0; i < 16; i += 2)
+    {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.m + i, sizeof(x));
+        std::memcpy(&y, b.m + i, sizeof(y));
+        difference |= x ^ y;
+    }
+    return difference == 0;
+}
+
 inline PrimitiveBuffer::TriangleVertex Vertex(const Vector3f& position, const Vector2f& texture)
 {
     return PrimitiveBuffer::TriangleVertex{position, Vector3f(), texture.x, texture.y};
@@ -43,7 +58,7 @@ bool PrimitiveBuffer::SameDrawState(const DrawState& a, const DrawState& b)
            a.PickId == b.PickId && a.LineWidth == b.LineWidth && a.DepthWrite == b.DepthWrite &&
            a.DepthTest == b.DepthTest && a.Stippled == b.Stippled && a.ScissorX == b.ScissorX &&
            a.ScissorY == b.ScissorY && a.ScissorWidth == b.ScissorWidth && a.ScissorHeight == b.ScissorHeight &&
-           std::memcmp(a.ViewTransform.m, b.ViewTransform.m, sizeof(a.ViewTransform.m)) == 0;
+           SameBytes(a.ViewTransform, b.ViewTransform);
 }
 
 template <typename Record>
@@ -53,31 +68,35 @@ Record* PrimitiveBuffer::Reserve(ValBuffer<Record>& records, ValBuffer<DrawCall>
     if (primitives == 0)
         return nullptr;
     const std::uint32_t before = records.Count();
-    const std::uint64_t after = before + primitives * recordsPerPrimitive;
-    if (after > MaximumCapacity || !records.SetCount(static_cast<std::uint32_t>(after)))
+    const std::uint64_t added = primitives * recordsPerPrimitive;
+    if (before + added > MaximumCapacity)
         return nullptr;
-    // Every list holds fewer than 2^31 records, so counts and firsts of its calls stay within 32 bits.
-    const auto added = static_cast<std::uint32_t>(primitives);
+    // The records are written by the caller: Extend does not clear them first.
+    Record* target = records.Extend(static_cast<std::uint32_t>(added));
+    if (!target)
+        return nullptr;
+    // Every list holds at most 2^31 records, so counts and firsts of its calls stay within 32 bits.
+    const auto count = static_cast<std::uint32_t>(primitives);
     if (!calls.IsEmpty())
     {
         DrawCall& last = calls[calls.Count() - 1];
         if (SameDrawState(last, state))
         {
-            last.Count += added;
-            return records.Data() + before;
+            last.Count += count;
+            return target;
         }
     }
     DrawCall call;
     static_cast<DrawState&>(call) = state;
     if (!calls.IsEmpty())
         call.First = calls[calls.Count() - 1].First + calls[calls.Count() - 1].Count;
-    call.Count = added;
+    call.Count = count;
     if (!calls.Add(call))
     {
         records.SetCount(before);
         return nullptr;
     }
-    return records.Data() + before;
+    return target;
 }
 
 PrimitiveBuffer::Line* PrimitiveBuffer::ReserveSegments(const State& state, std::uint64_t segments)
@@ -241,10 +260,11 @@ void PrimitiveBuffer::AddTexturedFan(const State& state, const Vector3f (&points
 
 void PrimitiveBuffer::Empty()
 {
-    lineDrawCalls.RemoveAll();
-    lines.RemoveAll();
-    triangleDrawCalls.RemoveAll();
-    triangles.RemoveAll();
+    // Every record and call is written before it is read again, so the storage is kept as it is.
+    lineDrawCalls.Forget();
+    lines.Forget();
+    triangleDrawCalls.Forget();
+    triangles.Forget();
 }
 
 } // namespace UI::Support

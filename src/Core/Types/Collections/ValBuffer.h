@@ -21,8 +21,8 @@ namespace Core::Types::Collections
 
 // Growable contiguous array of values. Appending grows the capacity to the smallest power of two that holds
 // the new count; the capacity never shrinks until Clear frees the storage. Slots beyond the count are
-// value-initialised (zero for plain data). A failed allocation adds nothing and leaves the contents as they
-// were. In a block tree, a buffer of plain data is the node's data: its elements exactly as held in memory.
+// value-initialised (zero for plain data), except after Forget (plain data refilled every frame), whose old values
+// only Extend shows. A failed allocation adds nothing and leaves the contents as they were. In a block tree, a buffer of plain data is the node's data: its elements exactly as held in memory.
 template <typename T> class ValBuffer : public Core::ReferenceCounted, public Core::IO::BlockTree::Streamable
 {
 public:
@@ -33,7 +33,8 @@ public:
     }
     ValBuffer(ValBuffer&& other) noexcept
         : Core::ReferenceCounted(), Core::IO::BlockTree::Streamable(), elements(std::move(other.elements)),
-          capacity(std::exchange(other.capacity, 0)), count(std::exchange(other.count, 0))
+          capacity(std::exchange(other.capacity, 0)), count(std::exchange(other.count, 0)),
+          stale(std::exchange(other.stale, 0))
     {
     }
     ValBuffer& operator=(const ValBuffer& other)
@@ -49,6 +50,7 @@ public:
             elements = std::move(other.elements);
             capacity = std::exchange(other.capacity, 0);
             count = std::exchange(other.count, 0);
+            stale = std::exchange(other.stale, 0);
         }
         return *this;
     }
@@ -151,6 +153,7 @@ public:
         std::move(elements.get(), elements.get() + count, grown.get());
         elements = std::move(grown);
         capacity = requested;
+        stale = 0;
         return true;
     }
 
@@ -159,6 +162,11 @@ public:
     {
         if (n > count && !GrowFor(n))
             return false;
+        if (n > count && stale > count)
+        {
+            std::fill(elements.get() + count, elements.get() + std::min(n, stale), T());
+            stale = n >= stale ? 0 : stale;
+        }
         if (n < count)
             std::fill(elements.get() + n, elements.get() + count, T());
         count = n;
@@ -188,6 +196,25 @@ public:
         elements[--count] = T();
     }
 
+    // Appends n elements for the caller to write and returns the first of them; null (nothing changed) when the
+    // storage cannot grow. The elements hold what their slots held: zeros, or what Forget left there.
+    T* Extend(std::uint32_t n) requires std::is_trivially_copyable_v<T>
+    {
+        if (!GrowFor(std::uint64_t(count) + n))
+            return nullptr;
+        T* first = elements.get() + count;
+        count += n;
+        return first;
+    }
+
+    // Sets the count to 0 and keeps the storage without clearing it, for plain data that is refilled every frame
+    // and written before it is read (with Extend). Other ways of growing still give value-initialised elements.
+    void Forget() noexcept requires std::is_trivially_copyable_v<T>
+    {
+        stale = std::max(stale, count);
+        count = 0;
+    }
+
     // Removes every element but keeps the storage.
     void RemoveAll()
     {
@@ -201,6 +228,7 @@ public:
         elements.reset();
         capacity = 0;
         count = 0;
+        stale = 0;
     }
 
     // Index of the first element equal to value, or NoIndex.
@@ -305,6 +333,8 @@ private:
     std::unique_ptr<T[]> elements;
     std::uint32_t capacity = 0;
     std::uint32_t count = 0;
+    // Slots from the count up to this one may hold values that Forget left; above it they are value-initialised.
+    std::uint32_t stale = 0;
 };
 
 } // namespace Core::Types::Collections

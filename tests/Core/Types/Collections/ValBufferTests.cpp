@@ -154,6 +154,43 @@ TEST(ValBufferTests, SetCountZeroFillsNewElements)
     EXPECT_EQ(buffer[2], 0);
 }
 
+// Forget keeps the storage uncleared for refilling with Extend; every other way of growing still shows zeros.
+TEST(ValBufferTests, ForgottenElementsReappearOnlyThroughExtend)
+{
+    ValBuffer<int> buffer;
+    for (int v = 1; v <= 8; ++v)
+        buffer.Add(v);
+    const int* storage = buffer.Data();
+    buffer.Forget();
+    EXPECT_EQ(buffer.Count(), 0u);
+    EXPECT_EQ(buffer.Capacity(), 8u);
+    int* extended = buffer.Extend(2);
+    EXPECT_EQ(extended, storage);
+    EXPECT_EQ(buffer.Count(), 2u);
+    extended[0] = 50;
+    extended[1] = 60;
+    ASSERT_TRUE(buffer.SetCount(5));
+    EXPECT_EQ(Values(buffer), (std::vector<int>{50, 60, 0, 0, 0}));
+
+    buffer.Forget();
+    ASSERT_TRUE(buffer.Add(7));
+    ASSERT_TRUE(buffer.SetCount(8));
+    EXPECT_EQ(Values(buffer), (std::vector<int>{7, 0, 0, 0, 0, 0, 0, 0}));
+
+    // Growing past the capacity moves only the elements held.
+    for (int v = 1; v <= 8; ++v)
+        buffer[v - 1] = v;
+    buffer.Forget();
+    ASSERT_NE(buffer.Extend(9), nullptr);
+    EXPECT_EQ(buffer.Capacity(), 16u);
+    EXPECT_EQ(Values(buffer), std::vector<int>(9, 0));
+    buffer.Forget();
+    ASSERT_TRUE(buffer.SetCount(16));
+    EXPECT_EQ(Values(buffer), std::vector<int>(16, 0));
+    EXPECT_EQ(buffer.Extend(0x80000000u), nullptr);
+    EXPECT_EQ(buffer.Count(), 16u);
+}
+
 TEST(ValBufferTests, SortOrdersWithAComparer)
 {
     ValBuffer<int> buffer;
