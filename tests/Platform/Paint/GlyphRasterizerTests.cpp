@@ -1,7 +1,10 @@
 #include "Platform/Paint/GlyphRasterizer.h"
 
+#include "Support/EmptyFontconfig.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -146,4 +149,19 @@ TEST(GlyphRasterizerTests, ControlCharactersHaveNoGlyphAndMissingOnesTheFacesMis
         EXPECT_EQ(rasterizer->Render(character, cell.data(), rasterizer->MaxAdvance(), rasterizer->CellHeight()),
                   rasterizer->Advance(character))
             << character;
+}
+
+// A fontconfig without fonts matches nothing: there is no rasterizer. Fontconfig reads its configuration once per
+// process, so this runs in a process of its own.
+TEST(GlyphRasterizerTests, NoFaceFromFontconfigGivesNoRasterizer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TestSupport::TemporaryFolder folder;
+            const bool none = TestSupport::UseFontconfigWithoutFonts(folder) &&
+                              !GlyphRasterizer::Create("Verdana", 26, false);
+            std::exit(none ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

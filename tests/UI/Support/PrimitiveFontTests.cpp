@@ -3,6 +3,7 @@
 #include "Core/Imaging/Image.h"
 #include "Platform/Paint/GlyphRasterizer.h"
 #include "Platform/Paint/Paint.h"
+#include "Support/EmptyFontconfig.h"
 #include "Support/TemporaryFolder.h"
 #include "UI/Support/PrimitiveFontTextMetrics.h"
 
@@ -664,6 +665,20 @@ TEST(PrimitiveFontTests, FontsWithoutRoomForAGlyphMeasureAndDrawNothing)
         font->DrawCenteredText(buffer, state, Text(u"abc"), position, 1, -1, false);
         EXPECT_EQ(buffer.GetTriangles().Count(), 0u) << row.pixelHeight;
     }
+}
+
+// Without a face there is no font; a font that holds no glyphs needs none.
+TEST(PrimitiveFontTests, NoFaceFromFontconfigGivesNoFont)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TestSupport::TemporaryFolder folder;
+            const bool ok = TestSupport::UseFontconfigWithoutFonts(folder) && !Verdana(26) && !Verdana(1, true) &&
+                            Verdana(0) && Verdana(4096);
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PrimitiveFontTests, TextMetricsMeasureWithTheFontAtItsScale)
