@@ -8,11 +8,11 @@ namespace UI::Support
 {
 namespace
 {
+using Core::Types::Collections::MaximumCapacity;
+using Core::Types::Collections::ValBuffer;
 using Core::Types::Composite::Matrix4f;
 using Core::Types::Composite::Vector2f;
 using Core::Types::Composite::Vector3f;
-using Core::Types::Collections::MaximumCapacity;
-using Core::Types::Collections::ValBuffer;
 
 // p' = M (x, y, z, 1), the matrix stored column by column.
 inline Vector3f Transform(const Matrix4f& matrix, const Vector3f& p)
@@ -174,10 +174,9 @@ void PrimitiveBuffer::AddTriangles(const State& state, const Vector3f* points, c
     const std::uint32_t used = count / 3 * 3;
     for (std::uint32_t i = 0; i < used; ++i)
     {
-        const Vector2f texture = textureCoordinates
-                                     ? TransformTexture(state.TextureTransform, textureCoordinates[i].x,
-                                                        textureCoordinates[i].y)
-                                     : Vector2f();
+        const Vector2f texture = textureCoordinates ? TransformTexture(state.TextureTransform, textureCoordinates[i].x,
+                                                                       textureCoordinates[i].y)
+                                                    : Vector2f();
         target[i / 3].Vertices[i % 3] = Vertex(Transform(state.ModelTransform, points[i]), texture);
     }
 }
@@ -254,8 +253,9 @@ void PrimitiveBuffer::AddTexturedFan(const State& state, const Vector3f (&points
     for (int i = 0; i < 16; ++i)
         transformed[i] = Transform(state.ModelTransform, points[i]);
     for (int i = 1; i < 15; ++i)
-        *target++ = Triangle{{Vertex(transformed[0], textureCoordinates[0]), Vertex(transformed[i], textureCoordinates[i]),
-                              Vertex(transformed[i + 1], textureCoordinates[i + 1])}};
+        *target++ =
+            Triangle{{Vertex(transformed[0], textureCoordinates[0]), Vertex(transformed[i], textureCoordinates[i]),
+                      Vertex(transformed[i + 1], textureCoordinates[i + 1])}};
 }
 
 void PrimitiveBuffer::Empty()

@@ -172,8 +172,8 @@ private:
     // for the state; returns where the records go, or null (and nothing changed) when they cannot be stored.
     template <typename Record>
     Record* Reserve(Core::Types::Collections::ValBuffer<Record>& records,
-                    Core::Types::Collections::ValBuffer<DrawCall>& calls, const State& state,
-                    std::uint64_t primitives, std::uint64_t recordsPerPrimitive);
+                    Core::Types::Collections::ValBuffer<DrawCall>& calls, const State& state, std::uint64_t primitives,
+                    std::uint64_t recordsPerPrimitive);
     Line* ReserveSegments(const State& state, std::uint64_t segments);
     Triangle* ReserveTriangles(const State& state, std::uint64_t count);
     // The two triangles of AddRectangle with the texture coordinates (u0, v0) at the top left and (u1, v1) at the

@@ -190,8 +190,8 @@ float PrimitiveFont::MeasureText(const String& text, float scale, float maxWidth
     return sum;
 }
 
-float PrimitiveFont::DrawLine(PrimitiveBuffer& buffer, State state, const char16_t* begin, const char16_t* end,
-                              float x, float y, float scale, float maxWidth)
+float PrimitiveFont::DrawLine(PrimitiveBuffer& buffer, State state, const char16_t* begin, const char16_t* end, float x,
+                              float y, float scale, float maxWidth)
 {
     state.ModelTransform = state.ModelTransform * Matrix4f::Translation(x, y, 0) * Matrix4f::Scaling(scale, scale, 1);
     state.BlendMode = 1;
@@ -220,8 +220,8 @@ float PrimitiveFont::DrawLine(PrimitiveBuffer& buffer, State state, const char16
     return pen;
 }
 
-void PrimitiveFont::DrawText(PrimitiveBuffer& buffer, const State& state, const String& text,
-                             const Vector2f& position, float scale, float maxWidth)
+void PrimitiveFont::DrawText(PrimitiveBuffer& buffer, const State& state, const String& text, const Vector2f& position,
+                             float scale, float maxWidth)
 {
     if (!std::isfinite(scale) || !IsFinite(position) || text.Length() == 0)
         return;
@@ -298,8 +298,8 @@ Vector2f PrimitiveFont::MeasureWrappedText(const String& text, float scale, floa
     return Vector2f(result.Widest, float(result.Lines) * float(pixelHeight) * scale);
 }
 
-void PrimitiveFont::DrawWrappedText(PrimitiveBuffer& buffer, const State& state, const String& text,
-                                    Vector2f& position, std::uint32_t maxLines, float scale, float maxWidth)
+void PrimitiveFont::DrawWrappedText(PrimitiveBuffer& buffer, const State& state, const String& text, Vector2f& position,
+                                    std::uint32_t maxLines, float scale, float maxWidth)
 {
     if (!std::isfinite(scale) || !IsFinite(position) || text.Length() == 0 || maxLines == 0)
         return;

@@ -117,8 +117,8 @@ TEST(GlyphRasterizerTests, CellsAreWhiteOnBlackWithOneBitPerPixel)
         int ink = 0;
         for (std::size_t i = 0; i < cell.bytes.size(); i += 4)
         {
-            const std::uint32_t pixel = std::uint32_t(cell.bytes[i]) | cell.bytes[i + 1] << 8 | cell.bytes[i + 2] << 16 |
-                                        std::uint32_t(cell.bytes[i + 3]) << 24;
+            const std::uint32_t pixel = std::uint32_t(cell.bytes[i]) | cell.bytes[i + 1] << 8 |
+                                        cell.bytes[i + 2] << 16 | std::uint32_t(cell.bytes[i + 3]) << 24;
             ASSERT_TRUE(pixel == 0 || pixel == 0x00FFFFFF) << std::hex << pixel;
             ink += pixel != 0;
         }
@@ -159,8 +159,8 @@ TEST(GlyphRasterizerTests, NoFaceFromFontconfigGivesNoRasterizer)
     EXPECT_EXIT(
         {
             TestSupport::TemporaryFolder folder;
-            const bool none = TestSupport::UseFontconfigWithoutFonts(folder) &&
-                              !GlyphRasterizer::Create("Verdana", 26, false);
+            const bool none =
+                TestSupport::UseFontconfigWithoutFonts(folder) && !GlyphRasterizer::Create("Verdana", 26, false);
             std::exit(none ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

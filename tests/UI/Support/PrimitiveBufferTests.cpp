@@ -184,7 +184,7 @@ TEST(PrimitiveBufferTests, SegmentsAreStoredTransformedOneRecordOrAQuadOfThree)
 {
     State state;
     state.ModelTransform = Matrix4f::Translation(10, 20, 30) * Matrix4f::Scaling(2, 3, 4);
-    const Vector3f a{10 + 2, 20 + 3, 30 + 4}; // (1, 1, 1)
+    const Vector3f a{10 + 2, 20 + 3, 30 + 4};   // (1, 1, 1)
     const Vector3f b{10 + 8, 20 + 15, 30 + 24}; // (4, 5, 6)
     const Vector3f zero;
 
@@ -238,9 +238,15 @@ TEST(PrimitiveBufferTests, AddingOperationsMakeTheirNumberOfPrimitives)
         std::uint32_t segments;
         std::uint32_t triangles;
     };
-    auto polyline = [&](std::uint32_t n) { return [&, n](PrimitiveBuffer& b, const State& s) { b.AddPolyline(s, points.data(), n); }; };
-    auto lines = [&](std::uint32_t n) { return [&, n](PrimitiveBuffer& b, const State& s) { b.AddLines(s, points.data(), n); }; };
-    auto polygon = [&](std::uint32_t n) { return [&, n](PrimitiveBuffer& b, const State& s) { b.AddPolygon(s, points.data(), n); }; };
+    auto polyline = [&](std::uint32_t n) {
+        return [&, n](PrimitiveBuffer& b, const State& s) { b.AddPolyline(s, points.data(), n); };
+    };
+    auto lines = [&](std::uint32_t n) {
+        return [&, n](PrimitiveBuffer& b, const State& s) { b.AddLines(s, points.data(), n); };
+    };
+    auto polygon = [&](std::uint32_t n) {
+        return [&, n](PrimitiveBuffer& b, const State& s) { b.AddPolygon(s, points.data(), n); };
+    };
     auto triangles = [&](std::uint32_t n) {
         return [&, n](PrimitiveBuffer& b, const State& s) { b.AddTriangles(s, points.data(), uv.data(), n); };
     };
@@ -464,7 +470,8 @@ TEST(PrimitiveBufferTests, RefillingAfterEmptyingKeepsTheStorage)
     const auto* triangleCalls = buffer.GetTriangleDrawCalls().Data();
     const auto* lineCalls = buffer.GetLineDrawCalls().Data();
     const std::uint32_t capacities[4] = {buffer.GetTriangles().Capacity(), buffer.GetLines().Capacity(),
-                                         buffer.GetTriangleDrawCalls().Capacity(), buffer.GetLineDrawCalls().Capacity()};
+                                         buffer.GetTriangleDrawCalls().Capacity(),
+                                         buffer.GetLineDrawCalls().Capacity()};
     for (std::uint32_t capacity : capacities)
         EXPECT_EQ(capacity & (capacity - 1), 0u) << capacity << " is not a power of two";
     EXPECT_EQ(capacities[0], 1024u); // 600 triangles

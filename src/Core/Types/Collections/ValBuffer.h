@@ -22,7 +22,8 @@ namespace Core::Types::Collections
 // Growable contiguous array of values. Appending grows the capacity to the smallest power of two that holds
 // the new count; the capacity never shrinks until Clear frees the storage. Slots beyond the count are
 // value-initialised (zero for plain data), except after Forget (plain data refilled every frame), whose old values
-// only Extend shows. A failed allocation adds nothing and leaves the contents as they were. In a block tree, a buffer of plain data is the node's data: its elements exactly as held in memory.
+// only Extend shows. A failed allocation adds nothing and leaves the contents as they were. In a block tree, a
+// buffer of plain data is the node's data: its elements exactly as held in memory.
 template <typename T> class ValBuffer : public Core::ReferenceCounted, public Core::IO::BlockTree::Streamable
 {
 public:
