@@ -34,6 +34,11 @@ Document::~Document()
     undo.DeleteAllSteps();
 }
 
+void Document::DeleteUndoSteps()
+{
+    undo.DeleteAllSteps();
+}
+
 void Document::OnChangeBegin() {}
 
 void Document::OnChangeEnd(bool, bool) {}

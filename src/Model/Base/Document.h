@@ -69,6 +69,12 @@ public:
     DocumentUndo& GetUndo() { return undo; }
     const DocumentUndo& GetUndo() const { return undo; }
 
+protected:
+    // Deletes every undo and redo step now, for a derived document whose steps may hold nodes that need its own
+    // members (stores of images or meshes) on their way out: it calls this before those members go.
+    void DeleteUndoSteps();
+
+public:
     // Number of threads blocked in the lock right now (for diagnostics and tests).
     std::uint32_t GetWaitingThreadCount() const;
     // Number of triggers waiting for the end of the running change.

@@ -48,6 +48,8 @@ Project::~Project()
         manager->RemoveHandler(this);
     if (served)
         realTimeManager->RemoveDocument(this);
+    // Removed nodes kept by undo steps hold stored images: they go while the image store is still there.
+    DeleteUndoSteps();
     SimulatorViews.Clear();
     Objects.Clear();
     VideoPlayers.Clear();

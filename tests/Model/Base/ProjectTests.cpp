@@ -5,6 +5,7 @@
 
 #include "Communication/Base/CommunicationFakes.h"
 #include "Communication/Base/Manager.h"
+#include "Core/Imaging/Image.h"
 #include "Platform/System/Time.h"
 #include "Support/TemporaryFolder.h"
 #include "testfiles/ProjectFileWriter.h"
@@ -501,3 +502,25 @@ TEST(ProjectTests, ChangingTheCurrentSceneStoresTheSceneLeftAndAppliesTheNewOne)
 }
 
 } // namespace
+
+TEST(ProjectTests, UndoStepsHoldingStoredImagesGoBeforeTheImageStore)
+{
+    // Each recorded logo change keeps the logo it replaced; the steps must give them back while the store that
+    // counts them is still there (AddressSanitizer reports the use after free otherwise).
+    std::unique_ptr<Project> project = Project::Create(nullptr);
+    std::vector<Core::Types::Uuid> identities;
+    for (std::uint32_t colour : {0xFF112233u, 0xFF445566u, 0xFF778899u})
+    {
+        Core::Types::Ref<Core::Imaging::Image> image(Core::Imaging::Image::Create(1, 1, false));
+        image->GetPixels()[0] = colour;
+        identities.push_back(image->GetIdentity());
+        project->DrawingLogo.Set(
+            ImageStoredImage::CopyToStore(Core::Types::Ref<ImageStoredImage>(new ImageStoredImage(nullptr, image)),
+                                          &project->GetImageStore()),
+            true);
+    }
+    EXPECT_EQ(project->GetImageStore().GetUseCount(identities[0]), 1) << "held by an undo step";
+    project->GetUndo().Undo();
+    EXPECT_EQ(project->GetImageStore().GetUseCount(identities[2]), 1) << "held by a redo step";
+    project.reset();
+}
