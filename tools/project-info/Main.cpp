@@ -54,5 +54,7 @@ int main(int argc, char** argv)
     std::printf("snapshots: %zu\n", project->Snapshots.GetCount());
     std::printf("snapshot frames: %u\n", static_cast<unsigned>(frames));
     std::printf("video players: %zu\n", project->VideoPlayers.GetCount());
+    std::printf("filters: %zu\n", project->Filters.GetCount());
+    std::printf("gobos: %zu\n", project->Gobos.GetCount());
     return 0;
 }

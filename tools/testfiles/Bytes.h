@@ -48,6 +48,9 @@ private:
 // UTF-16 units of a UTF-8 text; malformed sequences become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 
+// The text of the nil identifier.
+inline constexpr const char* NilGuid = "00000000-0000-0000-0000-000000000000";
+
 // The canonical 16 bytes of an identifier text: the 32 hexadecimal digits in the order written (Data1, Data2 and
 // Data3 most significant byte first, then Data4). Empty when the text is not an identifier.
 Bytes GuidBytes(std::string_view text);

@@ -79,6 +79,12 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
         root.Adopt(SceneTree(scene));
     for (const GroupRecord& group : record.groups)
         root.Adopt(GroupTree(group));
+    if (!record.imageStore.empty())
+        root.Adopt(ImageStoreTree(record.imageStore));
+    for (const FilterRecord& filter : record.filters)
+        root.Adopt(FilterTree(filter));
+    for (const GoboRecord& gobo : record.gobos)
+        root.Adopt(GoboTree(gobo));
     TreeNode& patch = root.Child("PatchStartAddress");
     patch.Guid("Universe", record.patchUniverse);
     patch.UInt16("Channel", record.patchChannel);
@@ -155,9 +161,13 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
         out.Raw(GroupStream(group));
     if (v >= 2020000001)
         empty.Next(); // fixture groups
-    empty.Next();     // filters
-    empty.Next();     // gobos
-    empty.Next();     // frame lists
+    empty.Count(record.filters.size());
+    for (const FilterRecord& filter : record.filters)
+        out.Raw(FilterStream(filter, v));
+    empty.Count(record.gobos.size());
+    for (const GoboRecord& gobo : record.gobos)
+        out.Raw(GoboStream(gobo));
+    empty.Next(); // frame lists
     out.U32(static_cast<std::uint32_t>(record.snapshots.size()));
     for (const SnapshotRecord& snapshot : record.snapshots)
         out.Raw(SnapshotStream(snapshot));

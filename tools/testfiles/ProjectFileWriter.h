@@ -3,6 +3,7 @@
 // Whole project files written from the file format for tests and the demo: the u32 file size, the block-tree
 // root "Project" and, in the stream form, the versioned stream after it (zlib-compressed from 2019000003 on).
 
+#include "testfiles/LibraryRecords.h"
 #include "testfiles/ProjectRecords.h"
 #include "testfiles/SceneRecords.h"
 #include "testfiles/SnapshotRecords.h"
@@ -47,6 +48,9 @@ struct ProjectFileRecord
     std::vector<LayerSetRecord> layerSets; // the tree form writes them before the universes
     std::vector<SimulatorViewRecord> simulatorViews;
     std::vector<CameraPositionRecord> cameraPositions; // stream form from 220000004 only
+    std::vector<FilterRecord> filters;
+    std::vector<GoboRecord> gobos;
+    std::vector<ImageRecord> imageStore; // tree form only: the root's "ImageStore" element, when not empty
     // The values the drawing tools remember: insertion point, transform kind, transform offsets and angles,
     // clone offsets and angles, clone count, and the sequential numbering of units, circuits and channels.
     std::array<float, 3> insertionPoint{1.5f, 2.5f, 3.5f};
@@ -74,7 +78,8 @@ struct ProjectFileRecord
     std::string headerText = "Showdeck test file";
     // Damage for tests: the n-th list of the stream rows counted from the filter sets on, leaving out the lists of
     // layers, universes, scenes, objects and snapshots (so filter sets, plot styles, simulator views, camera
-    // positions, ...), gets a count one larger than the elements written; bytes after the last field; a stated file
+    // positions, ..., fixture groups, filters, gobos, frame lists, plots, reports), gets a count one larger than
+    // the elements written; bytes after the last field; a stated file
     // size other than the real one; a root of another name.
     std::optional<int> filledListIndex;
     Bytes trailingBytes;

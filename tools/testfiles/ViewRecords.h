@@ -13,8 +13,6 @@
 namespace TestFiles
 {
 
-inline constexpr const char* NilGuid = "00000000-0000-0000-0000-000000000000";
-
 using Matrix = std::array<float, 16>;
 inline constexpr Matrix IdentityMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 // The translation by (x, y, z), elements 12 to 14.

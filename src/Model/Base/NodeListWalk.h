@@ -3,6 +3,7 @@
 #include "Model/Base/DocumentNodeList.h"
 
 #include <cstddef>
+#include <type_traits>
 
 namespace Model::Base
 {
@@ -12,7 +13,8 @@ namespace Model::Base
 // on at i + 1 when the list still holds the current node at i, stays at i when the list now holds the next node
 // there (the visited node, or a single node before it, was removed), and ends otherwise. So a visit that removes
 // its own node keeps the walk complete, nodes added after the position are visited, and any other change at or
-// before the position ends the walk of the list.
+// before the position ends the walk of the list. A visit that takes a second argument is also given the
+// node's position.
 template <typename T, typename Visit> void WalkNodeList(const DocumentNodeList<T>& list, Visit&& visit)
 {
     std::size_t index = 0;
@@ -20,7 +22,10 @@ template <typename T, typename Visit> void WalkNodeList(const DocumentNodeList<T
     {
         T* current = list.Get(index);
         T* next = list.Get(index + 1);
-        visit(current);
+        if constexpr (std::is_invocable_v<Visit&, T*, std::size_t>)
+            visit(current, index);
+        else
+            visit(current);
         T* now = list.Get(index);
         if (now == current)
             ++index;

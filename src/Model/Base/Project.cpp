@@ -55,6 +55,8 @@ Project::~Project()
     VideoPlayers.Clear();
     Universes.Clear();
     Snapshots.Clear();
+    Filters.Clear();
+    Gobos.Clear();
     Scenes.Clear();
     FilterSets.Clear();
     Layers.Clear();
@@ -201,9 +203,13 @@ void Project::Accept(ProjectVisitor& visitor, bool objectsOnly)
                 camera->Traverse(visitor);
         });
     }
-    // With objectsOnly false and scope 0 the video captures, video players, texture generators, materials, frame
-    // lists, gobos and reports would follow: none of these kinds has a visitor operation yet.
-    (void)objectsOnly;
+    if (objectsOnly || visitor.scope != ProjectVisitor::ScopeProject)
+        return;
+    // The video captures, video players, texture generators, materials and frame lists come before the gobos, and
+    // the reports and plots after them, once those kinds have visitor operations.
+    WalkNodeList(Gobos, [&visitor](Gobo* gobo, std::size_t index) {
+        visitor.VisitGobo(gobo, static_cast<std::uint32_t>(index));
+    });
 }
 
 void Project::AddDefaultSimulatorViews(const SimulatorView::Translate& translate)

@@ -12,7 +12,9 @@
 #include "Model/Base/DocumentNodeProperty.h"
 #include "Model/Base/DocumentNodeReferenceProperty.h"
 #include "Model/Base/DocumentProperty.h"
+#include "Model/Base/Filter.h"
 #include "Model/Base/FilterSet.h"
+#include "Model/Base/Gobo.h"
 #include "Model/Base/ImageStore.h"
 #include "Model/Base/ImageStoredImage.h"
 #include "Model/Base/Layer.h"
@@ -65,6 +67,8 @@ public:
     static constexpr std::uint32_t DrawingLogoId = TypeId + 0x05;
     static constexpr std::uint32_t DrawingAuthorId = TypeId + 0x06;
     static constexpr std::uint32_t DrawingVersionId = TypeId + 0x07;
+    static constexpr std::uint32_t FiltersId = TypeId + 0x11;
+    static constexpr std::uint32_t GobosId = TypeId + 0x13;
     static constexpr std::uint32_t LayersId = TypeId + 0x14;
     static constexpr std::uint32_t FilterSetsId = TypeId + 0x15;
     static constexpr std::uint32_t ScenesId = TypeId + 0x1A;
@@ -163,6 +167,9 @@ public:
     DocumentProperty<Core::Types::String> DrawingVersion{this, DrawingVersionId, Core::Types::String(u"")};
     DocumentNodeProperty<RenderingSettings> Rendering{this, RenderingSettingsId};
 
+    // The colour filters and gobos of the project (each frame of a fixture owns copies of its own).
+    DocumentNodeList<Filter> Filters{this, FiltersId};
+    DocumentNodeList<Gobo> Gobos{this, GobosId};
     DocumentNodeList<Layer> Layers{this, LayersId};
     // The layer sets that views show.
     DocumentNodeList<FilterSet> FilterSets{this, FilterSetsId};
@@ -272,8 +279,10 @@ public:
     void SetCurrentScene(Scene* scene, bool record);
 
     // Runs the visitor over the project: every selectable of the object list in list order (entered, accepted,
-    // its children accepted, left), then for scopes 0 and 1 every simulator view and its camera. The other
-    // kinds of node a visitor walks are not held by this project yet.
+    // its children accepted, left), then for scopes 0 and 1 every simulator view and its camera; then, unless
+    // objectsOnly or the scope is not 0, the gobos. The project's own filters are not visited (filters are
+    // reached through the frames that hold them). The other kinds of node a visitor walks are not held by this
+    // project yet.
     void Accept(ProjectVisitor& visitor, bool objectsOnly);
     std::uint32_t GetNextSelectionOrder() const { return nextSelectionOrder; }
     // Set by the renderer once it has taken over the selection; cleared by every change of a Selected flag.

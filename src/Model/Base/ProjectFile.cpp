@@ -222,9 +222,9 @@ public:
         }
         if (version >= 2020000001)
             ReadEmptyList(context, reader); // fixture groups
-        ReadEmptyList(context, reader);     // filters
-        ReadEmptyList(context, reader);     // gobos
-        ReadEmptyList(context, reader);     // frame lists
+        ReadList(context, reader, project.Filters, [&] { return Filter::ReadStream(context, reader, &project); });
+        ReadList(context, reader, project.Gobos, [&] { return Gobo::ReadStream(context, reader, &project); });
+        ReadEmptyList(context, reader); // frame lists
         ReadList(context, reader, project.Snapshots, [&] { return Snapshot::ReadStream(context, reader, &project); });
         ReadEmptyList(context, reader); // plots
         ReadEmptyList(context, reader); // reports
@@ -363,6 +363,10 @@ public:
                 Append(context, p.Scenes, scene);
             else if (Selectable* selectable = Selectable::ReadTree(context, child, &p))
                 Append(context, p.Objects, selectable);
+            else if (Filter* filter = Filter::ReadTree(context, child, &p))
+                Append(context, p.Filters, filter);
+            else if (Gobo* gobo = Gobo::ReadTree(context, child, &p))
+                Append(context, p.Gobos, gobo);
         }
         if (!context.HasFailed())
             p.NumberUnnumberedUniverses();

@@ -22,6 +22,10 @@ void ProjectVisitor::LeaveSelectable(Selectable*) {}
 
 void ProjectVisitor::VisitSimulatorView(SimulatorView*) {}
 
+void ProjectVisitor::VisitGobo(Gobo*, std::uint32_t) {}
+
+void ProjectVisitor::VisitFilter(Filter*, std::uint32_t) {}
+
 void ProjectVisitor::VisitCamera(Camera* camera)
 {
     VisitObject(camera);

@@ -6,6 +6,8 @@ namespace Model::Base
 {
 
 class Camera;
+class Filter;
+class Gobo;
 class Group;
 class Object;
 class Selectable;
@@ -51,6 +53,10 @@ public:
     virtual void LeaveSelectable(Selectable* selectable);
     // Base: nothing.
     virtual void VisitSimulatorView(SimulatorView* view);
+    // Base: nothing. The index is the node's position in the list that holds it (the project's list, or the
+    // frames of a frame list).
+    virtual void VisitGobo(Gobo* gobo, std::uint32_t index);
+    virtual void VisitFilter(Filter* filter, std::uint32_t index);
     // Base: VisitObject.
     virtual void VisitCamera(Camera* camera);
     virtual void VisitObject(Object* object);

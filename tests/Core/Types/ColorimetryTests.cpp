@@ -1,11 +1,11 @@
 #include "Core/Types/Colorimetry.h"
 
+#include "Support/ColordTables.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,70 +20,8 @@ using Core::Types::Composite::Vector3f;
 
 namespace
 {
-// A spectral table of colord's data package (CIE 1931 2-degree observer, CIE illuminants): the sets between
-// BEGIN_DATA and END_DATA, one per line, and the first wavelength.
-struct Spectral
-{
-    double start = 0;
-    std::vector<std::vector<double>> sets;
-};
-
-Spectral ReadColordTable(const std::string& path)
-{
-    Spectral table;
-    std::ifstream file(path);
-    std::string line;
-    bool inData = false;
-    while (std::getline(file, line))
-    {
-        if (line.rfind("SPECTRAL_START_NM", 0) == 0)
-        {
-            table.start = std::stod(line.substr(17));
-        }
-        else if (line.rfind("BEGIN_DATA", 0) == 0 && line.rfind("BEGIN_DATA_FORMAT", 0) != 0)
-        {
-            inData = true;
-        }
-        else if (line.rfind("END_DATA", 0) == 0 && line.rfind("END_DATA_FORMAT", 0) != 0)
-        {
-            inData = false;
-        }
-        else if (inData)
-        {
-            std::istringstream values(line);
-            std::vector<double> set;
-            double v;
-            while (values >> v)
-            {
-                set.push_back(v);
-            }
-            table.sets.push_back(set);
-        }
-    }
-    return table;
-}
-
-// The colour matching functions, 360-830 nm every 5 nm.
-const Spectral& Observer()
-{
-    static const Spectral table = ReadColordTable("/usr/share/colord/cmf/CIE1931-2deg-XYZ.cmf");
-    return table;
-}
-
-// CIE XYZ of a spectrum given as a function of the wavelength in nanometres, scaled to Y = 1.
-template <typename F> Vector3f Integrate(F&& spectrum)
-{
-    const Spectral& cmf = Observer();
-    double x = 0, y = 0, z = 0;
-    for (std::size_t i = 0; i < cmf.sets[0].size(); ++i)
-    {
-        const double power = spectrum(cmf.start + 5.0 * double(i));
-        x += power * cmf.sets[0][i];
-        y += power * cmf.sets[1][i];
-        z += power * cmf.sets[2][i];
-    }
-    return Vector3f(float(x / y), 1.0f, float(z / y));
-}
+using ColordTables::Integrate;
+using ColordTables::Observer;
 
 // Planck's law (second radiation constant 1.4388e-2 m K); the constant factor drops out.
 Vector3f Planckian(double kelvin)
@@ -330,9 +268,8 @@ TEST(ColorimetryTests, RobertsonFindsThePlanckianTemperature)
     }
 
     // The D65 spectrum of colord's illuminant table has a correlated colour temperature of about 6504 K.
-    const Spectral d65 = ReadColordTable("/usr/share/colord/illuminant/CIE-D65.sp");
-    ASSERT_EQ(d65.sets.size(), 1u);
-    const Vector3f d65Xyz = Integrate([&d65](double nm) { return d65.sets[0][std::size_t((nm - d65.start) / 5.0)]; });
+    ASSERT_EQ(ColordTables::IlluminantD65().sets.size(), 1u);
+    const Vector3f d65Xyz = ColordTables::IntegrateD65();
     float d65Kelvin = 0;
     ASSERT_TRUE(Colorimetry::XYZToColorTemperature(d65Xyz, d65Kelvin));
     EXPECT_NEAR(d65Kelvin, 6504.0f, 5.0f);
