@@ -5,6 +5,7 @@
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/Types/Colorimetry.h"
+#include "LibraryTesting.h"
 #include "ProjectTesting.h"
 #include "Support/ColordTables.h"
 #include "testfiles/LibraryRecords.h"
@@ -39,8 +40,9 @@ using TestFiles::Bytes;
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float Infinity = std::numeric_limits<float>::infinity();
 
-const char* const FilterIdentifier = "5A1B2C3D-4E5F-4071-8293-A4B5C6D7E8F9";
-const char* const LibraryIdentifier = "0A0B0C0D-1E1F-4021-8223-242526272829";
+using LibraryTesting::ChildNames;
+using LibraryTesting::LibraryIdentifier;
+using LibraryTesting::ToBytes;
 
 std::unique_ptr<Project> NewProject()
 {
@@ -52,11 +54,6 @@ std::unique_ptr<Filter> MakeFilter(Document* document, const FilterColor& colour
     auto filter = std::make_unique<Filter>(document);
     filter->Color.Set(colour, false);
     return filter;
-}
-
-Bytes ToBytes(const Core::Types::Collections::ValBuffer<std::uint8_t>& buffer)
-{
-    return Bytes(buffer.Data(), buffer.Data() + buffer.Count());
 }
 
 Bytes WriteStream(const Filter& filter, std::uint32_t version)
@@ -80,14 +77,6 @@ std::unique_ptr<Filter> ReadStream(const Bytes& bytes, std::uint32_t version, Do
     else
         EXPECT_FALSE(context.HasFailed());
     return filter;
-}
-
-std::vector<std::string> ChildNames(const BlockTree* node)
-{
-    std::vector<std::string> names;
-    for (const BlockTree* child : node->GetChildren())
-        names.push_back(child->GetName().ToUtf8String());
-    return names;
 }
 
 void ExpectColour(const FilterColor& actual, float x, float y, float Y, float kelvin, float tolerance,
@@ -528,16 +517,7 @@ TEST(FilterTreeTest, SchemeRevisionDecidesWhichColourIsRead)
 TEST(FilterTreeTest, ReadsEveryKeyAndLeavesDefaultsForMissingOnes)
 {
     TestFiles::FilterRecord record;
-    record.head.identifier = FilterIdentifier;
-    record.head.libraryIdentifier = LibraryIdentifier;
-    record.head.libraryRevision = 12;
-    record.head.schemeRevision = 2;
-    record.head.recognizedAtSave = 9;
-    record.head.make = "Gel Maker";
-    record.head.code = "106";
-    record.head.name = "Primary Red";
-    record.head.partNo = "P-106";
-    record.head.origin = "Ünited";
+    record.head = LibraryTesting::FullHead(2, 9);
     record.xyy = {0.7f, 0.29f, 0.05f};
     record.referenceTemperature = 3200.0f;
     record.horizontalFrost = 0.25f;
@@ -548,12 +528,12 @@ TEST(FilterTreeTest, ReadsEveryKeyAndLeavesDefaultsForMissingOnes)
     std::unique_ptr<Filter> filter(Filter::ReadTree(context, tree.get(), project.get()));
     ASSERT_TRUE(filter);
     EXPECT_EQ(filter->GetDocument(), project.get());
-    EXPECT_TRUE(filter->GetIdentifier() == Uuid::FromString(String::FromUtf8(FilterIdentifier)));
+    EXPECT_TRUE(filter->GetIdentifier() == Uuid::FromString(String::FromUtf8(LibraryTesting::ItemIdentifier)));
     EXPECT_TRUE(filter->LibraryIdentifier == Uuid::FromString(String::FromUtf8(LibraryIdentifier)));
     EXPECT_EQ(filter->LibraryRevision, 12u);
     EXPECT_EQ(filter->LibrarySchemeRevision, 2u);
     EXPECT_EQ(filter->LibrarySchemeRevisionRecognizedAtSave, 9u);
-    EXPECT_EQ(filter->Make.Get().ToUtf8String(), "Gel Maker");
+    EXPECT_EQ(filter->Make.Get().ToUtf8String(), "Maker");
     EXPECT_EQ(filter->Code.Get().ToUtf8String(), "106");
     EXPECT_EQ(filter->Name.Get().ToUtf8String(), "Primary Red");
     EXPECT_EQ(filter->PartNo.Get().ToUtf8String(), "P-106");
@@ -639,17 +619,8 @@ TEST(FilterTreeTest, WriterKeepsTheXyyColourOfNewSchemes)
         BlockTree* element = filter->WriteTree(context, root.get());
         ASSERT_NE(element, nullptr) << scheme;
         EXPECT_EQ(element->GetParent(), root.get());
-        std::vector<std::string> expected = {"Identifier",
-                                             "LibraryIdentifier",
-                                             "LibraryRevision",
-                                             "LibrarySchemeRevision",
-                                             "LibrarySchemeRevisionRecognizedAtSave",
-                                             "Make",
-                                             "Code",
-                                             "Name",
-                                             "PartNo",
-                                             "Origin",
-                                             "Color"};
+        std::vector<std::string> expected = LibraryTesting::HeadKeys();
+        expected.push_back("Color");
         if (scheme >= 2)
             expected.insert(expected.end(), {"XyyColor", "XyyColorRefTemp"});
         expected.insert(expected.end(), {"HorizontalFrost", "VerticalFrost"});
@@ -685,16 +656,9 @@ TEST(FilterTreeTest, WriterKeepsTheXyyColourOfNewSchemes)
 TEST(FilterStreamTest, ProgramAndTestFileWriterAgreeByteForByte)
 {
     TestFiles::FilterRecord record;
-    record.head.identifier = FilterIdentifier;
-    record.head.libraryIdentifier = LibraryIdentifier;
-    record.head.libraryRevision = 3;
-    record.head.schemeRevision = 2;
-    record.head.recognizedAtSave = 2;
-    record.head.make = "Maker";
+    record.head = LibraryTesting::FullHead(2, 2);
     record.head.code = "";
     record.head.name = "Bastard Amber";
-    record.head.partNo = "602";
-    record.head.origin = "Ünited";
     record.xyy = {0.4521f, 0.4102f, 0.5834f};
     record.referenceTemperature = 3200.0f;
     record.horizontalFrost = 0.125f;

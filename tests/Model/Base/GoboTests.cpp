@@ -4,6 +4,7 @@
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/Imaging/Image.h"
+#include "LibraryTesting.h"
 #include "ProjectTesting.h"
 #include "testfiles/LibraryRecords.h"
 
@@ -24,9 +25,10 @@ using Core::IO::StreamingContext;
 using Core::Types::Ref;
 using Core::Types::String;
 using Core::Types::Uuid;
+using LibraryTesting::ChildNames;
+using LibraryTesting::ToBytes;
 using TestFiles::Bytes;
 
-const char* const GoboIdentifier = "11223344-5566-4778-899A-ABBCCDDEEFF0";
 const char* const ImageIdentity = "C0FFEE00-1234-4567-89AB-CDEF01234567";
 
 TestFiles::ImageRecord SmallImage(const char* identity = ImageIdentity)
@@ -43,26 +45,15 @@ TestFiles::ImageRecord SmallImage(const char* identity = ImageIdentity)
 TestFiles::GoboRecord FullRecord(bool withImage)
 {
     TestFiles::GoboRecord record;
-    record.head.identifier = GoboIdentifier;
-    record.head.libraryIdentifier = "99887766-5544-4332-8110-FFEEDDCCBBAA";
-    record.head.libraryRevision = 5;
-    record.head.schemeRevision = 1;
-    record.head.recognizedAtSave = 1;
-    record.head.make = "Glass Maker";
+    record.head = LibraryTesting::FullHead(1, 1);
     record.head.code = "G-77";
     record.head.name = "Breakup";
-    record.head.partNo = "77001";
     record.head.origin = "DE";
     record.type = 14;
     record.tags = "leaves;nature";
     if (withImage)
         record.image = SmallImage();
     return record;
-}
-
-Bytes ToBytes(const Core::Types::Collections::ValBuffer<std::uint8_t>& buffer)
-{
-    return Bytes(buffer.Data(), buffer.Data() + buffer.Count());
 }
 
 Bytes WriteStream(const Gobo& gobo)
@@ -79,14 +70,6 @@ std::unique_ptr<Gobo> ReadStream(const Bytes& bytes, Document* document, Streami
 {
     Core::IO::MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     return std::unique_ptr<Gobo>(Gobo::ReadStream(context, reader, document));
-}
-
-std::vector<std::string> ChildNames(const BlockTree* node)
-{
-    std::vector<std::string> names;
-    for (const BlockTree* child : node->GetChildren())
-        names.push_back(child->GetName().ToUtf8String());
-    return names;
 }
 
 // A stored handle on a new image in the project's store.
@@ -353,9 +336,9 @@ TEST(GoboTreeTest, RoundTripWithAndWithoutImage)
         std::unique_ptr<Gobo> gobo(Gobo::ReadTree(context, tree.get(), project.get()));
         ASSERT_TRUE(gobo) << withImage;
         EXPECT_FALSE(context.HasFailed());
-        EXPECT_TRUE(gobo->GetIdentifier() == Uuid::FromString(String::FromUtf8(GoboIdentifier)));
-        EXPECT_EQ(gobo->LibraryRevision, 5u);
-        EXPECT_EQ(gobo->Make.Get().ToUtf8String(), "Glass Maker");
+        EXPECT_TRUE(gobo->GetIdentifier() == Uuid::FromString(String::FromUtf8(LibraryTesting::ItemIdentifier)));
+        EXPECT_EQ(gobo->LibraryRevision, 12u);
+        EXPECT_EQ(gobo->Make.Get().ToUtf8String(), "Maker");
         EXPECT_EQ(gobo->Name.Get().ToUtf8String(), "Breakup");
         EXPECT_EQ(gobo->GetDisplayName().ToUtf8String(), "G-77");
         EXPECT_EQ(gobo->Type.Get(), 14);
@@ -373,17 +356,8 @@ TEST(GoboTreeTest, RoundTripWithAndWithoutImage)
         std::unique_ptr<BlockTree> parent(BlockTree::Create(u"Project", nullptr));
         BlockTree* element = gobo->WriteTree(context, parent.get());
         ASSERT_NE(element, nullptr);
-        std::vector<std::string> expected = {"Identifier",
-                                             "LibraryIdentifier",
-                                             "LibraryRevision",
-                                             "LibrarySchemeRevision",
-                                             "LibrarySchemeRevisionRecognizedAtSave",
-                                             "Make",
-                                             "Code",
-                                             "Name",
-                                             "PartNo",
-                                             "Origin",
-                                             "Type"};
+        std::vector<std::string> expected = LibraryTesting::HeadKeys();
+        expected.push_back("Type");
         if (withImage)
             expected.push_back("Image");
         expected.push_back("Tags");
