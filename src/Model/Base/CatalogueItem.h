@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/IO/BlockTree.h"
+#include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamingContext.h"
 #include "Core/Types/String.h"
 #include "Core/Types/Uuid.h"
@@ -8,10 +9,10 @@
 #include "Model/Base/ProjectItem.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Core::IO
 {
-class StreamReader;
 class StreamWriter;
 } // namespace Core::IO
 
@@ -84,6 +85,33 @@ protected:
                        std::uint32_t recognized) const;
     void ReadHeadStream(Core::IO::StreamReader& reader);
     void WriteHeadStream(Core::IO::StreamWriter& writer, std::uint32_t recognized) const;
+
+    // A new element of that name below parent holding the head and then what fields (element) -> bool adds. Null,
+    // with no element left and the context failed, when anything fails.
+    template <typename Fields>
+    Core::IO::BlockTree* WriteElement(Core::IO::StreamingContext& context, Core::IO::BlockTree* parent,
+                                      const Core::Types::String& name, std::uint32_t recognized, Fields&& fields) const
+    {
+        Core::IO::BlockTree* element = Core::IO::BlockTree::Create(name, parent);
+        if (element && WriteHeadTree(context, element, recognized) && fields(element) && !context.HasFailed())
+            return element;
+        context.SetFailed();
+        delete element;
+        return nullptr;
+    }
+
+    // The end of a stream read: the item, or null with the context failed when the reader or the context failed.
+    template <typename T>
+    static T* FinishStreamRead(std::unique_ptr<T> item, Core::IO::StreamingContext& context,
+                               Core::IO::StreamReader& reader)
+    {
+        if (reader.HasFailed() || context.HasFailed())
+        {
+            context.SetFailed();
+            return nullptr;
+        }
+        return item.release();
+    }
 };
 
 } // namespace Model::Base

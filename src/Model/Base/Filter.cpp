@@ -97,41 +97,24 @@ Filter* Filter::ReadStream(StreamingContext& context, Core::IO::StreamReader& re
     }
     *filter->HorizontalFrost.GetValuePointer() = reader.ReadFloat();
     *filter->VerticalFrost.GetValuePointer() = reader.ReadFloat();
-    if (reader.HasFailed() || context.HasFailed())
-    {
-        context.SetFailed();
-        return nullptr;
-    }
-    return filter.release();
+    return FinishStreamRead(std::move(filter), context, reader);
 }
 
 BlockTree* Filter::WriteTree(StreamingContext& context, BlockTree* parent) const
 {
-    BlockTree* element = BlockTree::Create(u"Filter", parent);
-    if (!element)
-    {
-        context.SetFailed();
-        return nullptr;
-    }
-    const FilterColor& colour = Color.Get();
-    bool written = WriteHeadTree(context, element, RecognizedSchemeRevision) &&
-                   element->AddColor(context, u"Color", GetDisplayColor());
-    // The readers take the colour of these filters from here only; "Color" alone would lose it.
-    if (written && LibrarySchemeRevision >= XyySchemeRevision)
-    {
-        written = element->AddVector3f(context, u"XyyColor",
-                                       Core::Types::Composite::Vector3f(colour.x, colour.y, colour.Y)) &&
-                  element->AddFloat(context, u"XyyColorRefTemp", colour.ReferenceTemperature);
-    }
-    written = written && element->AddFloat(context, u"HorizontalFrost", HorizontalFrost.Get()) &&
-              element->AddFloat(context, u"VerticalFrost", VerticalFrost.Get());
-    if (!written || context.HasFailed())
-    {
-        context.SetFailed();
-        delete element;
-        return nullptr;
-    }
-    return element;
+    return WriteElement(context, parent, u"Filter", RecognizedSchemeRevision, [&](BlockTree* element) {
+        const FilterColor& colour = Color.Get();
+        bool written = element->AddColor(context, u"Color", GetDisplayColor());
+        // The readers take the colour of these filters from here only; "Color" alone would lose it.
+        if (written && LibrarySchemeRevision >= XyySchemeRevision)
+        {
+            written = element->AddVector3f(context, u"XyyColor",
+                                           Core::Types::Composite::Vector3f(colour.x, colour.y, colour.Y)) &&
+                      element->AddFloat(context, u"XyyColorRefTemp", colour.ReferenceTemperature);
+        }
+        return written && element->AddFloat(context, u"HorizontalFrost", HorizontalFrost.Get()) &&
+               element->AddFloat(context, u"VerticalFrost", VerticalFrost.Get());
+    });
 }
 
 void Filter::WriteStream(StreamingContext& context, Core::IO::StreamWriter& writer) const

@@ -189,35 +189,19 @@ Gobo* Gobo::ReadStream(StreamingContext& context, Core::IO::StreamReader& reader
     const String tags = reader.ReadString();
     if (tags.IsNotNull())
         *gobo->Tags.GetValuePointer() = tags;
-    if (reader.HasFailed() || context.HasFailed())
-    {
-        context.SetFailed();
-        return nullptr;
-    }
-    return gobo.release();
+    return FinishStreamRead(std::move(gobo), context, reader);
 }
 
 BlockTree* Gobo::WriteTree(StreamingContext& context, BlockTree* parent) const
 {
-    BlockTree* element = BlockTree::Create(u"Gobo", parent);
-    if (!element)
-    {
-        context.SetFailed();
-        return nullptr;
-    }
-    bool written =
-        WriteHeadTree(context, element, RecognizedSchemeRevision) && element->AddDword(context, u"Type", Type.Get());
-    if (written && Image.Get())
-        written = Image.Get()->WriteTree(context, element, String(u"Image")) != nullptr;
-    const String& tags = Tags.Get();
-    written = written && element->AddString(context, u"Tags", tags.IsNotNull() ? tags : String(u""));
-    if (!written || context.HasFailed())
-    {
-        context.SetFailed();
-        delete element;
-        return nullptr;
-    }
-    return element;
+    return WriteElement(context, parent, u"Gobo", RecognizedSchemeRevision, [&](BlockTree* element) {
+        bool written = element->AddDword(context, u"Type", Type.Get());
+        // A failing image write fails the element.
+        if (written && Image.Get())
+            written = Image.Get()->WriteTree(context, element, String(u"Image")) != nullptr;
+        const String& tags = Tags.Get();
+        return written && element->AddString(context, u"Tags", tags.IsNotNull() ? tags : String(u""));
+    });
 }
 
 void Gobo::WriteStream(StreamingContext& context, Core::IO::StreamWriter& writer) const

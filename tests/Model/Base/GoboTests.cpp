@@ -461,3 +461,16 @@ TEST(GoboStreamTest, CutStreamsFailWithoutAGobo)
     }
     EXPECT_EQ(project->GetImageStore().GetEntryCount(), 0u) << "nothing of a failed read stays in the store";
 }
+
+TEST(GoboTreeTest, AFailingImageWriteFailsTheElement)
+{
+    std::unique_ptr<Project> project = Project::Create(nullptr);
+    Gobo gobo(project.get());
+    // A handle that holds no image cannot be written.
+    *gobo.Image.GetValuePointer() = Ref<ImageStoredImage>(new ImageStoredImage(nullptr, nullptr));
+    std::unique_ptr<BlockTree> parent(BlockTree::Create(u"Project", nullptr));
+    StreamingContext context;
+    EXPECT_EQ(gobo.WriteTree(context, parent.get()), nullptr);
+    EXPECT_TRUE(context.HasFailed());
+    EXPECT_EQ(parent->GetChildCount(), 0u) << "no element is left behind";
+}
