@@ -91,9 +91,13 @@ Core::Types::AcesCgColor FilterColor::ToAcesColor(float lampKelvin) const
     const float r = ap1.red > 0.0f ? ap1.red : 0.0f;
     const float g = ap1.green > 0.0f ? ap1.green : 0.0f;
     const float b = ap1.blue > 0.0f ? ap1.blue : 0.0f;
-    return Core::Types::AcesCgColor{0.97088915f * r + 0.010889155f * g + 0.010889155f * b,
-                                    0.026963284f * r + 0.9869633f * g + 0.026963284f * b,
-                                    0.002147582f * r + 0.002147582f * g + 0.96214753f * b};
+    const Vector3f mixed(0.97088915f * r + 0.010889155f * g + 0.010889155f * b,
+                         0.026963284f * r + 0.9869633f * g + 0.026963284f * b,
+                         0.002147582f * r + 0.002147582f * g + 0.96214753f * b);
+    // A luminance near the float range overflows on the way: black, like a colour without XYZ.
+    if (!Finite(mixed))
+        return Core::Types::AcesCgColor{0.0f, 0.0f, 0.0f};
+    return Core::Types::AcesCgColor{mixed.x, mixed.y, mixed.z};
 }
 
 bool FilterColor::Save(Core::IO::StreamingContext&, Core::IO::BlockTree* node)

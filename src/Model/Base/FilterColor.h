@@ -69,7 +69,8 @@ public:
     // The linear lamp colour under a lamp of the given temperature: adapted (Bradford) from the white of
     // ReferenceTemperature to the lamp's white, to ACES AP1, negatives set to 0, then the renderer's mix of the
     // three components. The mix rows do not sum to 1 (0.99266746, 1.04088987, 0.96644269) and are applied as
-    // they stand: the mix changes the balance of the three components as well as blending them.
+    // they stand: the mix changes the balance of the three components as well as blending them. A result that
+    // is not finite (a luminance near the float range) is black.
     Core::Types::AcesCgColor ToAcesColor(float lampKelvin) const;
 
     // The 16-byte node form; Load fails (false) for any other size and leaves the colour as it was.

@@ -164,12 +164,21 @@ TEST(FilterColorTest, ColoursWithoutLuminanceOrChromaticityAreBlackEverywhere)
         bool black;
     };
     const Row rows[] = {
-        {FilterColor(0.3f, 0.0f, 1.0f, 6504), true},      {FilterColor(0.3f, 0.3f, 0.0f, 6504), true},
-        {FilterColor(0.0f, 0.0f, 0.0f, 6504), true},      {FilterColor(NaN, 0.3f, 1.0f, 6504), true},
-        {FilterColor(0.3f, NaN, 1.0f, 6504), true},       {FilterColor(0.3f, 0.3f, NaN, 6504), true},
-        {FilterColor(0.3f, 0.3f, Infinity, 6504), true},  {FilterColor(0.3f, 1e-38f, 1e30f, 6504), true},
-        {FilterColor(0.3f, 0.3f, 0.5f, NaN), false},      {FilterColor(0.3f, 0.3f, 0.5f, -40.0f), false},
-        {FilterColor(0.3f, 0.3f, 0.5f, Infinity), false}, {FilterColor(0.7f, 0.29f, 0.2f, 0.0f), false},
+        {FilterColor(0.3f, 0.0f, 1.0f, 6504), true},
+        {FilterColor(0.3f, 0.3f, 0.0f, 6504), true},
+        {FilterColor(0.0f, 0.0f, 0.0f, 6504), true},
+        {FilterColor(NaN, 0.3f, 1.0f, 6504), true},
+        {FilterColor(0.3f, NaN, 1.0f, 6504), true},
+        {FilterColor(0.3f, 0.3f, NaN, 6504), true},
+        {FilterColor(0.3f, 0.3f, Infinity, 6504), true},
+        {FilterColor(0.3f, 1e-38f, 1e30f, 6504), true},
+        {FilterColor(0.3f, 0.3f, 0.5f, NaN), false},
+        {FilterColor(0.3f, 0.3f, 0.5f, -40.0f), false},
+        {FilterColor(0.3f, 0.3f, 0.5f, Infinity), false},
+        {FilterColor(0.7f, 0.29f, 0.2f, 0.0f), false},
+        // Finite, but beyond what the adaptation and the mix can carry.
+        {FilterColor(0.2f, 0.7f, 3e38f, 6504), false},
+        {FilterColor(0.2f, 0.7f, -3e38f, 2000), false},
     };
     for (const Row& row : rows)
     {
@@ -182,7 +191,7 @@ TEST(FilterColorTest, ColoursWithoutLuminanceOrChromaticityAreBlackEverywhere)
         }
         else
         {
-            EXPECT_GT(xyz.y, 0.0f) << what;
+            EXPECT_NE(xyz.y, 0.0f) << what;
         }
         for (float lamp : {6003.0f, NaN, -1.0f, 0.0f, Infinity, 2700.0f})
         {
@@ -193,7 +202,7 @@ TEST(FilterColorTest, ColoursWithoutLuminanceOrChromaticityAreBlackEverywhere)
             {
                 EXPECT_EQ(aces, (AcesCgColor{0, 0, 0})) << what << " under " << lamp;
             }
-            else
+            else if (std::fabs(row.colour.Y) < 1e30f)
             {
                 EXPECT_GT(aces.red + aces.green + aces.blue, 0.0f) << what << " under " << lamp;
             }
