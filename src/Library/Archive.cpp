@@ -2,6 +2,8 @@
 
 #include "Core/IO/File.h"
 
+#include <atomic>
+
 namespace Library
 {
 
@@ -26,6 +28,8 @@ bool BeginsWith(const String& text, const String& start)
     }
     return true;
 }
+
+std::atomic<const Archive*> applicationArchive{nullptr};
 
 Core::Types::Ref<FileReader> OpenedOrNull(FileReader* reader)
 {
@@ -90,6 +94,41 @@ const TableEntry* Archive::FindItemByIdentifier(const Core::Types::Uuid& identif
             best = item;
     }
     return best;
+}
+
+const TableEntry* Archive::FindPlotSymbolItem(std::uint32_t wanted) const
+{
+    for (const TableEntry* item : catalogue)
+    {
+        if (item->IsPlotSymbol(wanted))
+            return item;
+    }
+    return nullptr;
+}
+
+void Archive::SetApplicationArchive(const Archive* archive)
+{
+    applicationArchive.store(archive, std::memory_order_release);
+}
+
+const Archive* Archive::GetApplicationArchive()
+{
+    return applicationArchive.load(std::memory_order_acquire);
+}
+
+Core::Types::Ref<Core::ReferenceCounted> TableEntry::GetKeptItem() const
+{
+    std::lock_guard<std::mutex> guard(keptSection);
+    return kept;
+}
+
+Core::Types::Ref<Core::ReferenceCounted> TableEntry::KeepItem(
+    const Core::Types::Ref<Core::ReferenceCounted>& item) const
+{
+    std::lock_guard<std::mutex> guard(keptSection);
+    if (!kept)
+        kept = item;
+    return kept;
 }
 
 } // namespace Library

@@ -11,6 +11,7 @@
 #include "Library/FileReader.h"
 
 #include <cstdint>
+#include <mutex>
 
 namespace Library
 {
@@ -30,12 +31,24 @@ public:
     // A plot symbol with the given number.
     bool IsPlotSymbol(std::uint32_t wantedNumber) const { return kind == PlotSymbol && number == wantedNumber; }
 
+    // What was read from the item's file, kept so that every later lookup shares it (the plot symbol of a
+    // plot-symbol item); null until it has been read. Lookups on several threads may read the item at the same
+    // time: the first object kept stays, and KeepItem hands it to every later caller.
+    Core::Types::Ref<Core::ReferenceCounted> GetKeptItem() const;
+    Core::Types::Ref<Core::ReferenceCounted> KeepItem(const Core::Types::Ref<Core::ReferenceCounted>& item) const;
+
     std::uint32_t kind = 0;
     Core::Types::Uuid identifier;
     std::uint32_t revision = 0;
     Core::Types::String name;
     Core::Types::String make;
     std::uint32_t number = 0;
+    // The library file that holds the item, opened through the archive (OpenFile).
+    Core::Types::String path;
+
+private:
+    mutable std::mutex keptSection;
+    mutable Core::Types::Ref<Core::ReferenceCounted> kept;
 };
 
 class Archive : public Core::Destructable
@@ -65,6 +78,14 @@ public:
     // Among the catalogue's library objects with this identifier, the one with the highest revision (the earlier
     // on equal revisions); null when there is none.
     const TableEntry* FindItemByIdentifier(const Core::Types::Uuid& identifier) const;
+    // The first plot-symbol item of the catalogue with this number, in catalogue order; null when there is none.
+    const TableEntry* FindPlotSymbolItem(std::uint32_t number) const;
+
+    // The fixture-library archive of the application, which the lookups of built-in library content use (the
+    // plot symbols by type code); null while the application has none. The application sets it when it has opened
+    // its archive and clears it before it destroys the archive, at a time when no lookup runs.
+    static void SetApplicationArchive(const Archive* archive);
+    static const Archive* GetApplicationArchive();
 
     Core::Types::String path;                                     // the archive file
     Table entries;                                                // owned root table

@@ -7,10 +7,11 @@ namespace Interoperability::WaveFront
 
 using Core::Types::Composite::Vector2f;
 using Core::Types::Composite::Vector3f;
+using Shape = Model::Plots::PlotSymbol::Shape;
 
-void PlotSymbolImportConveyor::Append(std::uint32_t type, const Vector3f* points, int count)
+void PlotSymbolImportConveyor::Append(std::int32_t type, const Vector3f* points, int count)
 {
-    auto* shape = new (std::nothrow) ImportedShape();
+    auto* shape = new (std::nothrow) Shape();
     if (!shape)
         return;
     shape->Type = type;
@@ -22,34 +23,35 @@ void PlotSymbolImportConveyor::Append(std::uint32_t type, const Vector3f* points
 void PlotSymbolImportConveyor::AddLine(const Importer::Material*, const Vector3f& start, const Vector3f& end)
 {
     const Vector3f points[2] = {start, end};
-    Append(ImportedShape::Line, points, 2);
+    Append(Shape::Polyline, points, 2);
 }
 
 void PlotSymbolImportConveyor::AddTriangle(const Importer::Material*, const Vector3f positions[3], const Vector2f[3])
 {
-    Append(ImportedShape::FaceOutline, positions, 3);
+    Append(Shape::Polygon, positions, 3);
 }
 
 void PlotSymbolImportConveyor::AddTriangleWithNormals(const Importer::Material*, const Vector3f positions[3],
                                                       const Vector3f[3], const Vector2f[3])
 {
-    Append(ImportedShape::FaceOutline, positions, 3);
+    Append(Shape::Polygon, positions, 3);
 }
 
 void PlotSymbolImportConveyor::AddQuad(const Importer::Material*, const Vector3f positions[4], const Vector2f[4])
 {
-    Append(ImportedShape::FaceOutline, positions, 4);
+    Append(Shape::Polygon, positions, 4);
 }
 
 void PlotSymbolImportConveyor::AddQuadWithNormals(const Importer::Material*, const Vector3f positions[4],
                                                   const Vector3f[4], const Vector2f[4])
 {
-    Append(ImportedShape::FaceOutline, positions, 4);
+    Append(Shape::Polygon, positions, 4);
 }
 
-Core::Types::Ref<ImportedShapeList> PlotSymbolImporter::ImportShapes(const Core::Types::String& path)
+Core::Types::Ref<Model::Plots::PlotSymbol::ShapeList> PlotSymbolImporter::ImportShapes(const Core::Types::String& path)
 {
-    Core::Types::Ref<ImportedShapeList> shapes(new (std::nothrow) ImportedShapeList());
+    Core::Types::Ref<Model::Plots::PlotSymbol::ShapeList> shapes(new (std::nothrow)
+                                                                     Model::Plots::PlotSymbol::ShapeList());
     if (!shapes)
         return nullptr;
     PlotSymbolImportConveyor conveyor(*shapes);

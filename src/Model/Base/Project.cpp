@@ -60,6 +60,7 @@ Project::~Project()
     Scenes.Clear();
     FilterSets.Clear();
     Layers.Clear();
+    PlotStyles.Clear();
     DrawingLogo.Set(Core::Types::Ref<ImageStoredImage>(), false);
     imageStore.reset();
     photometricDataImageCache.Reset();

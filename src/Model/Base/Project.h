@@ -30,6 +30,7 @@
 #include "Model/Base/UISettings.h"
 #include "Model/Base/Universe.h"
 #include "Model/Base/UniversePatchProperty.h"
+#include "Model/Plots/PlotStyle.h"
 
 #include <atomic>
 #include <cstdint>
@@ -71,6 +72,7 @@ public:
     static constexpr std::uint32_t GobosId = TypeId + 0x13;
     static constexpr std::uint32_t LayersId = TypeId + 0x14;
     static constexpr std::uint32_t FilterSetsId = TypeId + 0x15;
+    static constexpr std::uint32_t PlotStylesId = TypeId + 0x17;
     static constexpr std::uint32_t ScenesId = TypeId + 0x1A;
     static constexpr std::uint32_t ObjectsId = TypeId + 0x1B;
     static constexpr std::uint32_t SimulatorViewsId = TypeId + 0x1C;
@@ -173,6 +175,8 @@ public:
     DocumentNodeList<Layer> Layers{this, LayersId};
     // The layer sets that views show.
     DocumentNodeList<FilterSet> FilterSets{this, FilterSetsId};
+    // The styles that views label with.
+    DocumentNodeList<Model::Plots::PlotStyle> PlotStyles{this, PlotStylesId};
     DocumentNodeList<Scene> Scenes{this, ScenesId};
     // The objects and groups of the venue.
     DocumentNodeList<Selectable> Objects{this, ObjectsId};

@@ -3,9 +3,12 @@
 #include "Core/IO/StreamingContext.h"
 #include "Core/Types/Collections/RefList.h"
 #include "Core/Types/Ref.h"
+#include "Core/Types/String.h"
 #include "Model/Base/BodyModel.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 
 namespace Communication::Base
 {
@@ -17,12 +20,21 @@ namespace Model::RealTime
 class Manager;
 }
 
+namespace Model::Plots
+{
+class PlotStyle;
+}
+
 namespace Model::Base
 {
 
+class Project;
+
 // The context of reading one project or library object: besides the failure flag and the file version (set by the
 // project reader, consulted by every version-gated reader), the stored body models met while reading, each kept
-// alive until the context goes. One context is made on the caller's stack for each read.
+// alive until the context goes. It also turns what old files stored inline into nodes of today (the label
+// switches of old views into plot styles), naming what it makes with phrases from the caller's translation
+// lookup. One context is made on the caller's stack for each read.
 class ProjectDeserializationContext : public Core::IO::StreamingContext
 {
 public:
@@ -41,6 +53,23 @@ public:
     }
     const BodyModels& GetBodyModels() const { return bodyModels; }
 
+    // The translation lookup (section, phrase) that names what the conversions make; the model does not know the
+    // translator, so the caller that makes the context hands it over. Without one, the names keep their
+    // placeholders.
+    using Translate = std::function<Core::Types::String(const char16_t* section, const char16_t* phrase)>;
+    void SetTranslate(Translate value) { translate = std::move(value); }
+    Core::Types::String TranslatePhrase(const char16_t* section, const char16_t* phrase) const
+    {
+        return translate ? translate(section, phrase) : Core::Types::String();
+    }
+
+    // The plot style that stands for the eight label switches of an old view (focus, slot frames, optics, unit,
+    // wattage, channel, patch, circuit): the first style of the project's list with the same eight switches;
+    // otherwise a new style with those switches and every other value initial, named "{0} ({1})" from the
+    // phrases "NewPlotStyleName" (section "PlotStylesToolPane") and "Converted" (section "Common"), appended to
+    // the project's list without an undo step.
+    Model::Plots::PlotStyle* ConvertPlotStyle(Project& project, const std::array<bool, 8>& switches);
+
     // The communication manager the project being read will follow (none: its universes bind to nothing).
     void SetCommunicationManager(Communication::Base::Manager* value) { manager = value; }
     Communication::Base::Manager* GetCommunicationManager() const { return manager; }
@@ -52,6 +81,7 @@ private:
     BodyModels bodyModels;
     Communication::Base::Manager* manager = nullptr;
     Model::RealTime::Manager* realTimeManager = nullptr;
+    Translate translate;
 };
 
 } // namespace Model::Base

@@ -192,7 +192,8 @@ public:
         if (version < 240000003 && !Failed(context, reader))
             project.NumberUnnumberedUniverses();
 
-        ReadEmptyList(context, reader); // plot styles
+        ReadList(context, reader, project.PlotStyles,
+                 [&] { return Model::Plots::PlotStyle::ReadStream(context, reader, &project); });
         ReadList(context, reader, project.SimulatorViews,
                  [&] { return SimulatorView::ReadStream(context, reader, &project); });
         if (version >= 220000004)
@@ -367,6 +368,8 @@ public:
                 Append(context, p.Filters, filter);
             else if (Gobo* gobo = Gobo::ReadTree(context, child, &p))
                 Append(context, p.Gobos, gobo);
+            else if (Model::Plots::PlotStyle* style = Model::Plots::PlotStyle::ReadTree(context, child, &p))
+                Append(context, p.PlotStyles, style);
         }
         if (!context.HasFailed())
             p.NumberUnnumberedUniverses();

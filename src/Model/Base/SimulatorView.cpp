@@ -48,6 +48,15 @@ FilterSet* FindLayerSet(Document* document, const Uuid& identifier)
     return project ? project->FilterSets.FindByIdentifier(identifier) : nullptr;
 }
 
+// The plot style of that identifier in the view's project; none for the nil identifier or an unknown one.
+Model::Plots::PlotStyle* FindPlotStyle(Document* document, const Uuid& identifier)
+{
+    if (identifier == Uuid())
+        return nullptr;
+    const auto* project = dynamic_cast<Project*>(document);
+    return project ? project->PlotStyles.FindByIdentifier(identifier) : nullptr;
+}
+
 } // namespace
 
 SimulatorView::SimulatorView(Document* document, std::int32_t viewNumber)
@@ -190,6 +199,7 @@ void SimulatorView::GetViewSetup(ViewSetup& setup) const
     setup.laserFlickerEffect = camera && camera->LaserFlickerEffect.Get();
     setup.camera = camera;
     setup.layerSet = LayerSet.Get();
+    setup.plotStyle = PlotStyle.Get();
 }
 
 void SimulatorView::HandleFilterSet(FilterSet* filterSet, bool record)
@@ -214,6 +224,12 @@ SimulatorView* SimulatorView::ReadTree(StreamingContext& context, const BlockTre
     {
         if (FilterSet* set = FindLayerSet(document, layerSet))
             view->LayerSet.Set(set, false);
+    }
+    Uuid plotStyle;
+    if (element->GetGuid(context, u"PlotStyle", plotStyle))
+    {
+        if (Model::Plots::PlotStyle* style = FindPlotStyle(document, plotStyle))
+            view->PlotStyle.Set(style, false);
     }
     element->GetBoolFromDword(context, u"HiddenObjects", *view->HiddenObjects.GetValuePointer());
     element->GetBoolFromDword(context, u"ProjectInformation", *view->ProjectInformation.GetValuePointer());
@@ -278,8 +294,7 @@ SimulatorView* SimulatorView::ReadStream(StreamingContext& context, StreamReader
         *view->Projection.GetValuePointer() = reader.ReadInt32();
     }
     const Uuid layerSet = reader.ReadGuid();
-    // The plot style's identifier: plot styles are not part of this model.
-    reader.ReadGuid();
+    const Uuid plotStyle = reader.ReadGuid();
     *view->Cameras.GetValuePointer() = reader.ReadUInt8() != 0;
     *view->HiddenObjects.GetValuePointer() = reader.ReadUInt8() != 0;
     *view->ProjectInformation.GetValuePointer() = reader.ReadUInt8() != 0;
@@ -297,6 +312,8 @@ SimulatorView* SimulatorView::ReadStream(StreamingContext& context, StreamReader
     }
     if (FilterSet* set = FindLayerSet(document, layerSet))
         view->LayerSet.Set(set, false);
+    if (Model::Plots::PlotStyle* style = FindPlotStyle(document, plotStyle))
+        view->PlotStyle.Set(style, false);
     Selectable* selectable = Selectable::ReadStream(context, reader, document);
     auto* camera = dynamic_cast<Camera*>(selectable);
     if (!camera || reader.HasFailed() || context.HasFailed())

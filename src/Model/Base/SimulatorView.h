@@ -10,6 +10,7 @@
 #include "Model/Base/DocumentProperty.h"
 #include "Model/Base/FilterSet.h"
 #include "Model/Base/ProjectItem.h"
+#include "Model/Plots/PlotStyle.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,8 +24,8 @@ namespace Model::Base
 {
 
 // The document node behind a simulator view window: it owns the view's camera, chooses how the view projects
-// and what it shows (cameras, hidden objects, information overlays, the grid) and which layer set it shows. It
-// is its camera's handler, so a DMX-controlled camera can switch the view's layer set.
+// and what it shows (cameras, hidden objects, information overlays, the grid), which layer set it shows and which
+// plot style labels it. It is its camera's handler, so a DMX-controlled camera can switch the view's layer set.
 class SimulatorView : public ProjectItem, public CameraHandler
 {
 public:
@@ -35,6 +36,7 @@ public:
     static constexpr std::uint32_t ProjectionId = TypeId + 4;
     static constexpr std::uint32_t CameraId = TypeId + 5;
     static constexpr std::uint32_t LayerSetId = TypeId + 6;
+    static constexpr std::uint32_t PlotStyleId = TypeId + 7;
     static constexpr std::uint32_t CamerasId = TypeId + 8;
     static constexpr std::uint32_t HiddenObjectsId = TypeId + 9;
     static constexpr std::uint32_t ProjectInformationId = TypeId + 0xA;
@@ -87,6 +89,8 @@ public:
         bool laserFlickerEffect = false;
         Camera* camera = nullptr;
         FilterSet* layerSet = nullptr;
+        // The style the view labels with; none: the initial values of a style.
+        Model::Plots::PlotStyle* plotStyle = nullptr;
     };
 
     // A view without a camera; CreateSimulatorView and the readers give it one.
@@ -122,7 +126,8 @@ public:
     void HandleFilterSet(FilterSet* filterSet, bool record) override;
 
     // A "SimulatorView" element (null, context untouched, for another name). A view without a camera, or with
-    // two, fails the context. The layer set is resolved in the project's layer sets.
+    // two, fails the context. The layer set and the plot style are resolved in the project's layer sets and plot
+    // styles read so far; an identifier that names none leaves the reference empty.
     static SimulatorView* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
                                    Document* document, const Translate& translate = nullptr);
     // The stream record of the context's file version; null with the context failed when it cannot be read or
@@ -138,6 +143,7 @@ public:
     // The view's own camera.
     DocumentNodeProperty<Camera> ViewCamera{this, CameraId};
     DocumentNodeReferenceProperty<FilterSet> LayerSet{this, LayerSetId};
+    DocumentNodeReferenceProperty<Model::Plots::PlotStyle> PlotStyle{this, PlotStyleId};
     DocumentProperty<bool> Cameras{this, CamerasId, true};
     DocumentProperty<bool> HiddenObjects{this, HiddenObjectsId, false};
     DocumentProperty<bool> ProjectInformation{this, ProjectInformationId, true};

@@ -17,8 +17,8 @@ namespace
 
 using Core::Types::Composite::Mesh;
 using Core::Types::Composite::Polygon3f;
-using Interoperability::WaveFront::ImportedShape;
-using Interoperability::WaveFront::ImportedShapeList;
+using ImportedShape = Model::Plots::PlotSymbol::Shape;
+using ImportedShapeList = Model::Plots::PlotSymbol::ShapeList;
 using Interoperability::WaveFront::MeshImportConveyor;
 using Interoperability::WaveFront::MeshImporter;
 using Interoperability::WaveFront::PlotSymbolImportConveyor;
@@ -155,7 +155,7 @@ TEST_F(BuiltInModels, PowerBoltIsAnOutlineWithItsFill)
             minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
             minZ = std::min(minZ, p.y), maxZ = std::max(maxZ, p.y);
         }
-        if (shape->Type == ImportedShape::Line)
+        if (shape->Type == ImportedShape::Polyline)
         {
             ASSERT_EQ(shape->Vectors.Count(), 2u);
             if (lines > 0)
