@@ -116,6 +116,29 @@ const Archive* Archive::GetApplicationArchive()
     return applicationArchive.load(std::memory_order_acquire);
 }
 
+TableEntry::TableEntry(const TableEntry& other)
+    : Core::Destructable(), kind(other.kind), identifier(other.identifier), revision(other.revision), name(other.name),
+      make(other.make), number(other.number), path(other.path), kept(other.GetKeptItem())
+{
+}
+
+TableEntry& TableEntry::operator=(const TableEntry& other)
+{
+    if (this == &other)
+        return *this;
+    kind = other.kind;
+    identifier = other.identifier;
+    revision = other.revision;
+    name = other.name;
+    make = other.make;
+    number = other.number;
+    path = other.path;
+    const Core::Types::Ref<Core::ReferenceCounted> item = other.GetKeptItem();
+    std::lock_guard<std::mutex> guard(keptSection);
+    kept = item;
+    return *this;
+}
+
 Core::Types::Ref<Core::ReferenceCounted> TableEntry::GetKeptItem() const
 {
     std::lock_guard<std::mutex> guard(keptSection);

@@ -23,6 +23,11 @@ public:
     static constexpr std::uint32_t LibraryObject = 2;
     static constexpr std::uint32_t PlotSymbol = 7;
 
+    TableEntry() = default;
+    // A copy describes the same item and shares what was kept of it.
+    TableEntry(const TableEntry& other);
+    TableEntry& operator=(const TableEntry& other);
+
     // A library object whose name and make equal the given texts exactly.
     bool IsLibraryObject(const Core::Types::String& wantedName, const Core::Types::String& wantedMake) const
     {

@@ -251,4 +251,41 @@ TEST(ArchiveCatalogue, Predicates)
     EXPECT_FALSE(symbol.IsLibraryObject(String(u"MAC Aura"), String(u"Martin")));
 }
 
+// Something an item holds for the lookups, counted.
+class Held : public Core::ReferenceCounted
+{
+};
+
+TEST(ArchiveCatalogue, PlotSymbolItemsByNumberKeepTheFirstItemRead)
+{
+    Archive archive;
+    auto add = [&](std::uint32_t kind, std::uint32_t number) {
+        auto* item = new TableEntry();
+        item->kind = kind;
+        item->number = number;
+        archive.catalogue.AddOwned(item);
+        return item;
+    };
+    add(TableEntry::LibraryObject, 4500);
+    const TableEntry* first = add(TableEntry::PlotSymbol, 4500);
+    add(TableEntry::PlotSymbol, 4500);
+    const TableEntry* other = add(TableEntry::PlotSymbol, 8003);
+    EXPECT_EQ(archive.FindPlotSymbolItem(4500), first);
+    EXPECT_EQ(archive.FindPlotSymbolItem(8003), other);
+    EXPECT_EQ(archive.FindPlotSymbolItem(0), nullptr);
+
+    // The first object kept stays: a later reader gets it back instead of its own.
+    const Core::Types::Ref<Core::ReferenceCounted> a(new Held());
+    const Core::Types::Ref<Core::ReferenceCounted> b(new Held());
+    EXPECT_FALSE(first->GetKeptItem());
+    EXPECT_EQ(first->KeepItem(a), a);
+    EXPECT_EQ(first->KeepItem(b), a);
+    EXPECT_EQ(first->GetKeptItem(), a);
+    EXPECT_FALSE(other->GetKeptItem());
+    // A copy of the item shares what it kept.
+    const TableEntry copy = *first;
+    EXPECT_EQ(copy.GetKeptItem(), a);
+    EXPECT_EQ(copy.number, 4500u);
+}
+
 } // namespace

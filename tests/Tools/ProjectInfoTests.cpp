@@ -59,6 +59,9 @@ TestFiles::ProjectFileRecord Record(std::uint32_t version, bool tree)
     gobo.head.name = "Breakup";
     record.filters = {filter, filter};
     record.gobos = {gobo, gobo, gobo};
+    TestFiles::PlotStyleRecord style;
+    style.name = "Plot";
+    record.plotStyles = {style, style, style};
     return record;
 }
 
@@ -90,7 +93,7 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
              {"version: " + std::to_string(c.version) + "\n", std::string(c.form) + "\n", std::string("name: Arena\n"),
               std::string("ui settings: 2\n"), std::string("universes: 1\n"), std::string("snapshots: 2\n"),
               std::string("snapshot frames: 6\n"), std::string("scenes: 2\n"), std::string("current scene: Act 1\n"),
-              std::string("filters: 2\n"), std::string("gobos: 3\n"), std::string(c.numbered)})
+              std::string("filters: 2\n"), std::string("gobos: 3\n"), std::string("plot styles: 3\n"), std::string(c.numbered)})
         {
             EXPECT_NE(run.output.find(expected), std::string::npos) << expected << " in\n" << run.output;
         }

@@ -56,5 +56,6 @@ int main(int argc, char** argv)
     std::printf("video players: %zu\n", project->VideoPlayers.GetCount());
     std::printf("filters: %zu\n", project->Filters.GetCount());
     std::printf("gobos: %zu\n", project->Gobos.GetCount());
+    std::printf("plot styles: %zu\n", project->PlotStyles.GetCount());
     return 0;
 }

@@ -71,6 +71,8 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
         root.Adopt(LayerSetTree(layerSet));
     for (const UniverseRecord& universe : record.universes)
         root.Adopt(UniverseTree(universe));
+    for (const PlotStyleRecord& style : record.plotStyles)
+        root.Adopt(PlotStyleTree(style));
     for (const SimulatorViewRecord& view : record.simulatorViews)
         root.Adopt(SimulatorViewTree(view));
     for (const SnapshotRecord& snapshot : record.snapshots)
@@ -135,7 +137,9 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     out.U32(static_cast<std::uint32_t>(record.universes.size()));
     for (const UniverseRecord& universe : record.universes)
         out.Raw(UniverseStream(universe, v));
-    empty.Next(); // plot styles
+    empty.Count(record.plotStyles.size());
+    for (const PlotStyleRecord& style : record.plotStyles)
+        out.Raw(PlotStyleStream(style, v));
     empty.Count(record.simulatorViews.size());
     for (const SimulatorViewRecord& view : record.simulatorViews)
         out.Raw(SimulatorViewStream(view, v));

@@ -4,6 +4,7 @@
 // root "Project" and, in the stream form, the versioned stream after it (zlib-compressed from 2019000003 on).
 
 #include "testfiles/LibraryRecords.h"
+#include "testfiles/PlotRecords.h"
 #include "testfiles/ProjectRecords.h"
 #include "testfiles/SceneRecords.h"
 #include "testfiles/SnapshotRecords.h"
@@ -46,6 +47,8 @@ struct ProjectFileRecord
     std::vector<LayerRecord> layers;
     std::vector<GroupRecord> groups;       // the object list: groups only
     std::vector<LayerSetRecord> layerSets; // the tree form writes them before the universes
+    // The tree form writes the plot styles before the simulator views.
+    std::vector<PlotStyleRecord> plotStyles;
     std::vector<SimulatorViewRecord> simulatorViews;
     std::vector<CameraPositionRecord> cameraPositions; // stream form from 220000004 only
     std::vector<FilterRecord> filters;

@@ -189,5 +189,28 @@ TEST_F(BuiltInModels, PowerBoltIsAnOutlineWithItsFill)
     EXPECT_NEAR(maxZ + minZ, 0.0f, 1e-6f);
 }
 
+TEST_F(BuiltInModels, ThePowerBoltBecomesAPlotSymbolOfItsShapes)
+{
+    PlotSymbolImporter importer;
+    const Core::Types::Ref<ImportedShapeList> shapes = importer.ImportShapes(u"Models/PowerBolt.obj");
+    ASSERT_TRUE(shapes);
+    const Core::Types::Ref<Model::Plots::PlotSymbol> symbol =
+        Model::Plots::PlotSymbol::CreateFromShapes(Core::Types::String(u""), *shapes);
+    ASSERT_TRUE(symbol);
+    EXPECT_EQ(symbol->Type, 0);
+    ASSERT_EQ(symbol->GetShapes().Count(), shapes->Count());
+    for (std::uint32_t i = 0; i < shapes->Count(); ++i)
+    {
+        EXPECT_EQ(symbol->GetShapes()[i]->Type, (*shapes)[i]->Type);
+        EXPECT_EQ(symbol->GetShapes()[i]->Vectors.Count(), (*shapes)[i]->Vectors.Count());
+    }
+    // The bolt stands 0.16 m wide and 0.5 m high around the symbol's origin.
+    const Model::Plots::PlotSymbol::Rectangle& bounds = symbol->GetShapeBounds();
+    ASSERT_TRUE(bounds.Valid);
+    EXPECT_NEAR(bounds.MaxX - bounds.MinX, 0.16f, 1e-6f);
+    EXPECT_NEAR(bounds.MaxY - bounds.MinY, 0.5f, 1e-6f);
+    EXPECT_NEAR(bounds.MaxY + bounds.MinY, 0.0f, 1e-6f);
+}
+
 } // namespace
 } // namespace WaveFrontTests
