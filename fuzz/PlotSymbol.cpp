@@ -84,8 +84,7 @@ void CheckRoundTrips(const PlotSymbol& symbol)
         std::abort();
 
     // The tree form cannot leave the name out, and it always types a type-0 "Rigging Point..." symbol.
-    if (!symbol.Name.IsNotNull() || (symbol.Type == 0 && symbol.Name.Length() >= 13 &&
-                                     symbol.Name.Substring(0, 12) == Core::Types::String(u"Rigging Point")))
+    if (!symbol.Name.IsNotNull() || (symbol.Type == 0 && symbol.Name.StartsWith(Core::Types::String(u"Rigging Point"))))
         return;
     Core::IO::StreamingContext writing;
     std::unique_ptr<Core::IO::BlockTree> parent(Core::IO::BlockTree::Create(u"Parent", nullptr));

@@ -16,19 +16,6 @@ bool IsSeparator(char16_t unit)
     return unit == u'/' || unit == u'\\';
 }
 
-bool BeginsWith(const String& text, const String& start)
-{
-    const int length = start.Length();
-    if (text.Length() < length)
-        return false;
-    for (int index = 0; index < length; ++index)
-    {
-        if (text[index] != start[index])
-            return false;
-    }
-    return true;
-}
-
 std::atomic<const Archive*> applicationArchive{nullptr};
 
 Core::Types::Ref<FileReader> OpenedOrNull(FileReader* reader)
@@ -42,7 +29,7 @@ Core::Types::Ref<FileReader> OpenedOrNull(FileReader* reader)
 
 Core::Types::Ref<FileReader> Archive::OpenFile(const String& filePath) const
 {
-    if (!baseFolder.IsEmpty() && BeginsWith(filePath, baseFolder))
+    if (!baseFolder.IsEmpty() && filePath.StartsWith(baseFolder))
     {
         if (Core::Types::Ref<FileReader> reader =
                 OpenedOrNull(new FileReader(filePath, 0, Core::IO::File::GetSize(filePath), false)))

@@ -814,6 +814,21 @@ bool String::IsEmpty() const noexcept
     return text == nullptr || *text == 0;
 }
 
+bool String::StartsWith(const String& prefix) const noexcept
+{
+    const int length = prefix.Length();
+    if (Length() < length)
+        return false;
+    const char16_t* text = Text();
+    const char16_t* start = prefix.Text();
+    for (int i = 0; i < length; ++i)
+    {
+        if (text[i] != start[i])
+            return false;
+    }
+    return true;
+}
+
 bool String::Contains(char16_t character) const noexcept
 {
     const char16_t* text = Text();

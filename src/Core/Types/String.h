@@ -101,6 +101,9 @@ public:
         return buffer_ != nullptr && buffer_->text != nullptr ? static_cast<int>(buffer_->length) : 0;
     }
     bool Contains(char16_t character) const noexcept;
+    // Whether the text begins with the prefix, unit by unit (case-sensitive); an empty or null prefix begins
+    // every text.
+    bool StartsWith(const String& prefix) const noexcept;
     // The unit at index, or 0 outside the text.
     char16_t operator[](int index) const noexcept;
     // The units (NUL-terminated), or null for a null string. Valid while this string holds its buffer.

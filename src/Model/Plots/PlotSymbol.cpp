@@ -42,20 +42,6 @@ const String& NodeNameOr(const String& nodeName)
     return nodeName.IsEmpty() ? DefaultNodeName() : nodeName;
 }
 
-bool BeginsWith(const String& text, const char16_t* prefix)
-{
-    const String start(prefix);
-    const int length = start.Length();
-    if (text.Length() < length)
-        return false;
-    for (int i = 0; i < length; ++i)
-    {
-        if (text[i] != start[i])
-            return false;
-    }
-    return true;
-}
-
 // The points of a block of stored floats: its whole points, a trailing part of a point left out.
 bool CopyPoints(const std::uint8_t* data, std::uint32_t size, Core::Types::Collections::ValBuffer<Vector2f>& out)
 {
@@ -156,7 +142,7 @@ bool PlotSymbol::AddShape(Shape* shape)
 
 void PlotSymbol::MigrateRiggingPoint()
 {
-    if (Type == NoLibraryType && BeginsWith(Name, u"Rigging Point"))
+    if (Type == NoLibraryType && Name.StartsWith(String(u"Rigging Point")))
         Type = RiggingPointType;
 }
 

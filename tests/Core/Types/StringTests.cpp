@@ -632,6 +632,30 @@ TEST(String, ContainsIndexAndReplace)
     EXPECT_TRUE(text == String(u"a"));
 }
 
+TEST(String, StartsWithComparesUnitByUnit)
+{
+    const struct
+    {
+        String text;
+        String prefix;
+        bool starts;
+    } cases[] = {
+        {String(u"Rigging Point 2"), String(u"Rigging Point"), true},
+        {String(u"Rigging Point"), String(u"Rigging Point"), true},
+        {String(u"rigging point 2"), String(u"Rigging Point"), false},
+        {String(u"Rigging Poin"), String(u"Rigging Point"), false},
+        {String(u"A Rigging Point"), String(u"Rigging Point"), false},
+        {String(u"x"), String(u""), true},
+        {String(u"x"), String(), true},
+        {String(), String(u"x"), false},
+        {String(), String(), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text.StartsWith(c.prefix), c.starts)
+            << (c.text.IsNotNull() ? c.text.ToUtf8String() : "<null>") << " / "
+            << (c.prefix.IsNotNull() ? c.prefix.ToUtf8String() : "<null>");
+}
+
 TEST(String, AppendTable)
 {
     String null;

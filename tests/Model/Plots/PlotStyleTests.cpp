@@ -6,6 +6,7 @@
 #include "Core/IO/StreamingContext.h"
 #include "Core/Types/Collections/ValBuffer.h"
 #include "Model/Base/Project.h"
+#include "Model/Base/ProjectTesting.h"
 #include "testfiles/PlotRecords.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +29,10 @@ using Model::Plots::PlotStyle;
 using TestFiles::Bytes;
 using TestFiles::PlotStyleRecord;
 
-using Tree = std::unique_ptr<BlockTree>;
+using ProjectTesting::ParseTree;
+using Tree = ProjectTesting::Tree;
 
 const char* const StyleId = "55555555-6666-4777-8888-999999999999";
-
-Tree Parse(const TestFiles::TreeNode& node)
-{
-    const Bytes bytes = node.Serialise();
-    Core::IO::MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    return Tree(BlockTree::Read(nullptr, 1, reader));
-}
 
 std::unique_ptr<Project> NewProject()
 {
@@ -157,7 +152,7 @@ TEST(PlotStyleForms, TreeElementsTakeTheStreamOnlyValuesFromTheStoredOnes)
         PlotStyleRecord record = FullRecord();
         record.regularTextSize = c.regular;
         record.objectAnnotations = c.objectAnnotations;
-        Tree tree = Parse(TestFiles::PlotStyleTree(record));
+        Tree tree = ParseTree(TestFiles::PlotStyleTree(record));
         StreamingContext context;
         std::unique_ptr<PlotStyle> style(PlotStyle::ReadTree(context, tree.get(), project.get()));
         ASSERT_TRUE(style);
@@ -193,7 +188,7 @@ TEST(PlotStyleForms, EachSwitchHasItsOwnKeyAndByte)
         record.switches[off] = false;
         const std::vector<std::unique_ptr<PlotStyle>> styles = [&] {
             std::vector<std::unique_ptr<PlotStyle>> read;
-            Tree tree = Parse(TestFiles::PlotStyleTree(record));
+            Tree tree = ParseTree(TestFiles::PlotStyleTree(record));
             StreamingContext context;
             read.emplace_back(PlotStyle::ReadTree(context, tree.get(), project.get()));
             const Bytes bytes = TestFiles::PlotStyleStream(record, 2020000021);
@@ -244,13 +239,13 @@ TEST(PlotStyleBadInput, CutRecordsAndKeysOfTheWrongSizeFail)
     {
         TestFiles::TreeNode element("PlotStyle");
         element.Data(key, data);
-        Tree tree = Parse(element);
+        Tree tree = ParseTree(element);
         StreamingContext treeContext;
         EXPECT_FALSE(PlotStyle::ReadTree(treeContext, tree.get(), project.get())) << key;
         EXPECT_TRUE(treeContext.HasFailed()) << key;
     }
     // An element of another name is not a style, and no failure.
-    Tree other = Parse(TestFiles::TreeNode("PlotStyles"));
+    Tree other = ParseTree(TestFiles::TreeNode("PlotStyles"));
     StreamingContext untouched;
     EXPECT_FALSE(PlotStyle::ReadTree(untouched, other.get(), project.get()));
     EXPECT_FALSE(untouched.HasFailed());

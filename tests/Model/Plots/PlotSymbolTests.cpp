@@ -6,6 +6,7 @@
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/IO/StreamingContext.h"
 #include "Core/Types/Collections/ValBuffer.h"
+#include "Model/Base/ProjectTesting.h"
 #include "testfiles/PlotRecords.h"
 
 #include <gtest/gtest.h>
@@ -35,16 +36,10 @@ using TestFiles::Bytes;
 using TestFiles::PlotShapeRecord;
 using TestFiles::PlotSymbolRecord;
 
-using Tree = std::unique_ptr<BlockTree>;
+using ProjectTesting::ParseTree;
+using Tree = ProjectTesting::Tree;
 
 const char* const SymbolId = "0123ABCD-4567-4EF0-8123-456789ABCDEF";
-
-Tree Parse(const TestFiles::TreeNode& node)
-{
-    const Bytes bytes = node.Serialise();
-    Core::IO::MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    return Tree(BlockTree::Read(nullptr, 1, reader));
-}
 
 struct StreamRead
 {
@@ -66,7 +61,7 @@ StreamRead ReadStreamBytes(const Bytes& bytes, std::uint32_t version = 202000002
 
 Ref<PlotSymbol> ReadTreeRecord(const PlotSymbolRecord& record, bool* failed = nullptr)
 {
-    Tree tree = Parse(TestFiles::PlotSymbolTree(record));
+    Tree tree = ParseTree(TestFiles::PlotSymbolTree(record));
     EXPECT_TRUE(tree);
     StreamingContext context;
     Ref<PlotSymbol> symbol = PlotSymbol::ReadTree(context, tree.get());
@@ -219,7 +214,7 @@ TEST(PlotSymbolForms, ANullNameStaysNullInTheStream)
 TEST(PlotSymbolForms, MissingTreeKeysKeepTheInitialValues)
 {
     TestFiles::TreeNode bare("PlotSymbol");
-    Tree tree = Parse(bare);
+    Tree tree = ParseTree(bare);
     StreamingContext context;
     const Ref<PlotSymbol> symbol = PlotSymbol::ReadTree(context, tree.get());
     ASSERT_TRUE(symbol);
@@ -236,7 +231,7 @@ TEST(PlotSymbolForms, MissingTreeKeysKeepTheInitialValues)
     mixed.Child("Shape");
     mixed.Child("Outline").Int("Type", 1);
     mixed.Child("Shape").Int("Type", 1).Data("Vectors", {});
-    tree = Parse(mixed);
+    tree = ParseTree(mixed);
     const Ref<PlotSymbol> shapes = PlotSymbol::ReadTree(context, tree.get());
     ASSERT_TRUE(shapes);
     ASSERT_EQ(shapes->GetShapes().Count(), 2u);
@@ -313,7 +308,7 @@ TEST(PlotSymbolForms, NewSwitchKeysOverrideTheOldOnes)
     // A 4-byte switch is true for any value that is not 0.
     TestFiles::TreeNode node("PlotSymbol");
     node.Int("FixtureShowOptics", 256).Int("FixtureShowWattage_v2", -1);
-    Tree tree = Parse(node);
+    Tree tree = ParseTree(node);
     StreamingContext context;
     const Ref<PlotSymbol> symbol = PlotSymbol::ReadTree(context, tree.get());
     ASSERT_TRUE(symbol);
@@ -550,7 +545,7 @@ TEST(PlotSymbolBadInput, TreeKeysOfTheWrongSizeFailTheContext)
             damaged.Child("Shape").Data(c.key, c.data);
         else
             damaged.Data(c.key, c.data);
-        Tree tree = Parse(damaged);
+        Tree tree = ParseTree(damaged);
         StreamingContext context;
         EXPECT_FALSE(PlotSymbol::ReadTree(context, tree.get())) << c.key;
         EXPECT_TRUE(context.HasFailed()) << c.key;
