@@ -142,16 +142,30 @@ std::size_t WordLength(const char16_t* word)
     return n;
 }
 
-// Reads a decimal number (optional '+', digits with an optional point, optional exponent) at `at` in the C
-// locale whatever the process locale is. Returns the number of units read, 0 when no number starts there
-// or the number does not fit a double.
+// White space as the standard wide-text-to-double conversion skips it before a number: blank, tab, line feed,
+// vertical tab, form feed and carriage return.
+bool IsWhiteSpace(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// Reads a number as the standard wide-text-to-double conversion does, in the C locale whatever the process
+// locale is: leading white space, an optional sign, digits with an optional point, an optional exponent. Returns
+// the number of units read (white space included), 0 when no number starts there or the number does not fit a
+// double.
 std::size_t ReadNumber(const std::u16string& text, std::size_t at, double& number)
 {
-    std::string ascii;
     std::size_t i = at;
-    if (i < text.size() && text[i] == u'+')
+    while (i < text.size() && IsWhiteSpace(text[i]))
         ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+    {
+        negative = text[i] == u'-';
+        ++i;
+    }
     const std::size_t digitsStart = i;
+    std::string ascii;
     while (i < text.size() && text[i] < 0x80 &&
            (std::isalnum(static_cast<int>(text[i])) || text[i] == u'.' ||
             ((text[i] == u'+' || text[i] == u'-') && i > digitsStart && (text[i - 1] == u'e' || text[i - 1] == u'E'))))
@@ -159,12 +173,14 @@ std::size_t ReadNumber(const std::u16string& text, std::size_t at, double& numbe
         ascii.push_back(static_cast<char>(text[i]));
         ++i;
     }
+    // "inf" and "nan" are not numbers of an expression, and neither is a second sign.
+    if (ascii.empty() || !(std::isdigit(static_cast<unsigned char>(ascii[0])) || ascii[0] == '.'))
+        return 0;
     const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), number, std::chars_format::general);
     if (result.ec != std::errc() || !std::isfinite(number))
         return 0;
-    // "inf" and "nan" are not numbers of an expression.
-    if (ascii.empty() || !(std::isdigit(static_cast<unsigned char>(ascii[0])) || ascii[0] == '.'))
-        return 0;
+    if (negative)
+        number = -number;
     return (digitsStart - at) + static_cast<std::size_t>(result.ptr - ascii.data());
 }
 
@@ -330,6 +346,8 @@ Ref<Expression::TokenList> Expression::Tokenize(String source, std::uint32_t& er
                 return tokens;
             ++at;
         }
+        // A '-' right here becomes an operator, so -5 is 0 - 5. The number reader skips white space first, as
+        // the standard conversion does: "( 1)" and "( -1)" read the numbers 1 and -1.
         if (at >= text.size() || text[at] != u'-')
         {
             double number = 0;

@@ -97,20 +97,24 @@ const EvaluationRow EvaluationRows[] = {
     {0, "1..2", false, 1.2, 0}, // "1." and then ".2", added by the pending operator
 };
 
+// Evaluates the row's text in its kind and settings and checks the value or the error.
+void ExpectEvaluation(const EvaluationRow& row)
+{
+    UnitSettings settings(row.imperial);
+    std::uint32_t error = 0;
+    const float value = Expression::Evaluate(Text(row.text), row.kind, error);
+    EXPECT_EQ(error, row.error) << "kind " << row.kind << " text " << row.text;
+    if (row.error == 0)
+    {
+        EXPECT_NEAR(value, row.value, 1e-5 * std::max(1.0, std::fabs(row.value)))
+            << "kind " << row.kind << " text " << row.text;
+    }
+}
+
 TEST(ExpressionTests, EvaluationTableWithErrorCodes)
 {
     for (const EvaluationRow& row : EvaluationRows)
-    {
-        UnitSettings settings(row.imperial);
-        std::uint32_t error = 0;
-        const float value = Expression::Evaluate(Text(row.text), row.kind, error);
-        EXPECT_EQ(error, row.error) << "kind " << row.kind << " text " << row.text;
-        if (row.error == 0)
-        {
-            EXPECT_NEAR(value, row.value, 1e-5 * std::max(1.0, std::fabs(row.value)))
-                << "kind " << row.kind << " text " << row.text;
-        }
-    }
+        ExpectEvaluation(row);
 }
 
 TEST(ExpressionTests, AnErrorOnEntryReadsNothing)
@@ -143,6 +147,65 @@ TEST(ExpressionTests, ValidateChecksTokensAndUnitsButNotTheValue)
         std::uint32_t error = 0;
         EXPECT_EQ(Expression::Validate(Text(row.text), row.kind, error), row.valid) << row.text;
         EXPECT_EQ(error, row.error) << row.text;
+    }
+}
+
+// White space before a number is read as the standard text-to-double conversion reads it, also right after a
+// '(' and before a signed number; a blank never hides a wrong unit or a stray character.
+const EvaluationRow BlankRows[] = {
+    {0, "( 1)", false, 1, 0},
+    {0, "(\t1)", false, 1, 0},
+    {0, "(\n1)", false, 1, 0},
+    {0, "( -1)", false, -1, 0},
+    {0, "( +1)", false, 1, 0},
+    {0, "2*( -1)", false, -2, 0},
+    {0, "2*(\t-1)", false, -2, 0},
+    {0, "( 1 + 2 )*3", false, 9, 0},
+    {0, " ( 1 ) ", false, 1, 0},
+    {0, "(( 1))", false, 1, 0},
+    {0, "10-( 2+3)", false, 5, 0},
+    {0, "( 1.5e2)", false, 150, 0},
+    {0, "( 2,5)", false, 2.5, 0},
+    {0, "( 1)/( 0)", false, 0, 2},
+    {0, "( x)", false, 0, 4},
+    {0, "( -x)", false, 0, 4},
+    {0, "( 2m)", false, 0, 5},
+    {1, "( 2m)", false, 2, 0},
+    {1, "( 2 m + 35cm )", false, 2.35, 0},
+    {1, "(\t250mm)*2", false, 0.5, 0},
+    {1, "( 3' 6\")", false, 1.0668, 0},
+    {1, "( 10)", true, 3.048, 0},
+    {1, "( -1m)", false, 0, 3},
+    {2, "( -1m)", false, -1, 0},
+    {2, "1m + ( -25cm)", false, 0.75, 0},
+    {3, "( 1.5kg + 200g )", false, 1.7, 0},
+    {3, "( 10)", true, 4.54, 0},
+    {4, "( 1.5kw)", false, 1500, 0},
+    {5, "( 2s)*2", false, 4, 0},
+    {5, "( 2m)", false, 0, 5},
+    {6, "( -90°)", false, -90, 0},
+    {7, "(\t50Hz)", false, 50, 0},
+    {8, "( 50%)", false, 0.5, 0},
+    {8, "( 50)", false, 0.5, 0},
+    {8, "( -5%)", false, 0, 3},
+    {9, "( 1:4)", false, 0.25, 0},
+    {9, "( -4)", false, 0, 3},
+    {13, "( +1.5EV)", false, 1.5, 0},
+    {13, "( -1EV)", false, -1, 0},
+    {14, "( 5600K)", false, 5600, 0},
+};
+
+TEST(ExpressionTests, BlanksAndTabsBeforeNumbersInEveryKind)
+{
+    for (const EvaluationRow& row : BlankRows)
+    {
+        ExpectEvaluation(row);
+        // An edit box shows the text in red only for errors found without computing the value.
+        const bool shownInRed = row.error == 4 || row.error == 5 || row.error == 6;
+        std::uint32_t validation = 0;
+        EXPECT_EQ(Expression::Validate(Text(row.text), row.kind, validation), !shownInRed)
+            << "kind " << row.kind << " text " << row.text;
+        EXPECT_EQ(validation, shownInRed ? row.error : 0u) << "kind " << row.kind << " text " << row.text;
     }
 }
 
