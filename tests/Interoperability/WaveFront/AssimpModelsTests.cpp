@@ -3,9 +3,12 @@
 
 #include "Recording.h"
 
+#include "Interoperability/WaveFront/MeshImporter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 
@@ -273,6 +276,94 @@ TEST(AssimpModels, LibrariesReadOnTheirOwn)
                                                    Core::Types::String::FromUtf8(ModelFolder + "/" + library.file)));
         EXPECT_EQ(int(importer.GetMaterials().Count()), library.materials);
         EXPECT_EQ(importer.errors, library.errors);
+    }
+}
+
+using Core::Types::Composite::Mesh;
+using Core::Types::Composite::Polygon3f;
+
+// The mesh of a model on disk, built by the conveyor of the program's meshes.
+void ImportMeshFile(const std::string& file, Mesh& mesh)
+{
+    RecordingImporter importer;
+    Interoperability::WaveFront::MeshImportConveyor conveyor(mesh);
+    EXPECT_TRUE(importer.ImportModelFile(Importer::Source::File,
+                                         Core::Types::String::FromUtf8(ModelFolder + "/" + file), conveyor));
+}
+
+Vector3f Cross(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+TEST(AssimpModels, MeshesKeepEveryFaceOfEveryModel)
+{
+    ASSERT_TRUE(std::filesystem::is_directory(ModelFolder)) << "install the assimp-testmodels package";
+    // A quad is two triangles of the mesh, as many as a fan of its four corners would give.
+    for (const ModelCase& model : Models())
+    {
+        Mesh mesh;
+        ImportMeshFile(model.file, mesh);
+        EXPECT_EQ(int(mesh.Polygons.Count()), model.triangles + 2 * model.quads) << model.file;
+    }
+}
+
+TEST(AssimpModels, ModelsOfQuadsKeepTheirSurfaces)
+{
+    ASSERT_TRUE(std::filesystem::is_directory(ModelFolder)) << "install the assimp-testmodels package";
+    struct SurfaceCase
+    {
+        const char* file;
+        std::uint32_t triangles; // worked out from the file's faces
+        double area;
+        double volume; // enclosed by outward-wound triangles; NaN for an open surface
+    };
+    // The boxes are the unit cube around the origin, six quads wound counter-clockwise seen from outside; one of
+    // them has lost a face.
+    const SurfaceCase cases[] = {
+        {"OBJ/box.obj", 12, 6, 1},
+        {"OBJ/box_without_lineending.obj", 12, 6, 1},
+        {"OBJ/box_mat_with_spaces.obj", 12, 6, 1},
+        {"OBJ/testmixed.obj", 12, 6, 1},
+        {"invalid/malformed2.obj", 10, 5, NAN},
+    };
+    for (const SurfaceCase& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        Mesh mesh;
+        ImportMeshFile(c.file, mesh);
+        ASSERT_EQ(mesh.Polygons.Count(), c.triangles);
+        double area = 0, volume = 0;
+        for (const Polygon3f& polygon : mesh.Polygons)
+        {
+            const Vector3f& a = polygon.Vertices[0];
+            const Vector3f face = Cross(polygon.Vertices[1] - a, polygon.Vertices[2] - a);
+            area += std::sqrt(double(face.x) * face.x + double(face.y) * face.y + double(face.z) * face.z) / 2;
+            const Vector3f cb = Cross(polygon.Vertices[1], polygon.Vertices[2]);
+            volume += (double(a.x) * cb.x + double(a.y) * cb.y + double(a.z) * cb.z) / 6;
+        }
+        EXPECT_NEAR(area, c.area, 1e-6);
+        if (!std::isnan(c.volume))
+        {
+            EXPECT_NEAR(volume, c.volume, 1e-6);
+        }
+    }
+}
+
+TEST(AssimpModels, AQuadSplitsAsItsAuthorSplitIt)
+{
+    ASSERT_TRUE(std::filesystem::is_directory(ModelFolder)) << "install the assimp-testmodels package";
+    // The file holds a rectangle "f 4 3 2 1" and then the same rectangle as two triangles, "f 4 3 2" and
+    // "f 4 2 1": the quad's two triangles are those two, corner for corner.
+    Mesh mesh;
+    ImportMeshFile("OBJ/regr_3429812.obj", mesh);
+    ASSERT_EQ(mesh.Polygons.Count(), 4u);
+    for (int t = 0; t < 2; ++t)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(mesh.Polygons[t].Vertices[i], mesh.Polygons[t + 2].Vertices[i]) << t << " " << i;
+        }
     }
 }
 

@@ -46,27 +46,46 @@ float Length(const Vector3f& a)
     return std::sqrt(Dot(a, a));
 }
 
-TEST(MeshConveyor, KeepsTrianglesOnly)
+// A polygon as its three corners, then its three normals.
+std::string Describe(const Polygon3f& polygon)
+{
+    std::string text;
+    for (const Vector3f& p : polygon.Vertices)
+        text += Point(p) + " ";
+    text += "|";
+    for (const Vector3f& n : polygon.Normals)
+        text += " " + Point(n);
+    return text;
+}
+
+TEST(MeshConveyor, TrianglesAndQuadsSplitAlongTheirFirstDiagonal)
 {
     Mesh mesh;
     MeshImportConveyor conveyor(mesh);
     RecordingImporter importer;
-    EXPECT_TRUE(importer.Parse("v 1 2 3\nv 4 5 6\nv 7 8 9\nv 1 1 1\nv 2 2 2\nvn 0 0 1\nvn 0 1 0\n"
-                               "f 1 2 3\n"          // no normals: zero normals
-                               "f 1//1 2//2 3//1\n" // normals kept
-                               "f 1 2 3 4\n"        // a quad leaves no trace
-                               "l 1 2\ng x\n"       // nor do lines and groups
-                               "f 1 2 3 4 5\n",     // a pentagon gives three triangles
+    EXPECT_TRUE(importer.Parse("v 1 2 3\nv 4 5 6\nv 7 8 9\nv 1 1 1\nv 2 2 2\nvn 0 0 1\nvn 0 1 0\nvn 1 0 0\n"
+                               "f 1 2 3\n"               // no normals: zero normals
+                               "f 1//1 2//2 3//1\n"      // normals kept
+                               "f 1 2 3 4\n"             // a quad gives the triangles 0-1-2 and 0-2-3
+                               "f 4//1 3//2 2//3 1//1\n" // each corner keeping its normal
+                               "l 1 2\ng x\n"            // lines and groups leave no trace
+                               "f 1 2 3 4 5\n",          // a pentagon gives three triangles
                                conveyor));
-    ASSERT_EQ(mesh.Polygons.Count(), 5u);
-    const Polygon3f& plain = mesh.Polygons[0];
-    EXPECT_EQ(Point(plain.Vertices[0]) + " " + Point(plain.Vertices[1]) + " " + Point(plain.Vertices[2]),
-              "1,2,3 4,5,6 7,8,9");
-    for (const Vector3f& n : plain.Normals)
-        EXPECT_EQ(Point(n), "0,0,0");
-    const Polygon3f& lit = mesh.Polygons[1];
-    EXPECT_EQ(Point(lit.Normals[0]) + " " + Point(lit.Normals[1]) + " " + Point(lit.Normals[2]), "0,0,1 0,1,0 0,0,1");
-    EXPECT_EQ(Point(mesh.Polygons[4].Vertices[2]), "2,2,2");
+    std::vector<std::string> got;
+    for (const Polygon3f& polygon : mesh.Polygons)
+        got.push_back(Describe(polygon));
+    const std::string zero = "| 0,0,0 0,0,0 0,0,0";
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "1,2,3 4,5,6 7,8,9 " + zero,
+                       "1,2,3 4,5,6 7,8,9 | 0,0,1 0,1,0 0,0,1",
+                       "1,2,3 4,5,6 7,8,9 " + zero,
+                       "1,2,3 7,8,9 1,1,1 " + zero,
+                       "1,1,1 7,8,9 4,5,6 | 0,0,1 0,1,0 1,0,0",
+                       "1,1,1 4,5,6 1,2,3 | 0,0,1 1,0,0 0,0,1",
+                       "1,2,3 4,5,6 7,8,9 " + zero,
+                       "1,2,3 7,8,9 1,1,1 " + zero,
+                       "1,2,3 1,1,1 2,2,2 " + zero,
+                   }));
 }
 
 TEST(PlotSymbolConveyor, OutlinesInTheXZPlane)
