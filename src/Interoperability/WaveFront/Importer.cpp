@@ -43,10 +43,16 @@ bool StartsWith(std::u16string_view line, std::u16string_view keyword)
     return line.substr(0, keyword.size()) == keyword;
 }
 
-// The line with its leading blanks, tabs, CRs and LFs removed; trailing characters stay.
-std::u16string_view TrimmedStart(const String& line)
+// A UTF-8 byte-order mark as the 8-bit line reading shows it, one character per byte.
+constexpr std::u16string_view ByteOrderMark = u"\u00EF\u00BB\u00BF";
+
+// The line with its leading blanks, tabs, CRs and LFs removed; trailing characters stay. The first line of a file
+// also loses a UTF-8 byte-order mark, which many Windows programs write at the start of their text files.
+std::u16string_view TrimmedStart(const String& line, bool firstLine)
 {
     std::u16string_view text(line.Text() ? line.Text() : u"", static_cast<std::size_t>(line.Length()));
+    if (firstLine && StartsWith(text, ByteOrderMark))
+        text.remove_prefix(ByteOrderMark.size());
     std::size_t i = 0;
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n'))
         ++i;
@@ -194,7 +200,7 @@ bool Importer::ParseObj(Source source, Core::IO::StreamReader& reader, const Str
                 break;
             }
             const String read = reader.ReadLatin1Line();
-            const std::u16string_view text = TrimmedStart(read);
+            const std::u16string_view text = TrimmedStart(read, line == 0);
             ++line;
             if (line % 1000 == 0 && Milliseconds() - noted > 1000)
             {
@@ -422,7 +428,7 @@ bool Importer::ParseMtl(Core::IO::StreamReader& reader, const String& folder)
         if (IsCancelled())
             return false;
         const String read = reader.ReadLatin1Line();
-        const std::u16string_view text = TrimmedStart(read);
+        const std::u16string_view text = TrimmedStart(read, line == 0);
         ++line;
         struct ColorStatement
         {
@@ -503,12 +509,17 @@ void Importer::HandleMapKd(const Tokens& tokens, Material* material, const Strin
     }
     if (material->DiffuseTexture)
         return;
-    if (n < 2)
+    // The file is named by the last token after the keyword; a statement that names none has a texture that
+    // cannot load, reported with the path it would have had (the folder itself is never read as an image).
+    const std::u16string_view name = n >= 2 ? tokens[n - 1] : std::u16string_view();
+    if (name.empty())
     {
-        ReportLine(u"Broken diffuse texture 'map_Kd' statement on line {0}.", line);
+        const String path =
+            folder.IsNotNull() && !folder.IsEmpty() ? Core::IO::File::CombinePath(folder, String(u"")) : String(u"");
+        Report(1, Text(u"Failed to load texture file '{0}'.").Format(path));
         return;
     }
-    const String path = ResolveName(folder, tokens[n - 1], line);
+    const String path = ResolveName(folder, name, line);
     if (!path.IsNotNull())
         return;
     Core::Types::Ref<Core::Imaging::Image> image(Core::Imaging::Image::Load(path, false, true));

@@ -134,6 +134,43 @@ TEST(MtlReader, TextureScaleOption)
     }
 }
 
+TEST(MtlReader, TextureStatementWithoutAFileName)
+{
+    // Nothing names a file: the texture does not load, reported with the path the name would have had, and a
+    // later statement of the material still gives it its texture.
+    TestSupport::TemporaryFolder folder;
+    WritePng(folder / "wood.png");
+    struct
+    {
+        const char* statement;
+        const char* scale;
+    } const cases[] = {
+        {"map_Kd ", "1,1"},
+        {"map_Kd    ", "1,1"},
+        {"map_Kd \"\"", "1,1"},
+        {"map_Kd -s 2 3  ", "2,3"},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingImporter importer;
+        EXPECT_TRUE(
+            importer.ParseLibrary(std::string("newmtl m\n") + c.statement + "\nmap_Kd wood.png\n", folder.Path()));
+        const Importer::Material& m = Only(importer);
+        EXPECT_EQ(Point(m.TextureScale), c.scale) << c.statement;
+        EXPECT_EQ(importer.errors, std::vector<std::string>{"Failed to load texture file '" + (folder / "") + "'."})
+            << c.statement;
+        EXPECT_TRUE(m.DiffuseTexture) << c.statement;
+        EXPECT_EQ(importer.information,
+                  std::vector<std::string>{"Loaded texture file '" + (folder / "wood.png") + "'."})
+            << c.statement;
+    }
+    // Without a folder the path is the empty name itself.
+    RecordingImporter alone;
+    EXPECT_TRUE(alone.ParseLibrary("newmtl m\nmap_Kd \n"));
+    EXPECT_FALSE(Only(alone).DiffuseTexture);
+    EXPECT_EQ(alone.errors, std::vector<std::string>{"Failed to load texture file ''."});
+}
+
 TEST(MtlReader, FirstTextureWinsAndQuotedNamesKeepSpaces)
 {
     TestSupport::TemporaryFolder folder;
@@ -208,6 +245,24 @@ TEST(MtlReader, LibrariesOfAModelOnDisk)
     // Each library read reports its own end and the "mtllib" step another; a missing one only the step; then
     // the model.
     EXPECT_EQ(again.progress, 2 + 2 + 1 + 1);
+}
+
+TEST(MtlReader, ByteOrderMarksOfAModelAndItsLibraryOnDisk)
+{
+    // Both files as a Windows editor saves them, each starting with the UTF-8 byte-order mark right before the
+    // statement that matters most.
+    TestSupport::TemporaryFolder folder;
+    WriteFile(folder / "model.mtl", "\xEF\xBB\xBFnewmtl red\r\nKd 1 0 0\r\n");
+    WriteFile(folder / "model.obj", "\xEF\xBB\xBFmtllib model.mtl\r\nv 1 0 0\r\nv 2 0 0\r\nv 3 0 0\r\n"
+                                    "usemtl red\r\nf 1 2 3\r\n");
+    RecordingImporter importer;
+    RecordingConveyor conveyor;
+    EXPECT_TRUE(importer.ImportModelFile(Importer::Source::File, Core::Types::String::FromUtf8(folder / "model.obj"),
+                                         conveyor));
+    EXPECT_EQ(conveyor.calls, (std::vector<std::string>{"tri @red 1 2 3", "finish"}));
+    ASSERT_EQ(importer.GetMaterials().Count(), 1u);
+    EXPECT_EQ(importer.GetMaterials()[0]->DiffuseColor.ToArgb(), 0xFFFF0000u);
+    EXPECT_TRUE(importer.errors.empty());
 }
 
 TEST(ObjReader, LibrariesOfAnEmbeddedModelComeFromTheEmbeddedFiles)

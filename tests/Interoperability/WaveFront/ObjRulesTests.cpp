@@ -149,6 +149,33 @@ TEST(ObjReader, LineEndingsAndNumbering)
     EXPECT_EQ(importer.errors, std::vector<std::string>{"Broken or unsupported face 'f' statement on line 6."});
 }
 
+TEST(ObjReader, AByteOrderMarkAtTheStartIsSkipped)
+{
+    // Text files saved by common Windows programs start with the UTF-8 byte-order mark; only there is it not text.
+    const std::string mark = "\xEF\xBB\xBF";
+    struct
+    {
+        std::string text;
+        std::vector<std::string> calls;
+        std::size_t positions;
+    } const cases[] = {
+        {mark + "v 1 0 0\nv 2 0 0\nv 3 0 0\nf 1 2 3\n", {"tri 1 2 3", "finish"}, 3},
+        {mark + "  \tv 1 0 0\nv 2 0 0\nv 3 0 0\nf 1 2 3\n", {"tri 1 2 3", "finish"}, 3},
+        {mark + "g part\n", {"group:part", "finish"}, 0},
+        {mark, {"finish"}, 0},
+        {"v 1 0 0\n" + mark + "v 2 0 0\n", {"finish"}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingImporter importer;
+        RecordingConveyor conveyor;
+        EXPECT_TRUE(importer.Parse(c.text, conveyor));
+        EXPECT_EQ(conveyor.calls, c.calls) << c.text;
+        EXPECT_EQ(importer.GetPositions().Count(), c.positions) << c.text;
+        EXPECT_TRUE(importer.errors.empty()) << c.text;
+    }
+}
+
 TEST(ObjReader, EmptyInputCallsOnlyFinish)
 {
     RecordingImporter importer;
