@@ -355,4 +355,54 @@ TEST(BuiltInLanguage, IsEnglish)
     EXPECT_EQ(Show(translator->Translate(String(u"Application"), String(u"StartupErrorTitle"))), "\"Startup error\"");
 }
 
+TEST(BuiltInLanguage, TextsNameTheProgramShowdeck)
+{
+    const Core::EmbeddedFiles::Record* previous = Core::EmbeddedFiles::GetTable();
+    Core::EmbeddedFiles::SetTable(Core::EmbeddedFiles::GetBuiltInTable());
+    const Core::EmbeddedFiles::Record* file = Core::EmbeddedFiles::Find(Translator::BuiltInLanguageFile);
+    const Core::EmbeddedFiles::Record* about = Core::EmbeddedFiles::Find("Texts/About.html");
+    Core::EmbeddedFiles::SetTable(previous);
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(about, nullptr);
+    Core::IO::MemoryStreamReader reader(file->data, static_cast<std::uint32_t>(file->size));
+    std::unique_ptr<Translator::Language> english(Translator::Language::Read(reader));
+    ASSERT_NE(english, nullptr);
+
+    // No text that a user reads names the program by another name. Keys keep their names, and the export actions
+    // name other editions of the product family, which they export for.
+    const std::string placeholder = "Quorvex";
+    std::size_t phrases = 0;
+    for (const Translator::Section* section : english->sections)
+    {
+        for (const Translator::Phrase* phrase : section->phrases)
+        {
+            ++phrases;
+            const std::string key = phrase->key.ToUtf8String(), text = phrase->text.ToUtf8String();
+            if (text.find(placeholder) == std::string::npos)
+                continue;
+            EXPECT_EQ(key.rfind("ExportFor" + placeholder, 0), 0u) << section->name.ToUtf8String() << " " << key;
+            EXPECT_EQ(text.rfind("Export for " + placeholder + " ", 0), 0u) << text;
+        }
+    }
+    EXPECT_GT(phrases, 200u);
+    const std::string page(static_cast<const char*>(about->data), about->size);
+    EXPECT_EQ(page.find(placeholder), std::string::npos);
+
+    // The texts that name the program itself name it Showdeck.
+    struct Named
+    {
+        const char16_t* section;
+        const char16_t* phrase;
+    };
+    for (const Named& named :
+         {Named{u"Application", u"StartupGraphicsErrorMessage"}, Named{u"Actions", u"Welcome"},
+          Named{u"FileTypes", u"QuorvexProjectFiles"}, Named{u"OptionsWindow", u"RestartChangesMade"},
+          Named{u"VideoCardIssuesDialog", u"Heading"}, Named{u"VideoCardIssuesDialog", u"WindowsText"}})
+    {
+        const String text = english->Lookup(String(named.section), String(named.phrase));
+        EXPECT_NE(Show(text).find("Showdeck"), std::string::npos)
+            << String(named.phrase).ToUtf8String() << " " << Show(text);
+    }
+}
+
 } // namespace
