@@ -1,5 +1,6 @@
 #include "Application/Translator.h"
 
+#include "Application/Configuration.h"
 #include "Core/EmbeddedFiles.h"
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/Log.h"
@@ -17,19 +18,14 @@ namespace
 
 const char16_t* const CreateSource = u"Application::Translator::Create";
 
-// The program's settings key, where the options store the chosen language's code as "Language".
-Core::RegistryKey SettingsKey()
-{
-    return Core::RegistryKey(String(u"Quorvex Systems AB"), String(u"Quorvex 2020"), 1, String(u"Configuration"));
-}
-
 } // namespace
 
 Translator* Translator::Create()
 {
     return Create(
         String::FromLocaleInfo(Platform::System::Locale::User, Platform::System::LocaleInformation::LanguageName),
-        SettingsKey());
+        // The configuration's own key, where the options store the chosen language's code as "Language".
+        Configuration::CreateSettingsKey());
 }
 
 Translator* Translator::Create(const String& localeLanguage, const Core::RegistryKey& settings)

@@ -87,4 +87,9 @@ bool RegistryKey::WriteBinary(const Types::String& name, const void* data, std::
                                           Platform::Settings::ValueKind::Binary, data, size);
 }
 
+bool RegistryKey::DeleteValue(const Types::String& name) const
+{
+    return Platform::Settings::DeleteValue(HiveOf(perUser), path.ToUtf8String(), name.ToUtf8String());
+}
+
 } // namespace Core

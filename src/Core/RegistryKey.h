@@ -30,6 +30,8 @@ public:
     bool WriteString(const Types::String& name, const Types::String& text) const;
     // Writes raw bytes as a binary value.
     bool WriteBinary(const Types::String& name, const void* data, std::uint32_t size) const;
+    // Removes a value; true when it is not there afterwards (a missing key or value is no failure).
+    bool DeleteValue(const Types::String& name) const;
 
     Types::String company;
     Types::String product;

@@ -272,16 +272,17 @@ bool ReadValue(Hive hive, const std::string& keyPath, const std::string& name, V
     return false;
 }
 
-bool WriteValue(Hive hive, const std::string& keyPath, const std::string& name, ValueKind kind, const void* data,
-                std::size_t size)
+namespace
 {
-    std::string folder, file;
-    if (!GetKeyLocation(hive, keyPath, folder, file) || (size != 0 && data == nullptr) || size > LargestKeyFile)
-        return false;
+using Values = std::vector<std::pair<std::string, Value>>;
+
+// Replaces the key file with what change makes of its values, under the lock of the key's folder (which
+// serialises writers of every key in it, across threads and processes). change returns false to leave the file as
+// it is. False when the folder or the file cannot be written.
+template <typename Change> bool RewriteKey(const std::string& folder, const std::string& file, Change change)
+{
     if (!MakeFolders(folder))
         return false;
-
-    // The folder lock serialises writers of every key in it, across threads and processes.
     int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
         return false;
@@ -294,46 +295,80 @@ bool WriteValue(Hive hive, const std::string& keyPath, const std::string& name, 
         }
     }
 
-    bool written = false;
-    std::vector<std::pair<std::string, Value>> values;
+    Values values;
     ReadKey(file, values);
-    Value fresh;
-    fresh.kind = kind;
-    fresh.data.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
-    bool replaced = false;
-    for (auto& [valueName, stored] : values)
+    bool written = false;
+    if (!change(values))
+        written = true;
+    else
     {
-        if (valueName == name)
+        std::vector<std::uint8_t> bytes = EncodeKeyFile(values);
+        const std::string temporary = file + ".tmp";
+        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0)
         {
-            stored = fresh;
-            replaced = true;
-            break;
+            bool complete = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+            complete = close(fd) == 0 && complete;
+            if (complete)
+            {
+                if (void (*hook)() = beforeReplaceHook.load())
+                    hook();
+                written = rename(temporary.c_str(), file.c_str()) == 0;
+                if (written)
+                    fsync(folderFd);
+            }
+            if (!written)
+                unlink(temporary.c_str());
         }
-    }
-    if (!replaced)
-        values.emplace_back(name, std::move(fresh));
-    std::vector<std::uint8_t> bytes = EncodeKeyFile(values);
-
-    const std::string temporary = file + ".tmp";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd >= 0)
-    {
-        bool complete = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-        complete = close(fd) == 0 && complete;
-        if (complete)
-        {
-            if (void (*hook)() = beforeReplaceHook.load())
-                hook();
-            written = rename(temporary.c_str(), file.c_str()) == 0;
-            if (written)
-                fsync(folderFd);
-        }
-        if (!written)
-            unlink(temporary.c_str());
     }
     flock(folderFd, LOCK_UN);
     close(folderFd);
     return written;
+}
+} // namespace
+
+bool WriteValue(Hive hive, const std::string& keyPath, const std::string& name, ValueKind kind, const void* data,
+                std::size_t size)
+{
+    std::string folder, file;
+    if (!GetKeyLocation(hive, keyPath, folder, file) || (size != 0 && data == nullptr) || size > LargestKeyFile)
+        return false;
+    Value fresh;
+    fresh.kind = kind;
+    fresh.data.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+    return RewriteKey(folder, file, [&](Values& values) {
+        for (auto& [valueName, stored] : values)
+        {
+            if (valueName == name)
+            {
+                stored = std::move(fresh);
+                return true;
+            }
+        }
+        values.emplace_back(name, std::move(fresh));
+        return true;
+    });
+}
+
+bool DeleteValue(Hive hive, const std::string& keyPath, const std::string& name)
+{
+    std::string folder, file;
+    if (!GetKeyLocation(hive, keyPath, folder, file))
+        return false;
+    // Reading never creates anything, and neither does deleting from a key that is not there.
+    if (!KeyExists(hive, keyPath))
+        return true;
+    return RewriteKey(folder, file, [&](Values& values) {
+        for (auto entry = values.begin(); entry != values.end(); ++entry)
+        {
+            if (entry->first == name)
+            {
+                values.erase(entry);
+                return true;
+            }
+        }
+        return false;
+    });
 }
 
 bool KeyExists(Hive hive, const std::string& keyPath)

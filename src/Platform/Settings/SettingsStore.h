@@ -40,6 +40,10 @@ bool ReadValue(Hive hive, const std::string& keyPath, const std::string& name, V
 bool WriteValue(Hive hive, const std::string& keyPath, const std::string& name, ValueKind kind, const void* data,
                 std::size_t size);
 
+// Removes one value, keeping the others; true when the value is not there afterwards (a missing key or value is
+// not an error, and nothing is created for it).
+bool DeleteValue(Hive hive, const std::string& keyPath, const std::string& name);
+
 // True when the key has a file.
 bool KeyExists(Hive hive, const std::string& keyPath);
 

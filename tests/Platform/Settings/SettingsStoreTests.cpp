@@ -91,6 +91,26 @@ TEST_F(SettingsStore, ReadingNeverCreatesAndWritingCreatesTheWholePath)
     EXPECT_EQ(Read(key, "Universe"), "1234");
 }
 
+TEST_F(SettingsStore, DeletingKeepsTheOtherValuesAndCreatesNothing)
+{
+    const std::string key = "Software\\Maker\\Product\\Configuration";
+    // Nothing to delete: no key, no folder made for it.
+    EXPECT_TRUE(DeleteValue(Hive::CurrentUser, key, "Language"));
+    EXPECT_FALSE(Exists(folder / "Software"));
+
+    ASSERT_TRUE(Write(key, "Language", "de"));
+    ASSERT_TRUE(Write(key, "Measurements", "\x02"));
+    ASSERT_TRUE(DeleteValue(Hive::CurrentUser, key, "Language"));
+    EXPECT_EQ(Read(key, "Language"), "<missing>");
+    EXPECT_EQ(Read(key, "Measurements"), "\x02");
+    // A value that is gone already, and a name that differs only in case, change nothing.
+    EXPECT_TRUE(DeleteValue(Hive::CurrentUser, key, "Language"));
+    EXPECT_TRUE(DeleteValue(Hive::CurrentUser, key, "measurements"));
+    EXPECT_EQ(Read(key, "Measurements"), "\x02");
+    // A key path that the store refuses cannot be deleted from.
+    EXPECT_FALSE(DeleteValue(Hive::CurrentUser, "Software\\\\Double", "Language"));
+}
+
 TEST_F(SettingsStore, KeyPathsCannotLeaveTheHive)
 {
     struct Case
