@@ -1,7 +1,9 @@
 #include "Core/WindowThread.h"
 
+#include "Core/Windows/MessageLoop.h"
 #include "Platform/System/Thread.h"
 #include "Platform/Windowing/MessageWindow.h"
+#include "Platform/Windowing/Window.h"
 
 namespace Core
 {
@@ -88,11 +90,19 @@ unsigned WindowThread::Run()
     {
         Platform::Windowing::Message message;
         while (Platform::Windowing::GetMessage(message))
-            Platform::Windowing::DispatchMessage(message);
+            HandleMessage(message);
         return 0;
     }
     Thread::RunAtFixedRate(static_cast<unsigned>(frameRate), [this] { return RunFrame(); });
     return 0;
+}
+
+void WindowThread::HandleMessage(Platform::Windowing::Message& message)
+{
+    if (!Windows::PreTranslateMessage(message))
+        return;
+    Platform::Windowing::TranslateMessage(message);
+    Platform::Windowing::DispatchMessage(message);
 }
 
 bool WindowThread::RunFrame()
@@ -102,7 +112,7 @@ bool WindowThread::RunFrame()
     {
         if (message.message == Platform::Windowing::Messages::Quit)
             return false;
-        Platform::Windowing::DispatchMessage(message);
+        HandleMessage(message);
     }
     Concurrency::ScopedCriticalSection guard(lock);
     for (auto* node = windows.Head(); node != nullptr;)

@@ -76,6 +76,8 @@ public:
 
 private:
     std::intptr_t HiddenWindowProc(const Platform::Windowing::Message& message);
+    // What both loops do with a message: wheel redirection, then translation and dispatch.
+    static void HandleMessage(Platform::Windowing::Message& message);
 
     Types::String windowName;
     int frameRate;
