@@ -7,6 +7,7 @@
 #include "Communication/Base/Universe.h"
 #include "Communication/Base/UserSession.h"
 #include "Core/Log.h"
+#include "Platform/Ftdi/Driver.h"
 #include "Platform/Windowing/MessageWindow.h"
 
 namespace Communication::Base
@@ -32,7 +33,7 @@ template <typename T> bool AppendOnce(Core::Types::Collections::PtrList<T>& list
 
 Manager::Manager(ProviderKeyFunction createProviderKey) : createProviderKey(createProviderKey) {}
 
-Manager* Manager::Create(ProviderKeyFunction createProviderKey, std::uint32_t providerMode)
+Manager* Manager::Create(ProviderKeyFunction createProviderKey, std::uint32_t providerMode, bool loadFtdiDriver)
 {
     auto* manager = new Manager(createProviderKey);
     manager->eventManager = Core::EventManager::Create(String(u"Communication Manager"));
@@ -58,6 +59,14 @@ Manager* Manager::Create(ProviderKeyFunction createProviderKey, std::uint32_t pr
         String message(initialized ? u"Successfully initialized '{0}' support" : u"Failed to initialize '{0}' support");
         message.Format(provider->GetName());
         Core::Log(initialized ? Core::LogInformation : Core::LogError, String(CreateSource), message);
+    }
+    if (loadFtdiDriver)
+    {
+        manager->ftdiDriver = Platform::Ftdi::Driver::Load();
+        String message(manager->ftdiDriver ? u"Loaded the FTDI driver {0}"
+                                           : u"The FTDI driver {0} is not installed: FTDI devices are not supported");
+        message.Format(String::FromUtf8(Platform::Ftdi::Driver::LibraryName));
+        Core::Log(Core::LogInformation, String(CreateSource), message);
     }
     return manager;
 }

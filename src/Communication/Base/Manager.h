@@ -14,7 +14,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
+
+namespace Platform::Ftdi
+{
+class Driver;
+}
 
 namespace Communication::Base
 {
@@ -63,13 +69,18 @@ public:
 
     // Starts the event manager "Communication Manager", then makes the providers of the mode (0: all registered
     // kinds) and, for each, reads its settings from its key and initialises it, logging the outcome. A provider
-    // that fails stays in the list and does not fail the manager. Null when the event manager cannot start.
-    static Manager* Create(ProviderKeyFunction createProviderKey, std::uint32_t providerMode);
+    // that fails stays in the list and does not fail the manager. With loadFtdiDriver (the configuration's
+    // "SupportFTDIDevices") it loads the FTDI driver; a driver that is not installed is logged and leaves the
+    // manager without one. Null when the event manager cannot start.
+    static Manager* Create(ProviderKeyFunction createProviderKey, std::uint32_t providerMode,
+                           bool loadFtdiDriver = false);
 
     // Writes each provider's settings to its key, cleans it up and deletes it, then stops the event manager.
     ~Manager() override;
 
     Core::EventManager& GetEventManager() const { return *eventManager; }
+    // The FTDI driver, or null when it was not asked for or is not installed.
+    Platform::Ftdi::Driver* GetFtdiDriver() const { return ftdiDriver.get(); }
     Core::Concurrency::CriticalSection& GetLock() const { return lock; }
 
     // Handlers (not owned): false for null or one already registered.
@@ -173,6 +184,7 @@ private:
 
     ProviderKeyFunction createProviderKey;
     Core::EventManager* eventManager = nullptr;
+    std::unique_ptr<Platform::Ftdi::Driver> ftdiDriver;
 
     mutable Core::Concurrency::CriticalSection handlerLock;
     Core::Types::Collections::PtrList<Handler> handlers;

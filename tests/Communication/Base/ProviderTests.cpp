@@ -5,6 +5,7 @@
 #include "Core/RegistryKey.h"
 #include "Core/Types/IntProperty.h"
 #include "Core/Types/StringProperty.h"
+#include "Platform/Ftdi/Driver.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +180,28 @@ TEST_F(Providers, EveryOutcomeIsLoggedAndAFailureDoesNotFailTheManager)
     // The failed provider is cleaned up and deleted too.
     EXPECT_EQ(journal.steps, (std::vector<std::string>{"initialize Broken", "initialize Net", "cleanup Broken",
                                                        "delete Broken", "cleanup Net", "delete Net"}));
+}
+
+// The FTDI driver is loaded only when asked for; when it is not installed (as on the test machines) that is logged
+// and the manager starts without it.
+TEST_F(Providers, TheFtdiDriverIsLoadedOnlyWhenAskedForAndItsAbsenceIsNoFailure)
+{
+    const bool installed = Platform::Ftdi::Driver::Load() != nullptr;
+    for (bool asked : {false, true})
+    {
+        sink.lines.clear();
+        Manager* manager = Manager::Create(&TestProviderKey, 0, asked);
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->GetFtdiDriver() != nullptr, asked && installed);
+        const std::vector<std::string> expected =
+            !asked      ? std::vector<std::string>{}
+            : installed ? std::vector<std::string>{"0 Communication::Base::Manager::Create : Loaded the FTDI driver "
+                                                   "libftd2xx.so"}
+                        : std::vector<std::string>{"0 Communication::Base::Manager::Create : The FTDI driver "
+                                                   "libftd2xx.so is not installed: FTDI devices are not supported"};
+        EXPECT_EQ(sink.lines, expected);
+        delete manager;
+    }
 }
 
 TEST_F(Providers, AModeMakesOnlyItsOwnProviders)
