@@ -1,0 +1,68 @@
+#pragma once
+// What the windows of the user interface need of the application object: its texts, its communication manager, the
+// graphics it starts for the main window and the presentation file beside the program. The application shell lies
+// above the UI library, which never includes it: the shell installs itself here at start-up and removes itself at
+// shut-down.
+
+#include "Core/Types/String.h"
+#include "Core/Windows/WindowHandle.h"
+
+#include <memory>
+
+namespace Communication::Base
+{
+class Manager;
+}
+namespace Core::Windows::Direct3D11
+{
+class Adapter;
+}
+namespace Model::Base
+{
+class Project;
+}
+
+namespace UI::Support
+{
+
+// Requests that reach the main window through the application object: a second instance of the program asking for
+// the window or for a file to be opened, and the application's own close request.
+class ApplicationHandler
+{
+public:
+    virtual ~ApplicationHandler() = default;
+    virtual void Activate() = 0;
+    virtual void OpenFile(const Core::Types::String& path) = 0;
+    virtual void Close() = 0;
+};
+
+class ApplicationServices
+{
+public:
+    virtual ~ApplicationServices() = default;
+
+    // The phrase in the user's language, else in English; null when neither has it.
+    virtual Core::Types::String Translate(const Core::Types::String& section,
+                                          const Core::Types::String& phrase) const = 0;
+    // The communication manager the project follows.
+    virtual Communication::Base::Manager* GetCommunicationManager() const = 0;
+
+    // Starts the graphics for the main window (shows nothing itself); false when the graphics cannot start.
+    virtual bool InitializeGx(Core::Windows::WindowHandle window) = 0;
+    // Releases what InitializeGx started; nothing when it stands no longer.
+    virtual void FinalizeGx() = 0;
+    // The graphics adapter the windows draw with; null before InitializeGx or after FinalizeGx.
+    virtual Core::Windows::Direct3D11::Adapter* GetGraphicsAdapter() const = 0;
+
+    // The project of the presentation file beside the program; null when there is none or it cannot be read.
+    virtual std::unique_ptr<Model::Base::Project> LoadPresentationFile() = 0;
+
+    // Where the application's requests to the main window go (null: nowhere).
+    virtual void SetApplicationHandler(ApplicationHandler* handler) = 0;
+
+    // The installed services; null before the application object stands.
+    static ApplicationServices* Get();
+    static void Install(ApplicationServices* services);
+};
+
+} // namespace UI::Support

@@ -1,0 +1,252 @@
+#include "UI/Windows/PresentationWindow.h"
+
+#include "Core/EmbeddedFiles.h"
+#include "Core/Imaging/Image.h"
+#include "Core/Log.h"
+#include "Core/Types/Ref.h"
+#include "Core/Windows/Dialogs/FileRequest.h"
+#include "Core/Windows/Direct3D11/Adapter.h"
+#include "Core/Windows/GxWindow.h"
+#include "Core/Windows/MessageLoop.h"
+#include "Model/Base/Project.h"
+#include "Model/Base/ProjectDeserializationContext.h"
+#include "Platform/Gpu/SwapChain.h"
+#include "Platform/Gpu/Texture.h"
+#include "Platform/Windowing/Dialogs.h"
+#include "Platform/Windowing/MessageWindow.h"
+#include "Platform/Windowing/Window.h"
+
+#include <algorithm>
+
+namespace UI::Windows
+{
+
+using Core::Types::String;
+using Core::Windows::WindowHandle;
+namespace Native = Platform::Windowing;
+
+namespace
+{
+
+const char16_t* const OpenProjectSource = u"UI::Windows::PresentationWindow::OpenProject";
+const char16_t* const CreateSource = u"UI::Windows::PresentationWindow::OnCreate";
+
+// What the view area shows until the simulator view stands: a surface of the graphics adapter, cleared to the
+// colour of an empty venue and presented on every frame of the view thread.
+class ViewSurface : public Core::Windows::GxWindow
+{
+public:
+    explicit ViewSurface(Core::Windows::Direct3D11::Adapter* adapter) : GxWindow(adapter, false) {}
+
+    void OnTick() override
+    {
+        Core::Windows::Direct3D11::Adapter* adapter = GetAdapter();
+        Platform::Gpu::RenderTargetView* target = GetRenderTargetView();
+        if (adapter == nullptr || target == nullptr || GetSwapChain() == nullptr)
+            return;
+        // Linear values: the surface is sRGB, so this shows as a dark blue-grey.
+        const float colour[4] = {0.012f, 0.015f, 0.022f, 1.0f};
+        if (adapter->HandleError(Platform::Gpu::ClearRenderTarget(*target, colour)) == Platform::Gpu::Success)
+            adapter->HandleError(GetSwapChain()->Present());
+    }
+};
+
+// The icon of the program as the desktop shows it: the picture's pixels, 0xAARRGGBB, as they are.
+void SetProgramIcon(Native::WindowHandle window)
+{
+    const Core::EmbeddedFiles::Record* file = Core::EmbeddedFiles::Find(PresentationWindow::IconName);
+    if (file == nullptr || file->size > 0xFFFFFFFFu)
+        return;
+    Core::Types::Ref<Core::Imaging::Image> image(Core::Imaging::Image::Decode(
+        static_cast<const std::uint8_t*>(file->data), static_cast<std::uint32_t>(file->size), true));
+    if (!image)
+        return;
+    auto icon = std::make_shared<Native::WindowIcon>();
+    icon->width = static_cast<int>(image->GetWidth());
+    icon->height = static_cast<int>(image->GetHeight());
+    const std::uint32_t* pixels = image->GetPixels();
+    icon->pixels.assign(pixels, pixels + std::size_t(image->GetWidth()) * image->GetHeight());
+    Native::SetWindowIcon(window, icon);
+}
+
+} // namespace
+
+PresentationWindow::PresentationWindow(const String& projectPath)
+    : services(UI::Support::ApplicationServices::Get()), commandLineProject(projectPath)
+{
+    layout.SetSpacing(0);
+}
+
+PresentationWindow::~PresentationWindow() = default;
+
+bool PresentationWindow::Create(int showMode, const String& projectPath)
+{
+    auto* window = new PresentationWindow(projectPath);
+    bool creationReached = false;
+    window->creationReached = &creationReached;
+    if (!window->Window::Create(WindowHandle(), String(u""), 0, Native::DefaultPosition, Native::DefaultPosition,
+                                DefaultWidth, DefaultHeight))
+    {
+        // The window object is gone. Once OnCreate ran, the destruction has posted the quit message; before it, no
+        // window ever existed and nothing else would end the main loop.
+        if (!creationReached)
+            Native::PostQuitMessage(ExitFailure);
+        return false;
+    }
+    window->creationReached = nullptr;
+
+    String title = window->project->ProjectName.Get();
+    if (title.IsEmpty() && window->project->GetFile())
+        title = window->project->GetFile()->GetPath();
+    WindowHandle(window->handle).SetText(title);
+    window->services->SetApplicationHandler(window);
+    Native::ShowWindow(window->handle, showMode == 0 ? Native::ShowCommands::Show : showMode);
+    return true;
+}
+
+String PresentationWindow::Translate(const char16_t* section, const char16_t* phrase) const
+{
+    return services != nullptr ? services->Translate(String(section), String(phrase)) : String();
+}
+
+void PresentationWindow::ShowError(const String& caption, const String& text)
+{
+    Core::Windows::ShowMessageBox(WindowHandle(), text, caption,
+                                  Native::MessageBoxTypes::Ok | Native::MessageBoxTypes::IconError);
+}
+
+bool PresentationWindow::OnCreate(WindowHandle&)
+{
+    // Handled: the result decides whether the window is made.
+    if (creationReached != nullptr)
+        *creationReached = true;
+    exitCode = ExitFailure;
+    if (services == nullptr)
+        return false;
+
+    SetProgramIcon(handle);
+
+    if (!services->InitializeGx(WindowHandle(handle)))
+    {
+        ShowError(Translate(u"Application", u"StartupErrorTitle"),
+                  Translate(u"Application", u"StartupGraphicsErrorMessage"));
+        return false;
+    }
+
+    viewThread.reset(Core::WindowThread::CreateFrameThread(String(u"Simulator views")));
+    if (!viewThread)
+    {
+        Core::Log(Core::LogError, String(CreateSource), String(u"The view thread could not be started"));
+        return false;
+    }
+
+    exitCode = ExitSuccess;
+    project = OpenProject();
+    if (!project)
+        return false;
+    exitCode = ExitFailure;
+    if (project->SimulatorViews.GetCount() == 0 || project->SimulatorViews[0] == nullptr)
+    {
+        const String path = project->GetFile() ? project->GetFile()->GetPath() : String(u"");
+        Core::Log(Core::LogError, String(OpenProjectSource),
+                  String(u"The project {0} has no view to show").Format(path));
+        ShowError(Translate(u"MainWindow", u"ProjectErrorTitle"),
+                  Translate(u"MainWindow", u"ProjectWithoutViewMessage").Format(path));
+        return false;
+    }
+
+    auto* surface = new ViewSurface(services->GetGraphicsAdapter());
+    if (!surface->CreateOnThread(viewThread.get(), WindowHandle(handle), String(u""),
+                                 Core::Windows::WindowFlags::Child, 0, 0, 1, 1))
+    {
+        Core::Log(Core::LogError, String(CreateSource), String(u"The view could not be created"));
+        return false;
+    }
+    view = surface;
+    layout.AddWindow(WindowHandle(view->handle), {0, 0}, {1, 1});
+    exitCode = ExitSuccess;
+    return true;
+}
+
+std::unique_ptr<Model::Base::Project> PresentationWindow::OpenProject()
+{
+    if (!commandLineProject.IsEmpty())
+        return LoadProject(commandLineProject);
+    if (std::unique_ptr<Model::Base::Project> presentation = services->LoadPresentationFile())
+        return presentation;
+
+    String filter(u"{0} (*.k4p;*.bin)#*.k4p;*.bin#");
+    filter.Format(Translate(u"FileTypes", u"QuorvexProjectFiles"));
+    String path(u"");
+    if (!Core::Windows::Dialogs::FileRequest::Open(WindowHandle(handle), Translate(u"MainWindow", u"OpenProject"),
+                                                   filter, path))
+        return nullptr;
+    return LoadProject(path);
+}
+
+std::unique_ptr<Model::Base::Project> PresentationWindow::LoadProject(const String& path)
+{
+    Model::Base::ProjectDeserializationContext context;
+    context.SetCommunicationManager(services->GetCommunicationManager());
+    std::int32_t error = 0;
+    // A damaged project is never replaced by the editing program's backup file.
+    std::unique_ptr<Model::Base::Project> loaded =
+        Model::Base::Project::Load(context, path, [] { return false; }, &error);
+    if (loaded)
+        return loaded;
+    exitCode = ExitFailure;
+    Core::Log(Core::LogError, String(OpenProjectSource),
+              String(u"The project {0} could not be opened (error {1})").Format(path).Format(error));
+    ShowError(Translate(u"MainWindow", u"ProjectErrorTitle"),
+              Translate(u"MainWindow", u"ProjectLoadErrorMessage").Format(path).Format(error));
+    return nullptr;
+}
+
+void PresentationWindow::OnSize(WindowHandle&, int width, int height)
+{
+    Relayout(width, height);
+}
+
+void PresentationWindow::Relayout(int width, int height)
+{
+    const Core::Windows::Placement placement = GetPlacement();
+    layout.SetMargin(placement.State == 0 ? Margin : 0);
+    layout.Arrange(WindowHandle(handle), 0, 0, width, height);
+}
+
+void PresentationWindow::OnDestroy(WindowHandle& window)
+{
+    // The view goes on its own thread, before that thread stops.
+    if (view != nullptr)
+    {
+        view->Destroy();
+        view = nullptr;
+    }
+    project.reset();
+    viewThread.reset();
+    if (services != nullptr)
+    {
+        services->FinalizeGx();
+        // The application object must not reach a window that is gone.
+        services->SetApplicationHandler(nullptr);
+    }
+    Native::PostQuitMessage(exitCode);
+    Window::OnDestroy(window);
+}
+
+void PresentationWindow::Activate()
+{
+    if (handle == Native::NoWindow)
+        return;
+    Native::SetWindowPos(handle, 0, 0, 0, 0, Native::PositionFlags::NoMove | Native::PositionFlags::NoSize);
+    Native::SetFocus(handle);
+}
+
+void PresentationWindow::OpenFile(const String&) {}
+
+void PresentationWindow::Close()
+{
+    Destroy();
+}
+
+} // namespace UI::Windows

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Core/Types/String.h"
+#include "Core/WindowThread.h"
+#include "Core/Windows/Layout.h"
+#include "Core/Windows/Window.h"
+#include "UI/Support/ApplicationServices.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Core::Windows
+{
+class GxWindow;
+}
+namespace Model::Base
+{
+class Project;
+}
+
+namespace UI::Windows
+{
+
+// The one top-level window of the program: the program lives exactly as long as it does. Made once the start-up
+// services stand, it starts the graphics, opens the project and shows it; when it goes, it tears the project and
+// the graphics down and posts the quit message that ends the main loop, with the program's exit code.
+//
+// Until the simulator view stands, the view area holds a GPU surface made on the "Simulator views" thread, which is
+// cleared and presented every frame, inside the main layout's margin.
+class PresentationWindow : public Core::Windows::Window, public UI::Support::ApplicationHandler
+{
+public:
+    // Exit codes of the program as the main window ends it.
+    static constexpr int ExitSuccess = 0;
+    static constexpr int ExitFailure = 1;
+
+    static constexpr int DefaultWidth = 1024;
+    static constexpr int DefaultHeight = 768;
+    // Margin of the main layout around the view, in 96-DPI pixels; none when maximised or full screen.
+    static constexpr int Margin = 12;
+    // The program's icon (resource icon 101), in the embedded file table.
+    static constexpr const char* IconName = "Program/Icon101.png";
+
+    // Makes and shows the main window (the show command, or Show for 0) for the project named on the command line
+    // (empty: none). False when there is no window; the main loop still ends, by the quit message the window's
+    // destruction posts or, when the window could not even be made, by one posted here (exit code ExitFailure).
+    static bool Create(int showMode, const Core::Types::String& projectPath);
+
+    // Sets the icon, starts the graphics (a box when they cannot start), starts the view thread, opens the project
+    // and makes the view surface; false at the first step that fails.
+    bool OnCreate(Core::Windows::WindowHandle& window) override;
+    void OnSize(Core::Windows::WindowHandle& window, int width, int height) override;
+    // Destroys the view, deletes the project, stops the view thread, releases the graphics and posts the quit
+    // message with the exit code.
+    void OnDestroy(Core::Windows::WindowHandle& window) override;
+
+    // The project named on the command line, else the presentation file beside the program, else one the user
+    // picks in the open dialog. Null when none opens: a file that does not load is reported in a box and logged
+    // and sets the exit code to ExitFailure; cancelling the dialog leaves ExitSuccess.
+    std::unique_ptr<Model::Base::Project> OpenProject();
+    // Arranges the main layout over the client area: margin 12, 0 when the window is maximised or full screen.
+    void Relayout(int width, int height);
+
+    // Requests of the application: the window comes to the front; a file to open is ignored (the open project
+    // stays); closing destroys the window, which ends the program.
+    void Activate() override;
+    void OpenFile(const Core::Types::String& path) override;
+    void Close() override;
+
+    Model::Base::Project* GetProject() const { return project.get(); }
+    Core::Windows::GxWindow* GetView() const { return view; }
+    Core::WindowThread* GetViewThread() const { return viewThread.get(); }
+    const Core::Windows::BoxLayout& GetLayout() const { return layout; }
+    int GetExitCode() const { return exitCode; }
+
+    ~PresentationWindow() override;
+
+private:
+    explicit PresentationWindow(const Core::Types::String& projectPath);
+
+    // Loads a project file with a fresh context and no backup recovery; a failure is shown, logged and ends the
+    // program with ExitFailure.
+    std::unique_ptr<Model::Base::Project> LoadProject(const Core::Types::String& path);
+    // A box owned by nobody, with an error icon; counted as a modal interaction.
+    void ShowError(const Core::Types::String& caption, const Core::Types::String& text);
+    Core::Types::String Translate(const char16_t* section, const char16_t* phrase) const;
+
+    UI::Support::ApplicationServices* services;
+    Core::Types::String commandLineProject;
+    std::unique_ptr<Model::Base::Project> project;
+    Core::Windows::BoxLayout layout{1, Margin};
+    std::unique_ptr<Core::WindowThread> viewThread;
+    Core::Windows::GxWindow* view = nullptr; // lives on the view thread; deleted with its native window
+    int exitCode = ExitSuccess;
+    bool* creationReached = nullptr; // Create's flag: OnCreate ran, so the destruction ends the main loop
+};
+
+} // namespace UI::Windows

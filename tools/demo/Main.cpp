@@ -1,0 +1,55 @@
+// showdeck-demo FILE: writes the demo presentation file, a small venue in the current project form: its name, two
+// numbered universes and the three views a venue opens with (a live view from the front first, then the plan and
+// the side). Exits 0 when the file was written.
+
+#include "testfiles/ProjectFileWriter.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: showdeck-demo FILE\n");
+        return 2;
+    }
+    TestFiles::ProjectFileRecord record;
+    record.projectName = "Showdeck demo";
+    record.projectLocation = "Main stage";
+    record.headerText = "Showdeck demo";
+    const char* const universes[] = {"Stage", "Front of house"};
+    for (int index = 0; index < 2; ++index)
+    {
+        TestFiles::UniverseRecord universe;
+        universe.identifier = "5D0E0000-0000-4000-8000-00000000000" + std::to_string(index + 1);
+        universe.name = universes[index];
+        universe.patchBase = index + 1;
+        record.universes.push_back(universe);
+    }
+    const struct
+    {
+        std::int32_t type; // 2 live, 0 wireframe
+        TestFiles::Matrix camera;
+    } views[] = {
+        {2, TestFiles::TranslationMatrix(0, 1.7f, 20)},
+        {0, {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 20, 0, 1}},
+        {0, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 20, 1.7f, 0, 1}},
+    };
+    std::int32_t number = 1;
+    for (const auto& view : views)
+    {
+        TestFiles::SimulatorViewRecord record_view;
+        record_view.number = number++;
+        record_view.type = view.type;
+        record_view.cameras.front().identifier = "5D0E0000-0000-4000-8000-0000000001" + std::to_string(number) + "0";
+        record_view.cameras.front().transformation = view.camera;
+        record.simulatorViews.push_back(record_view);
+    }
+    if (!TestFiles::WriteFile(argv[1], TestFiles::ProjectFile(record)))
+    {
+        std::fprintf(stderr, "showdeck-demo: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
