@@ -1,0 +1,582 @@
+// The whole program run in this process: start-up, the main window with its project, the main loop and the
+// shut-down, on the headless display, with the dialogs answered by hooks and the GPU on Mesa's CPU rasteriser. A
+// watcher thread waits for the main window, notes what it shows and asks it to close, as a user would.
+
+#include "Application/Configuration.h"
+#include "Application/Showdeck.h"
+#include "Core/Concurrency/WorkerThread.h"
+#include "Core/Imaging/Video/WMFVideoFramework.h"
+#include "Core/Log.h"
+#include "Core/Types/Expression.h"
+#include "Core/Windows/Direct3D11/Adapter.h"
+#include "Core/Windows/Window.h"
+#include "Platform/Windowing/Dialogs.h"
+#include "Platform/Windowing/MessageWindow.h"
+#include "Platform/Windowing/Window.h"
+#include "UI/Support/ApplicationServices.h"
+#include "UI/Windows/PresentationWindow.h"
+
+#include "Support/GpuTestDevice.h"
+#include "Support/TemporaryFolder.h"
+#include "testfiles/ProjectFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Application::Showdeck;
+using Application::StartupStep;
+using Core::Types::String;
+namespace Native = Platform::Windowing;
+
+// ---- The command line ----
+
+TEST(CommandLine, WordsAreReadExactlyAndTheLastProjectWins)
+{
+    struct Case
+    {
+        std::vector<const char*> words;
+        const char* folder;  // null: not given
+        const char* project; // null: none
+        bool mostRecent;
+    };
+    const Case cases[] = {
+        {{}, nullptr, nullptr, false},
+        {{"/shows/Arena.k4p"}, nullptr, "/shows/Arena.k4p", false},
+        {{"/shows/My Show.k4p"}, nullptr, "/shows/My Show.k4p", false}, // one word, blank and all
+        {{"/shows/My", "Show.k4p"}, nullptr, "Show.k4p", false},      // two words: the second wins
+        {{"-applicationDirectory", "/opt/media", "a.k4p"}, "/opt/media", "a.k4p", false},
+        {{"-applicationDirectory", "/one", "-applicationDirectory", "/two"}, "/two", nullptr, false},
+        {{"a.k4p", "-applicationDirectory"}, nullptr, "a.k4p", false}, // last word: no folder
+        {{"-applicationDirectory", ""}, "", nullptr, false},           // given, even empty
+        {{"-APPLICATIONDIRECTORY", "/opt"}, nullptr, "/opt", false},   // another case is a project path
+        {{"-runTests"}, nullptr, nullptr, false},
+        {{"-mru"}, nullptr, nullptr, true},
+        {{"-mru", "b.bin", "-runTests"}, nullptr, "b.bin", true},
+        {{"-applicationDirectory", "-mru"}, "-mru", nullptr, false}, // the folder is taken as it is
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<String> words;
+        std::string shown;
+        for (const char* word : c.words)
+        {
+            words.push_back(String::FromUtf8(word));
+            shown += std::string("[") + word + "]";
+        }
+        const Application::CommandLine line = Application::ParseCommandLine(words);
+        EXPECT_EQ(line.applicationFolder.IsNotNull(), c.folder != nullptr) << shown;
+        if (c.folder != nullptr)
+        {
+            EXPECT_EQ(line.applicationFolder.ToUtf8String(), c.folder) << shown;
+        }
+        EXPECT_EQ(line.projectPath.IsNotNull(), c.project != nullptr) << shown;
+        if (c.project != nullptr)
+        {
+            EXPECT_EQ(line.projectPath.ToUtf8String(), c.project) << shown;
+        }
+        EXPECT_EQ(line.mostRecentProject, c.mostRecent) << shown;
+    }
+}
+
+TEST(PresentationFile, IsTheWholeProgramPathWithBinAdded)
+{
+    const std::string longFolder = "/" + std::string(300, 'f');
+    const struct
+    {
+        std::string program;
+        std::string file; // empty: none
+    } cases[] = {
+        {"/opt/showdeck/showdeck", "/opt/showdeck/showdeck.bin"},
+        {"/a.b/showdeck", "/a.b/showdeck.bin"}, // a dot in a folder is no extension
+        {"/opt/Show.exe", "/opt/Show.exe.bin"},
+        {"showdeck", "showdeck.bin"},
+        {longFolder + "/showdeck", longFolder + "/showdeck.bin"}, // no cut at 260 characters
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const String file = Showdeck::GetPresentationFilePath(String::FromUtf8(c.program));
+        EXPECT_EQ(file.IsEmpty() ? std::string() : file.ToUtf8String(), c.file) << c.program;
+    }
+}
+
+// ---- The program ----
+
+// Every log line, as "level source : message".
+struct Recorder : Core::LogSink
+{
+    void Write(std::uint32_t level, String source, String message) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        lines.push_back(std::to_string(level) + " " + source.ToUtf8String() + " : " + message.ToUtf8String());
+    }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return lines;
+    }
+    std::mutex lock;
+    std::vector<std::string> lines;
+};
+
+// What the main window showed before the watcher closed it.
+struct Shown
+{
+    bool window = false;
+    std::string title;
+    Native::Rect client;
+    Native::Rect view; // in the main window's client coordinates
+    bool icon = false;
+};
+
+class Program : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(folder.Path().empty());
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        Native::SetMessageBoxHook([this](const Native::MessageBoxRequest& request) {
+            std::lock_guard<std::mutex> hold(lock);
+            boxes.push_back(request.caption + " | " + request.text);
+            return Native::DialogResults::Ok;
+        });
+        Native::SetFileDialogHook([this](Native::FileDialogRequest& request, bool) {
+            std::lock_guard<std::mutex> hold(lock);
+            dialogs.push_back(request.title);
+            if (chosen.empty())
+                return false;
+            request.path = chosen;
+            return true;
+        });
+        environment.useDisplay = false;
+        environment.programPath = String::FromUtf8(folder / "showdeck");
+        environment.createAdapter = [this]() -> Core::Windows::Direct3D11::Adapter* {
+            adapterAsked = true;
+            auto device = TestSupport::CreateGpuTestDevice();
+            return device ? new Core::Windows::Direct3D11::Adapter(std::move(device)) : nullptr;
+        };
+    }
+    void TearDown() override
+    {
+        Native::SetMessageBoxHook(nullptr);
+        Native::SetFileDialogHook(nullptr);
+        Showdeck::SetEnvironment(Showdeck::Environment());
+        Core::SetLogEnabled(false);
+        Core::SetLogSink(nullptr);
+    }
+
+    // Writes a project file of the current form with the name and, unless told otherwise, one live view.
+    std::string WriteProject(const std::string& name, const std::string& projectName, bool withView = true)
+    {
+        TestFiles::ProjectFileRecord record;
+        record.projectName = projectName;
+        if (withView)
+        {
+            TestFiles::SimulatorViewRecord view;
+            view.type = 2;
+            record.simulatorViews.push_back(view);
+        }
+        const std::string path = folder / name;
+        EXPECT_TRUE(TestFiles::WriteFile(path, TestFiles::ProjectFile(record)));
+        return path;
+    }
+    std::string WriteDamaged(const std::string& name)
+    {
+        const std::string path = folder / name;
+        EXPECT_TRUE(TestFiles::WriteFile(path, TestFiles::Bytes{'n', 'o', ' ', 'p', 'r', 'o', 'j', 'e', 'c', 't'}));
+        return path;
+    }
+
+    // Runs the program with the words; the watcher closes the main window once it shows its view.
+    int Run(const std::vector<std::string>& words = {})
+    {
+        Showdeck::SetEnvironment(environment);
+        Core::SetLogSink(&recorder);
+        Core::SetLogEnabled(true);
+        std::vector<String> arguments;
+        for (const std::string& word : words)
+            arguments.push_back(String::FromUtf8(word));
+        std::atomic<bool> done{false};
+        std::thread watcher([&] { Watch(done); });
+        const int code = Application::RunProgram(arguments, 0);
+        done = true;
+        watcher.join();
+        return code;
+    }
+
+    void Watch(std::atomic<bool>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done && std::chrono::steady_clock::now() < deadline)
+        {
+            for (Native::WindowHandle window : Native::GetTopLevelWindows())
+            {
+                if (!Native::IsWindowVisible(window))
+                    continue;
+                const std::vector<Native::WindowHandle> children = Native::GetChildren(window);
+                if (children.empty() || Native::GetClientRect(children.front()).Width() <= 1)
+                    continue;
+                shown.window = true;
+                shown.title = Native::GetWindowText(window);
+                shown.client = Native::GetClientRect(window);
+                Native::Rect view = Native::GetWindowRect(children.front());
+                int x = 0, y = 0;
+                Native::ClientToScreen(window, x, y);
+                shown.view = Native::Rect{view.left - x, view.top - y, view.right - x, view.bottom - y};
+                shown.icon = Native::GetWindowIcon(window) != nullptr;
+                // The close request of the window's frame.
+                Native::PostMessage(window, Native::Messages::Close, 0, 0);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    // The level-0 lines of the application object, without their source.
+    std::vector<std::string> Steps()
+    {
+        std::vector<std::string> steps;
+        for (const std::string& line : recorder.Lines())
+        {
+            const std::string prefix = "0 Application::Showdeck::";
+            if (line.compare(0, prefix.size(), prefix) == 0)
+                steps.push_back(line.substr(line.find(" : ") + 3));
+        }
+        return steps;
+    }
+    std::vector<std::string> Boxes()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return boxes;
+    }
+    std::vector<std::string> Dialogs()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return dialogs;
+    }
+    bool Logged(const std::string& text)
+    {
+        for (const std::string& line : recorder.Lines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    // The rasteriser warning comes on every machine without a GPU; the tests look at the other boxes.
+    std::vector<std::string> BoxesBesidesTheWarning()
+    {
+        std::vector<std::string> result;
+        for (const std::string& box : Boxes())
+            if (box.rfind("Startup warning | ", 0) != 0)
+                result.push_back(box);
+        return result;
+    }
+
+    TestSupport::TemporaryFolder folder;
+    Showdeck::Environment environment;
+    Recorder recorder;
+    std::mutex lock;
+    std::vector<std::string> boxes;
+    std::vector<std::string> dialogs;
+    std::string chosen; // what the open dialog answers; empty: cancel
+    std::atomic<bool> adapterAsked{false};
+    Shown shown;
+};
+
+#define GPU_OR_SKIP()                                                                                                  \
+    if (!TestSupport::CreateGpuTestDevice())                                                                           \
+    GTEST_SKIP() << "no EGL display or OpenGL 4.5 context could be opened (Mesa with llvmpipe is needed)"
+
+TEST_F(Program, StartsAndShutsDownInOrder)
+{
+    GPU_OR_SKIP();
+    WriteProject("showdeck.bin", "Arena");
+    ASSERT_EQ(Run(), 0);
+    const std::vector<std::string> steps = Steps();
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps[0].rfind("Started ", 0), 0u) << steps[0];
+    EXPECT_NE(steps[0].find(" worker threads"), std::string::npos) << steps[0];
+    std::vector<std::string> rest(steps.begin() + 1, steps.end());
+    ASSERT_GE(rest.size(), 9u);
+    EXPECT_EQ(rest[8].rfind("Running on ", 0), 0u) << rest[8];
+    rest[8] = "Running on";
+    EXPECT_EQ(rest, (std::vector<std::string>{"Application object created", "Translator created", "Locale read",
+                                              "Configuration created", "Networking started", "Video framework started",
+                                              "Communication manager created", "Start-up complete", "Running on",
+                                              "Graphics released", "Communication manager deleted",
+                                              "Video framework shut down", "Configuration deleted",
+                                              "Translator deleted", "Application object deleted",
+                                              "Worker pool stopped"}));
+    // The graphics adapter is recorded, and a software rasteriser is named in a warning, once.
+    String recorded;
+    EXPECT_TRUE(Application::Configuration::CreateSettingsKey().ReadString(String(u"StartupGPU"), recorded));
+    EXPECT_FALSE(recorded.IsEmpty());
+    int warnings = 0;
+    for (const std::string& box : Boxes())
+        warnings += box.rfind("Startup warning | Using the software renderer ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(warnings, recorded.ToUtf8String().find("llvmpipe") != std::string::npos ? 1 : 0);
+    EXPECT_EQ(BoxesBesidesTheWarning(), std::vector<std::string>{});
+    // Nothing is left running.
+    EXPECT_EQ(Core::Concurrency::GetWorkerPoolState().workers, 0u);
+    EXPECT_EQ(Showdeck::GetApplication(), nullptr);
+    EXPECT_EQ(UI::Support::ApplicationServices::Get(), nullptr);
+    EXPECT_EQ(Core::Imaging::Video::WMFVideoFramework::NotificationWindow.load(), Native::NoWindow);
+    EXPECT_FALSE(Core::IsLogEnabled());
+}
+
+// Every step that fails shows its box, ends the start with exit code 1 and leaves nothing running.
+TEST_F(Program, AFailingStepShowsItsBoxAndExitsWithAFailure)
+{
+    const struct
+    {
+        StartupStep step;
+        const char* box;
+        const char* lastStep; // the last level-0 line of the start-up before the failure
+    } cases[] = {
+        {StartupStep::Translator, "Startup error | Could not initialize translation support",
+         "Application object created"},
+        {StartupStep::Configuration, "Startup error | Failed to access configuration.", "Locale read"},
+        {StartupStep::Networking, "Startup error | Failed to initialize networking.", "Configuration created"},
+        {StartupStep::VideoFramework, "Startup error | Failed to initialize the video framework.",
+         "Networking started"},
+        {StartupStep::CommunicationManager, "Startup error | Failed to initialize external connectivity.",
+         "Video framework started"},
+        {StartupStep::Graphics,
+         "Startup error | Quorvex is unable to start due to limitations in your video card and/or its drivers.",
+         "Start-up complete"},
+    };
+    WriteProject("showdeck.bin", "Arena");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.box);
+        boxes.clear();
+        recorder.lines.clear();
+        environment.fault = [&c](StartupStep step) { return step == c.step; };
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(BoxesBesidesTheWarning(), std::vector<std::string>{c.box});
+        const std::vector<std::string> steps = Steps();
+        std::vector<std::string> started;
+        for (const std::string& step : steps)
+        {
+            started.push_back(step);
+            if (step == c.lastStep)
+                break;
+        }
+        ASSERT_FALSE(started.empty());
+        EXPECT_EQ(started.back(), c.lastStep);
+        // Torn down to the last, and the main window never appeared (the graphics box comes before it).
+        EXPECT_EQ(steps.back(), "Worker pool stopped");
+        EXPECT_FALSE(shown.window);
+        EXPECT_EQ(Showdeck::GetApplication(), nullptr);
+        EXPECT_EQ(Core::Concurrency::GetWorkerPoolState().workers, 0u);
+        EXPECT_EQ(Core::Imaging::Video::WMFVideoFramework::NotificationWindow.load(), Native::NoWindow);
+        EXPECT_EQ(Core::Windows::ModalDepth.load(), 0);
+    }
+}
+
+TEST_F(Program, ThePresentationFileOpensWithoutADialogInTheMainWindowsFrame)
+{
+    GPU_OR_SKIP();
+    WriteProject("showdeck.bin", "Arena");
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{});
+    ASSERT_TRUE(shown.window);
+    EXPECT_EQ(shown.title, "Arena");
+    EXPECT_TRUE(shown.icon);
+    // The view fills the client area inside a 12-pixel margin.
+    EXPECT_EQ(shown.view.left, 12);
+    EXPECT_EQ(shown.view.top, 12);
+    EXPECT_EQ(shown.client.Width() - shown.view.right, 12);
+    EXPECT_EQ(shown.client.Height() - shown.view.bottom, 12);
+}
+
+TEST_F(Program, WithoutAPresentationFileTheUserPicksTheProject)
+{
+    GPU_OR_SKIP();
+    const struct
+    {
+        const char* what;
+        bool presentationFile; // a damaged one beside the program
+        bool pick;             // the user picks a good project, else cancels
+        int exitCode;
+        const char* title;
+    } cases[] = {
+        {"none, cancelled", false, false, 0, nullptr},
+        {"none, picked", false, true, 0, "Picked"},
+        {"unreadable, picked", true, true, 0, "Picked"},
+        {"unreadable, cancelled", true, false, 0, nullptr},
+    };
+    const std::string picked = WriteProject("picked.k4p", "Picked");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder / "showdeck.bin");
+        if (c.presentationFile)
+            WriteDamaged("showdeck.bin");
+        chosen = c.pick ? picked : "";
+        dialogs.clear();
+        boxes.clear();
+        recorder.lines.clear();
+        shown = Shown();
+        EXPECT_EQ(Run(), c.exitCode);
+        EXPECT_EQ(Dialogs(), std::vector<std::string>{"Open Project"});
+        EXPECT_EQ(BoxesBesidesTheWarning(), std::vector<std::string>{}) << "cancelling ends without a message";
+        EXPECT_EQ(shown.window, c.title != nullptr);
+        if (c.title != nullptr)
+        {
+            EXPECT_EQ(shown.title, c.title);
+        }
+        EXPECT_EQ(Logged("could not be read (error 3)"), c.presentationFile);
+    }
+}
+
+TEST_F(Program, ThePresentationFileIsFoundInAFolderWithADotInItsName)
+{
+    GPU_OR_SKIP();
+    std::filesystem::create_directories(folder / "show.d");
+    WriteProject("show.d/showdeck.bin", "Dotted");
+    WriteProject("show.bin", "Wrong");
+    environment.programPath = String::FromUtf8(folder / "show.d/showdeck");
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{});
+    EXPECT_EQ(shown.title, "Dotted");
+}
+
+TEST_F(Program, TheProjectOnTheCommandLineComesFirst)
+{
+    GPU_OR_SKIP();
+    WriteProject("showdeck.bin", "Presentation");
+    const std::string named = WriteProject("named.k4p", "Named");
+    // An empty project name: the title is the file's path.
+    const std::string unnamed = WriteProject("unnamed.k4p", "");
+    ASSERT_EQ(Run({named}), 0);
+    EXPECT_EQ(shown.title, "Named");
+    shown = Shown();
+    ASSERT_EQ(Run({"-mru", unnamed}), 0);
+    EXPECT_EQ(shown.title, unnamed);
+    EXPECT_EQ(Dialogs(), std::vector<std::string>{});
+}
+
+// A project that does not open, or that has no view to show, is reported and ends the program with a failure.
+TEST_F(Program, AProjectThatCannotBeShownIsReported)
+{
+    GPU_OR_SKIP();
+    const std::string damaged = WriteDamaged("damaged.k4p");
+    const std::string missing = folder / "missing.k4p";
+    const std::string viewless = WriteProject("viewless.k4p", "Viewless", false);
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> words;
+        std::string picked;
+        std::string box;
+        std::string logged;
+    } cases[] = {
+        {"damaged on the command line", {damaged}, "",
+         "Project error | The project " + damaged + " could not be opened (error 3).", "could not be opened (error 3)"},
+        {"missing on the command line", {missing}, "",
+         "Project error | The project " + missing + " could not be opened (error 1).", "could not be opened (error 1)"},
+        {"damaged, picked", {}, damaged,
+         "Project error | The project " + damaged + " could not be opened (error 3).", "could not be opened (error 3)"},
+        {"without a view", {viewless}, "", "Project error | The project " + viewless + " has no view to show.",
+         "has no view to show"},
+    };
+    WriteProject("showdeck.bin", "Presentation");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder / "showdeck.bin");
+        if (!c.picked.empty())
+            chosen = c.picked;
+        boxes.clear();
+        recorder.lines.clear();
+        shown = Shown();
+        EXPECT_EQ(Run(c.words), 1);
+        EXPECT_EQ(BoxesBesidesTheWarning(), std::vector<std::string>{c.box});
+        EXPECT_TRUE(Logged(c.logged));
+        EXPECT_FALSE(shown.window);
+        EXPECT_EQ(Showdeck::GetApplication(), nullptr);
+    }
+}
+
+// A restart applies what the options saved, and the saved measurement choice overrides the locale's.
+TEST_F(Program, SavedSettingsAndTheLocaleDecideTheUnits)
+{
+    const struct
+    {
+        const char* locale;
+        std::uint32_t measurements; // saved choice; 0: use the computer's settings
+        bool imperial;
+        char16_t decimal;
+    } cases[] = {
+        {"en_US.UTF-8", 0, true, u'.'},  {"en_US.UTF-8", 1, false, u'.'}, {"de_DE.UTF-8", 0, false, u','},
+        {"de_DE.UTF-8", 2, true, u','},  {"C", 0, false, u'.'},
+    };
+    const bool oldImperial = Core::Types::Expression::IsImperial();
+    const char16_t oldDecimal = Core::Types::Expression::DecimalCharacter();
+    environment.fault = [](StartupStep step) { return step == StartupStep::Graphics; };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.locale);
+        setenv("LC_ALL", c.locale, 1);
+        const std::uint8_t saved[4] = {std::uint8_t(c.measurements), 0, 0, 0};
+        ASSERT_TRUE(Application::Configuration::CreateSettingsKey().WriteBinary(String(u"Measurements"), saved, 4));
+        const std::uint8_t invert[4] = {1, 0, 0, 0};
+        ASSERT_TRUE(Application::Configuration::CreateSettingsKey().WriteBinary(String(u"InvertZoom"), invert, 4));
+        Showdeck::SetEnvironment(environment);
+        ASSERT_TRUE(Showdeck::Initialize(String()));
+        EXPECT_EQ(Showdeck::GetApplication()->GetConfiguration()->Measurements.GetValue(),
+                  static_cast<std::int32_t>(c.measurements));
+        EXPECT_EQ(Showdeck::GetApplication()->GetConfiguration()->InvertZoom.GetValue(), 1);
+        EXPECT_EQ(Core::Types::Expression::IsImperial(), c.imperial);
+        EXPECT_EQ(Core::Types::Expression::DecimalCharacter(), c.decimal);
+        Showdeck::Finalize();
+    }
+    unsetenv("LC_ALL");
+    Core::Types::Expression::SetImperial(oldImperial);
+    Core::Types::Expression::SetDecimalCharacter(oldDecimal);
+}
+
+// The application's requests reach the main window while it exists, and nothing after it is gone.
+TEST_F(Program, TheApplicationsCloseRequestEndsTheProgram)
+{
+    GPU_OR_SKIP();
+    WriteProject("showdeck.bin", "Arena");
+    Showdeck::SetEnvironment(environment);
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            for (Native::WindowHandle window : Native::GetTopLevelWindows())
+                if (Native::IsWindowVisible(window))
+                {
+                    // The request goes through the application object, as a second instance's would.
+                    if (Showdeck* showdeck = Showdeck::GetApplication())
+                    {
+                        showdeck->Close();
+                        closed = true;
+                        return;
+                    }
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const int code = Application::RunProgram({}, 0);
+    closer.join();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(code, 0);
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+// showdeck-pictures FOLDER: draws the program's own pictures and writes them as PNG files below FOLDER, at the
+// paths the embedded file table knows them by:
+//   Program/Icon101.png  the program's icon (resource icon 101 of the original), 64 x 64 with alpha: a spotlight
+//                        hanging from a truss, its beam falling onto the stage floor, on a rounded dark tile.
+// Every picture is drawn from shapes with 4 x 4 samples per pixel, so the output is the same on every machine.
+// Run it with resources/ as FOLDER after changing a picture here.
+
+#include "Core/Imaging/Image.h"
+#include "Core/Types/Ref.h"
+#include "Core/Types/String.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace
+{
+
+struct Colour
+{
+    float red = 0, green = 0, blue = 0, alpha = 0;
+};
+
+Colour Mix(const Colour& a, const Colour& b, float t)
+{
+    return Colour{a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t, a.blue + (b.blue - a.blue) * t,
+                  a.alpha + (b.alpha - a.alpha) * t};
+}
+
+Colour Rgb(int red, int green, int blue)
+{
+    return Colour{red / 255.0f, green / 255.0f, blue / 255.0f, 1.0f};
+}
+
+// Whether the point lies inside a rectangle with rounded corners.
+bool InRoundedRectangle(float x, float y, float left, float top, float right, float bottom, float radius)
+{
+    const float cx = std::clamp(x, left + radius, right - radius);
+    const float cy = std::clamp(y, top + radius, bottom - radius);
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius && x >= left && x <= right && y >= top &&
+           y <= bottom;
+}
+
+bool InEllipse(float x, float y, float cx, float cy, float rx, float ry)
+{
+    const float dx = (x - cx) / rx, dy = (y - cy) / ry;
+    return dx * dx + dy * dy <= 1.0f;
+}
+
+// Between the two lines from the top edge (y0, x from a0 to b0) to the bottom edge (y1, x from a1 to b1).
+bool InBeam(float x, float y, float y0, float a0, float b0, float y1, float a1, float b1)
+{
+    if (y < y0 || y > y1)
+        return false;
+    const float t = (y - y0) / (y1 - y0);
+    return x >= a0 + (a1 - a0) * t && x <= b0 + (b1 - b0) * t;
+}
+
+// The icon at one point of its 64 x 64 square.
+Colour Icon(float x, float y)
+{
+    if (!InRoundedRectangle(x, y, 2, 2, 62, 62, 12))
+        return Colour{};
+    // The tile: a night-blue gradient.
+    Colour colour = Mix(Rgb(30, 38, 66), Rgb(10, 13, 26), (y - 2) / 60.0f);
+    // The beam: warm light, strongest at the lens, reaching the floor.
+    if (InBeam(x, y, 19, 21.5f, 27.5f, 51, 23, 53))
+        colour = Mix(colour, Rgb(255, 214, 130), 0.85f - 0.5f * (y - 19) / 32.0f);
+    // The pool of light on the floor.
+    if (InEllipse(x, y, 38, 51, 16, 4.5f))
+        colour = Mix(colour, Rgb(255, 236, 186), 0.9f);
+    // The stage edge.
+    if (y >= 55 && y <= 56.5f && x >= 8 && x <= 56)
+        colour = Rgb(92, 104, 140);
+    // The truss, a bar with its chords.
+    if (y >= 9 && y <= 13 && x >= 8 && x <= 56)
+        colour = (y <= 10 || y >= 12) ? Rgb(190, 196, 210) : Rgb(120, 126, 142);
+    // The fixture: its yoke and head, and the lit lens.
+    if (x >= 23 && x <= 26 && y >= 13 && y <= 16)
+        colour = Rgb(70, 74, 86);
+    if (InRoundedRectangle(x, y, 18, 15, 31, 21, 2.5f))
+        colour = Rgb(46, 48, 58);
+    if (InEllipse(x, y, 24.5f, 20.5f, 4.2f, 1.6f))
+        colour = Rgb(255, 244, 210);
+    return colour;
+}
+
+using Picture = std::function<Colour(float x, float y)>;
+
+// Draws the picture at width x height with 4 x 4 samples per pixel into an image with straight alpha.
+Core::Imaging::Image* Draw(const Picture& picture, std::uint32_t width, std::uint32_t height)
+{
+    Core::Imaging::Image* image = Core::Imaging::Image::Create(width, height, true);
+    if (!image)
+        return nullptr;
+    std::uint32_t* pixels = image->GetPixels();
+    constexpr int Samples = 4;
+    for (std::uint32_t row = 0; row < height; ++row)
+        for (std::uint32_t column = 0; column < width; ++column)
+        {
+            float red = 0, green = 0, blue = 0, alpha = 0;
+            for (int sy = 0; sy < Samples; ++sy)
+                for (int sx = 0; sx < Samples; ++sx)
+                {
+                    const Colour c = picture(float(column) + (sx + 0.5f) / Samples, float(row) + (sy + 0.5f) / Samples);
+                    red += c.red * c.alpha;
+                    green += c.green * c.alpha;
+                    blue += c.blue * c.alpha;
+                    alpha += c.alpha;
+                }
+            auto byte = [](float value) { return std::uint32_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); };
+            const float covered = alpha > 0 ? alpha : 1.0f;
+            pixels[row * width + column] = byte(alpha / (Samples * Samples)) << 24 | byte(red / covered) << 16 |
+                                           byte(green / covered) << 8 | byte(blue / covered);
+        }
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: showdeck-pictures FOLDER\n");
+        return 2;
+    }
+    const std::filesystem::path folder(argv[1]);
+    const struct
+    {
+        const char* name;
+        Picture picture;
+        std::uint32_t width, height;
+    } pictures[] = {
+        {"Program/Icon101.png", Icon, 64, 64},
+    };
+    for (const auto& entry : pictures)
+    {
+        const std::filesystem::path path = folder / entry.name;
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+        Core::Types::Ref<Core::Imaging::Image> image(Draw(entry.picture, entry.width, entry.height));
+        if (!image || !image->Save(Core::Types::String::FromUtf8(path.string())))
+        {
+            std::fprintf(stderr, "showdeck-pictures: cannot write %s\n", path.string().c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
