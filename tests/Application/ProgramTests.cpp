@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -198,9 +199,11 @@ protected:
         return path;
     }
 
-    // Runs the program with the words; the watcher closes the main window once it shows its view.
-    int Run(const std::vector<std::string>& words = {})
+    // Runs the program with the words; the watcher closes the main window once it shows its view, after running
+    // the script (when there is one) on the shown window.
+    int Run(const std::vector<std::string>& words = {}, std::function<void(Native::WindowHandle)> script = nullptr)
     {
+        this->script = std::move(script);
         Showdeck::SetEnvironment(environment);
         Core::SetLogSink(&recorder);
         Core::SetLogEnabled(true);
@@ -235,6 +238,8 @@ protected:
                 Native::ClientToScreen(window, x, y);
                 shown.view = Native::Rect{view.left - x, view.top - y, view.right - x, view.bottom - y};
                 shown.icon = Native::GetWindowIcon(window) != nullptr;
+                if (script)
+                    script(window);
                 // The close request of the window's frame.
                 Native::PostMessage(window, Native::Messages::Close, 0, 0);
                 return;
@@ -292,7 +297,31 @@ protected:
     std::string chosen; // what the open dialog answers; empty: cancel
     std::atomic<bool> adapterAsked{false};
     Shown shown;
+    std::function<void(Native::WindowHandle)> script;
 };
+
+// The view's rectangle in the main window's client coordinates, once the layout has settled on the given margin
+// (or after a while): left, top, right gap and bottom gap.
+std::vector<int> Margins(Native::WindowHandle window, int wanted)
+{
+    std::vector<int> margins;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do
+    {
+        const std::vector<Native::WindowHandle> children = Native::GetChildren(window);
+        if (children.empty())
+            return {};
+        const Native::Rect client = Native::GetClientRect(window);
+        Native::Rect view = Native::GetWindowRect(children.front());
+        int x = 0, y = 0;
+        Native::ClientToScreen(window, x, y);
+        margins = {view.left - x, view.top - y, client.Width() - (view.right - x), client.Height() - (view.bottom - y)};
+        if (margins == std::vector<int>(4, wanted))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return margins;
+}
 
 #define GPU_OR_SKIP()                                                                                                  \
     if (!TestSupport::CreateGpuTestDevice())                                                                           \
@@ -399,6 +428,34 @@ TEST_F(Program, ThePresentationFileOpensWithoutADialogInTheMainWindowsFrame)
     EXPECT_EQ(shown.view.top, 12);
     EXPECT_EQ(shown.client.Width() - shown.view.right, 12);
     EXPECT_EQ(shown.client.Height() - shown.view.bottom, 12);
+}
+
+// The view goes edge to edge when the window is maximised or full screen, and gets its margin back afterwards.
+TEST_F(Program, TheMarginGoesWhenTheWindowFillsTheScreen)
+{
+    GPU_OR_SKIP();
+    WriteProject("showdeck.bin", "Arena");
+    std::vector<std::vector<int>> seen;
+    ASSERT_EQ(Run({}, [&seen](Native::WindowHandle window) {
+                  seen.push_back(Margins(window, 12));
+                  Native::ShowWindow(window, Native::ShowCommands::Maximize);
+                  seen.push_back(Margins(window, 0));
+                  Native::ShowWindow(window, Native::ShowCommands::Restore);
+                  seen.push_back(Margins(window, 12));
+                  // Full screen is switched on the window's own thread, as its action would.
+                  auto fullScreen = [](void* target, void* on) {
+                      if (auto* toolkit = Core::Windows::Window::FromHandle(reinterpret_cast<std::uintptr_t>(target)))
+                          toolkit->SetFullScreen(on != nullptr);
+                  };
+                  Core::Windows::WindowHandle(window).PostCall(fullScreen, reinterpret_cast<void*>(window),
+                                                               reinterpret_cast<void*>(1));
+                  seen.push_back(Margins(window, 0));
+                  Core::Windows::WindowHandle(window).PostCall(fullScreen, reinterpret_cast<void*>(window), nullptr);
+                  seen.push_back(Margins(window, 12));
+              }),
+              0);
+    const std::vector<int> margin(4, 12), none(4, 0);
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{margin, none, margin, none, margin}));
 }
 
 TEST_F(Program, WithoutAPresentationFileTheUserPicksTheProject)

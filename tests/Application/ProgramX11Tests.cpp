@@ -1,0 +1,332 @@
+// The showdeck program of this build, run as a user runs it: copied into a folder beside a presentation file, on a
+// private X server, answered with real key presses and closed with the close request of a window manager.
+
+#include "Support/GpuTestDevice.h"
+#include "Support/TemporaryFolder.h"
+#include "Support/Xvfb.h"
+#include "testfiles/ProjectFileWriter.h"
+
+#include <gtest/gtest.h>
+
+// After gtest, whose names Xlib's macros would replace.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+constexpr auto Limit = std::chrono::seconds(60);
+
+struct Found
+{
+    Window window = 0;
+    int x = 0, y = 0, width = 0, height = 0; // on the screen
+};
+
+class ProgramOnX11 : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Support::Xvfb::IsInstalled())
+            GTEST_SKIP() << "Xvfb is not installed";
+        if (!TestSupport::CreateGpuTestDevice())
+            GTEST_SKIP() << "no EGL display or OpenGL 4.5 context could be opened (Mesa with llvmpipe is needed)";
+        server = std::make_unique<Support::Xvfb>("1280x1024x24");
+        ASSERT_FALSE(server->Display().empty()) << "Xvfb did not come up";
+        display = XOpenDisplay(server->Display().c_str());
+        ASSERT_NE(display, nullptr);
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        ASSERT_FALSE(folder.Path().empty());
+        // The program of this build (tests run in the build folder), beside its presentation file.
+        std::error_code error;
+        std::filesystem::copy_file("showdeck", folder / "showdeck", error);
+        ASSERT_FALSE(error) << error.message();
+    }
+    void TearDown() override
+    {
+        if (child > 0)
+        {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        if (display != nullptr)
+            XCloseDisplay(display);
+        server.reset();
+    }
+
+    void Launch()
+    {
+        std::vector<std::string> variables;
+        auto replaced = [](const std::string& variable) {
+            for (const char* name : {"DISPLAY=", "XDG_CONFIG_HOME=", "ASAN_OPTIONS="})
+                if (variable.rfind(name, 0) == 0)
+                    return true;
+            return false;
+        };
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            if (!replaced(*entry))
+                variables.emplace_back(*entry);
+        variables.push_back("DISPLAY=" + server->Display());
+        variables.push_back("XDG_CONFIG_HOME=" + (folder / "config"));
+        // Mesa's driver keeps allocations of its start that it never frees; the program's own are checked by the
+        // tests that run it in their process.
+        variables.push_back("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
+        variables.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+        variables.push_back("GALLIUM_DRIVER=llvmpipe");
+        std::vector<char*> pointers;
+        for (std::string& variable : variables)
+            pointers.push_back(variable.data());
+        pointers.push_back(nullptr);
+        const std::string program = folder / "showdeck";
+        const std::string output = folder / "output.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+        ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, pointers.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    // The exit status of the program once it ends within the limit; none when it did not.
+    std::optional<int> WaitForExit()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + Limit;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child)
+            {
+                child = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return std::nullopt;
+    }
+
+    // The top-level windows on the screen, by title.
+    std::vector<std::pair<std::string, Found>> TopLevel()
+    {
+        std::vector<std::pair<std::string, Found>> result;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return result;
+        for (unsigned i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            char* name = nullptr;
+            std::string title;
+            if (XFetchName(display, children[i], &name) && name != nullptr)
+            {
+                title = name;
+                XFree(name);
+            }
+            result.emplace_back(title, Found{children[i], attributes.x, attributes.y, attributes.width,
+                                             attributes.height});
+        }
+        if (children != nullptr)
+            XFree(children);
+        return result;
+    }
+
+    // Waits for a shown top-level window with the title; fails the test with what was there when none comes.
+    std::optional<Found> WaitForWindow(const std::string& title, std::vector<std::string>* alsoSeen = nullptr)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + Limit;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            for (const auto& [name, found] : TopLevel())
+            {
+                if (name == title)
+                    return found;
+                if (alsoSeen != nullptr && !name.empty())
+                    alsoSeen->push_back(name);
+            }
+            if (child > 0)
+            {
+                int status = 0;
+                if (waitpid(child, &status, WNOHANG) == child)
+                {
+                    child = -1;
+                    ADD_FAILURE() << "the program ended while waiting for \"" << title << "\"";
+                    return std::nullopt;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ADD_FAILURE() << "no window \"" << title << "\" appeared";
+        return std::nullopt;
+    }
+
+    // The GPU surface inside the window: its child X window, on the screen.
+    std::optional<Found> Surface(const Found& window)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        std::optional<Found> surface;
+        if (XQueryTree(display, window.window, &root, &parent, &children, &count) && count > 0)
+        {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, children[0], &attributes) && attributes.map_state == IsViewable)
+                surface = Found{children[0], window.x + attributes.x, window.y + attributes.y, attributes.width,
+                                attributes.height};
+        }
+        if (children != nullptr)
+            XFree(children);
+        return surface;
+    }
+
+    // The colour of a screen pixel, 0xRRGGBB.
+    std::uint32_t Pixel(int x, int y)
+    {
+        XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 0xFFFFFFFFu;
+        const std::uint32_t value = std::uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(image);
+        return value;
+    }
+
+    // What a window manager sends when the user closes a window.
+    void RequestClose(Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+    }
+
+    std::string Output()
+    {
+        std::ifstream file(folder / "output.txt");
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    std::unique_ptr<Support::Xvfb> server;
+    Display* display = nullptr;
+    TestSupport::TemporaryFolder folder;
+    pid_t child = -1;
+};
+
+bool Dark(std::uint32_t rgb)
+{
+    return ((rgb >> 16) & 0xFF) < 80 && ((rgb >> 8) & 0xFF) < 80 && (rgb & 0xFF) < 80;
+}
+bool Light(std::uint32_t rgb)
+{
+    return ((rgb >> 16) & 0xFF) > 200 && ((rgb >> 8) & 0xFF) > 200 && (rgb & 0xFF) > 200;
+}
+
+TEST_F(ProgramOnX11, BesideItsPresentationFileTheProgramShowsTheVenueAndClosesCleanly)
+{
+    TestFiles::ProjectFileRecord record;
+    record.projectName = "Xvfb venue";
+    TestFiles::SimulatorViewRecord view;
+    view.type = 2;
+    record.simulatorViews.push_back(view);
+    ASSERT_TRUE(TestFiles::WriteFile(folder / "showdeck.bin", TestFiles::ProjectFile(record)));
+    Launch();
+
+    // Mesa's rasteriser runs on the processor: the program says so and waits for the user.
+    std::optional<Found> warning = WaitForWindow("Startup warning");
+    ASSERT_TRUE(warning) << Output();
+    server->Run("xdotool key Return");
+
+    std::vector<std::string> seen;
+    std::optional<Found> main = WaitForWindow("Xvfb venue", &seen);
+    ASSERT_TRUE(main) << Output();
+    for (const std::string& title : seen)
+        EXPECT_NE(title, "Open Project") << "the presentation file was there: no dialog";
+
+    // The surface sits inside the window with the same margin on the left, the right and the bottom.
+    std::optional<Found> surface;
+    const auto deadline = std::chrono::steady_clock::now() + Limit;
+    while (std::chrono::steady_clock::now() < deadline && (!surface || surface->width < 100))
+    {
+        surface = Surface(*main);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(surface);
+    const int left = surface->x - main->x;
+    const int right = main->x + main->width - (surface->x + surface->width);
+    const int bottom = main->y + main->height - (surface->y + surface->height);
+    const int top = surface->y - main->y;
+    EXPECT_GE(left, 12);
+    EXPECT_EQ(left, right);
+    EXPECT_EQ(left, bottom);
+    EXPECT_GT(top, left) << "the caption lies above the margin";
+
+    // What the screen shows, once the window's picture and the surface's first frames are there: the dark venue
+    // surface inside the light window background.
+    std::uint32_t centre = 0, margin = 0;
+    const auto painted = std::chrono::steady_clock::now() + Limit;
+    while (std::chrono::steady_clock::now() < painted && !(Dark(centre) && Light(margin)))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        centre = Pixel(surface->x + surface->width / 2, surface->y + surface->height / 2);
+        margin = Pixel(surface->x - 6, surface->y + surface->height / 2);
+    }
+    EXPECT_TRUE(Dark(centre)) << std::hex << centre;
+    EXPECT_TRUE(Dark(Pixel(surface->x + 2, surface->y + 2)));
+    EXPECT_TRUE(Light(Pixel(surface->x - 6, surface->y + surface->height / 2))) << "the left margin";
+    EXPECT_TRUE(Light(Pixel(surface->x + surface->width + 5, surface->y + surface->height / 2))) << "the right margin";
+    EXPECT_TRUE(Light(Pixel(surface->x + surface->width / 2, surface->y + surface->height + 5))) << "the bottom margin";
+    EXPECT_TRUE(Light(Pixel(surface->x + surface->width / 2, surface->y - 6))) << "the top margin";
+    bool saved = false;
+    server->Run("import -window root -crop " + std::to_string(main->width) + "x" + std::to_string(main->height) + "+" +
+                    std::to_string(main->x) + "+" + std::to_string(main->y) +
+                    " +repage ProgramX11Tests-main-window.png",
+                &saved);
+    EXPECT_TRUE(saved);
+
+    RequestClose(main->window);
+    const std::optional<int> status = WaitForExit();
+    ASSERT_TRUE(status) << "the program did not end after the close request";
+    EXPECT_EQ(*status, 0) << Output();
+}
+
+// Without a display the program cannot show anything, not even a box: it says so and fails.
+TEST(ProgramWithoutDisplay, SaysSoAndExitsWithAFailure)
+{
+    std::string command = "env -u DISPLAY ASAN_OPTIONS=detect_leaks=0 ./showdeck 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, got);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(output.find("no X display could be opened"), std::string::npos) << output;
+}
+
+} // namespace
