@@ -42,6 +42,26 @@ void ReadExpression(Core::Types::ExpressionProperty& property, const Core::Regis
     property.SetValue(stored, true);
 }
 
+// Calls the function of its kind for every setting stored in a 4-byte form, that is all but "Language", with the
+// name of its stored value.
+template <typename OnChoice, typename OnColour, typename OnExpression>
+void ForEachBinarySetting(const std::vector<Configuration::Setting>& settings, const AlternativesProperty& language,
+                          OnChoice onChoice, OnColour onColour, OnExpression onExpression)
+{
+    for (const Configuration::Setting& setting : settings)
+    {
+        if (setting.choice == &language)
+            continue;
+        const String name(setting.valueName);
+        if (setting.choice != nullptr)
+            onChoice(*setting.choice, name);
+        else if (setting.colour != nullptr)
+            onColour(*setting.colour, name);
+        else
+            onExpression(*setting.expression, name);
+    }
+}
+
 } // namespace
 
 Configuration::Configuration(const Translator& translator)
@@ -140,18 +160,10 @@ void Configuration::Save() const
     else
         key.DeleteValue(language);
 
-    for (const Setting& setting : settings)
-    {
-        if (setting.choice == &Language)
-            continue;
-        const String name(setting.valueName);
-        if (setting.choice != nullptr)
-            setting.choice->WriteSetting(key, name);
-        else if (setting.colour != nullptr)
-            setting.colour->WriteSetting(key, name);
-        else
-            setting.expression->WriteSetting(key, name);
-    }
+    ForEachBinarySetting(
+        settings, Language, [&key](AlternativesProperty& p, const String& name) { p.WriteSetting(key, name); },
+        [&key](Core::Types::ColorProperty& p, const String& name) { p.WriteSetting(key, name); },
+        [&key](Core::Types::ExpressionProperty& p, const String& name) { p.WriteSetting(key, name); });
 }
 
 void Configuration::ReadSettings()
@@ -171,18 +183,10 @@ void Configuration::ReadSettings()
             ++index;
         }
     }
-    for (const Setting& setting : settings)
-    {
-        if (setting.choice == &Language)
-            continue;
-        const String name(setting.valueName);
-        if (setting.choice != nullptr)
-            setting.choice->ReadSetting(key, name);
-        else if (setting.colour != nullptr)
-            setting.colour->ReadSetting(key, name);
-        else
-            ReadExpression(*setting.expression, key, name);
-    }
+    ForEachBinarySetting(
+        settings, Language, [&key](AlternativesProperty& p, const String& name) { p.ReadSetting(key, name); },
+        [&key](Core::Types::ColorProperty& p, const String& name) { p.ReadSetting(key, name); },
+        [&key](Core::Types::ExpressionProperty& p, const String& name) { ReadExpression(p, key, name); });
 }
 
 Core::RegistryKey Configuration::CreateSettingsKey()
