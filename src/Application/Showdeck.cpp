@@ -169,6 +169,7 @@ bool Showdeck::Initialize(const String& applicationFolder)
     // 6. Networking: the sockets need no start-up here.
     if (Faulty(StartupStep::Networking))
         return Fail(*showdeck, u"StartupNetworkingErrorMessage");
+    showdeck->networkingStarted = true;
     Note(InitializeSource, String(u"Networking started"));
 
     // 7. The video framework with its device notification window, on this thread, whose loop serves that window.
@@ -209,6 +210,11 @@ void Showdeck::Finalize()
         {
             Core::Imaging::Video::WMFVideoFramework::Shutdown();
             Note(FinalizeSource, String(u"Video framework shut down"));
+        }
+        if (showdeck->networkingStarted)
+        {
+            showdeck->networkingStarted = false;
+            Note(FinalizeSource, String(u"Networking stopped"));
         }
         // 7. The configuration, not saved: only the options window saves it.
         if (showdeck->configuration != nullptr)

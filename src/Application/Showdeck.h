@@ -125,6 +125,7 @@ private:
     // The graphics device, in the place the renderer takes once it stands.
     Core::Windows::Direct3D11::Adapter* adapter = nullptr;
     bool displayStarted = false;
+    bool networkingStarted = false;
 };
 
 // What the command line says: the words after the program's own path, compared exactly.

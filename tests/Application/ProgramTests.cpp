@@ -7,6 +7,7 @@
 #include "Core/Concurrency/WorkerThread.h"
 #include "Core/Imaging/Video/WMFVideoFramework.h"
 #include "Core/Log.h"
+#include "Core/Process.h"
 #include "Core/Types/Expression.h"
 #include "Core/Windows/Direct3D11/Adapter.h"
 #include "Core/Windows/Window.h"
@@ -344,7 +345,8 @@ TEST_F(Program, StartsAndShutsDownInOrder)
                                               "Configuration created", "Networking started", "Video framework started",
                                               "Communication manager created", "Start-up complete", "Running on",
                                               "Graphics released", "Communication manager deleted",
-                                              "Video framework shut down", "Configuration deleted",
+                                              "Video framework shut down", "Networking stopped",
+                                              "Configuration deleted",
                                               "Translator deleted", "Application object deleted",
                                               "Worker pool stopped"}));
     // The graphics adapter is recorded, and a software rasteriser is named in a warning, once.
@@ -603,6 +605,19 @@ TEST_F(Program, SavedSettingsAndTheLocaleDecideTheUnits)
     unsetenv("LC_ALL");
     Core::Types::Expression::SetImperial(oldImperial);
     Core::Types::Expression::SetDecimalCharacter(oldDecimal);
+}
+
+// The folder the command line names is where media and helper programs are looked for.
+TEST_F(Program, TheCommandLinesApplicationFolderIsKept)
+{
+    environment.fault = [](StartupStep step) { return step == StartupStep::Graphics; };
+    const std::string media = folder / "media";
+    EXPECT_EQ(Run({"-applicationDirectory", media}), 1);
+    EXPECT_EQ(Core::Process::GetApplicationDirectory().ToUtf8String(), media);
+    // Without the option the program's own folder is used.
+    Core::Process::SetApplicationDirectory(String());
+    EXPECT_EQ(Run({}), 1);
+    EXPECT_NE(Core::Process::GetApplicationDirectory().ToUtf8String(), media);
 }
 
 // The application's requests reach the main window while it exists, and nothing after it is gone.
