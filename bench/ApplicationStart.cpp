@@ -5,7 +5,7 @@
 //
 // The program runs in this process on the headless display (the rasteriser warning is answered by a hook); a
 // watcher thread notes the moment the main window is shown and then asks it to close. project-info runs as its own
-// process, its start included.
+// process, its start included, just before each run of the program, so that both meet the same load of the machine.
 
 #include "Application/Showdeck.h"
 #include "Platform/Windowing/Dialogs.h"
@@ -15,14 +15,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -60,31 +63,64 @@ const Files& Prepare()
     return files;
 }
 
-double projectInfoSeconds = 0;
-
-void ProjectInfo(benchmark::State& state)
+// project-info on the file, its process start included; seconds, or a negative value when it failed.
+double RunProjectInfo(const Files& files)
 {
-    const Files& files = Prepare();
     const std::string command = std::string(PROJECT_INFO_TOOL) + " " + files.presentation.string() + " > /dev/null";
-    double total = 0;
-    for (auto _ : state)
-    {
-        const Clock::time_point start = Clock::now();
-        const int status = std::system(command.c_str());
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        {
-            state.SkipWithError("project-info did not read the file");
-            break;
-        }
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    if (state.iterations() > 0)
-        projectInfoSeconds = total / static_cast<double>(state.iterations());
-    state.counters["file MB"] = static_cast<double>(files.bytes) / 1e6;
+    const Clock::time_point start = Clock::now();
+    const int status = std::system(command.c_str());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
 }
 
+// The program from its start to the main window shown; seconds, or a negative value when it did not show it.
+double RunProgramToWindowShown()
+{
+    std::atomic<bool> done{false};
+    std::atomic<bool> shown{false};
+    Clock::time_point shownAt;
+    const Clock::time_point start = Clock::now();
+    std::thread watcher([&] {
+        while (!done)
+        {
+            for (Platform::Windowing::WindowHandle window : Platform::Windowing::GetTopLevelWindows())
+                if (Platform::Windowing::IsWindowVisible(window))
+                {
+                    shownAt = Clock::now();
+                    shown = true;
+                    Platform::Windowing::PostMessage(window, Platform::Windowing::Messages::Close, 0, 0);
+                    return;
+                }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const int code = Application::RunProgram({}, 0);
+    done = true;
+    watcher.join();
+    if (code != 0 || !shown)
+        return -1.0;
+    return std::chrono::duration<double>(shownAt - start).count();
+}
+
+// Processor time (user and system) of this process or of its waited-for children, in seconds.
+double ProcessorSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Each iteration runs project-info and then the program, so that both see the same load of the machine; the ratio
+// is the median of the iterations' ratios.
 void StartToWindowShown(benchmark::State& state)
 {
     const Files& files = Prepare();
@@ -94,47 +130,40 @@ void StartToWindowShown(benchmark::State& state)
     Application::Showdeck::SetEnvironment(environment);
     Platform::Windowing::SetMessageBoxHook([](const Platform::Windowing::MessageBoxRequest&) { return 1; });
     Platform::Windowing::SetFileDialogHook([](Platform::Windowing::FileDialogRequest&, bool) { return false; });
-    double total = 0;
+    std::vector<double> info, program, ratios, processorRatios;
     for (auto _ : state)
     {
-        std::atomic<bool> done{false};
-        std::atomic<bool> shown{false};
-        Clock::time_point shownAt;
-        const Clock::time_point start = Clock::now();
-        std::thread watcher([&] {
-            while (!done)
-            {
-                for (Platform::Windowing::WindowHandle window : Platform::Windowing::GetTopLevelWindows())
-                    if (Platform::Windowing::IsWindowVisible(window))
-                    {
-                        shownAt = Clock::now();
-                        shown = true;
-                        Platform::Windowing::PostMessage(window, Platform::Windowing::Messages::Close, 0, 0);
-                        return;
-                    }
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
-        });
-        const int code = Application::RunProgram({}, 0);
-        done = true;
-        watcher.join();
-        if (code != 0 || !shown)
+        const double childrenBefore = ProcessorSeconds(RUSAGE_CHILDREN);
+        const double infoSeconds = RunProjectInfo(files);
+        const double infoProcessor = ProcessorSeconds(RUSAGE_CHILDREN) - childrenBefore;
+        const double selfBefore = ProcessorSeconds(RUSAGE_SELF);
+        const double programSeconds = RunProgramToWindowShown();
+        const double programProcessor = ProcessorSeconds(RUSAGE_SELF) - selfBefore;
+        if (infoSeconds <= 0 || programSeconds <= 0)
         {
-            state.SkipWithError("the program did not show its window");
+            state.SkipWithError(infoSeconds <= 0 ? "project-info did not read the file"
+                                                 : "the program did not show its window");
             break;
         }
-        const double seconds = std::chrono::duration<double>(shownAt - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
+        state.SetIterationTime(programSeconds);
+        info.push_back(infoSeconds);
+        program.push_back(programSeconds);
+        ratios.push_back(programSeconds / infoSeconds);
+        if (infoProcessor > 0)
+            processorRatios.push_back(programProcessor / infoProcessor);
     }
     Platform::Windowing::SetMessageBoxHook(nullptr);
     Platform::Windowing::SetFileDialogHook(nullptr);
-    if (state.iterations() > 0 && projectInfoSeconds > 0)
-        state.counters["x project-info"] = total / static_cast<double>(state.iterations()) / projectInfoSeconds;
+    state.counters["file MB"] = static_cast<double>(files.bytes) / 1e6;
+    state.counters["program ms"] = Median(program) * 1e3;
+    state.counters["project-info ms"] = Median(info) * 1e3;
+    state.counters["x project-info"] = Median(ratios);
+    // The same in processor time, which the load of a shared machine moves less; the program's includes its shut-down
+    // and every thread it starts (the GPU rasteriser's too).
+    state.counters["CPU x project-info"] = Median(processorRatios);
 }
 
-BENCHMARK(ProjectInfo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(StartToWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(StartToWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
 

@@ -1,6 +1,5 @@
 #include "UI/Windows/PresentationWindow.h"
 
-#include "Core/Concurrency/WorkerThread.h"
 #include "Core/EmbeddedFiles.h"
 #include "Core/Imaging/Image.h"
 #include "Core/Log.h"
@@ -127,16 +126,6 @@ bool PresentationWindow::OnCreate(WindowHandle&)
 
     SetProgramIcon(handle);
 
-    // The project file is read on a worker while the graphics start: each takes a while, and neither needs the
-    // other. Everything the user sees still comes in order, on this thread.
-    std::int32_t reading = 0;
-    Core::Concurrency::RunJob(&reading, [this] { firstChoice = ReadFirstChoice(); });
-    struct Join
-    {
-        std::int32_t& counter;
-        ~Join() { Core::Concurrency::WaitForJobs(&counter); }
-    } join{reading};
-
     if (!services->InitializeGx(WindowHandle(handle)))
     {
         ShowError(Translate(u"Application", u"StartupErrorTitle"),
@@ -151,7 +140,6 @@ bool PresentationWindow::OnCreate(WindowHandle&)
         return false;
     }
 
-    Core::Concurrency::WaitForJobs(&reading);
     exitCode = ExitSuccess;
     project = OpenProject();
     if (!project)
@@ -180,32 +168,12 @@ bool PresentationWindow::OnCreate(WindowHandle&)
     return true;
 }
 
-PresentationWindow::FirstChoice PresentationWindow::ReadFirstChoice()
-{
-    FirstChoice choice;
-    choice.read = true;
-    if (!commandLineProject.IsEmpty())
-    {
-        choice.commandLine = true;
-        choice.project = LoadProject(commandLineProject, choice.error);
-    }
-    else if (services != nullptr)
-        choice.project = services->LoadPresentationFile();
-    return choice;
-}
-
 std::unique_ptr<Model::Base::Project> PresentationWindow::OpenProject()
 {
-    FirstChoice choice = firstChoice.read ? std::move(firstChoice) : ReadFirstChoice();
-    firstChoice = FirstChoice();
-    if (choice.commandLine)
-    {
-        if (!choice.project)
-            ReportLoadFailure(commandLineProject, choice.error);
-        return std::move(choice.project);
-    }
-    if (choice.project)
-        return std::move(choice.project);
+    if (!commandLineProject.IsEmpty())
+        return LoadProject(commandLineProject);
+    if (std::unique_ptr<Model::Base::Project> presentation = services->LoadPresentationFile())
+        return presentation;
 
     String filter(u"{0} (*.k4p;*.bin)#*.k4p;*.bin#");
     filter.Format(Translate(u"FileTypes", u"QuorvexProjectFiles"));
@@ -213,29 +181,25 @@ std::unique_ptr<Model::Base::Project> PresentationWindow::OpenProject()
     if (!Core::Windows::Dialogs::FileRequest::Open(WindowHandle(handle), Translate(u"MainWindow", u"OpenProject"),
                                                    filter, path))
         return nullptr;
-    std::int32_t error = 0;
-    std::unique_ptr<Model::Base::Project> picked = LoadProject(path, error);
-    if (!picked)
-        ReportLoadFailure(path, error);
-    return picked;
+    return LoadProject(path);
 }
 
-std::unique_ptr<Model::Base::Project> PresentationWindow::LoadProject(const String& path, std::int32_t& error)
+std::unique_ptr<Model::Base::Project> PresentationWindow::LoadProject(const String& path)
 {
     Model::Base::ProjectDeserializationContext context;
     context.SetCommunicationManager(services->GetCommunicationManager());
-    error = 0;
+    std::int32_t error = 0;
     // A damaged project is never replaced by the editing program's backup file.
-    return Model::Base::Project::Load(context, path, [] { return false; }, &error);
-}
-
-void PresentationWindow::ReportLoadFailure(const String& path, std::int32_t error)
-{
+    std::unique_ptr<Model::Base::Project> loaded =
+        Model::Base::Project::Load(context, path, [] { return false; }, &error);
+    if (loaded)
+        return loaded;
     exitCode = ExitFailure;
     Core::Log(Core::LogError, String(OpenProjectSource),
               String(u"The project {0} could not be opened (error {1})").Format(path).Format(error));
     ShowError(Translate(u"MainWindow", u"ProjectErrorTitle"),
               Translate(u"MainWindow", u"ProjectLoadErrorMessage").Format(path).Format(error));
+    return nullptr;
 }
 
 void PresentationWindow::OnSize(WindowHandle&, int width, int height)
@@ -259,7 +223,6 @@ void PresentationWindow::OnDestroy(WindowHandle& window)
         view = nullptr;
     }
     project.reset();
-    firstChoice = FirstChoice();
     viewThread.reset();
     if (services != nullptr)
     {

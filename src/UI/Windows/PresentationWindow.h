@@ -76,22 +76,11 @@ public:
     ~PresentationWindow() override;
 
 private:
-    // The project of the command line or of the presentation file, read without asking the user anything.
-    struct FirstChoice
-    {
-        bool read = false;        // the reading ran
-        bool commandLine = false; // the command line named the file
-        std::unique_ptr<Model::Base::Project> project;
-        std::int32_t error = 0;
-    };
-
     explicit PresentationWindow(const Core::Types::String& projectPath);
 
-    FirstChoice ReadFirstChoice();
-    // Loads a project file with a fresh context and no backup recovery; null with the reader's error code.
-    std::unique_ptr<Model::Base::Project> LoadProject(const Core::Types::String& path, std::int32_t& error);
-    // A file that did not load: shown, logged, and the program ends with ExitFailure.
-    void ReportLoadFailure(const Core::Types::String& path, std::int32_t error);
+    // Loads a project file with a fresh context and no backup recovery; a failure is shown, logged and ends the
+    // program with ExitFailure.
+    std::unique_ptr<Model::Base::Project> LoadProject(const Core::Types::String& path);
     // A box owned by nobody, with an error icon; counted as a modal interaction.
     void ShowError(const Core::Types::String& caption, const Core::Types::String& text);
     Core::Types::String Translate(const char16_t* section, const char16_t* phrase) const;
@@ -103,8 +92,6 @@ private:
     std::unique_ptr<Core::WindowThread> viewThread;
     Core::Windows::GxWindow* view = nullptr; // lives on the view thread; deleted with its native window
     int exitCode = ExitSuccess;
-    // Read on a worker while the graphics start; taken by OpenProject.
-    FirstChoice firstChoice;
     bool* creationReached = nullptr; // Create's flag: OnCreate ran, so the destruction ends the main loop
 };
 
