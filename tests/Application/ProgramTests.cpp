@@ -325,7 +325,7 @@ std::vector<int> Margins(Native::WindowHandle window, int wanted)
 }
 
 #define GPU_OR_SKIP()                                                                                                  \
-    if (!TestSupport::CreateGpuTestDevice())                                                                           \
+    if (!TestSupport::GetGpuTestDevice())                                                                              \
     GTEST_SKIP() << "no EGL display or OpenGL 4.5 context could be opened (Mesa with llvmpipe is needed)"
 
 TEST_F(Program, StartsAndShutsDownInOrder)

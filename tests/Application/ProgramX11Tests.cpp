@@ -48,7 +48,7 @@ protected:
     {
         if (!Support::Xvfb::IsInstalled())
             GTEST_SKIP() << "Xvfb is not installed";
-        if (!TestSupport::CreateGpuTestDevice())
+        if (!TestSupport::GetGpuTestDevice())
             GTEST_SKIP() << "no EGL display or OpenGL 4.5 context could be opened (Mesa with llvmpipe is needed)";
         server = std::make_unique<Support::Xvfb>("1280x1024x24");
         ASSERT_FALSE(server->Display().empty()) << "Xvfb did not come up";
