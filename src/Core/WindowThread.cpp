@@ -1,6 +1,5 @@
 #include "Core/WindowThread.h"
 
-#include "Core/Windows/MessageLoop.h"
 #include "Platform/System/Thread.h"
 #include "Platform/Windowing/MessageWindow.h"
 #include "Platform/Windowing/Window.h"
@@ -9,6 +8,8 @@ namespace Core
 {
 namespace
 {
+std::atomic<WindowThread::MessageFilter> messageFilter{nullptr};
+
 Types::String ThreadNameOf(const Types::String& name)
 {
     Types::String text(u"{0} Window");
@@ -97,9 +98,14 @@ unsigned WindowThread::Run()
     return 0;
 }
 
+void WindowThread::SetMessageFilter(MessageFilter filter)
+{
+    messageFilter.store(filter);
+}
+
 void WindowThread::HandleMessage(Platform::Windowing::Message& message)
 {
-    if (!Windows::PreTranslateMessage(message))
+    if (MessageFilter filter = messageFilter.load(); filter != nullptr && !filter(message))
         return;
     Platform::Windowing::TranslateMessage(message);
     Platform::Windowing::DispatchMessage(message);

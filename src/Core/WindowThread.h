@@ -40,6 +40,13 @@ public:
     // Sent to the hidden window with the action in lParam.
     static constexpr std::uint32_t RunActionMessage = 0x8007;
 
+    // What both loops do with each message before translating and dispatching it; false when the message has gone
+    // elsewhere and is not to be dispatched here. The window toolkit installs its pre-translation
+    // (Core::Windows::PreTranslateMessage) when it registers its window class; until then, and with none, every
+    // message passes as it is.
+    using MessageFilter = bool (*)(Platform::Windowing::Message& message);
+    static void SetMessageFilter(MessageFilter filter);
+
     // The thread is named "{0} Window" with the name; the name itself titles the hidden window.
     WindowThread(const Types::String& name, int frameRate);
     // Stops the thread; the windows in the list are not deleted.

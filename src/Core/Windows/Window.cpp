@@ -6,6 +6,7 @@
 #include "Core/Windows/Controls/Static.h"
 #include "Core/Windows/DragAndDrop.h"
 #include "Core/Windows/Menu.h"
+#include "Core/Windows/MessageLoop.h"
 #include "Core/Windows/PaintContext.h"
 #include "Core/Windows/UserAction.h"
 #include "Platform/Windowing/Controls/Controls.h"
@@ -169,6 +170,8 @@ bool Window::RegisterClass()
         classRegistered = Native::RegisterClass(windowClass);
         systemDpi = IsPerMonitorDpiAware() ? Native::GetDpiForSystem() : 96;
         DpiFont::BaseFont();
+        // From now on the window threads' loops redirect the wheel as the main loop does.
+        WindowThread::SetMessageFilter(&PreTranslateMessage);
     });
     return classRegistered;
 }
