@@ -384,7 +384,7 @@ TEST_F(Program, AFailingStepShowsItsBoxAndExitsWithAFailure)
         {StartupStep::CommunicationManager, "Startup error | Failed to initialize external connectivity.",
          "Video framework started"},
         {StartupStep::Graphics,
-         "Startup error | Quorvex is unable to start due to limitations in your video card and/or its drivers.",
+         "Startup error | Showdeck is unable to start due to limitations in your video card and/or its drivers.",
          "Start-up complete"},
     };
     WriteProject("showdeck.bin", "Arena");
