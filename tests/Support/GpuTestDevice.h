@@ -5,6 +5,7 @@
 
 #include "Platform/Gpu/Device.h"
 #include "Platform/Gpu/SwapChain.h"
+#include "Platform/Windowing/X11.h"
 
 #include <cstdlib>
 #include <memory>
@@ -57,7 +58,8 @@ inline std::unique_ptr<Platform::Gpu::Device> CreateGpuTestDevice()
 {
     UseSoftwareGpu();
     return WithoutLeakChecks([] {
-        auto created = Platform::Gpu::Device::Create();
+        const auto platform = Platform::Gpu::DisplayPlatform::X11(Platform::Windowing::X11::GetNativeDisplay());
+        auto created = Platform::Gpu::Device::Create(platform);
         if (created)
             WarmUpGpu(*created);
         return created;

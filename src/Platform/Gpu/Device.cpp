@@ -1,7 +1,5 @@
 #include "Platform/Gpu/Device.h"
 
-#include "Platform/Windowing/X11.h"
-
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
@@ -59,10 +57,10 @@ std::optional<std::uint16_t> ReadHexValue(const std::string& path)
     return std::uint16_t(value);
 }
 
-// The display of the process's window system: the X connection of the X11 backend when it runs, so that window
-// surfaces can be made for its windows. Without one: Mesa's surfaceless platform, else the first EGL device (a
-// headless driver that offers no surfaceless platform). nativeDisplay receives the X connection when it was used.
-EGLDisplay OpenDisplay(ErrorCode& error, void*& nativeDisplay)
+// The display of the platform asked for: on an X connection so that window surfaces can be made for its windows.
+// Without one, or when EGL cannot use it: Mesa's surfaceless platform, else the first EGL device (a headless
+// driver that offers no surfaceless platform). nativeDisplay receives the X connection when it was used.
+EGLDisplay OpenDisplay(const DisplayPlatform& platform, ErrorCode& error, void*& nativeDisplay)
 {
     nativeDisplay = nullptr;
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -71,7 +69,7 @@ EGLDisplay OpenDisplay(ErrorCode& error, void*& nativeDisplay)
         error = EGL_BAD_DISPLAY;
         return EGL_NO_DISPLAY;
     }
-    if (void* x11 = Platform::Windowing::X11::GetNativeDisplay();
+    if (void* x11 = platform.kind == DisplayPlatform::Kind::X11 ? platform.nativeDisplay : nullptr;
         x11 && (HasExtension(clientExtensions, "EGL_EXT_platform_x11") ||
                 HasExtension(clientExtensions, "EGL_KHR_platform_x11")))
     {
@@ -167,10 +165,10 @@ std::optional<PciIdentity> ReadPciIdentity(const std::string& drmDeviceFile, con
     return identity;
 }
 
-std::unique_ptr<Device> Device::Create(ErrorCode* error)
+std::unique_ptr<Device> Device::Create(const DisplayPlatform& platform, ErrorCode* error)
 {
     std::unique_ptr<Device> device(new Device());
-    const ErrorCode code = device->Initialise();
+    const ErrorCode code = device->Initialise(platform);
     if (error)
         *error = code;
     if (code != Success)
@@ -178,10 +176,10 @@ std::unique_ptr<Device> Device::Create(ErrorCode* error)
     return device;
 }
 
-ErrorCode Device::Initialise()
+ErrorCode Device::Initialise(const DisplayPlatform& platform)
 {
     ErrorCode error = Success;
-    EGLDisplay eglDisplay = OpenDisplay(error, nativeDisplay);
+    EGLDisplay eglDisplay = OpenDisplay(platform, error, nativeDisplay);
     if (eglDisplay == EGL_NO_DISPLAY)
         return error;
     EGLint major = 0, minor = 0;

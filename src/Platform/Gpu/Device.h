@@ -31,10 +31,29 @@ struct PciIdentity
 // malformed; the subsystem identifiers are 0 when only they are missing.
 std::optional<PciIdentity> ReadPciIdentity(const std::string& drmDeviceFile, const std::string& sysfsRoot = "/sys");
 
-// One EGL display with one OpenGL 4.5 core context. While the X11 backend of the window layer runs, the display is
-// EGL's X11 platform on the backend's connection, so swap chains can present into X windows; the backend must then
-// outlive the device. Without a window system the display is Mesa's surfaceless platform (or, failing that, the
-// first EGL device).
+// The EGL platform a device's display runs on. Whoever starts the window system and the GPU says which: the device
+// never asks the window layer.
+struct DisplayPlatform
+{
+    enum class Kind
+    {
+        Surfaceless, // no window system: Mesa's surfaceless platform, or failing that the first EGL device
+        X11          // EGL's X11 platform on an open X connection
+    };
+    Kind kind = Kind::Surfaceless;
+    void* nativeDisplay = nullptr; // the X connection (a Display*) for Kind::X11
+
+    static DisplayPlatform Surfaceless() { return {}; }
+    // A null connection stands for no window system.
+    static DisplayPlatform X11(void* connection)
+    {
+        return connection ? DisplayPlatform{Kind::X11, connection} : DisplayPlatform{};
+    }
+};
+
+// One EGL display with one OpenGL 4.5 core context, on the platform its creator names. On the X11 platform swap
+// chains can present into the connection's windows, and the connection must outlive the device; when EGL cannot
+// open a display on it, the device falls back to the surfaceless platform (and presents offscreen).
 //
 // Every context is set up once: clip control upper-left with depth 0..1 (row 0 of every target is the top, as
 // the drawing code expects), sRGB conversion for sRGB targets, pack and unpack alignment 1.
@@ -45,7 +64,7 @@ class Device
 {
 public:
     // Null when no display or context can be made; *error then receives the failing code.
-    static std::unique_ptr<Device> Create(ErrorCode* error = nullptr);
+    static std::unique_ptr<Device> Create(const DisplayPlatform& platform, ErrorCode* error = nullptr);
     ~Device();
 
     Device(const Device&) = delete;
@@ -81,7 +100,7 @@ public:
 
 private:
     Device() = default;
-    ErrorCode Initialise();
+    ErrorCode Initialise(const DisplayPlatform& platform);
 
     void* display = nullptr;
     void* config = nullptr;

@@ -3,6 +3,7 @@
 #include "Core/Imaging/Image.h"
 #include "Core/Log.h"
 #include "Platform/Gpu/SwapChain.h"
+#include "Platform/Windowing/X11.h"
 
 #include <algorithm>
 #include <vector>
@@ -16,7 +17,9 @@ Adapter::~Adapter() = default;
 
 Adapter* Adapter::Create()
 {
-    std::unique_ptr<Platform::Gpu::Device> device = Platform::Gpu::Device::Create();
+    // The GPU runs on the window system the windows are shown on: the X11 backend's connection while it runs.
+    const auto platform = Platform::Gpu::DisplayPlatform::X11(Platform::Windowing::X11::GetNativeDisplay());
+    std::unique_ptr<Platform::Gpu::Device> device = Platform::Gpu::Device::Create(platform);
     if (!device)
         return nullptr;
     return new Adapter(std::move(device));
