@@ -5,6 +5,7 @@
 
 #include "Platform/Gpu/Device.h"
 #include "Platform/Gpu/SwapChain.h"
+#include "Platform/Gpu/X11Presenter.h"
 #include "Platform/Windowing/X11.h"
 
 #include <cstdlib>
@@ -53,13 +54,16 @@ inline void WarmUpGpu(Platform::Gpu::Device& device)
 }
 
 // A device of its own for a test that takes one over; null when none can be opened. Made while the X11 backend
-// runs, it is on the backend's display and must go before the backend stops.
+// runs, it is on the backend's display and must go before the backend stops; the test then starts both, so this
+// installs the X11 window presenter as the program's start does.
 inline std::unique_ptr<Platform::Gpu::Device> CreateGpuTestDevice()
 {
     UseSoftwareGpu();
     return WithoutLeakChecks([] {
         const auto platform = Platform::Gpu::DisplayPlatform::X11(Platform::Windowing::X11::GetNativeDisplay());
         auto created = Platform::Gpu::Device::Create(platform);
+        if (created && created->GetNativeDisplay())
+            Platform::Gpu::SetWindowPresenterFactory(&Platform::Gpu::CreateX11Presenter);
         if (created)
             WarmUpGpu(*created);
         return created;

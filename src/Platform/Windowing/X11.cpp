@@ -1,6 +1,5 @@
 #include "Platform/Windowing/X11.h"
 
-#include "Platform/Gpu/X11Presenter.h"
 #include "Platform/Windowing/Capture.h"
 #include "Platform/Windowing/Cursors.h"
 #include "Platform/Windowing/Input.h"
@@ -1400,7 +1399,6 @@ bool Start(const std::string& display)
     }
     Current() = connection.release();
     currentBackend = Backend::X11;
-    Gpu::SetWindowPresenterFactory(&Gpu::CreateX11Presenter);
     return true;
 }
 
@@ -1409,7 +1407,6 @@ void Stop()
     std::unique_lock lock(StartMutex());
     if (!Current())
         return;
-    Gpu::SetWindowPresenterFactory(nullptr);
     std::unique_ptr<Connection> connection(Current());
     Current() = nullptr;
     currentBackend = Backend::Headless;

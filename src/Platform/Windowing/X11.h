@@ -47,7 +47,8 @@ bool UsesSharedMemory();
 // GPU surfaces. A window with a surface (a top-level window or a child) gets an X window of its own over its client
 // area, inside the X window of its root, kept at the client area's place and size and mapped while the window is
 // visible; the swap chain presents into it, and the root's picture never covers it. Input goes on to the root.
-// Start installs the GPU layer's X11 window presenter, which asks for these; Stop removes it again.
+// The window layer knows nothing of the GPU: the presenter of a window's swap chain asks for these, and whoever
+// starts both this backend and a GPU device on its connection installs that presenter.
 void AddSurface(WindowHandle window);
 // Destroys the surface's X window.
 void RemoveSurface(WindowHandle window);

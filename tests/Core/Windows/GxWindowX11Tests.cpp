@@ -344,3 +344,40 @@ TEST_F(GxWindowOnX11, ADeviceOpenedWithoutTheDisplayPresentsOffscreen)
     EXPECT_EQ(image->GetPixels()[0], 0xFFFF0000u);
     EXPECT_TRUE(window->Destroy());
 }
+
+TEST_F(GxWindowOnX11, TheProgramsAdapterOpensOnTheRunningBackendAndItsWindowsPresentIntoXWindows)
+{
+    // As the program starts: the backend runs, nothing is installed for window swap chains, then the adapter.
+    adapter.reset();
+    Gpu::SetWindowPresenterFactory(nullptr);
+    std::unique_ptr<Adapter> started(TestSupport::WithoutLeakChecks([] { return Adapter::Create(); }));
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->GetDevice().GetNativeDisplay(), Native::X11::GetNativeDisplay());
+    {
+        auto* window = new GxWindow(started.get(), false);
+        ASSERT_TRUE(window->Create(WindowHandle(), String(u"Started"), 0, 20, 20, 160, 120));
+        // The window goes before the adapter, however the checks end.
+        std::unique_ptr<GxWindow, void (*)(GxWindow*)> closing(window, [](GxWindow* w) { w->Destroy(); });
+        Native::ShowWindow(window->handle, Native::ShowCommands::Show);
+        ASSERT_TRUE(Native::X11::Synchronise(Limit));
+        const unsigned long surface = Native::X11::GetSurfaceWindow(window->handle);
+        ASSERT_NE(surface, 0u) << "the swap chain presents into an X window of its own";
+        const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        ASSERT_EQ(Gpu::ClearRenderTarget(*window->GetRenderTargetView(), green), Gpu::Success);
+        ASSERT_EQ(window->GetSwapChain()->Present(), Gpu::Success);
+        ASSERT_TRUE(Native::X11::Synchronise(Limit));
+        int width = 0, height = 0;
+        const auto shown = Shown(surface, width, height);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[shown.size() / 2], 0x00FF00u);
+    }
+    started.reset();
+
+    // Without the backend the adapter is surfaceless, and its windows present offscreen.
+    Native::X11::Stop();
+    std::unique_ptr<Adapter> headless(TestSupport::WithoutLeakChecks([] { return Adapter::Create(); }));
+    ASSERT_TRUE(headless);
+    EXPECT_EQ(headless->GetDevice().GetNativeDisplay(), nullptr);
+    headless.reset();
+    ASSERT_TRUE(Native::X11::Start(server->Display()));
+}

@@ -3,6 +3,7 @@
 #include "Core/Imaging/Image.h"
 #include "Core/Log.h"
 #include "Platform/Gpu/SwapChain.h"
+#include "Platform/Gpu/X11Presenter.h"
 #include "Platform/Windowing/X11.h"
 
 #include <algorithm>
@@ -22,6 +23,9 @@ Adapter* Adapter::Create()
     std::unique_ptr<Platform::Gpu::Device> device = Platform::Gpu::Device::Create(platform);
     if (!device)
         return nullptr;
+    // Window swap chains of a device on the X connection present into the backend's X windows.
+    if (device->GetNativeDisplay())
+        Platform::Gpu::SetWindowPresenterFactory(&Platform::Gpu::CreateX11Presenter);
     return new Adapter(std::move(device));
 }
 

@@ -28,7 +28,9 @@ public:
     explicit Adapter(std::unique_ptr<Platform::Gpu::Device> device);
     ~Adapter() override;
 
-    // Opens the system's GPU device; null when there is none.
+    // Opens the system's GPU device; null when there is none. Call it after the window backend has started: while
+    // the X11 backend runs, the device is opened on its connection and window swap chains present into X windows
+    // (this installs the X11 window presenter); otherwise the device is surfaceless and windows present offscreen.
     static Adapter* Create();
 
     // Description from the renderer's name. A hardware adapter found as a PCI device gives the driver's version
