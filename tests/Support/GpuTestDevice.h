@@ -1,15 +1,22 @@
 #pragma once
 
 // One GPU device for the whole test program, on Mesa's CPU rasteriser without a display, so GPU tests run the
-// same on every machine. Tests that get null skip with the reason GPU_TEST_DEVICE_OR_SKIP gives.
+// same on every machine (Mesa's start is slow: one device serves every test of a program). Devices made here are
+// debug contexts: an OpenGL error that a test did not ask for (ExpectGlErrors) fails the test, since an invalid
+// call is a fault of ours. Without a context a test skips, or fails when the environment sets CI, where a GL test
+// that cannot run is a broken machine, not a pass.
 
 #include "Platform/Gpu/Device.h"
 #include "Platform/Gpu/SwapChain.h"
 #include "Platform/Gpu/X11Presenter.h"
 #include "Platform/Windowing/X11.h"
 
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -45,6 +52,34 @@ template <typename Make> auto WithoutLeakChecks(Make make)
 #endif
 }
 
+// How many ExpectGlErrors scopes are open; while one is, OpenGL errors fail no test.
+inline std::atomic<int>& ExpectedGlErrorScopes()
+{
+    static std::atomic<int> scopes{0};
+    return scopes;
+}
+
+// Lets a test raise OpenGL errors on purpose while it lives.
+class ExpectGlErrors
+{
+public:
+    ExpectGlErrors() { ++ExpectedGlErrorScopes(); }
+    ~ExpectGlErrors() { --ExpectedGlErrorScopes(); }
+    ExpectGlErrors(const ExpectGlErrors&) = delete;
+    ExpectGlErrors& operator=(const ExpectGlErrors&) = delete;
+};
+
+// Fails the running test for every error OpenGL raises. Running out of memory is the device's failure, not an
+// invalid call, and tests provoke it on purpose; Mesa names the error at the start of its message.
+inline void FailOnGlErrors(Platform::Gpu::Device& device)
+{
+    device.SetDebugMessageHandler([](const Platform::Gpu::DebugMessage& message) {
+        if (!message.IsError() || ExpectedGlErrorScopes().load() > 0 || message.text.rfind("GL_OUT_OF_MEMORY", 0) == 0)
+            return;
+        ADD_FAILURE() << "OpenGL error: " << message.text;
+    });
+}
+
 // Presents one frame, so the driver's one-time set-up of its shader compiler happens here.
 inline void WarmUpGpu(Platform::Gpu::Device& device)
 {
@@ -61,11 +96,16 @@ inline std::unique_ptr<Platform::Gpu::Device> CreateGpuTestDevice()
     UseSoftwareGpu();
     return WithoutLeakChecks([] {
         const auto platform = Platform::Gpu::DisplayPlatform::X11(Platform::Windowing::X11::GetNativeDisplay());
-        auto created = Platform::Gpu::Device::Create(platform);
+        Platform::Gpu::DeviceOptions options;
+        options.debug = true;
+        auto created = Platform::Gpu::Device::Create(platform, options);
         if (created && created->GetNativeDisplay())
             Platform::Gpu::SetWindowPresenterFactory(&Platform::Gpu::CreateX11Presenter);
         if (created)
+        {
+            FailOnGlErrors(*created);
             WarmUpGpu(*created);
+        }
         return created;
     });
 }
@@ -77,9 +117,25 @@ inline Platform::Gpu::Device* GetGpuTestDevice()
     return device.get();
 }
 
+inline bool IsContinuousIntegration()
+{
+    const char* ci = std::getenv("CI");
+    return ci && *ci && std::string(ci) != "0" && std::string(ci) != "false";
+}
+
 } // namespace TestSupport
+
+#define GPU_TEST_NO_CONTEXT_MESSAGE                                                                                    \
+    "no EGL display or OpenGL 4.5 context could be opened (Mesa with llvmpipe is needed)"
+
+// Ends a test that has no GPU context: a skip, or under CI a failure (one statement, as GTEST_SKIP is).
+#define GPU_TEST_SKIP_WITHOUT_CONTEXT()                                                                                \
+    return ::testing::internal::AssertHelper(TestSupport::IsContinuousIntegration()                                    \
+                                                 ? ::testing::TestPartResult::kFatalFailure                            \
+                                                 : ::testing::TestPartResult::kSkip,                                   \
+                                             __FILE__, __LINE__, GPU_TEST_NO_CONTEXT_MESSAGE) = ::testing::Message()
 
 #define GPU_TEST_DEVICE_OR_SKIP(name)                                                                                  \
     Platform::Gpu::Device* name = TestSupport::GetGpuTestDevice();                                                     \
     if (!name)                                                                                                         \
-    GTEST_SKIP() << "no EGL display or OpenGL 4.5 context could be opened (Mesa with llvmpipe is needed)"
+    GPU_TEST_SKIP_WITHOUT_CONTEXT()

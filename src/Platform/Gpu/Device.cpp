@@ -165,10 +165,32 @@ std::optional<PciIdentity> ReadPciIdentity(const std::string& drmDeviceFile, con
     return identity;
 }
 
-std::unique_ptr<Device> Device::Create(const DisplayPlatform& platform, ErrorCode* error)
+bool IsDeviceFailure(ErrorCode code)
+{
+    switch (code)
+    {
+    case GL_OUT_OF_MEMORY:
+    case GL_CONTEXT_LOST:
+    case GL_GUILTY_CONTEXT_RESET:
+    case GL_INNOCENT_CONTEXT_RESET:
+    case GL_UNKNOWN_CONTEXT_RESET:
+    case EGL_BAD_ALLOC:
+    case EGL_CONTEXT_LOST:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DebugMessage::IsError() const
+{
+    return type == GL_DEBUG_TYPE_ERROR;
+}
+
+std::unique_ptr<Device> Device::Create(const DisplayPlatform& platform, const DeviceOptions& options, ErrorCode* error)
 {
     std::unique_ptr<Device> device(new Device());
-    const ErrorCode code = device->Initialise(platform);
+    const ErrorCode code = device->Initialise(platform, options);
     if (error)
         *error = code;
     if (code != Success)
@@ -176,7 +198,7 @@ std::unique_ptr<Device> Device::Create(const DisplayPlatform& platform, ErrorCod
     return device;
 }
 
-ErrorCode Device::Initialise(const DisplayPlatform& platform)
+ErrorCode Device::Initialise(const DisplayPlatform& platform, const DeviceOptions& options)
 {
     ErrorCode error = Success;
     EGLDisplay eglDisplay = OpenDisplay(platform, error, nativeDisplay);
@@ -215,10 +237,20 @@ ErrorCode Device::Initialise(const DisplayPlatform& platform)
     }
     config = eglConfig;
 
-    const EGLint contextAttributes[] = {
-        EGL_CONTEXT_MAJOR_VERSION,           4,       EGL_CONTEXT_MINOR_VERSION, 5, EGL_CONTEXT_OPENGL_PROFILE_MASK,
-        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-    EGLContext eglContext = eglCreateContext(eglDisplay, eglConfig, EGL_NO_CONTEXT, contextAttributes);
+    std::vector<EGLint> contextAttributes = {EGL_CONTEXT_MAJOR_VERSION,       4,
+                                             EGL_CONTEXT_MINOR_VERSION,       5,
+                                             EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT};
+    if (options.debug)
+    {
+        // EGL 1.5 names the debug context itself; before, EGL_KHR_create_context's flags do.
+        if (major > 1 || (major == 1 && minor >= 5))
+            contextAttributes.insert(contextAttributes.end(), {EGL_CONTEXT_OPENGL_DEBUG, EGL_TRUE});
+        else if (HasExtension(extensions, "EGL_KHR_create_context"))
+            contextAttributes.insert(contextAttributes.end(),
+                                     {EGL_CONTEXT_FLAGS_KHR, EGL_CONTEXT_OPENGL_DEBUG_BIT_KHR});
+    }
+    contextAttributes.push_back(EGL_NONE);
+    EGLContext eglContext = eglCreateContext(eglDisplay, eglConfig, EGL_NO_CONTEXT, contextAttributes.data());
     if (eglContext == EGL_NO_CONTEXT)
         return ErrorCode(eglGetError());
     context = eglContext;
@@ -251,7 +283,72 @@ ErrorCode Device::Initialise(const DisplayPlatform& platform)
     glEnable(GL_FRAMEBUFFER_SRGB);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    ReadCapabilities();
+    if (options.debug)
+    {
+        GLint flags = 0;
+        glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+        if (flags & GL_CONTEXT_FLAG_DEBUG_BIT)
+        {
+            glEnable(GL_DEBUG_OUTPUT);
+            // Messages arrive inside the call that raised them, so a handler sees where they came from.
+            glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+            glDebugMessageCallback(&Device::DebugCallback, this);
+            capabilities.debugOutput = true;
+        }
+    }
     return TakeError();
+}
+
+void Device::ReadCapabilities()
+{
+    auto get = [](GLenum name) {
+        GLint value = 0;
+        glGetIntegerv(name, &value);
+        return value > 0 ? std::uint32_t(value) : 0u;
+    };
+    capabilities.maxTextureSize = get(GL_MAX_TEXTURE_SIZE);
+    capabilities.max3DTextureSize = get(GL_MAX_3D_TEXTURE_SIZE);
+    capabilities.maxCubeMapSize = get(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
+    capabilities.maxArrayLayers = get(GL_MAX_ARRAY_TEXTURE_LAYERS);
+    capabilities.maxColorSamples = get(GL_MAX_COLOR_TEXTURE_SAMPLES);
+    capabilities.maxDepthSamples = get(GL_MAX_DEPTH_TEXTURE_SAMPLES);
+    capabilities.maxIntegerSamples = get(GL_MAX_INTEGER_SAMPLES);
+    capabilities.uniformBufferOffsetAlignment = get(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT);
+    capabilities.maxUniformBlockSize = get(GL_MAX_UNIFORM_BLOCK_SIZE);
+    GLint bits = 0;
+    glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &bits);
+    capabilities.timestampBits = bits > 0 ? std::uint32_t(bits) : 0u;
+    capabilities.anisotropicFiltering = epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic") ||
+                                        epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
+    if (capabilities.anisotropicFiltering)
+    {
+        GLfloat largest = 1.0f;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &largest);
+        capabilities.maxAnisotropy = largest >= 1.0f ? largest : 1.0f;
+    }
+}
+
+void Device::DebugCallback(unsigned source, unsigned type, unsigned id, unsigned severity, int length, const char* text,
+                           const void* user)
+{
+    const auto* device = static_cast<const Device*>(user);
+    if (!device || !device->debugMessageHandler)
+        return;
+    DebugMessage message;
+    message.source = source;
+    message.type = type;
+    message.id = id;
+    message.severity = severity;
+    if (text)
+        message.text = length >= 0 ? std::string(text, std::size_t(length)) : std::string(text);
+    device->debugMessageHandler(message);
+}
+
+void Device::SetDebugMessageHandler(DebugMessageHandler handler)
+{
+    ContextLock lock(*this);
+    debugMessageHandler = std::move(handler);
 }
 
 Device::~Device()
@@ -260,6 +357,9 @@ Device::~Device()
     {
         if (context)
         {
+            // What still waits for the lock runs now, while the context exists.
+            Lock();
+            Unlock();
             if (eglGetCurrentContext() == context)
                 eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(display, context);
@@ -285,10 +385,24 @@ void Device::Lock()
 {
     mutex.lock();
     if (lockDepth++ == 0)
-    {
-        owner.store(std::this_thread::get_id());
-        current = eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE;
-    }
+        OnLocked();
+}
+
+bool Device::TryLock()
+{
+    if (!mutex.try_lock())
+        return false;
+    if (lockDepth++ == 0)
+        OnLocked();
+    return true;
+}
+
+void Device::OnLocked()
+{
+    owner.store(std::this_thread::get_id());
+    current = context && eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE;
+    if (current && hasPending.load())
+        RunPendingWork();
 }
 
 void Device::Unlock()
@@ -302,9 +416,92 @@ void Device::Unlock()
     mutex.unlock();
 }
 
+void Device::RunPendingWork()
+{
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> guard(pendingMutex);
+        work.swap(pending);
+        hasPending.store(false);
+    }
+    for (auto& item : work)
+        item();
+}
+
+void Device::RunWhenCurrent(std::function<void()> work)
+{
+    if (!work)
+        return;
+    if (IsLockedByThisThread())
+    {
+        if (current)
+        {
+            work();
+            return;
+        }
+    }
+    else if (TryLock())
+    {
+        const bool ran = current;
+        if (ran)
+            work();
+        Unlock();
+        if (ran)
+            return;
+    }
+    std::lock_guard<std::mutex> guard(pendingMutex);
+    pending.push_back(std::move(work));
+    hasPending.store(true);
+}
+
+std::size_t Device::GetPendingWorkCount()
+{
+    std::lock_guard<std::mutex> guard(pendingMutex);
+    return pending.size();
+}
+
+void Device::DeleteTextures(std::vector<std::uint32_t> names)
+{
+    std::erase(names, 0u);
+    if (!names.empty())
+        RunWhenCurrent([names = std::move(names)] { glDeleteTextures(GLsizei(names.size()), names.data()); });
+}
+
+void Device::DeleteBuffer(std::uint32_t name)
+{
+    if (name != 0)
+        RunWhenCurrent([name] { glDeleteBuffers(1, &name); });
+}
+
+void Device::DeleteFramebuffer(std::uint32_t name)
+{
+    if (name != 0)
+        RunWhenCurrent([name] { glDeleteFramebuffers(1, &name); });
+}
+
+void Device::DeleteSampler(std::uint32_t name)
+{
+    if (name != 0)
+        RunWhenCurrent([name] { glDeleteSamplers(1, &name); });
+}
+
+void Device::DeleteQueries(std::vector<std::uint32_t> names)
+{
+    std::erase(names, 0u);
+    if (!names.empty())
+        RunWhenCurrent([names = std::move(names)] { glDeleteQueries(GLsizei(names.size()), names.data()); });
+}
+
 bool Device::IsLockedByThisThread() const
 {
     return owner.load() == std::this_thread::get_id();
+}
+
+ErrorCode Device::GetResetStatus()
+{
+    if (!current)
+        return EGL_BAD_CONTEXT;
+    return ErrorCode(glGetGraphicsResetStatus());
 }
 
 ErrorCode Device::TakeError()

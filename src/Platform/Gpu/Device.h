@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Platform::Gpu
 {
@@ -15,6 +17,10 @@ namespace Platform::Gpu
 // range) or an incomplete framebuffer status (0x8CD0 range). Callers hand failures to whoever reports them.
 using ErrorCode = std::uint32_t;
 inline constexpr ErrorCode Success = 0;
+
+// True for the codes that say the device itself failed (out of memory, a lost context) rather than a call being
+// refused: those go to whoever reports device failures.
+bool IsDeviceFailure(ErrorCode code);
 
 // PCI identifiers of the graphics adapter behind a DRM device, as sysfs gives them.
 struct PciIdentity
@@ -51,6 +57,42 @@ struct DisplayPlatform
     }
 };
 
+struct DeviceOptions
+{
+    // A debug context: OpenGL reports every error it raises, and more, through the debug message handler.
+    bool debug = false;
+};
+
+// One message of OpenGL's debug output (KHR_debug): source, type, id and severity as OpenGL numbers them.
+struct DebugMessage
+{
+    std::uint32_t source = 0;
+    std::uint32_t type = 0;
+    std::uint32_t id = 0;
+    std::uint32_t severity = 0;
+    std::string text;
+    bool IsError() const; // an error OpenGL raised (GL_DEBUG_TYPE_ERROR)
+};
+using DebugMessageHandler = std::function<void(const DebugMessage&)>;
+
+// What the context can do, read once when the device is made.
+struct Capabilities
+{
+    std::uint32_t maxTextureSize = 0;    // width and height of 2D textures and arrays
+    std::uint32_t max3DTextureSize = 0;  // each size of a 3D texture
+    std::uint32_t maxCubeMapSize = 0;    // a cube face's size
+    std::uint32_t maxArrayLayers = 0;    // layers of an array (a cube array's faces count one each)
+    std::uint32_t maxColorSamples = 0;   // samples of a multisampled colour texture
+    std::uint32_t maxDepthSamples = 0;   // ... of a depth texture
+    std::uint32_t maxIntegerSamples = 0; // ... of an integer texture
+    std::uint32_t uniformBufferOffsetAlignment = 0;
+    std::uint32_t maxUniformBlockSize = 0;
+    std::uint32_t timestampBits = 0;   // bits of a timestamp query's counter; 0: no timestamps
+    bool anisotropicFiltering = false; // GL_ARB/EXT_texture_filter_anisotropic
+    float maxAnisotropy = 1.0f;
+    bool debugOutput = false; // a debug context whose messages reach the handler
+};
+
 // One EGL display with one OpenGL 4.5 core context, on the platform its creator names. On the X11 platform swap
 // chains can present into the connection's windows, and the connection must outlive the device; when EGL cannot
 // open a display on it, the device falls back to the surfaceless platform (and presents offscreen).
@@ -60,11 +102,16 @@ struct DisplayPlatform
 //
 // The context is current on one thread at a time: Lock makes it current on the calling thread and Unlock releases
 // it at the last unlock, so the thread that holds the render lock is the one that may call OpenGL. Locks nest.
+//
+// Objects are deleted without waiting for the lock (RunWhenCurrent): a thread that releases GPU objects while it
+// holds another lock, which the lock's holder may be waiting for, must not wait for the lock in turn.
 class Device
 {
 public:
-    // Null when no display or context can be made; *error then receives the failing code.
-    static std::unique_ptr<Device> Create(const DisplayPlatform& platform, ErrorCode* error = nullptr);
+    // Null when no display or context can be made, or the context is older than 4.5; *error then receives the
+    // failing code.
+    static std::unique_ptr<Device> Create(const DisplayPlatform& platform, const DeviceOptions& options = {},
+                                          ErrorCode* error = nullptr);
     ~Device();
 
     Device(const Device&) = delete;
@@ -81,8 +128,16 @@ public:
     const std::string& GetDrmDeviceFile() const { return drmDeviceFile; }
     std::optional<PciIdentity> GetPciIdentity() const;
 
+    const Capabilities& GetCapabilities() const { return capabilities; }
+
+    // Receives the context's debug messages on the thread whose call raised them, while that thread holds the lock
+    // (a debug context only; null removes it).
+    void SetDebugMessageHandler(DebugMessageHandler handler);
+
     void Lock();
     void Unlock();
+    // Takes the lock only when that needs no wait; true when it was taken (Unlock then as for Lock).
+    bool TryLock();
     // True when the calling thread holds the lock (the context is current here).
     bool IsLockedByThisThread() const;
     // True while locked when the context could be made current; OpenGL may be called only then.
@@ -90,6 +145,22 @@ public:
 
     // The first OpenGL error raised since the last call (0 when none); the queue is emptied. Needs the lock.
     ErrorCode TakeError();
+    // Whether the context was reset (a GPU hang or a driver restart): the reset status, 0 while there was none.
+    // Needs the lock.
+    ErrorCode GetResetStatus();
+
+    // Runs work with the context current on the calling thread, never waiting for the lock: at once when this
+    // thread holds it or can take it without a wait, else on the thread that next takes the lock, before that
+    // thread's own work. Work that cannot run before the device goes (no context) is dropped.
+    void RunWhenCurrent(std::function<void()> work);
+    // Deletes OpenGL objects of the kinds the layer makes, by RunWhenCurrent. 0 names are skipped.
+    void DeleteTextures(std::vector<std::uint32_t> names);
+    void DeleteBuffer(std::uint32_t name);
+    void DeleteFramebuffer(std::uint32_t name);
+    void DeleteSampler(std::uint32_t name);
+    void DeleteQueries(std::vector<std::uint32_t> names);
+    // The number of works waiting for the next lock holder.
+    std::size_t GetPendingWorkCount();
 
     // EGL handles for window surfaces (EGLDisplay, EGLConfig, EGLContext).
     void* GetDisplayHandle() const { return display; }
@@ -100,7 +171,12 @@ public:
 
 private:
     Device() = default;
-    ErrorCode Initialise(const DisplayPlatform& platform);
+    ErrorCode Initialise(const DisplayPlatform& platform, const DeviceOptions& options);
+    void ReadCapabilities();
+    void OnLocked(); // the lock was taken at depth 0
+    void RunPendingWork();
+    static void DebugCallback(unsigned source, unsigned type, unsigned id, unsigned severity, int length,
+                              const char* text, const void* user);
 
     void* display = nullptr;
     void* config = nullptr;
@@ -110,11 +186,18 @@ private:
     std::string version;
     std::string vendor;
     std::string drmDeviceFile;
+    Capabilities capabilities;
+    DebugMessageHandler debugMessageHandler; // called only by the lock's holder
 
     std::recursive_mutex mutex;
     int lockDepth = 0;    // guarded by mutex
     bool current = false; // guarded by mutex
     std::atomic<std::thread::id> owner{};
+
+    // Work for the next lock holder. Its mutex is only ever taken last and held briefly.
+    std::mutex pendingMutex;
+    std::vector<std::function<void()>> pending;
+    std::atomic<bool> hasPending{false};
 };
 
 // Holds the device's lock (its context current on this thread) for a scope.

@@ -63,7 +63,7 @@ std::unique_ptr<SwapChain> SwapChain::Create(Device& device, std::uint32_t width
                                              TextureFormat format, std::unique_ptr<Presenter> presenter,
                                              ErrorCode* error)
 {
-    ErrorCode code = presenter && format != TextureFormat::Depth32F ? Success : ErrorCode(GL_INVALID_OPERATION);
+    ErrorCode code = presenter && !IsDepthFormat(format) ? Success : ErrorCode(GL_INVALID_OPERATION);
     std::unique_ptr<SwapChain> chain;
     if (code == Success)
     {
@@ -105,9 +105,7 @@ std::unique_ptr<SwapChain> SwapChain::CreateOffscreen(Device& device, std::uint3
 
 SwapChain::~SwapChain()
 {
-    ContextLock lock(device);
-    if (readFramebuffer != 0 && lock.IsCurrent())
-        glDeleteFramebuffers(1, &readFramebuffer);
+    device.DeleteFramebuffer(readFramebuffer);
     buffer.reset();
     presenter.reset();
 }

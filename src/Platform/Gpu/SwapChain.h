@@ -51,7 +51,8 @@ void SetWindowPresenterFactory(WindowPresenterFactory factory);
 class SwapChain
 {
 public:
-    // Null when the buffer cannot be made (size 0, unknown or depth format); *error receives the code.
+    // Null when the buffer cannot be made (size 0, unknown or depth format); *error receives the code. Deleting it
+    // never waits for the device's lock.
     static std::unique_ptr<SwapChain> Create(Device& device, std::uint32_t width, std::uint32_t height,
                                              TextureFormat format, std::unique_ptr<Presenter> presenter,
                                              ErrorCode* error = nullptr);

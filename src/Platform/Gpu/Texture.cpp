@@ -1,9 +1,13 @@
 #include "Platform/Gpu/Texture.h"
 
+#include "Platform/Gpu/Framebuffer.h"
+
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace Platform::Gpu
 {
@@ -14,8 +18,12 @@ namespace
 struct FormatInfo
 {
     GLenum internalFormat;
-    GLenum pixelFormat;
+    GLenum pixelFormat; // of uploads and read-backs
     GLenum pixelType;
+    std::uint32_t bytesPerTexel; // 0: never uploaded or read back
+    bool depth;
+    bool integer;
+    bool image; // an image unit takes the format
 };
 
 bool GetFormatInfo(TextureFormat format, FormatInfo& info)
@@ -23,16 +31,46 @@ bool GetFormatInfo(TextureFormat format, FormatInfo& info)
     switch (format)
     {
     case TextureFormat::Depth32F:
-        info = {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT};
+        info = {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, 4, true, false, false};
+        return true;
+    case TextureFormat::Depth32FStencil8:
+        info = {GL_DEPTH32F_STENCIL8, GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV, 0, true, false, false};
+        return true;
+    case TextureFormat::Rgba32F:
+        info = {GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, false, false, true};
+        return true;
+    case TextureFormat::Rg32F:
+        info = {GL_RG32F, GL_RG, GL_FLOAT, 8, false, false, true};
+        return true;
+    case TextureFormat::R32F:
+        info = {GL_R32F, GL_RED, GL_FLOAT, 4, false, false, true};
+        return true;
+    case TextureFormat::R32U:
+        info = {GL_R32UI, GL_RED_INTEGER, GL_UNSIGNED_INT, 4, false, true, true};
+        return true;
+    case TextureFormat::Rgba16F:
+        info = {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 8, false, false, true};
+        return true;
+    case TextureFormat::R16F:
+        info = {GL_R16F, GL_RED, GL_HALF_FLOAT, 0, false, false, true};
         return true;
     case TextureFormat::Rgba8:
-        info = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+        info = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, false, false, true};
         return true;
     case TextureFormat::Rgba8Srgb:
-        info = {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE};
+        info = {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, false, false, false};
         return true;
     case TextureFormat::Bgra8Srgb:
-        info = {GL_SRGB8_ALPHA8, GL_BGRA, GL_UNSIGNED_BYTE};
+        info = {GL_SRGB8_ALPHA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, false, false, false};
+        return true;
+    case TextureFormat::R11G11B10F:
+        info = {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV, 0, false, false, true};
+        return true;
+    case TextureFormat::R8:
+        info = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, false, false, true};
+        return true;
+    case TextureFormat::R8U:
+        info = {GL_R8UI, GL_RED_INTEGER, GL_UNSIGNED_BYTE, 1, false, true, true};
         return true;
     }
     return false;
@@ -44,12 +82,91 @@ void SetError(ErrorCode* error, ErrorCode code)
         *error = code;
 }
 
-// Opens everything a clear obeys: scissor test off, all colour and depth writes on.
-void ResetClearState()
+// Levels of the full chain of a texture whose largest size is size: down to one texel.
+std::uint32_t FullChain(std::uint32_t size)
 {
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
+    std::uint32_t levels = 1;
+    while (size > 1)
+    {
+        size >>= 1;
+        ++levels;
+    }
+    return levels;
+}
+
+std::uint32_t LevelSize(std::uint32_t size, std::uint32_t level)
+{
+    return level >= 32 ? 1u : std::max(1u, size >> level);
+}
+
+// Checks a description against the device's limits and the rules of the description. On success levels receives
+// the number of levels (the full chain for 0).
+ErrorCode Validate(const Capabilities& limits, const TextureDescription& d, const FormatInfo& info, bool withData,
+                   std::uint32_t& levels)
+{
+    if (d.width == 0 || d.height == 0 || d.samples == 0)
+        return GL_INVALID_VALUE;
+    std::uint32_t largest = std::max(d.width, d.height);
+    switch (d.kind)
+    {
+    case TextureKind::Texture2D:
+    case TextureKind::Array2D:
+        if (largest > limits.maxTextureSize || d.layers == 0 || d.layers > limits.maxArrayLayers)
+            return GL_INVALID_VALUE;
+        if (d.kind == TextureKind::Texture2D && d.layers != 1)
+            return GL_INVALID_VALUE;
+        break;
+    case TextureKind::Texture3D:
+        if (d.depth == 0 || d.layers != 1 || std::max(largest, d.depth) > limits.max3DTextureSize || info.depth)
+            return GL_INVALID_VALUE;
+        largest = std::max(largest, d.depth);
+        break;
+    case TextureKind::CubeArray:
+        if (d.width != d.height || largest > limits.maxCubeMapSize || d.layers == 0 ||
+            d.layers > limits.maxArrayLayers / 6 || d.samples != 1)
+            return GL_INVALID_VALUE;
+        break;
+    default:
+        return GL_INVALID_ENUM;
+    }
+    const std::uint32_t chain = FullChain(largest);
+    levels = d.levels == 0 ? chain : d.levels;
+    if (levels > chain)
+        return GL_INVALID_VALUE;
+    const std::uint32_t samples = d.kind == TextureKind::Texture3D ? 1 : d.samples;
+    if (samples > 1)
+    {
+        const std::uint32_t limit = info.depth     ? limits.maxDepthSamples
+                                    : info.integer ? limits.maxIntegerSamples
+                                                   : limits.maxColorSamples;
+        if (levels != 1 || samples > limit || d.mipGeneration || d.imageUnit)
+            return GL_INVALID_VALUE;
+    }
+    if (d.imageUnit && (d.kind != TextureKind::Texture2D || !info.image))
+        return GL_INVALID_VALUE;
+    if (d.mipGeneration && (info.depth || info.integer))
+        return GL_INVALID_VALUE;
+    if (d.layerViews && d.kind != TextureKind::Array2D)
+        return GL_INVALID_VALUE;
+    if (withData && (info.bytesPerTexel == 0 || samples > 1))
+        return GL_INVALID_OPERATION;
+    return Success;
+}
+
+GLenum TargetOf(TextureKind kind, bool multisampled)
+{
+    switch (kind)
+    {
+    case TextureKind::Texture2D:
+        return multisampled ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
+    case TextureKind::Array2D:
+        return multisampled ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_ARRAY;
+    case TextureKind::Texture3D:
+        return GL_TEXTURE_3D;
+    case TextureKind::CubeArray:
+        return GL_TEXTURE_CUBE_MAP_ARRAY;
+    }
+    return GL_NONE;
 }
 
 } // namespace
@@ -57,16 +174,49 @@ void ResetClearState()
 std::uint32_t GetBytesPerTexel(TextureFormat format)
 {
     FormatInfo info;
-    return GetFormatInfo(format, info) ? 4 : 0;
+    return GetFormatInfo(format, info) ? info.bytesPerTexel : 0;
 }
 
-std::shared_ptr<Texture> Texture::Create2D(Device& device, TextureFormat format, std::uint32_t width,
-                                           std::uint32_t height, ErrorCode* error)
+bool IsKnownFormat(TextureFormat format)
 {
     FormatInfo info;
-    if (!GetFormatInfo(format, info))
+    return GetFormatInfo(format, info);
+}
+
+bool IsDepthFormat(TextureFormat format)
+{
+    FormatInfo info;
+    return GetFormatInfo(format, info) && info.depth;
+}
+
+bool IsIntegerFormat(TextureFormat format)
+{
+    FormatInfo info;
+    return GetFormatInfo(format, info) && info.integer;
+}
+
+Texture::Texture(Device& device, const TextureDescription& description)
+    : device(device), kind(description.kind), format(description.format), width(description.width),
+      height(description.height), depth(description.kind == TextureKind::Texture3D ? description.depth : 1), levels(1),
+      layers(description.layers), samples(description.kind == TextureKind::Texture3D ? 1 : description.samples),
+      imageUnit(description.imageUnit), mipGeneration(description.mipGeneration)
+{
+}
+
+std::shared_ptr<Texture> Texture::Create(Device& device, const TextureDescription& description, const void* data,
+                                         ErrorCode* error)
+{
+    FormatInfo info;
+    if (!GetFormatInfo(description.format, info))
     {
         SetError(error, GL_INVALID_ENUM);
+        return nullptr;
+    }
+    std::uint32_t levels = 0;
+    if (const ErrorCode code = Validate(device.GetCapabilities(), description, info, data != nullptr, levels);
+        code != Success)
+    {
+        SetError(error, code);
         return nullptr;
     }
     ContextLock lock(device);
@@ -76,43 +226,128 @@ std::shared_ptr<Texture> Texture::Create2D(Device& device, TextureFormat format,
         return nullptr;
     }
     device.TakeError();
-    GLint limit = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-    if (width == 0 || height == 0 || width > std::uint32_t(limit) || height > std::uint32_t(limit))
-    {
-        SetError(error, GL_INVALID_VALUE);
-        return nullptr;
-    }
-    std::shared_ptr<Texture> texture(new Texture(device, format, width, height));
+    std::shared_ptr<Texture> texture(new Texture(device, description));
+    Texture& t = *texture;
+    t.levels = levels;
+    const bool multisampled = t.samples > 1;
+    t.target = TargetOf(t.kind, multisampled);
+    const GLsizei w = GLsizei(t.width), h = GLsizei(t.height);
+    // Array layers as OpenGL counts them: a cube array's faces.
+    const GLsizei z = t.kind == TextureKind::CubeArray   ? GLsizei(6 * t.layers)
+                      : t.kind == TextureKind::Texture3D ? GLsizei(t.depth)
+                                                         : GLsizei(t.layers);
     GLuint name = 0;
-    glCreateTextures(GL_TEXTURE_2D, 1, &name);
-    texture->name = name;
-    glTextureStorage2D(name, 1, info.internalFormat, GLsizei(width), GLsizei(height));
-    glTextureParameteri(name, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTextureParameteri(name, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    const ErrorCode code = device.TakeError();
-    SetError(error, code);
+    glCreateTextures(t.target, 1, &name);
+    t.name = name;
+    switch (t.target)
+    {
+    case GL_TEXTURE_2D:
+        glTextureStorage2D(name, GLsizei(levels), info.internalFormat, w, h);
+        break;
+    case GL_TEXTURE_2D_MULTISAMPLE:
+        glTextureStorage2DMultisample(name, GLsizei(t.samples), info.internalFormat, w, h, GL_TRUE);
+        break;
+    case GL_TEXTURE_2D_MULTISAMPLE_ARRAY:
+        glTextureStorage3DMultisample(name, GLsizei(t.samples), info.internalFormat, w, h, z, GL_TRUE);
+        break;
+    default: // arrays, 3D and cube arrays
+        glTextureStorage3D(name, GLsizei(levels), info.internalFormat, w, h, z);
+        break;
+    }
+    if (!multisampled)
+    {
+        // Sampled without a sampler object (a presenter's blit source, a test's fetch): one texel, no filtering.
+        glTextureParameteri(name, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTextureParameteri(name, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (t.format == TextureFormat::Depth32FStencil8)
+            glTextureParameteri(name, GL_DEPTH_STENCIL_TEXTURE_MODE, GL_DEPTH_COMPONENT);
+    }
+    if (description.debugName && description.debugName[0])
+        glObjectLabel(GL_TEXTURE, name, -1, description.debugName);
+    ErrorCode code = device.TakeError();
+    if (code == Success && data)
+    {
+        if (t.target == GL_TEXTURE_2D)
+            glTextureSubImage2D(name, 0, 0, 0, w, h, info.pixelFormat, info.pixelType, data);
+        else
+            glTextureSubImage3D(name, 0, 0, 0, 0, w, h, z, info.pixelFormat, info.pixelType, data);
+        code = device.TakeError();
+    }
     if (code != Success)
-        return nullptr;
+    {
+        SetError(error, code);
+        return nullptr; // the destructor deletes the name
+    }
+    if (description.layerViews)
+    {
+        t.layerViewNames.assign(t.layers, 0);
+        glGenTextures(GLsizei(t.layers), t.layerViewNames.data());
+        for (std::uint32_t layer = 0; layer < t.layers; ++layer)
+            glTextureView(t.layerViewNames[layer], t.target, name, info.internalFormat, 0, GLuint(levels), layer, 1);
+        if (device.TakeError() != Success)
+        {
+            // The views are wanted, not needed: the texture stands without them.
+            glDeleteTextures(GLsizei(t.layerViewNames.size()), t.layerViewNames.data());
+            t.layerViewNames.clear();
+        }
+    }
+    SetError(error, Success);
     return texture;
+}
+
+std::shared_ptr<Texture> Texture::Create2D(Device& device, TextureFormat format, std::uint32_t width,
+                                           std::uint32_t height, ErrorCode* error)
+{
+    TextureDescription description;
+    description.format = format;
+    description.width = width;
+    description.height = height;
+    return Create(device, description, nullptr, error);
 }
 
 Texture::~Texture()
 {
-    if (name == 0)
-        return;
+    std::vector<std::uint32_t> names = layerViewNames;
+    names.push_back(name);
+    device.DeleteTextures(std::move(names));
+}
+
+std::uint32_t Texture::GetImageLayers() const
+{
+    switch (kind)
+    {
+    case TextureKind::CubeArray:
+        return 6 * layers;
+    case TextureKind::Texture3D:
+        return depth;
+    default:
+        return layers;
+    }
+}
+
+ErrorCode GenerateMipmaps(Texture& texture)
+{
+    if (!texture.HasMipGeneration())
+        return GL_INVALID_OPERATION;
+    if (texture.GetLevels() == 1)
+        return Success;
+    Device& device = texture.GetDevice();
     ContextLock lock(device);
-    if (lock.IsCurrent())
-        glDeleteTextures(1, &name);
+    if (!lock.IsCurrent())
+        return EGL_BAD_CONTEXT;
+    device.TakeError();
+    glGenerateTextureMipmap(texture.GetName());
+    return device.TakeError();
+}
+
+void BindTexture(std::uint32_t unit, const Texture* texture)
+{
+    glBindTextureUnit(unit, texture ? texture->GetName() : 0);
 }
 
 TargetView::~TargetView()
 {
-    if (framebuffer == 0)
-        return;
-    ContextLock lock(texture->GetDevice());
-    if (lock.IsCurrent())
-        glDeleteFramebuffers(1, &framebuffer);
+    texture->GetDevice().DeleteFramebuffer(framebuffer);
 }
 
 ErrorCode TargetView::Attach(std::uint32_t attachment)
@@ -124,7 +359,7 @@ ErrorCode TargetView::Attach(std::uint32_t attachment)
     device.TakeError();
     glCreateFramebuffers(1, &framebuffer);
     glNamedFramebufferTexture(framebuffer, attachment, texture->GetName(), 0);
-    if (attachment == GL_DEPTH_ATTACHMENT)
+    if (attachment != GL_COLOR_ATTACHMENT0)
     {
         glNamedFramebufferDrawBuffer(framebuffer, GL_NONE);
         glNamedFramebufferReadBuffer(framebuffer, GL_NONE);
@@ -155,56 +390,68 @@ std::unique_ptr<DepthView> DepthView::Create(std::shared_ptr<Texture> texture, E
         SetError(error, GL_INVALID_OPERATION);
         return nullptr;
     }
+    const GLenum attachment =
+        texture->GetFormat() == TextureFormat::Depth32FStencil8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
     std::unique_ptr<DepthView> view(new DepthView(std::move(texture)));
-    const ErrorCode code = view->Attach(GL_DEPTH_ATTACHMENT);
+    const ErrorCode code = view->Attach(attachment);
     SetError(error, code);
     return code == Success ? std::move(view) : nullptr;
 }
 
 ErrorCode ClearRenderTarget(RenderTargetView& view, const float color[4])
 {
-    Device& device = view.GetTexture()->GetDevice();
-    ContextLock lock(device);
-    if (!lock.IsCurrent())
-        return EGL_BAD_CONTEXT;
-    device.TakeError();
-    ResetClearState();
-    glClearNamedFramebufferfv(view.GetFramebuffer(), GL_COLOR, 0, color);
-    return device.TakeError();
+    return ClearColorImage(view.GetTexture()->GetDevice(), view.GetFramebuffer(), 0, view.GetTexture()->GetFormat(),
+                           color);
 }
 
 ErrorCode ClearDepth(DepthView& view, float depth)
 {
-    Device& device = view.GetTexture()->GetDevice();
-    ContextLock lock(device);
-    if (!lock.IsCurrent())
-        return EGL_BAD_CONTEXT;
-    device.TakeError();
-    ResetClearState();
-    glClearNamedFramebufferfv(view.GetFramebuffer(), GL_DEPTH, 0, &depth);
-    return device.TakeError();
+    return ClearDepthImage(view.GetTexture()->GetDevice(), view.GetFramebuffer(), depth, std::nullopt);
 }
 
 ErrorCode ReadTexture(const Texture& texture, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t rows,
                       void* destination)
 {
+    return ReadTextureImage(texture, 0, 0, x, y, width, rows, destination);
+}
+
+ErrorCode CheckReadArea(const Texture& texture, std::uint32_t level, std::uint32_t layer, std::uint32_t x,
+                        std::uint32_t y, std::uint32_t width, std::uint32_t rows)
+{
     FormatInfo info;
-    if (!GetFormatInfo(texture.GetFormat(), info))
+    if (!GetFormatInfo(texture.GetFormat(), info) || info.bytesPerTexel == 0)
         return GL_INVALID_ENUM;
-    if (std::uint64_t(x) + width > texture.GetWidth() || std::uint64_t(y) + rows > texture.GetHeight())
+    if (texture.GetSamples() > 1)
+        return GL_INVALID_OPERATION;
+    if (level >= texture.GetLevels())
         return GL_INVALID_VALUE;
+    const std::uint32_t layers =
+        texture.GetKind() == TextureKind::Texture3D ? LevelSize(texture.GetDepth(), level) : texture.GetImageLayers();
+    if (layer >= layers || std::uint64_t(x) + width > LevelSize(texture.GetWidth(), level) ||
+        std::uint64_t(y) + rows > LevelSize(texture.GetHeight(), level))
+        return GL_INVALID_VALUE;
+    if (std::uint64_t(width) * rows * info.bytesPerTexel > std::uint64_t(std::numeric_limits<GLsizei>::max()))
+        return GL_INVALID_VALUE;
+    return Success;
+}
+
+ErrorCode ReadTextureImage(const Texture& texture, std::uint32_t level, std::uint32_t layer, std::uint32_t x,
+                           std::uint32_t y, std::uint32_t width, std::uint32_t rows, void* destination)
+{
+    if (const ErrorCode refused = CheckReadArea(texture, level, layer, x, y, width, rows); refused != Success)
+        return refused;
     if (width == 0 || rows == 0)
         return Success;
+    FormatInfo info;
+    GetFormatInfo(texture.GetFormat(), info);
+    const std::uint64_t size = std::uint64_t(width) * rows * info.bytesPerTexel;
     Device& device = texture.GetDevice();
     ContextLock lock(device);
     if (!lock.IsCurrent())
         return EGL_BAD_CONTEXT;
     device.TakeError();
-    const std::uint64_t size = std::uint64_t(width) * rows * GetBytesPerTexel(texture.GetFormat());
-    if (size > std::uint64_t(INT32_MAX))
-        return GL_INVALID_VALUE;
-    glGetTextureSubImage(texture.GetName(), 0, GLint(x), GLint(y), 0, GLsizei(width), GLsizei(rows), 1,
-                         info.pixelFormat, info.pixelType, GLsizei(size), destination);
+    glGetTextureSubImage(texture.GetName(), GLint(level), GLint(x), GLint(y), GLint(layer), GLsizei(width),
+                         GLsizei(rows), 1, info.pixelFormat, info.pixelType, GLsizei(size), destination);
     return device.TakeError();
 }
 

@@ -82,7 +82,7 @@ std::unique_ptr<Adapter> MakeAdapter()
 #define ADAPTER_OR_SKIP(name)                                                                                          \
     auto name = MakeAdapter();                                                                                         \
     if (!name)                                                                                                         \
-    GTEST_SKIP() << "no EGL display or OpenGL 4.5 context could be opened (Mesa with llvmpipe is needed)"
+    GPU_TEST_SKIP_WITHOUT_CONTEXT()
 
 bool Near(std::uint32_t pixel, std::uint32_t expected)
 {

@@ -54,7 +54,7 @@ protected:
         ASSERT_TRUE(Native::X11::Start(server->Display()));
         auto device = TestSupport::CreateGpuTestDevice();
         if (!device)
-            GTEST_SKIP() << "no EGL display or OpenGL 4.5 context could be opened (Mesa with llvmpipe is needed)";
+            GPU_TEST_SKIP_WITHOUT_CONTEXT();
         ASSERT_EQ(device->GetNativeDisplay(), Native::X11::GetNativeDisplay()) << "the device is not on X11";
         adapter = std::make_unique<Adapter>(std::move(device));
         reader = XOpenDisplay(server->Display().c_str());
@@ -345,12 +345,29 @@ TEST_F(GxWindowOnX11, ADeviceOpenedWithoutTheDisplayPresentsOffscreen)
     EXPECT_TRUE(window->Destroy());
 }
 
+namespace
+{
+
+// The program's adapter, with the driver's one-time allocations of its start and first frame out of the leak
+// checker's sight (see TestSupport::WithoutLeakChecks).
+Adapter* StartAdapter()
+{
+    return TestSupport::WithoutLeakChecks([] {
+        Adapter* adapter = Adapter::Create();
+        if (adapter)
+            TestSupport::WarmUpGpu(adapter->GetDevice());
+        return adapter;
+    });
+}
+
+} // namespace
+
 TEST_F(GxWindowOnX11, TheProgramsAdapterOpensOnTheRunningBackendAndItsWindowsPresentIntoXWindows)
 {
     // As the program starts: the backend runs, nothing is installed for window swap chains, then the adapter.
     adapter.reset();
     Gpu::SetWindowPresenterFactory(nullptr);
-    std::unique_ptr<Adapter> started(TestSupport::WithoutLeakChecks([] { return Adapter::Create(); }));
+    std::unique_ptr<Adapter> started(StartAdapter());
     ASSERT_TRUE(started);
     EXPECT_EQ(started->GetDevice().GetNativeDisplay(), Native::X11::GetNativeDisplay());
     {
@@ -375,7 +392,7 @@ TEST_F(GxWindowOnX11, TheProgramsAdapterOpensOnTheRunningBackendAndItsWindowsPre
 
     // Without the backend the adapter is surfaceless, and its windows present offscreen.
     Native::X11::Stop();
-    std::unique_ptr<Adapter> headless(TestSupport::WithoutLeakChecks([] { return Adapter::Create(); }));
+    std::unique_ptr<Adapter> headless(StartAdapter());
     ASSERT_TRUE(headless);
     EXPECT_EQ(headless->GetDevice().GetNativeDisplay(), nullptr);
     headless.reset();

@@ -1,6 +1,7 @@
 #include "Platform/Gpu/Device.h"
 #include "Platform/Gpu/Texture.h"
 
+#include "Support/GlProgram.h"
 #include "Support/GpuTestDevice.h"
 #include "Support/TemporaryFolder.h"
 
@@ -9,42 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <shared_mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Platform::Gpu;
 
 namespace
 {
-
-GLuint CompileProgram(const char* vertexSource, const char* fragmentSource)
-{
-    auto compile = [](GLenum kind, const char* source) {
-        GLuint shader = glCreateShader(kind);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        GLint ok = 0;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        EXPECT_EQ(ok, GL_TRUE) << source;
-        return shader;
-    };
-    GLuint program = glCreateProgram();
-    GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource);
-    GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource);
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    EXPECT_EQ(ok, GL_TRUE);
-    return program;
-}
 
 void WriteFile(const std::string& path, const std::string& text)
 {
@@ -105,14 +84,14 @@ TEST(GpuDeviceTests, UpperHalfOfClipSpaceLandsInTheFirstRowsWithDepthAsWritten)
         glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, color->GetName(), 0);
         glNamedFramebufferTexture(framebuffer, GL_DEPTH_ATTACHMENT, depth->GetName(), 0);
         glCreateVertexArrays(1, &vertexArray);
-        GLuint program =
-            CompileProgram("#version 450\n"
-                           "void main() {\n"
-                           "  vec2 corners[3] = vec2[3](vec2(-1.0, 0.0), vec2(3.0, 0.0), vec2(-1.0, 2.0));\n"
-                           "  gl_Position = vec4(corners[gl_VertexID], 0.25, 1.0);\n"
-                           "}\n",
-                           "#version 450\nlayout(location = 0) out vec4 result;\nvoid main() { result = vec4(0.0, 1.0, "
-                           "0.0, 1.0); }\n");
+        GLuint program = TestSupport::CompileProgram(
+            "#version 450\n"
+            "void main() {\n"
+            "  vec2 corners[3] = vec2[3](vec2(-1.0, 0.0), vec2(3.0, 0.0), vec2(-1.0, 2.0));\n"
+            "  gl_Position = vec4(corners[gl_VertexID], 0.25, 1.0);\n"
+            "}\n",
+            "#version 450\nlayout(location = 0) out vec4 result;\nvoid main() { result = vec4(0.0, 1.0, "
+            "0.0, 1.0); }\n");
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, size, size);
         glEnable(GL_DEPTH_TEST);
@@ -217,4 +196,113 @@ TEST(GpuDeviceTests, PciIdentityComesFromTheDrmDevicesSysfsFolder)
     };
     for (const Case& test : cases)
         EXPECT_EQ(ReadPciIdentity(test.file, sysfs.Path()), test.expected) << test.file;
+}
+
+TEST(GpuDeviceTests, ADebugContextHandsTheErrorsOpenGlRaisesToTheHandler)
+{
+    GPU_TEST_DEVICE_OR_SKIP(device);
+    ASSERT_TRUE(device->GetCapabilities().debugOutput) << "the test device is a debug context";
+    std::vector<DebugMessage> errors;
+    device->SetDebugMessageHandler([&errors](const DebugMessage& message) {
+        if (message.IsError())
+            errors.push_back(message);
+    });
+    {
+        ContextLock lock(*device);
+        glBindFramebuffer(GL_FRAMEBUFFER, 12345); // never made
+        device->TakeError();
+    }
+    TestSupport::FailOnGlErrors(*device);
+    ASSERT_EQ(errors.size(), 1u) << "reported inside the call that raised it";
+    EXPECT_NE(errors[0].text.find("GL_INVALID_OPERATION"), std::string::npos) << errors[0].text;
+}
+
+// Work handed to the device while another thread holds the lock waits for the lock's next holder; the caller
+// never waits. Held by the calling thread, or free, the work runs at once with the context current.
+TEST(GpuDeviceTests, WorkForTheContextRunsAtOnceOrOnTheNextLockHoldersThreadWithoutWaiting)
+{
+    GPU_TEST_DEVICE_OR_SKIP(device);
+    const EGLContext context = static_cast<EGLContext>(device->GetContextHandle());
+    struct Ran
+    {
+        std::atomic<int> count{0};
+        std::thread::id thread;
+        bool current = false;
+    };
+    auto record = [context](Ran& ran) {
+        return [&ran, context] {
+            ran.thread = std::this_thread::get_id();
+            ran.current = eglGetCurrentContext() == context;
+            ++ran.count;
+        };
+    };
+
+    Ran held, free;
+    {
+        ContextLock lock(*device);
+        device->RunWhenCurrent(record(held));
+        EXPECT_EQ(held.count, 1) << "the caller holds the lock";
+    }
+    device->RunWhenCurrent(record(free));
+    EXPECT_EQ(free.count, 1) << "nobody holds the lock";
+    for (Ran* ran : {&held, &free})
+    {
+        EXPECT_EQ(ran->thread, std::this_thread::get_id());
+        EXPECT_TRUE(ran->current);
+    }
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT) << "taken for the work only";
+
+    Ran later;
+    std::promise<void> locked, handed;
+    std::thread::id holder;
+    auto other = std::async(std::launch::async, [&] {
+        holder = std::this_thread::get_id();
+        device->Lock();
+        locked.set_value();
+        handed.get_future().wait();
+        device->Unlock();
+        ContextLock again(*device); // the next holder runs what waits, before its own work
+        return later.count.load();
+    });
+    locked.get_future().wait();
+    auto handing = std::async(std::launch::async, [&] { device->RunWhenCurrent(record(later)); });
+    ASSERT_EQ(handing.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the caller waited";
+    EXPECT_EQ(later.count, 0);
+    EXPECT_EQ(device->GetPendingWorkCount(), 1u);
+    handed.set_value();
+    ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(other.get(), 1);
+    EXPECT_EQ(later.thread, holder);
+    EXPECT_TRUE(later.current);
+    EXPECT_EQ(device->GetPendingWorkCount(), 0u);
+}
+
+// A thread that holds another lock (a document's write lock) lets a texture go while the lock's holder waits for
+// that lock: the texture's destruction must not wait for the device, or both wait for ever.
+TEST(GpuDeviceTests, ATextureGoingOnAThreadTheLockHolderWaitsForDoesNotDeadlock)
+{
+    GPU_TEST_DEVICE_OR_SKIP(device);
+    auto texture = Texture::Create2D(*device, TextureFormat::Rgba8, 4, 4);
+    ASSERT_TRUE(texture);
+    const GLuint name = texture->GetName();
+    std::shared_timed_mutex document;
+    document.lock();
+    std::promise<void> locked;
+    auto frame = std::async(std::launch::async, [&] {
+        ContextLock lock(*device);
+        locked.set_value();
+        // A frame reading the document. A timeout rather than a deadlock if the release waits for this lock.
+        const bool read = document.try_lock_shared_for(std::chrono::seconds(20));
+        if (read)
+            document.unlock_shared();
+        return read;
+    });
+    locked.get_future().wait();
+    texture.reset();
+    document.unlock();
+    ASSERT_EQ(frame.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(frame.get()) << "the frame never got its read lock: the release waited for the device";
+    ContextLock lock(*device);
+    EXPECT_FALSE(glIsTexture(name)) << "deleted by the lock's next holder";
+    EXPECT_EQ(device->GetPendingWorkCount(), 0u);
 }

@@ -150,7 +150,7 @@ TEST(GpuTextureTests, CreationAndViewsFailWithTheirCodes)
     EXPECT_EQ(error, ErrorCode(GL_INVALID_VALUE));
     EXPECT_FALSE(Texture::Create2D(*device, TextureFormat::Rgba8, 4, 1u << 30, &error));
     EXPECT_EQ(error, ErrorCode(GL_INVALID_VALUE));
-    EXPECT_FALSE(Texture::Create2D(*device, TextureFormat(12), 4, 4, &error));
+    EXPECT_FALSE(Texture::Create2D(*device, TextureFormat(15), 4, 4, &error));
     EXPECT_EQ(error, ErrorCode(GL_INVALID_ENUM));
 
     auto color = Texture::Create2D(*device, TextureFormat::Bgra8Srgb, 2, 2);

@@ -79,7 +79,7 @@ TEST(AdapterTests, LlvmpipeIsDescribedWithoutDriverData)
 {
     auto adapter = MakeAdapter();
     if (!adapter)
-        GTEST_SKIP() << "no EGL display or OpenGL 4.5 context could be opened (Mesa with llvmpipe is needed)";
+        GPU_TEST_SKIP_WITHOUT_CONTEXT();
     const Core::Windows::GxAdapter::Info info = adapter->GetInfo();
     const std::string description = info.description.ToUtf8String();
     EXPECT_NE(description.find("llvmpipe"), std::string::npos) << description;
@@ -95,7 +95,7 @@ TEST(AdapterTests, OnlyTheFirstFailureIsLoggedAndEveryCodeComesBackUnchanged)
 {
     auto adapter = MakeAdapter();
     if (!adapter)
-        GTEST_SKIP() << "no EGL display or OpenGL 4.5 context could be opened (Mesa with llvmpipe is needed)";
+        GPU_TEST_SKIP_WITHOUT_CONTEXT();
     LogRecorder log;
     Device& device = adapter->GetDevice();
     EXPECT_EQ(adapter->HandleError(Success), Success);
@@ -108,6 +108,7 @@ TEST(AdapterTests, OnlyTheFirstFailureIsLoggedAndEveryCodeComesBackUnchanged)
     const ErrorCode outside = ReadTexture(*texture, 2, 0, 1, 1, &pixel);
     ErrorCode raised = Success;
     {
+        TestSupport::ExpectGlErrors invalidOnPurpose;
         ContextLock lock(device);
         glBindFramebuffer(GL_FRAMEBUFFER, 12345); // never made
         raised = device.TakeError();
@@ -130,7 +131,7 @@ TEST(AdapterTests, ReadBackImagesKeepTheTopRowFirstAndColoursInImageOrder)
 {
     auto adapter = MakeAdapter();
     if (!adapter)
-        GTEST_SKIP() << "no EGL display or OpenGL 4.5 context could be opened (Mesa with llvmpipe is needed)";
+        GPU_TEST_SKIP_WITHOUT_CONTEXT();
     Device& device = adapter->GetDevice();
     auto chain = SwapChain::CreateOffscreen(device, 16, 12, TextureFormat::Bgra8Srgb);
     ASSERT_TRUE(chain);
