@@ -12,7 +12,9 @@
 namespace Core::Windows::Direct3D11
 {
 
-Adapter::Adapter(std::unique_ptr<Platform::Gpu::Device> device) : device(std::move(device)) {}
+Adapter::Adapter(std::unique_ptr<Platform::Gpu::Device> device) : owned(std::move(device)), device(owned.get()) {}
+
+Adapter::Adapter(Platform::Gpu::Device& device) : device(&device) {}
 
 Adapter::~Adapter() = default;
 

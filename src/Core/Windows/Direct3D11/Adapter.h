@@ -4,6 +4,7 @@
 #include "Core/Windows/GxAdapter.h"
 #include "Platform/Gpu/Device.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace Platform::Gpu
@@ -26,7 +27,12 @@ class Adapter : public GxAdapter, public Core::Destructable
 public:
     // Takes over the device; it must not be null.
     explicit Adapter(std::unique_ptr<Platform::Gpu::Device> device);
+    // Uses a device somebody else owns, which must outlive the adapter (tests share one device this way).
+    explicit Adapter(Platform::Gpu::Device& device);
     ~Adapter() override;
+
+    // The adapter's kind number: 0, the one kind there is.
+    std::uint32_t GetKind() const { return 0; }
 
     // Opens the system's GPU device; null when there is none. Call it after the window backend has started: while
     // the X11 backend runs, the device is opened on its connection and window swap chains present into X windows
@@ -54,7 +60,8 @@ public:
     Core::Imaging::Image* ReadTextureImage(const Platform::Gpu::Texture& texture);
 
 private:
-    std::unique_ptr<Platform::Gpu::Device> device;
+    std::unique_ptr<Platform::Gpu::Device> owned;
+    Platform::Gpu::Device* device;
     bool errorReport = true; // a plain flag: two simultaneous first errors may both be logged
 };
 

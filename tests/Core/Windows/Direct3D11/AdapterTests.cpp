@@ -6,6 +6,7 @@
 #include "Platform/Gpu/SwapChain.h"
 
 #include "Support/GpuTestDevice.h"
+#include "Support/LogRecorder.h"
 
 #include <epoxy/gl.h>
 
@@ -18,46 +19,10 @@
 
 using Core::Windows::Direct3D11::Adapter;
 using namespace Platform::Gpu;
+using TestSupport::LogRecorder;
 
 namespace
 {
-
-struct RecordedLine
-{
-    std::uint32_t level;
-    std::string source;
-    std::string message;
-};
-
-// Collects the log's lines while it lives, with the log switched on.
-class LogRecorder : public Core::LogSink
-{
-public:
-    LogRecorder()
-    {
-        Core::SetLogSink(this);
-        Core::SetLogEnabled(true);
-    }
-    ~LogRecorder() override
-    {
-        Core::SetLogEnabled(false);
-        Core::SetLogSink(nullptr);
-    }
-    void Write(std::uint32_t level, Core::Types::String source, Core::Types::String message) override
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        lines.push_back({level, source.ToUtf8String(), message.ToUtf8String()});
-    }
-    std::vector<RecordedLine> Lines()
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        return lines;
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<RecordedLine> lines;
-};
 
 std::unique_ptr<Adapter> MakeAdapter()
 {

@@ -1,0 +1,401 @@
+#include "UI/Gx/D3D11Renderer.h"
+
+#include "Core/Log.h"
+#include "Core/Windows/Direct3D11/Adapter.h"
+#include "Platform/System/Time.h"
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+namespace UI::Gx
+{
+
+namespace
+{
+
+using Platform::Gpu::BufferUsage;
+using Platform::Gpu::SamplerAddress;
+using Platform::Gpu::SamplerDescription;
+using Platform::Gpu::SamplerFilter;
+
+constexpr std::int32_t FeatureLevel11_0 = 0xb000;
+constexpr std::int32_t FeatureLevel10_1 = 0xa100;
+constexpr std::uint32_t OffsetConstantsSize = 1048576;
+constexpr std::uint32_t InstanceTransformsSize = 1048576;
+constexpr std::size_t ScratchSize = 1048576;
+// Per-draw constants are placed in the offset buffer at multiples of 256 bytes (16 constants of 16 bytes).
+constexpr std::uint32_t ConstantOffsetUnit = 256;
+
+SamplerDescription MakeSampler(SamplerFilter min, SamplerFilter mag, SamplerFilter mip, bool anisotropic,
+                               SamplerAddress address, float border, float maxAnisotropy, const char* name)
+{
+    SamplerDescription d;
+    d.minFilter = min;
+    d.magFilter = mag;
+    d.mipFilter = mip;
+    d.anisotropic = anisotropic;
+    d.maxAnisotropy = maxAnisotropy;
+    d.address = address;
+    d.borderColor[0] = d.borderColor[1] = d.borderColor[2] = border;
+    d.borderColor[3] = 1.0f;
+    d.minLod = -FLT_MAX;
+    d.maxLod = FLT_MAX;
+    d.debugName = name;
+    return d;
+}
+
+// The ten samplers of the set-up, in slot order.
+std::array<SamplerDescription, D3D11Renderer::SamplerCount> SamplerTable()
+{
+    constexpr auto P = SamplerFilter::Point;
+    constexpr auto L = SamplerFilter::Linear;
+    constexpr auto Clamp = SamplerAddress::Clamp;
+    constexpr auto Wrap = SamplerAddress::Wrap;
+    constexpr auto Border = SamplerAddress::Border;
+    return {
+        MakeSampler(L, L, L, false, Clamp, 1.0f, 1.0f, "linearSampler"),
+        MakeSampler(L, L, L, false, Wrap, 1.0f, 1.0f, "repeatingSampler"),
+        MakeSampler(P, P, P, false, Clamp, 1.0f, 1.0f, "pointSampler"),
+        MakeSampler(L, L, L, true, Clamp, 1.0f, 16.0f, "anisotropicSampler"),
+        MakeSampler(P, P, L, false, Wrap, 1.0f, 1.0f, "maskSampler"),
+        MakeSampler(L, L, L, false, Border, 0.0f, 1.0f, "linearZeroClampSampler"),
+        MakeSampler(L, L, L, true, Border, 0.0f, 16.0f, "anisotropicZeroClampSampler"),
+        MakeSampler(L, L, L, false, Wrap, 1.0f, 1.0f, "materialSampler"),
+        MakeSampler(L, L, L, true, Wrap, 1.0f, 16.0f, "materialSampler"),
+        // Filtered within a level, the nearest level: anisotropy has no part without an anisotropic filter.
+        MakeSampler(L, L, P, false, Wrap, 1.0f, 16.0f, "materialSampler"),
+    };
+}
+
+Platform::Gpu::StencilOperation TranslateOperation(std::uint32_t operation)
+{
+    // Keep, Zero, Replace, IncrementSaturate, DecrementSaturate, Invert, Increment, Decrement in both numberings.
+    return operation >= 1 && operation <= 8 ? Platform::Gpu::StencilOperation(operation)
+                                            : Platform::Gpu::StencilOperation::Unknown;
+}
+
+Platform::Gpu::Comparison TranslateComparison(std::uint32_t comparison)
+{
+    using Platform::Gpu::Comparison;
+    switch (comparison)
+    {
+    case 1:
+        return Comparison::Never;
+    case 2:
+        return Comparison::Always;
+    case 3:
+        return Comparison::NotEqual;
+    case 4:
+        return Comparison::Equal;
+    case 5:
+        return Comparison::Less;
+    case 6:
+        return Comparison::LessEqual;
+    case 7:
+        return Comparison::Greater;
+    case 8:
+        return Comparison::GreaterEqual;
+    default:
+        return Comparison::Unknown;
+    }
+}
+
+StencilFace TranslateFace(const StencilFaceDescription& face)
+{
+    return {TranslateOperation(face.stencilFailOperation), TranslateOperation(face.depthFailOperation),
+            TranslateOperation(face.passOperation), TranslateComparison(face.comparison)};
+}
+
+} // namespace
+
+std::unique_ptr<D3D11Renderer> D3D11Renderer::Create()
+{
+    std::unique_ptr<Core::Windows::Direct3D11::Adapter> adapter(Core::Windows::Direct3D11::Adapter::Create());
+    if (!adapter)
+        return nullptr;
+    return Create(std::move(adapter));
+}
+
+std::unique_ptr<D3D11Renderer> D3D11Renderer::Create(std::unique_ptr<Core::Windows::Direct3D11::Adapter> adapter,
+                                                     const Options& options)
+{
+    if (!adapter)
+        return nullptr;
+    std::unique_ptr<D3D11Renderer> renderer(new D3D11Renderer(std::move(adapter), options));
+    if (!renderer->Setup())
+        return nullptr;
+    return renderer;
+}
+
+D3D11Renderer::D3D11Renderer(std::unique_ptr<Core::Windows::Direct3D11::Adapter> adapter, const Options& options)
+    : adapter(std::move(adapter)), framebuffers(this->adapter->GetDevice())
+{
+    // An OpenGL 4.5 context does what the 11.1 context and the compute option stand for.
+    deviceContext1 = !options.baseDevice;
+    computeOption = !options.baseDevice;
+}
+
+Platform::Gpu::Device& D3D11Renderer::GetDevice() const
+{
+    return adapter->GetDevice();
+}
+
+void D3D11Renderer::MakePool(ParameterPool& pool, const char* name, BufferUsage usage,
+                             std::initializer_list<std::uint32_t> sizes)
+{
+    pool.name = name;
+    pool.usage = usage;
+    for (std::uint32_t size : sizes)
+    {
+        pool.sizes.push_back(size);
+        // A buffer that cannot be made leaves its slot empty; nothing else depends on it.
+        pool.buffers.push_back(Platform::Gpu::Buffer::Create(GetDevice(), size, usage, nullptr, name));
+    }
+}
+
+bool D3D11Renderer::Setup()
+{
+    Platform::Gpu::Device& device = GetDevice();
+    Platform::Gpu::ContextLock lock(device);
+    if (!lock.IsCurrent())
+        return false;
+    featureLevel = FeatureLevel11_0;
+    viewConstants = Platform::Gpu::Buffer::Create(device, 288, BufferUsage::Dynamic, nullptr, "ViewDataConstantBuffer");
+    instanceConstants =
+        Platform::Gpu::Buffer::Create(device, 64, BufferUsage::Dynamic, nullptr, "InstanceConstantBuffer");
+    if (!viewConstants || !instanceConstants)
+        return false;
+    for (ParameterPool& pool : vsParameters)
+        MakePool(pool, "VS Parameters", BufferUsage::Dynamic, {16, 64, 128, 1024});
+    for (ParameterPool& pool : fsParameters)
+        MakePool(pool, "FS Parameters", BufferUsage::Dynamic, {16, 32, 64, 128, 256, 1024, 1536, 2048, 2176});
+    MakePool(fsGlobalParameters, "FS Global Parameters", BufferUsage::Dynamic, {16, 32, 64, 128, 256, 1024});
+    MakePool(vertexDataBuffers, "Vertex Data Buffers", BufferUsage::Default, {256, 1024, 4096, 65536, 262144, 2097152});
+    if (featureLevel >= FeatureLevel11_0)
+        apertureStaging =
+            Platform::Gpu::Buffer::Create(device, 8192, BufferUsage::Dynamic, nullptr, "Aperture staging buffer");
+    // Samplers bind to texture units in OpenGL: each program's table says which unit takes which of these, so
+    // nothing is bound here.
+    const auto table = SamplerTable();
+    for (std::size_t i = 0; i < SamplerCount; ++i)
+        samplers[i] = Platform::Gpu::Sampler::Create(device, table[i]);
+    scratch.assign(ScratchSize, 0);
+    // Offsets into the large buffer are multiples of 256 bytes: the device must bind uniform blocks there.
+    const std::uint32_t alignment = device.GetCapabilities().uniformBufferOffsetAlignment;
+    if (deviceContext1 && alignment != 0 && ConstantOffsetUnit % alignment == 0)
+    {
+        constantBufferMode = 0;
+        offsetConstants = Platform::Gpu::Buffer::Create(device, OffsetConstantsSize, BufferUsage::Default, nullptr,
+                                                        "Offset constant buffer");
+    }
+    else
+        constantBufferMode = 1;
+    if (!computeOption)
+        Core::Log(Core::LogInformation, Core::Types::String(u"UI::Gx::D3D11Renderer::Setup"),
+                  Core::Types::String(u"Device does not support ComputeShaders_Plus_RawAndStructuredBuffers_Via_"
+                                      u"Shader_4_x."));
+    instanceTransforms = Platform::Gpu::Buffer::Create(device, InstanceTransformsSize, BufferUsage::Default, nullptr,
+                                                       "Instance transform buffer");
+    return true;
+}
+
+D3D11Renderer::~D3D11Renderer()
+{
+    {
+        // Under the lock, so that what goes is deleted now and what waited for the lock runs while this exists.
+        Platform::Gpu::ContextLock lock(GetDevice());
+        framebuffers.Clear();
+        for (auto& sampler : samplers)
+            sampler.reset();
+        for (ParameterPool* pool : {&vsParameters[0], &vsParameters[1], &fsParameters[0], &fsParameters[1],
+                                    &fsGlobalParameters, &vertexDataBuffers})
+            pool->buffers.clear();
+        apertureStaging.reset();
+        viewConstants.reset();
+        instanceConstants.reset();
+        offsetConstants.reset();
+        instanceTransforms.reset();
+        scratch = {};
+    }
+    adapter.reset();
+}
+
+Core::Windows::Direct3D11::Adapter* D3D11Renderer::GetAdapter()
+{
+    return adapter.get();
+}
+
+int D3D11Renderer::GetFeatureLevel()
+{
+    return featureLevel == FeatureLevel11_0 ? 2 : featureLevel == FeatureLevel10_1 ? 1 : 0;
+}
+
+void D3D11Renderer::ReportFailure(Platform::Gpu::ErrorCode code)
+{
+    if (Platform::Gpu::IsDeviceFailure(code))
+        adapter->HandleError(code);
+}
+
+void D3D11Renderer::ClearEntryOffsets(EntryOffsets& offsets)
+{
+    const std::uint32_t count = std::min<std::uint32_t>(offsets.count, 16);
+    for (std::uint32_t i = 0; i < count; ++i)
+        offsets.entries[i][2] = 0;
+}
+
+VertexProgram* D3D11Renderer::CreateVertexProgram(const VertexProgramDescription&)
+{
+    return nullptr;
+}
+
+void D3D11Renderer::ReleaseVertexProgram(VertexProgram*) {}
+
+FragmentShader* D3D11Renderer::CreateFragmentShader(const FragmentShaderDescription&)
+{
+    return nullptr;
+}
+
+void D3D11Renderer::ReleaseFragmentShader(FragmentShader*) {}
+
+StencilState* D3D11Renderer::CreateStencilState(const StencilStateDescription& description)
+{
+    auto* state = new StencilState;
+    state->readMask = std::uint8_t(description.readMask);
+    state->writeMask = std::uint8_t(description.writeMask);
+    state->front = TranslateFace(description.front);
+    state->back = TranslateFace(description.back);
+    return state;
+}
+
+void D3D11Renderer::ReleaseStencilState(StencilState* state)
+{
+    delete state; // owns nothing on the GPU
+}
+
+GpuTimer* D3D11Renderer::CreateGpuTimer()
+{
+    auto* timer = new GpuTimer;
+    timer->cpuFrequency = Platform::System::GetPerformanceFrequency();
+    Platform::Gpu::ErrorCode error = Platform::Gpu::Success;
+    // A device without timestamps gets a timer all the same; it never has results.
+    timer->queries = Platform::Gpu::TimestampQueries::Create(GetDevice(), GpuTimer::TimestampCount, &error);
+    if (!timer->queries)
+        ReportFailure(error);
+    return timer;
+}
+
+void D3D11Renderer::ReleaseGpuTimer(GpuTimer* timer)
+{
+    if (!timer || timer->useCount.fetch_sub(1) != 1)
+        return;
+    WhenCurrent([this, timer] {
+        if (currentTimer == timer)
+            currentTimer = nullptr;
+        delete timer;
+    });
+}
+
+void D3D11Renderer::BeginGpuTimer(GpuTimer* timer)
+{
+    if (!timer)
+        return;
+    ++timer->useCount;
+    timer->cpuStart = Platform::System::GetPerformanceCounter();
+    timer->issued[0] = true;
+    if (timer->queries)
+        timer->queries->Issue(0);
+    currentTimer = timer;
+}
+
+void D3D11Renderer::InsertTimestamp(std::int32_t index)
+{
+    if (!currentTimer || index < 0 || std::uint32_t(index) >= GpuTimer::TimestampCount)
+        return;
+    currentTimer->issued[std::size_t(index)] = true;
+    if (currentTimer->queries)
+        currentTimer->queries->Issue(std::uint32_t(index));
+}
+
+void D3D11Renderer::EndTimedUse()
+{
+    if (currentTimer)
+        ReleaseGpuTimer(currentTimer);
+}
+
+void D3D11Renderer::EndGpuTimer(GpuTimer* timer)
+{
+    if (!timer)
+        return;
+    const std::uint64_t now = Platform::System::GetPerformanceCounter();
+    timer->results[0] =
+        timer->cpuFrequency > 0 ? double(float(double(now - timer->cpuStart)) / float(timer->cpuFrequency)) : 0.0;
+    timer->ended = true;
+    currentTimer = nullptr;
+}
+
+const double* D3D11Renderer::ReadGpuTimer(GpuTimer* timer)
+{
+    if (!timer || !timer->ended)
+        return nullptr;
+    // OpenGL's timestamps count nanoseconds and have no disjoint intervals: every answer is valid.
+    constexpr float Frequency = 1.0e9f;
+    const double notIssued = std::numeric_limits<double>::quiet_NaN();
+    bool valid = timer->queries != nullptr;
+    bool haveFirst = false;
+    std::uint64_t first = 0, previous = 0;
+    for (std::uint32_t i = 0; i < GpuTimer::TimestampCount; ++i)
+    {
+        double& sinceFirst = timer->results[1 + i];
+        double& sincePrevious = timer->results[1 + GpuTimer::TimestampCount + i];
+        sinceFirst = sincePrevious = notIssued;
+        if (!timer->issued[i])
+            continue;
+        timer->issued[i] = false;
+        std::uint64_t time = 0;
+        if (!timer->queries || timer->queries->Read(i, time) != Platform::Gpu::Success)
+        {
+            valid = false;
+            continue;
+        }
+        if (!haveFirst)
+        {
+            haveFirst = true;
+            first = previous = time;
+        }
+        sinceFirst = double(float(std::int64_t(time - first)) / Frequency);
+        sincePrevious = double(float(std::int64_t(time - previous)) / Frequency);
+        previous = time;
+    }
+    timer->ended = false;
+    return valid ? timer->results : nullptr;
+}
+
+LightList* D3D11Renderer::CreateLightList(const LightListDescription&)
+{
+    return nullptr;
+}
+
+void D3D11Renderer::ReleaseLightList(LightList*) {}
+
+void D3D11Renderer::UpdateLightClusters(LightList*, const float*, const float*) {}
+
+std::uint32_t D3D11Renderer::GetClusteredLightCount(LightList*)
+{
+    return 0;
+}
+
+void D3D11Renderer::SetLightApertures(LightList*, std::uint32_t, const LightApertures&) {}
+
+void D3D11Renderer::SetBeamLight(LightList*, std::uint32_t, const BeamLight&) {}
+
+void D3D11Renderer::SetBeamLightApertureData(LightList*, std::uint32_t, const void*) {}
+
+void D3D11Renderer::SetSphereLight(LightList*, std::uint32_t, const SphereLight&) {}
+
+CommandBuffer* D3D11Renderer::CreateCommandBuffer()
+{
+    return nullptr;
+}
+
+} // namespace UI::Gx

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "Platform/Gpu/Buffer.h"
+#include "Platform/Gpu/Framebuffer.h"
+#include "Platform/Gpu/Sampler.h"
+#include "UI/Gx/D3D11Resources.h"
+#include "UI/Gx/Renderer.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Core::Windows::Direct3D11
+{
+class Adapter;
+}
+
+namespace UI::Gx
+{
+
+struct D3D11RendererOptions
+{
+    // Runs as on a device without the 11.1 context and without the compute option, for tests of those paths:
+    // constant-buffer mode 1 without the offset constant buffer, textures with flag 2 also render targets, and the
+    // start's information line about the compute option.
+    bool baseDevice = false;
+};
+
+// The renderer on the OpenGL 4.5 device (the system's only one; the name is the renderer's own).
+//
+// Everything command execution needs per draw is made once at set-up: the view and instance constant blocks, the
+// parameter pools, the aperture staging buffer, the offset constant buffer (constant-buffer mode 0), the instance
+// transform buffer, the scratch memory and the ten samplers, so that a frame allocates no buffers and no samplers.
+//
+// Locking: creating and reading operations take the device's lock themselves (it nests), so they may be called from
+// any thread. Releases never wait for it: a release on a thread that holds another lock (a document's write lock)
+// while the lock's holder waits for that lock must not wait in turn. A count drops at once; what reaches 0 goes
+// right away when the calling thread holds the device's lock or can take it without waiting, else when the lock's
+// next holder takes it.
+class D3D11Renderer : public Renderer
+{
+public:
+    using Options = D3D11RendererOptions;
+
+    // The program's renderer: opens the adapter on the running window system (see Adapter::Create) and sets up.
+    // Null when there is no OpenGL 4.5 device or set-up fails; nothing of it remains then.
+    static std::unique_ptr<D3D11Renderer> Create();
+    // The same on an adapter of the caller's, which the renderer takes over (it goes with a failure too).
+    static std::unique_ptr<D3D11Renderer> Create(std::unique_ptr<Core::Windows::Direct3D11::Adapter> adapter,
+                                                 const Options& options = {});
+    ~D3D11Renderer() override;
+
+    Core::Windows::Direct3D11::Adapter* GetAdapter() override;
+    int GetFeatureLevel() override;
+    VertexBuffer* CreateVertexBuffer(const VertexBufferDescription& description, const void* data) override;
+    void ReleaseVertexBuffer(VertexBuffer* buffer) override;
+    IndexBuffer* CreateIndexBuffer(const IndexBufferDescription& description, const void* data) override;
+    void ReleaseIndexBuffer(IndexBuffer* buffer) override;
+    ConstantBuffer* CreateConstantBuffer(const ConstantBufferDescription& description, const void* data) override;
+    void ReleaseConstantBuffer(ConstantBuffer* buffer) override;
+    void ClearEntryOffsets(EntryOffsets& offsets) override;
+    // Shader programs come with the shader cache; until it is there none can be made.
+    VertexProgram* CreateVertexProgram(const VertexProgramDescription& description) override;
+    void ReleaseVertexProgram(VertexProgram* program) override;
+    FragmentShader* CreateFragmentShader(const FragmentShaderDescription& description) override;
+    void ReleaseFragmentShader(FragmentShader* shader) override;
+    StencilState* CreateStencilState(const StencilStateDescription& description) override;
+    void ReleaseStencilState(StencilState* state) override;
+    GpuTimer* CreateGpuTimer() override;
+    void ReleaseGpuTimer(GpuTimer* timer) override;
+    const double* ReadGpuTimer(GpuTimer* timer) override;
+    MaterialHandle CreateMaterial(const MaterialDescription& description) override;
+    void ReleaseMaterial(MaterialHandle material) override;
+    Texture* CreateTexture(const TextureDescription& description, const void* data) override;
+    Texture* CreateWindowColorTarget(Core::Windows::GxWindow* window) override;
+    Texture* CreateWindowDepthTarget(Core::Windows::GxWindow* window) override;
+    void ReleaseTexture(Texture* texture) override;
+    bool ReadTexture(Texture* texture, void* destination, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                     std::uint32_t rows) override;
+    // Light lists come with light clustering; until it is there none can be made and these do nothing.
+    LightList* CreateLightList(const LightListDescription& description) override;
+    void ReleaseLightList(LightList* list) override;
+    void UpdateLightClusters(LightList* list, const float* view, const float* projection) override;
+    std::uint32_t GetClusteredLightCount(LightList* list) override;
+    void SetLightApertures(LightList* list, std::uint32_t index, const LightApertures& apertures) override;
+    void SetBeamLight(LightList* list, std::uint32_t index, const BeamLight& light) override;
+    void SetBeamLightApertureData(LightList* list, std::uint32_t index, const void* data) override;
+    void SetSphereLight(LightList* list, std::uint32_t index, const SphereLight& light) override;
+    void BeginGpuTimer(GpuTimer* timer) override;
+    void EndGpuTimer(GpuTimer* timer) override;
+    // Command buffers come with command execution; until it is there none can be made.
+    CommandBuffer* CreateCommandBuffer() override;
+
+    // What command execution reads of the set-up.
+    Platform::Gpu::Device& GetDevice() const;
+    // 0: per-draw constants go into one large buffer, bound with offsets; 1: they go through the parameter pools.
+    std::uint32_t GetConstantBufferMode() const { return constantBufferMode; }
+    bool HasDeviceContext1() const { return deviceContext1; }
+
+    // A pool of constant or vertex buffers of fixed sizes, each made once.
+    struct ParameterPool
+    {
+        std::string name;
+        Platform::Gpu::BufferUsage usage = Platform::Gpu::BufferUsage::Dynamic;
+        std::vector<std::uint32_t> sizes;                            // ascending
+        std::vector<std::unique_ptr<Platform::Gpu::Buffer>> buffers; // null where creation failed
+    };
+    const ParameterPool& GetVsParameters(int copy) const { return vsParameters[copy & 1]; }
+    const ParameterPool& GetFsParameters(int copy) const { return fsParameters[copy & 1]; }
+    const ParameterPool& GetFsGlobalParameters() const { return fsGlobalParameters; }
+    const ParameterPool& GetVertexDataBuffers() const { return vertexDataBuffers; }
+    const Platform::Gpu::Buffer* GetViewConstants() const { return viewConstants.get(); }
+    const Platform::Gpu::Buffer* GetInstanceConstants() const { return instanceConstants.get(); }
+    const Platform::Gpu::Buffer* GetApertureStaging() const { return apertureStaging.get(); }
+    const Platform::Gpu::Buffer* GetOffsetConstants() const { return offsetConstants.get(); }
+    const Platform::Gpu::Buffer* GetInstanceTransforms() const { return instanceTransforms.get(); }
+    std::uint8_t* GetScratch() { return scratch.data(); }
+    std::size_t GetScratchSize() const { return scratch.size(); }
+
+    // The samplers in set-up order: 0 linear clamp (also the default), 1 linear wrap, 2 point clamp, 3 anisotropic
+    // clamp, 4 the mask sampler, 5 linear border 0, 6 anisotropic border 0, 7 to 9 the material samplers (linear,
+    // anisotropic, point mip levels). Null where creation failed.
+    static constexpr std::size_t SamplerCount = 10;
+    const Platform::Gpu::Sampler* GetSampler(std::size_t index) const
+    {
+        return index < SamplerCount ? samplers[index].get() : nullptr;
+    }
+
+    // Command execution's part of the GPU timers: timestamp index of the current timer issued where execution has
+    // got to (an index past 7, or no current timer, does nothing), and the end of one use of the current timer when
+    // a command buffer marked as timed has run.
+    GpuTimer* GetCurrentGpuTimer() const { return currentTimer; }
+    void InsertTimestamp(std::int32_t index);
+    void EndTimedUse();
+
+    ExecutionCache& GetExecutionCache() { return executionCache; }
+    Platform::Gpu::FramebufferCache& GetFramebufferCache() { return framebuffers; }
+    // Binds the texture (null: none) to a pixel-shader slot unless it is bound there already. Needs the lock.
+    void SetPixelShaderTexture(std::uint32_t slot, Texture* texture);
+
+private:
+    D3D11Renderer(std::unique_ptr<Core::Windows::Direct3D11::Adapter> adapter, const Options& options);
+    bool Setup();
+    void MakePool(ParameterPool& pool, const char* name, Platform::Gpu::BufferUsage usage,
+                  std::initializer_list<std::uint32_t> sizes);
+    // A creation that OpenGL refused: device failures go to the adapter, refused calls only fail.
+    void ReportFailure(Platform::Gpu::ErrorCode code);
+    // Runs the destruction of something whose count reached 0 with the context current (see the class).
+    void WhenCurrent(std::function<void()> work);
+    void DestroyTexture(Texture* texture);
+    void DestroyMaterial(Material* material);
+
+    std::unique_ptr<Core::Windows::Direct3D11::Adapter> adapter;
+    bool deviceContext1 = false;
+    bool computeOption = false;
+    std::int32_t featureLevel = 0;
+    std::uint32_t constantBufferMode = 1;
+    std::unique_ptr<Platform::Gpu::Buffer> viewConstants;     // 288 bytes
+    std::unique_ptr<Platform::Gpu::Buffer> instanceConstants; // 64 bytes
+    ParameterPool vsParameters[2];
+    ParameterPool fsParameters[2];
+    ParameterPool fsGlobalParameters;
+    ParameterPool vertexDataBuffers;
+    std::unique_ptr<Platform::Gpu::Buffer> apertureStaging;    // 8192 bytes
+    std::unique_ptr<Platform::Gpu::Buffer> offsetConstants;    // 1 MB, mode 0 only
+    std::unique_ptr<Platform::Gpu::Buffer> instanceTransforms; // 1 MB
+    std::vector<std::uint8_t> scratch;                         // 1 MB
+    std::array<std::unique_ptr<Platform::Gpu::Sampler>, SamplerCount> samplers;
+    GpuTimer* currentTimer = nullptr;
+    ExecutionCache executionCache;
+    Platform::Gpu::FramebufferCache framebuffers;
+};
+
+} // namespace UI::Gx

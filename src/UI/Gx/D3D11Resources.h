@@ -1,0 +1,139 @@
+#pragma once
+
+// The records behind the renderer's resource handles on the OpenGL device. Only the renderer and its command
+// execution read them; everybody else holds the handles.
+
+#include "Platform/Gpu/Buffer.h"
+#include "Platform/Gpu/Framebuffer.h"
+#include "Platform/Gpu/States.h"
+#include "Platform/Gpu/Texture.h"
+#include "Platform/Gpu/TimestampQueries.h"
+#include "UI/Gx/Renderer.h"
+#include "UI/Gx/VertexFormat.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace UI::Gx
+{
+
+// Counts start at 1 (the creator's reference); a command buffer adds one per recorded use and gives it back after
+// execution through the matching release. Counts are atomic: releases may come from any thread.
+using ReferenceCount = std::atomic<std::int32_t>;
+
+struct VertexBuffer
+{
+    std::unique_ptr<Platform::Gpu::Buffer> buffer;
+    VertexFormat format; // a copy: draws derive their vertex layout from it
+    ReferenceCount references{1};
+};
+
+struct IndexBuffer
+{
+    std::unique_ptr<Platform::Gpu::Buffer> buffer;
+    std::uint32_t indexKind = IndexKind16; // 16- or 32-bit indices
+    ReferenceCount references{1};
+};
+
+struct ConstantBuffer
+{
+    std::unique_ptr<Platform::Gpu::Buffer> buffer;
+};
+
+struct StencilFace
+{
+    Platform::Gpu::StencilOperation stencilFail = Platform::Gpu::StencilOperation::Unknown;
+    Platform::Gpu::StencilOperation depthFail = Platform::Gpu::StencilOperation::Unknown;
+    Platform::Gpu::StencilOperation pass = Platform::Gpu::StencilOperation::Unknown;
+    Platform::Gpu::Comparison comparison = Platform::Gpu::Comparison::Unknown;
+    bool operator==(const StencilFace&) const = default;
+};
+
+// A plain record, translated to the device's values; it owns nothing on the GPU.
+struct StencilState
+{
+    std::uint8_t readMask = 0;
+    std::uint8_t writeMask = 0;
+    StencilFace front;
+    StencilFace back;
+};
+
+struct GpuTimer
+{
+    static constexpr std::uint32_t TimestampCount = 8;
+    static constexpr std::uint32_t ResultCount = 17;
+
+    std::unique_ptr<Platform::Gpu::TimestampQueries> queries; // null when the device keeps no timestamps
+    std::array<bool, TimestampCount> issued{};
+    bool ended = false;
+    std::uint64_t cpuFrequency = 0; // performance-counter ticks a second
+    std::uint64_t cpuStart = 0;
+    ReferenceCount useCount{1};
+    double results[ResultCount] = {};
+};
+
+// The shading constants of a material, 112 bytes at the offsets the shaders read.
+struct ShadingMaterial
+{
+    float baseColor[4];                       // 0; alpha = 1 - transparency
+    float roughness;                          // 16; 1 - glossiness
+    float metallic;                           // 20
+    float emissivity;                         // 24
+    std::uint32_t generateTextureCoordinates; // 28
+    std::uint32_t useTexture;                 // 32
+    float tint;                               // 36
+    float frost;                              // 40
+    std::uint32_t zero;                       // 44
+    float textureMatrix[16];                  // 48
+};
+static_assert(sizeof(ShadingMaterial) == 112);
+
+struct Material
+{
+    std::unique_ptr<Platform::Gpu::Buffer> constants; // an immutable uniform block; null when it could not be made
+    Texture* texture = nullptr;                       // holds one reference
+    std::uint32_t samplerMode = 0;
+    ReferenceCount references{1};
+};
+
+// The images a texture is drawn into.
+struct TextureTargets
+{
+    Platform::Gpu::TargetImage renderTarget;              // 2D colour textures
+    std::vector<Platform::Gpu::TargetImage> layerTargets; // one per layer of an array, per face of a cube array
+    Platform::Gpu::TargetImage depthTarget;               // the depth formats
+    // Set for window targets only: the window whose back buffer (as a colour attachment) or depth texture (as the
+    // depth attachment) and client size stand for the texture when it is used.
+    Core::Windows::GxWindow* window = nullptr;
+};
+
+struct Texture
+{
+    std::shared_ptr<Platform::Gpu::Texture> texture; // null for window targets
+    TextureTargets targets;
+    std::uint32_t kind = 0;
+    TextureFormat format = TextureFormat(0);
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t layers = 0;
+    std::uint32_t sampleCount = 0;
+    ReferenceCount references{1};
+};
+
+// What command execution last bound, so that it binds nothing twice. A released resource is forgotten here before
+// it goes: the next resource may come back at its address, and a stale entry would skip binding it.
+struct ExecutionCache
+{
+    static constexpr std::size_t VertexBufferSlots = 3;
+    static constexpr std::size_t PixelShaderTextureSlots = 14;
+
+    const VertexBuffer* vertexBuffers[VertexBufferSlots] = {};
+    const IndexBuffer* indexBuffer = nullptr;
+    const Texture* pixelShaderTextures[PixelShaderTextureSlots] = {};
+    const Material* material = nullptr;
+};
+
+} // namespace UI::Gx
