@@ -17,7 +17,8 @@ function(showdeck_layer name folder)
 endfunction()
 
 # showdeck_test(name folder libs...)
-# One GoogleTest executable from every .cpp below tests/<folder>, registered with CTest test by test.
+# One GoogleTest executable from every .cpp below tests/<folder>, registered with CTest test by test. Test suites
+# whose names begin with Gpu or Gx need an OpenGL context (Mesa's llvmpipe in CI): they carry the label gl.
 function(showdeck_test name folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
   if(NOT sources)
@@ -28,7 +29,9 @@ function(showdeck_test name folder)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARGN} showdeck_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60
-                       WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+                       WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" TEST_FILTER "-Gpu*:Gx*")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 60 LABELS gl
+                       WORKING_DIRECTORY "${CMAKE_BINARY_DIR}" TEST_FILTER "Gpu*:Gx*")
 endfunction()
 
 # showdeck_link(target visibility-free libs...): links third-party libraries to a layer whether or not it has

@@ -47,7 +47,7 @@ std::uint32_t PixelOf(Display* display, unsigned long window, int x, int y)
 
 } // namespace
 
-TEST(X11Presenter, AFrameOfAnotherSizeIsStretchedOverTheWholeSurfaceAndPresentingBeforeTheSurfaceKeepsTheFrame)
+TEST(GpuX11PresenterTests, AFrameOfAnotherSizeIsStretchedOverTheWholeSurfaceAndPresentingBeforeTheSurfaceKeepsTheFrame)
 {
     if (!Support::Xvfb::IsInstalled())
         GTEST_SKIP() << "Xvfb is not installed";

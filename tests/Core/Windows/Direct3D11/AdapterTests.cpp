@@ -40,7 +40,7 @@ bool Near(std::uint32_t pixel, std::uint32_t expected)
 
 } // namespace
 
-TEST(AdapterTests, LlvmpipeIsDescribedWithoutDriverData)
+TEST(GpuAdapterTests, LlvmpipeIsDescribedWithoutDriverData)
 {
     auto adapter = MakeAdapter();
     if (!adapter)
@@ -56,7 +56,7 @@ TEST(AdapterTests, LlvmpipeIsDescribedWithoutDriverData)
     EXPECT_TRUE(adapter->IsErrorReportPending());
 }
 
-TEST(AdapterTests, OnlyTheFirstFailureIsLoggedAndEveryCodeComesBackUnchanged)
+TEST(GpuAdapterTests, OnlyTheFirstFailureIsLoggedAndEveryCodeComesBackUnchanged)
 {
     auto adapter = MakeAdapter();
     if (!adapter)
@@ -92,7 +92,7 @@ TEST(AdapterTests, OnlyTheFirstFailureIsLoggedAndEveryCodeComesBackUnchanged)
     EXPECT_EQ(lines[0].message, "Error 0x501 caught.");
 }
 
-TEST(AdapterTests, ReadBackImagesKeepTheTopRowFirstAndColoursInImageOrder)
+TEST(GpuAdapterTests, ReadBackImagesKeepTheTopRowFirstAndColoursInImageOrder)
 {
     auto adapter = MakeAdapter();
     if (!adapter)
