@@ -249,8 +249,24 @@ ErrorCode Device::Initialise(const DisplayPlatform& platform, const DeviceOption
             contextAttributes.insert(contextAttributes.end(),
                                      {EGL_CONTEXT_FLAGS_KHR, EGL_CONTEXT_OPENGL_DEBUG_BIT_KHR});
     }
+    // A context that learns of a GPU reset (its calls then fail with GL_CONTEXT_LOST, a device failure), where EGL
+    // can ask for one; a context without it is made when the driver refuses.
+    std::vector<EGLint> resetAttributes;
+    if (major > 1 || (major == 1 && minor >= 5))
+        resetAttributes = {EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY, EGL_LOSE_CONTEXT_ON_RESET};
+    else if (HasExtension(extensions, "EGL_EXT_create_context_robustness"))
+        resetAttributes = {EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY_EXT, EGL_LOSE_CONTEXT_ON_RESET_EXT};
+    EGLContext eglContext = EGL_NO_CONTEXT;
+    if (!resetAttributes.empty())
+    {
+        std::vector<EGLint> withReset = contextAttributes;
+        withReset.insert(withReset.end(), resetAttributes.begin(), resetAttributes.end());
+        withReset.push_back(EGL_NONE);
+        eglContext = eglCreateContext(eglDisplay, eglConfig, EGL_NO_CONTEXT, withReset.data());
+    }
     contextAttributes.push_back(EGL_NONE);
-    EGLContext eglContext = eglCreateContext(eglDisplay, eglConfig, EGL_NO_CONTEXT, contextAttributes.data());
+    if (eglContext == EGL_NO_CONTEXT)
+        eglContext = eglCreateContext(eglDisplay, eglConfig, EGL_NO_CONTEXT, contextAttributes.data());
     if (eglContext == EGL_NO_CONTEXT)
         return ErrorCode(eglGetError());
     context = eglContext;

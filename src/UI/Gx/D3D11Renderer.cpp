@@ -234,7 +234,14 @@ int D3D11Renderer::GetFeatureLevel()
 void D3D11Renderer::ReportFailure(Platform::Gpu::ErrorCode code)
 {
     if (Platform::Gpu::IsDeviceFailure(code))
+    {
         adapter->HandleError(code);
+        return;
+    }
+    // A refused call is no failure of the device, unless the device was reset meanwhile.
+    Platform::Gpu::ContextLock lock(GetDevice());
+    if (lock.IsCurrent())
+        adapter->HandleError(GetDevice().GetResetStatus());
 }
 
 void D3D11Renderer::ClearEntryOffsets(EntryOffsets& offsets)

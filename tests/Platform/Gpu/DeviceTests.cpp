@@ -49,6 +49,10 @@ TEST(GpuDeviceTests, ContextIsOpenGl45CoreWithUpperLeftClipAndSrgbWrites)
     EXPECT_EQ(origin, GL_UPPER_LEFT);
     EXPECT_EQ(depthMode, GL_ZERO_TO_ONE);
     EXPECT_TRUE(glIsEnabled(GL_FRAMEBUFFER_SRGB));
+    GLint resetStrategy = 0;
+    glGetIntegerv(GL_RESET_NOTIFICATION_STRATEGY, &resetStrategy);
+    EXPECT_EQ(resetStrategy, GL_LOSE_CONTEXT_ON_RESET) << "a GPU reset reaches the context's calls";
+    EXPECT_EQ(device->GetResetStatus(), Success);
     EXPECT_FALSE(device->GetRenderer().empty());
     EXPECT_NE(device->GetVersion().find("Core Profile"), std::string::npos) << device->GetVersion();
     EXPECT_EQ(device->TakeError(), Success);
