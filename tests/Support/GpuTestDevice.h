@@ -14,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -115,6 +118,25 @@ inline Platform::Gpu::Device* GetGpuTestDevice()
 {
     static std::unique_ptr<Platform::Gpu::Device> device = CreateGpuTestDevice();
     return device.get();
+}
+
+// A frame on a thread of its own: it takes the device's lock, then waits for a read lock of the document while it
+// holds it. Returns once the lock is held; the result says whether the frame got its read lock within 20 seconds
+// (a timeout rather than a deadlock when whatever holds the document waits for the device).
+inline std::future<bool> StartFrameWaitingFor(Platform::Gpu::Device& device, std::shared_timed_mutex& document)
+{
+    auto locked = std::make_shared<std::promise<void>>();
+    auto started = locked->get_future();
+    auto frame = std::async(std::launch::async, [&device, &document, locked] {
+        Platform::Gpu::ContextLock lock(device);
+        locked->set_value();
+        const bool read = document.try_lock_shared_for(std::chrono::seconds(20));
+        if (read)
+            document.unlock_shared();
+        return read;
+    });
+    started.wait();
+    return frame;
 }
 
 inline bool IsContinuousIntegration()

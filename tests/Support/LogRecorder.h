@@ -44,6 +44,16 @@ public:
         std::lock_guard<std::mutex> guard(mutex);
         return lines;
     }
+    // The messages of the lines of one level, in order.
+    std::vector<std::string> Messages(std::uint32_t level)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        std::vector<std::string> messages;
+        for (const RecordedLine& line : lines)
+            if (line.level == level)
+                messages.push_back(line.message);
+        return messages;
+    }
 
 private:
     std::mutex mutex;

@@ -148,6 +148,9 @@ private:
                   std::initializer_list<std::uint32_t> sizes);
     // A creation that OpenGL refused: device failures go to the adapter, refused calls only fail.
     void ReportFailure(Platform::Gpu::ErrorCode code);
+    // A buffer of the resource operations; null, the failure reported, when it cannot be made.
+    std::unique_ptr<Platform::Gpu::Buffer> MakeBuffer(std::uint32_t size, Platform::Gpu::BufferUsage usage,
+                                                      const void* data, const char* debugName);
     // Runs the destruction of something whose count reached 0 with the context current (see the class).
     void WhenCurrent(std::function<void()> work);
     void DestroyTexture(Texture* texture);

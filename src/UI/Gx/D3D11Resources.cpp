@@ -32,6 +32,20 @@ bool TranslateUsage(std::uint32_t usage, BufferUsage& translated)
     }
 }
 
+// Lowers a handle's count; true when that was its last reference.
+template <typename Handle> bool DropReference(Handle* handle)
+{
+    return handle && handle->references.fetch_sub(1) == 1;
+}
+
+// Empties the slots of the execution cache that hold the resource.
+template <typename Resource, std::size_t Count> void Forget(const Resource* (&slots)[Count], const Resource* resource)
+{
+    for (const Resource*& bound : slots)
+        if (bound == resource)
+            bound = nullptr;
+}
+
 bool IsKnownKind(std::uint32_t kind)
 {
     return kind == TextureKind2D || kind == TextureKind2DArray || kind == TextureKind3D || kind == TextureKindCubeArray;
@@ -44,19 +58,24 @@ void D3D11Renderer::WhenCurrent(std::function<void()> work)
     GetDevice().RunWhenCurrent(std::move(work));
 }
 
+std::unique_ptr<Platform::Gpu::Buffer> D3D11Renderer::MakeBuffer(std::uint32_t size, BufferUsage usage,
+                                                                 const void* data, const char* debugName)
+{
+    Platform::Gpu::ErrorCode error = Platform::Gpu::Success;
+    auto buffer = Platform::Gpu::Buffer::Create(GetDevice(), size, usage, data, debugName, &error);
+    if (!buffer)
+        ReportFailure(error);
+    return buffer;
+}
+
 VertexBuffer* D3D11Renderer::CreateVertexBuffer(const VertexBufferDescription& description, const void* data)
 {
     BufferUsage usage;
     if (!description.vertexFormat || !TranslateUsage(description.usage, usage))
         return nullptr;
-    Platform::Gpu::ErrorCode error = Platform::Gpu::Success;
-    auto buffer =
-        Platform::Gpu::Buffer::Create(GetDevice(), description.size, usage, data, description.debugName, &error);
+    auto buffer = MakeBuffer(description.size, usage, data, description.debugName);
     if (!buffer)
-    {
-        ReportFailure(error);
         return nullptr;
-    }
     auto* handle = new VertexBuffer;
     handle->buffer = std::move(buffer);
     handle->format = *description.vertexFormat;
@@ -65,12 +84,10 @@ VertexBuffer* D3D11Renderer::CreateVertexBuffer(const VertexBufferDescription& d
 
 void D3D11Renderer::ReleaseVertexBuffer(VertexBuffer* buffer)
 {
-    if (!buffer || buffer->references.fetch_sub(1) != 1)
+    if (!DropReference(buffer))
         return;
     WhenCurrent([this, buffer] {
-        for (const VertexBuffer*& bound : executionCache.vertexBuffers)
-            if (bound == buffer)
-                bound = nullptr;
+        Forget(executionCache.vertexBuffers, buffer);
         delete buffer;
     });
 }
@@ -81,14 +98,9 @@ IndexBuffer* D3D11Renderer::CreateIndexBuffer(const IndexBufferDescription& desc
     if ((description.indexKind != IndexKind16 && description.indexKind != IndexKind32) ||
         !TranslateUsage(description.usage, usage))
         return nullptr;
-    Platform::Gpu::ErrorCode error = Platform::Gpu::Success;
-    auto buffer =
-        Platform::Gpu::Buffer::Create(GetDevice(), description.size, usage, data, description.debugName, &error);
+    auto buffer = MakeBuffer(description.size, usage, data, description.debugName);
     if (!buffer)
-    {
-        ReportFailure(error);
         return nullptr;
-    }
     auto* handle = new IndexBuffer;
     handle->buffer = std::move(buffer);
     handle->indexKind = description.indexKind;
@@ -97,7 +109,7 @@ IndexBuffer* D3D11Renderer::CreateIndexBuffer(const IndexBufferDescription& desc
 
 void D3D11Renderer::ReleaseIndexBuffer(IndexBuffer* buffer)
 {
-    if (!buffer || buffer->references.fetch_sub(1) != 1)
+    if (!DropReference(buffer))
         return;
     WhenCurrent([this, buffer] {
         if (executionCache.indexBuffer == buffer)
@@ -116,14 +128,9 @@ ConstantBuffer* D3D11Renderer::CreateConstantBuffer(const ConstantBufferDescript
         usage = BufferUsage::Dynamic;
     else
         return nullptr;
-    Platform::Gpu::ErrorCode error = Platform::Gpu::Success;
-    auto buffer =
-        Platform::Gpu::Buffer::Create(GetDevice(), description.size, usage, data, description.debugName, &error);
+    auto buffer = MakeBuffer(description.size, usage, data, description.debugName);
     if (!buffer)
-    {
-        ReportFailure(error);
         return nullptr;
-    }
     auto* handle = new ConstantBuffer;
     handle->buffer = std::move(buffer);
     return handle;
@@ -152,12 +159,8 @@ MaterialHandle D3D11Renderer::CreateMaterial(const MaterialDescription& descript
     block.zero = 0;
     std::memcpy(block.textureMatrix, description.textureMatrix, sizeof(block.textureMatrix));
     auto* material = new Material;
-    Platform::Gpu::ErrorCode error = Platform::Gpu::Success;
     // Without its block the material still exists: its draws bind no constants.
-    material->constants = Platform::Gpu::Buffer::Create(GetDevice(), sizeof(block), BufferUsage::Immutable, &block,
-                                                        "ShadingMaterial", &error);
-    if (!material->constants)
-        ReportFailure(error);
+    material->constants = MakeBuffer(sizeof(block), BufferUsage::Immutable, &block, "ShadingMaterial");
     if (description.texture)
     {
         ++description.texture->references;
@@ -170,7 +173,7 @@ MaterialHandle D3D11Renderer::CreateMaterial(const MaterialDescription& descript
 void D3D11Renderer::ReleaseMaterial(MaterialHandle handle)
 {
     Material* material = handle.material;
-    if (!material || material->references.fetch_sub(1) != 1)
+    if (!DropReference(material))
         return;
     WhenCurrent([this, material] {
         if (executionCache.material == material)
@@ -260,12 +263,10 @@ Texture* D3D11Renderer::CreateWindowDepthTarget(Core::Windows::GxWindow* window)
 
 void D3D11Renderer::ReleaseTexture(Texture* texture)
 {
-    if (!texture || texture->references.fetch_sub(1) != 1)
+    if (!DropReference(texture))
         return;
     WhenCurrent([this, texture] {
-        for (const Texture*& bound : executionCache.pixelShaderTextures)
-            if (bound == texture)
-                bound = nullptr;
+        Forget(executionCache.pixelShaderTextures, texture);
         if (texture->texture)
             framebuffers.Forget(texture->texture.get());
         delete texture;

@@ -8,6 +8,7 @@
 #include "Platform/Windowing/Window.h"
 
 #include "Support/GpuTestDevice.h"
+#include "Support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,28 +25,6 @@ namespace Native = Platform::Windowing;
 
 namespace
 {
-
-// Counts the log's error lines while it lives.
-class ErrorCounter : public Core::LogSink
-{
-public:
-    ErrorCounter()
-    {
-        Core::SetLogSink(this);
-        Core::SetLogEnabled(true);
-    }
-    ~ErrorCounter() override
-    {
-        Core::SetLogEnabled(false);
-        Core::SetLogSink(nullptr);
-    }
-    void Write(std::uint32_t level, String, String message) override
-    {
-        if (level == Core::LogError)
-            messages.push_back(message.ToUtf8String());
-    }
-    std::vector<std::string> messages;
-};
 
 // Records what the window had when its surface was reported, and refuses it on request.
 class RecordingGxWindow : public GxWindow
@@ -192,12 +171,12 @@ TEST(GxWindowTests, AResizeThatFailsIsReportedOnceAndAfterThatSwapChainsStopResi
     ASSERT_TRUE(window->Create(WindowHandle(), String(u"Gx"), 0, 10, 10, 120, 90));
     const std::uint32_t oldWidth = window->GetSwapChain()->GetWidth();
     {
-        ErrorCounter errors;
+        TestSupport::LogRecorder errors;
         // Somebody still holds the back buffer: the resize fails, is reported, and the work goes on at the old
         // size, so the depth buffer matches the buffers the chain really has.
         std::shared_ptr<Gpu::Texture> held = window->GetBackBuffer();
         Native::SetWindowPos(window->handle, 0, 0, 160, 90, Native::PositionFlags::NoMove);
-        EXPECT_EQ(errors.messages, (std::vector<std::string>{"Error 0x502 caught."}));
+        EXPECT_EQ(errors.Messages(Core::LogError), (std::vector<std::string>{"Error 0x502 caught."}));
         EXPECT_FALSE(adapter->IsErrorReportPending());
         EXPECT_EQ(window->GetSwapChain()->GetWidth(), oldWidth);
         ASSERT_TRUE(window->GetDepthTexture());
@@ -211,7 +190,7 @@ TEST(GxWindowTests, AResizeThatFailsIsReportedOnceAndAfterThatSwapChainsStopResi
         EXPECT_FALSE(window->GetRenderTargetView());
         EXPECT_FALSE(window->GetBackBuffer());
         EXPECT_FALSE(window->ResizeSwapChain());
-        EXPECT_EQ(errors.messages.size(), 1u);
+        EXPECT_EQ(errors.Messages(Core::LogError).size(), 1u);
     }
     EXPECT_TRUE(window->Destroy());
 }

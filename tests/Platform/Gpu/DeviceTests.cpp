@@ -291,17 +291,7 @@ TEST(GpuDeviceTests, ATextureGoingOnAThreadTheLockHolderWaitsForDoesNotDeadlock)
     const GLuint name = texture->GetName();
     std::shared_timed_mutex document;
     document.lock();
-    std::promise<void> locked;
-    auto frame = std::async(std::launch::async, [&] {
-        ContextLock lock(*device);
-        locked.set_value();
-        // A frame reading the document. A timeout rather than a deadlock if the release waits for this lock.
-        const bool read = document.try_lock_shared_for(std::chrono::seconds(20));
-        if (read)
-            document.unlock_shared();
-        return read;
-    });
-    locked.get_future().wait();
+    auto frame = TestSupport::StartFrameWaitingFor(*device, document);
     texture.reset();
     document.unlock();
     ASSERT_EQ(frame.wait_for(std::chrono::seconds(30)), std::future_status::ready);

@@ -257,16 +257,7 @@ TEST(GxD3D11RendererTests, ReleasesUnderALockTheFrameWaitsForNeitherWaitNorLeak)
 
     std::shared_timed_mutex document;
     document.lock();
-    std::promise<void> locked;
-    auto frame = std::async(std::launch::async, [&] {
-        Platform::Gpu::ContextLock lock(device);
-        locked.set_value();
-        const bool read = document.try_lock_shared_for(std::chrono::seconds(20));
-        if (read)
-            document.unlock_shared();
-        return read;
-    });
-    locked.get_future().wait();
+    auto frame = TestSupport::StartFrameWaitingFor(device, document);
     renderer->ReleaseVertexBuffer(vertexBuffer);
     renderer->ReleaseIndexBuffer(indexBuffer);
     renderer->ReleaseConstantBuffer(constantBuffer);
