@@ -173,25 +173,25 @@ GLenum TargetOf(TextureKind kind, bool multisampled)
 
 std::uint32_t GetBytesPerTexel(TextureFormat format)
 {
-    FormatInfo info;
+    FormatInfo info{};
     return GetFormatInfo(format, info) ? info.bytesPerTexel : 0;
 }
 
 bool IsKnownFormat(TextureFormat format)
 {
-    FormatInfo info;
+    FormatInfo info{};
     return GetFormatInfo(format, info);
 }
 
 bool IsDepthFormat(TextureFormat format)
 {
-    FormatInfo info;
+    FormatInfo info{};
     return GetFormatInfo(format, info) && info.depth;
 }
 
 bool IsIntegerFormat(TextureFormat format)
 {
-    FormatInfo info;
+    FormatInfo info{};
     return GetFormatInfo(format, info) && info.integer;
 }
 
@@ -206,7 +206,7 @@ Texture::Texture(Device& device, const TextureDescription& description)
 std::shared_ptr<Texture> Texture::Create(Device& device, const TextureDescription& description, const void* data,
                                          ErrorCode* error)
 {
-    FormatInfo info;
+    FormatInfo info{};
     if (!GetFormatInfo(description.format, info))
     {
         SetError(error, GL_INVALID_ENUM);
@@ -418,7 +418,7 @@ ErrorCode ReadTexture(const Texture& texture, std::uint32_t x, std::uint32_t y, 
 ErrorCode CheckReadArea(const Texture& texture, std::uint32_t level, std::uint32_t layer, std::uint32_t x,
                         std::uint32_t y, std::uint32_t width, std::uint32_t rows)
 {
-    FormatInfo info;
+    FormatInfo info{};
     if (!GetFormatInfo(texture.GetFormat(), info) || info.bytesPerTexel == 0)
         return GL_INVALID_ENUM;
     if (texture.GetSamples() > 1)
@@ -442,7 +442,7 @@ ErrorCode ReadTextureImage(const Texture& texture, std::uint32_t level, std::uin
         return refused;
     if (width == 0 || rows == 0)
         return Success;
-    FormatInfo info;
+    FormatInfo info{};
     GetFormatInfo(texture.GetFormat(), info);
     const std::uint64_t size = std::uint64_t(width) * rows * info.bytesPerTexel;
     Device& device = texture.GetDevice();
