@@ -1,7 +1,8 @@
 // Uploading a 1920 x 1080 BGRA8 sRGB picture into a new texture and reading it back, through the renderer
 // (CreateTexture with the pixels as initial data, ReadTexture, ReleaseTexture) beside the same OpenGL calls made
-// directly on the same context (create, storage, filters, upload, read, delete), in the same run. Both hold the device's
-// lock throughout, as a frame does. The ratio at the end is the renderer's over the direct calls'.
+// directly on the same context (create, storage, filters, upload, read, delete), in the same run. Both hold the
+// device's lock throughout, as a frame does. The ratio at the end, the renderer's over the direct calls', comes from
+// rounds that alternate the two.
 #include "Platform/Gpu/Device.h"
 #include "UI/Gx/D3D11Renderer.h"
 
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -37,8 +39,39 @@ const std::vector<std::uint32_t>& Picture()
     return pixels;
 }
 
-double rendererSeconds = 0;
-double directSeconds = 0;
+UI::Gx::TextureDescription PictureDescription()
+{
+    UI::Gx::TextureDescription description;
+    description.flags = UI::Gx::TextureCpuReadable;
+    description.format = UI::Gx::TextureFormat::Bgra8Srgb;
+    description.width = Width;
+    description.height = Height;
+    return description;
+}
+
+// One upload and read-back each way; false when the renderer could not make or read the texture.
+bool UploadAndReadThroughTheRenderer(UI::Gx::D3D11Renderer& renderer, std::vector<std::uint32_t>& read)
+{
+    UI::Gx::Texture* texture = renderer.CreateTexture(PictureDescription(), Picture().data());
+    const bool done = texture && renderer.ReadTexture(texture, read.data(), 0, 0, Width, Height);
+    renderer.ReleaseTexture(texture);
+    benchmark::DoNotOptimize(read.data());
+    return done;
+}
+
+void UploadAndReadDirectly(std::vector<std::uint32_t>& read)
+{
+    GLuint name = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &name);
+    glTextureStorage2D(name, 1, GL_SRGB8_ALPHA8, Width, Height);
+    glTextureParameteri(name, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTextureParameteri(name, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTextureSubImage2D(name, 0, 0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_BYTE, Picture().data());
+    glGetTextureSubImage(name, 0, 0, 0, 0, Width, Height, 1, GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(read.size() * 4),
+                         read.data());
+    glDeleteTextures(1, &name);
+    benchmark::DoNotOptimize(read.data());
+}
 
 void ThroughTheRenderer(benchmark::State& state)
 {
@@ -48,25 +81,11 @@ void ThroughTheRenderer(benchmark::State& state)
         state.SkipWithError("no OpenGL 4.5 device");
         return;
     }
-    UI::Gx::TextureDescription description;
-    description.flags = UI::Gx::TextureCpuReadable;
-    description.format = UI::Gx::TextureFormat::Bgra8Srgb;
-    description.width = Width;
-    description.height = Height;
     std::vector<std::uint32_t> read(Picture().size());
     Platform::Gpu::ContextLock lock(renderer->GetDevice());
-    double total = 0;
     for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        UI::Gx::Texture* texture = renderer->CreateTexture(description, Picture().data());
-        if (!texture || !renderer->ReadTexture(texture, read.data(), 0, 0, Width, Height))
+        if (!UploadAndReadThroughTheRenderer(*renderer, read))
             state.SkipWithError("the texture could not be made or read");
-        renderer->ReleaseTexture(texture);
-        benchmark::DoNotOptimize(read.data());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    rendererSeconds = total / double(state.iterations());
     state.SetBytesProcessed(std::int64_t(state.iterations()) * Width * Height * 4 * 2);
 }
 
@@ -80,24 +99,40 @@ void DirectCalls(benchmark::State& state)
     }
     std::vector<std::uint32_t> read(Picture().size());
     Platform::Gpu::ContextLock lock(renderer->GetDevice());
-    double total = 0;
     for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        GLuint name = 0;
-        glCreateTextures(GL_TEXTURE_2D, 1, &name);
-        glTextureStorage2D(name, 1, GL_SRGB8_ALPHA8, Width, Height);
-        glTextureParameteri(name, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTextureParameteri(name, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTextureSubImage2D(name, 0, 0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_BYTE, Picture().data());
-        glGetTextureSubImage(name, 0, 0, 0, 0, Width, Height, 1, GL_BGRA, GL_UNSIGNED_BYTE,
-                             GLsizei(read.size() * 4), read.data());
-        glDeleteTextures(1, &name);
-        benchmark::DoNotOptimize(read.data());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    directSeconds = total / double(state.iterations());
+        UploadAndReadDirectly(read);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * Width * Height * 4 * 2);
+}
+
+// The ratio from rounds that take one of each in turn, so that both see the same load of a shared machine; the
+// medians leave out the rounds another process disturbed.
+void PrintRatio()
+{
+    UI::Gx::D3D11Renderer* renderer = Renderer();
+    if (!renderer)
+        return;
+    constexpr int Rounds = 200;
+    std::vector<double> throughRenderer, direct;
+    std::vector<std::uint32_t> read(Picture().size());
+    Platform::Gpu::ContextLock lock(renderer->GetDevice());
+    for (int round = 0; round < Rounds; ++round)
+    {
+        auto start = std::chrono::steady_clock::now();
+        UploadAndReadThroughTheRenderer(*renderer, read);
+        auto middle = std::chrono::steady_clock::now();
+        UploadAndReadDirectly(read);
+        auto end = std::chrono::steady_clock::now();
+        throughRenderer.push_back(std::chrono::duration<double>(middle - start).count());
+        direct.push_back(std::chrono::duration<double>(end - middle).count());
+    }
+    auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    const double ours = median(throughRenderer), theirs = median(direct);
+    std::printf("1920 x 1080 BGRA8 upload and read-back, median of %d alternating rounds: renderer %.2f ms, direct "
+                "OpenGL %.2f ms, ratio %.3f\n",
+                Rounds, ours * 1000, theirs * 1000, ours / theirs);
 }
 
 } // namespace
@@ -115,8 +150,6 @@ int main(int argc, char** argv)
     Picture();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (rendererSeconds > 0 && directSeconds > 0)
-        std::printf("1920 x 1080 BGRA8 upload and read-back: renderer %.2f ms, direct OpenGL %.2f ms, ratio %.3f\n",
-                    rendererSeconds * 1000, directSeconds * 1000, rendererSeconds / directSeconds);
+    PrintRatio();
     return 0;
 }
