@@ -73,7 +73,8 @@ void UploadAndReadDirectly(std::vector<std::uint32_t>& read)
     benchmark::DoNotOptimize(read.data());
 }
 
-void ThroughTheRenderer(benchmark::State& state)
+// Runs one way of uploading and reading back under the device's lock for as long as the benchmark asks.
+template <typename Step> void Measure(benchmark::State& state, Step step)
 {
     UI::Gx::D3D11Renderer* renderer = Renderer();
     if (!renderer)
@@ -84,24 +85,22 @@ void ThroughTheRenderer(benchmark::State& state)
     std::vector<std::uint32_t> read(Picture().size());
     Platform::Gpu::ContextLock lock(renderer->GetDevice());
     for (auto _ : state)
-        if (!UploadAndReadThroughTheRenderer(*renderer, read))
+        if (!step(*renderer, read))
             state.SkipWithError("the texture could not be made or read");
     state.SetBytesProcessed(std::int64_t(state.iterations()) * Width * Height * 4 * 2);
 }
 
+void ThroughTheRenderer(benchmark::State& state)
+{
+    Measure(state, UploadAndReadThroughTheRenderer);
+}
+
 void DirectCalls(benchmark::State& state)
 {
-    UI::Gx::D3D11Renderer* renderer = Renderer();
-    if (!renderer)
-    {
-        state.SkipWithError("no OpenGL 4.5 device");
-        return;
-    }
-    std::vector<std::uint32_t> read(Picture().size());
-    Platform::Gpu::ContextLock lock(renderer->GetDevice());
-    for (auto _ : state)
+    Measure(state, [](UI::Gx::D3D11Renderer&, std::vector<std::uint32_t>& read) {
         UploadAndReadDirectly(read);
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * Width * Height * 4 * 2);
+        return true;
+    });
 }
 
 // The ratio from rounds that take one of each in turn, so that both see the same load of a shared machine; the
