@@ -1,5 +1,6 @@
 #include "Core/IO/BlockTree.h"
 
+#include "Core/IO/ReadBudget.h"
 #include "Core/IO/ReadSupport.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
@@ -135,6 +136,13 @@ BlockTree* BlockTree::ReadLevel(BlockTree* parent, std::uint32_t count, StreamRe
         Core::Types::String nodeName = reader.ReadLatin1CString();
         std::uint32_t dataSize = reader.ReadUInt32();
         if (!nodeName.IsNotNull() || reader.HasFailed())
+        {
+            error = true;
+            break;
+        }
+        // A tree read under a read budget is charged for its nodes and their data (no charge is given back:
+        // the tree of a file is dropped only after the file has been read).
+        if (!ReadBudget::Charge(std::uint64_t(sizeof(BlockTree)) + dataSize))
         {
             error = true;
             break;

@@ -2,6 +2,9 @@
 
 #include "Core/IO/ZlibSupport.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <zlib.h>
 
 namespace Core::IO
@@ -16,6 +19,9 @@ struct InflateStreamReader::State
     // One decompressed byte taken ahead of the reader to learn whether the stream goes on.
     bool aheadHeld = false;
     std::uint8_t ahead = 0;
+    // Decompressed bytes made so far, and the most that may be made.
+    std::uint64_t produced = 0;
+    std::uint64_t limit = UINT64_MAX;
     std::uint8_t input[BufferSize];
 };
 
@@ -34,7 +40,34 @@ bool InflateStreamReader::HasEnded() const
     return state != nullptr && state->ended;
 }
 
+void InflateStreamReader::SetOutputLimit(std::uint64_t bytes)
+{
+    if (state != nullptr)
+    {
+        state->limit = bytes;
+    }
+}
+
 std::uint32_t InflateStreamReader::Inflate(std::uint8_t* out, std::uint32_t room, std::uint32_t alreadyProduced)
+{
+    // One byte beyond the limit is asked for, so that a stream that ends right at the limit is told apart from
+    // one that goes on past it (which then fails).
+    const std::uint64_t allowed = state->limit - std::min(state->produced, state->limit);
+    if (allowed < room)
+    {
+        room = static_cast<std::uint32_t>(allowed + 1);
+    }
+    const std::uint32_t made = InflateInto(out, room, alreadyProduced);
+    state->produced += made;
+    if (state->produced > state->limit)
+    {
+        state->error = true;
+        return 0;
+    }
+    return made;
+}
+
+std::uint32_t InflateStreamReader::InflateInto(std::uint8_t* out, std::uint32_t room, std::uint32_t alreadyProduced)
 {
     z_stream& stream = state->stream;
     stream.next_out = out;

@@ -2,6 +2,8 @@
 
 #include "Core/IO/BufferedStreamReader.h"
 
+#include <cstdint>
+
 namespace Core::IO
 {
 
@@ -23,6 +25,9 @@ public:
 
     // Whether the end marker of the zlib stream has been reached.
     bool HasEnded() const;
+    // Bounds the decompressed bytes: a stream that would give more stops at the limit as corrupt data does, so a
+    // small input cannot make a read run on without end. Unbounded until set.
+    void SetOutputLimit(std::uint64_t bytes);
 
 protected:
     std::uint32_t GetRawRemaining() override;
@@ -34,6 +39,8 @@ private:
     // Decompresses into out until room is used up, the stream ends or the source runs dry. alreadyProduced
     // counts bytes the caller hands out besides these, which keep a dry source from being an error yet.
     std::uint32_t Inflate(std::uint8_t* out, std::uint32_t room, std::uint32_t alreadyProduced);
+    // The same without the output limit.
+    std::uint32_t InflateInto(std::uint8_t* out, std::uint32_t room, std::uint32_t alreadyProduced);
 
     StreamReader* source;
     State* state = nullptr;

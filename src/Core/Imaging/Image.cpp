@@ -1,6 +1,7 @@
 #include "Core/Imaging/Image.h"
 
 #include "Core/IO/File.h"
+#include "Core/IO/ReadBudget.h"
 #include "Core/Imaging/ImageCodecs.h"
 #include "Core/SuperFastHash.h"
 #include "Core/Types/Colorimetry.h"
@@ -37,12 +38,21 @@ bool IsPng(const std::uint8_t* data, std::uint32_t size)
     return size > 0 && std::memcmp(data, PngSignature, std::min<std::uint32_t>(size, sizeof(PngSignature))) == 0;
 }
 
+std::uint64_t PixelBytes(std::uint32_t width, std::uint32_t height)
+{
+    return std::uint64_t(width) * height * sizeof(std::uint32_t);
+}
+
+// Pixels are charged to the read budget of the calling thread (an image decoded while a file is read).
 std::unique_ptr<std::uint32_t[]> AllocatePixels(std::uint32_t width, std::uint32_t height)
 {
     const std::uint64_t count = std::uint64_t(width) * height;
-    if (count > SIZE_MAX / sizeof(std::uint32_t))
+    if (count > SIZE_MAX / sizeof(std::uint32_t) || !Core::IO::ReadBudget::Charge(PixelBytes(width, height)))
         return nullptr;
-    return std::unique_ptr<std::uint32_t[]>(new (std::nothrow) std::uint32_t[std::size_t(count)]());
+    std::unique_ptr<std::uint32_t[]> pixels(new (std::nothrow) std::uint32_t[std::size_t(count)]());
+    if (!pixels)
+        Core::IO::ReadBudget::Refund(PixelBytes(width, height));
+    return pixels;
 }
 
 // The sRGB curve of every byte value, as linear light.
@@ -129,7 +139,11 @@ Image::Image(const Core::Types::Uuid& identity, std::uint32_t width, std::uint32
 {
 }
 
-Image::~Image() = default;
+Image::~Image()
+{
+    if (pixels)
+        Core::IO::ReadBudget::Refund(PixelBytes(width, height));
+}
 
 Image* Image::Create(std::uint32_t width, std::uint32_t height, bool alpha)
 {
@@ -141,7 +155,10 @@ Image* Image::Create(const Core::Types::Uuid& identity, std::uint32_t width, std
     std::unique_ptr<std::uint32_t[]> pixels = AllocatePixels(width, height);
     if (!pixels)
         return nullptr;
-    return new (std::nothrow) Image(identity, width, height, alpha, std::move(pixels));
+    Image* image = new (std::nothrow) Image(identity, width, height, alpha, std::move(pixels));
+    if (!image)
+        Core::IO::ReadBudget::Refund(PixelBytes(width, height));
+    return image;
 }
 
 Core::Types::Uuid Image::GetContentIdentity(const std::uint8_t* data, std::uint32_t size, bool alpha)

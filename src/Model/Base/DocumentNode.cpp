@@ -1,5 +1,6 @@
 #include "Model/Base/DocumentNode.h"
 
+#include "Core/IO/ReadBudget.h"
 #include "Core/Types/Ref.h"
 #include "Model/Base/Document.h"
 #include "Model/Base/DocumentTrigger.h"
@@ -35,6 +36,46 @@ void DocumentStructuralPropertyBase::OnDetach(bool)
 DocumentNode* DocumentStructuralPropertyBase::FindNode(const Core::Types::Uuid&) const
 {
     return nullptr;
+}
+
+void* DocumentNode::operator new(std::size_t size)
+{
+    if (!Core::IO::ReadBudget::Charge(size))
+        throw std::bad_alloc();
+    try
+    {
+        return ::operator new(size);
+    }
+    catch (...)
+    {
+        Core::IO::ReadBudget::Refund(size);
+        throw;
+    }
+}
+
+void* DocumentNode::operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (!Core::IO::ReadBudget::Charge(size))
+        return nullptr;
+    void* memory = ::operator new(size, std::nothrow);
+    if (memory == nullptr)
+        Core::IO::ReadBudget::Refund(size);
+    return memory;
+}
+
+void DocumentNode::operator delete(void* memory, std::size_t size) noexcept
+{
+    if (memory == nullptr)
+        return;
+    Core::IO::ReadBudget::Refund(size);
+    ::operator delete(memory);
+}
+
+void DocumentNode::operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    // Only reached when a constructor run by the nothrow form throws: the size is not known here, so the
+    // charge stays (a budget errs on the side of less).
+    ::operator delete(memory);
 }
 
 DocumentNode::DocumentNode(Document* document, std::int32_t typeId)

@@ -5,10 +5,12 @@
 #include "Model/Base/DocumentPropertyBase.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace Model::Base
@@ -75,6 +77,14 @@ public:
     ~DocumentNode() override;
     DocumentNode(const DocumentNode&) = delete;
     DocumentNode& operator=(const DocumentNode&) = delete;
+
+    // Nodes are charged by their real size to the read budget of the thread that makes them, if any
+    // (Core::IO::ReadBudget): a node the budget refuses is an allocation that failed (std::bad_alloc, or null
+    // from the nothrow form).
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* memory, std::size_t size) noexcept;
+    static void operator delete(void* memory, const std::nothrow_t&) noexcept;
 
     // Joins the node to a parent. Unless silent: marks it attached, notifies code 1 and attaches its structural
     // properties (which attach owned children and list members in turn). A silent attach only sets the parent:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/IO/ReadBudget.h"
 #include "Core/IO/StreamingContext.h"
 #include "Core/Types/Collections/RefList.h"
 #include "Core/Types/Ref.h"
@@ -77,11 +78,17 @@ public:
     void SetRealTimeManager(Model::RealTime::Manager* value) { realTimeManager = value; }
     Model::RealTime::Manager* GetRealTimeManager() const { return realTimeManager; }
 
+    // The memory a read may take (Core::IO::ReadBudget, a quarter of the physical memory unless set): what the
+    // read makes is charged to it, and a compressed body may not inflate to more. Beyond it the read fails.
+    void SetMemoryLimit(std::uint64_t bytes) { memoryLimit = bytes; }
+    std::uint64_t GetMemoryLimit() const { return memoryLimit; }
+
 private:
     BodyModels bodyModels;
     Communication::Base::Manager* manager = nullptr;
     Model::RealTime::Manager* realTimeManager = nullptr;
     Translate translate;
+    std::uint64_t memoryLimit = Core::IO::ReadBudget::DefaultLimit();
 };
 
 } // namespace Model::Base

@@ -15,6 +15,15 @@ std::uint32_t GetProcessorCount()
     return count > 0 ? static_cast<std::uint32_t>(count) : 0;
 }
 
+std::uint64_t GetPhysicalMemorySize()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
 std::string GetProgramPath()
 {
     char buffer[PATH_MAX + 1];

@@ -9,6 +9,9 @@ namespace Platform::System
 // Number of logical processors online (at least 1 when the system answers at all, 0 when it does not).
 std::uint32_t GetProcessorCount();
 
+// Bytes of physical memory in the machine; 0 when the system does not tell.
+std::uint64_t GetPhysicalMemorySize();
+
 // Full path of the running program file (from /proc/self/exe); empty when it cannot be read.
 std::string GetProgramPath();
 

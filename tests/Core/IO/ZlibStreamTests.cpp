@@ -274,3 +274,32 @@ TEST(ZlibStreams, FailingTargetFailsTheWriter)
     InflateStreamReader noSource(nullptr);
     EXPECT_EQ(noSource.Read(text.data(), 1), 0u);
 }
+
+TEST(ZlibStreams, OutputLimitStopsAStreamThatWouldGiveMore)
+{
+    // 100,000 bytes that deflate packs to a few hundred: with a limit below their size the reader fails once
+    // the limit is reached; a limit of their size or more reads them to their end.
+    const Bytes text(100000, 'z');
+    const Bytes packed = Deflate(text, 6);
+    ASSERT_LT(packed.size(), 1000u);
+    struct Case
+    {
+        std::uint64_t limit;
+        bool whole;
+    };
+    for (const Case& c : {Case{0, false}, Case{99999, false}, Case{100000, true}, Case{100001, true}})
+    {
+        MemoryStreamReader source(packed.data(), static_cast<std::uint32_t>(packed.size()));
+        InflateStreamReader reader(&source);
+        reader.SetOutputLimit(c.limit);
+        Bytes out(text.size());
+        reader.ReadExactly(out.data(), static_cast<std::uint32_t>(out.size()));
+        EXPECT_EQ(reader.HasFailed(), !c.whole) << c.limit;
+        if (c.whole)
+        {
+            EXPECT_EQ(out, text);
+            EXPECT_EQ(reader.GetRemaining(), 0u) << c.limit;
+            EXPECT_TRUE(reader.HasEnded()) << c.limit;
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "Core/Comparer.h"
 #include "Core/Destructable.h"
+#include "Core/IO/ReadBudget.h"
 #include "Core/ReferenceCounted.h"
 #include "Core/Types/Collections/NodeChain.h"
 
@@ -70,7 +71,14 @@ public:
     // and the result is null.
     Node* AddNode(T* item, Core::Destructable* owned)
     {
-        Node* node = item ? new (std::nothrow) Node(this, chain.Tail(), item, owned) : nullptr;
+        // Nodes are charged to the read budget of the calling thread, if any; a refused charge is no memory.
+        Node* node = nullptr;
+        if (item && Core::IO::ReadBudget::Charge(sizeof(Node)))
+        {
+            node = new (std::nothrow) Node(this, chain.Tail(), item, owned);
+            if (!node)
+                Core::IO::ReadBudget::Refund(sizeof(Node));
+        }
         if (!node)
         {
             delete owned;
@@ -94,6 +102,7 @@ public:
         chain.Unlink(node);
         Core::Destructable* owned = node->owned;
         delete node;
+        Core::IO::ReadBudget::Refund(sizeof(Node));
         delete owned;
     }
 

@@ -2,6 +2,7 @@
 
 #include "Core/Comparer.h"
 #include "Core/IO/BlockTree.h"
+#include "Core/IO/ReadBudget.h"
 #include "Core/IO/StreamingContext.h"
 #include "Core/ReferenceCounted.h"
 #include "Core/Types/Collections/Growth.h"
@@ -24,6 +25,8 @@ namespace Core::Types::Collections
 // value-initialised (zero for plain data), except after Forget (plain data refilled every frame), whose old values
 // only Extend shows. A failed allocation adds nothing and leaves the contents as they were. In a block tree, a
 // buffer of plain data is the node's data: its elements exactly as held in memory.
+// Storage is charged to the read budget of the calling thread, if any (Core::IO::ReadBudget); storage the
+// budget refuses counts as storage that could not be had.
 template <typename T> class ValBuffer : public Core::ReferenceCounted, public Core::IO::BlockTree::Streamable
 {
 public:
@@ -44,10 +47,12 @@ public:
             Assign(other.elements.get(), other.count);
         return *this;
     }
+    ~ValBuffer() override { ReleaseStorage(); }
     ValBuffer& operator=(ValBuffer&& other) noexcept
     {
         if (this != &other)
         {
+            ReleaseStorage();
             elements = std::move(other.elements);
             capacity = std::exchange(other.capacity, 0);
             count = std::exchange(other.count, 0);
@@ -148,10 +153,17 @@ public:
     {
         if (requested <= capacity)
             return true;
+        const std::uint64_t bytes = std::uint64_t(requested) * sizeof(T);
+        if (!Core::IO::ReadBudget::Charge(bytes))
+            return false;
         std::unique_ptr<T[]> grown(new (std::nothrow) T[requested]());
         if (!grown)
+        {
+            Core::IO::ReadBudget::Refund(bytes);
             return false;
+        }
         std::move(elements.get(), elements.get() + count, grown.get());
+        ReleaseStorage();
         elements = std::move(grown);
         capacity = requested;
         stale = 0;
@@ -226,6 +238,7 @@ public:
     // Frees the storage: count and capacity become 0.
     void Clear() noexcept
     {
+        ReleaseStorage();
         elements.reset();
         capacity = 0;
         count = 0;
@@ -316,6 +329,13 @@ public:
     }
 
 private:
+    // Gives the storage's bytes back to the read budget; the storage itself goes with `elements`.
+    void ReleaseStorage() noexcept
+    {
+        if (elements)
+            Core::IO::ReadBudget::Refund(std::uint64_t(capacity) * sizeof(T));
+    }
+
     bool Holds(const T* values) const noexcept
     {
         const std::less_equal<const T*> notAfter;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Destructable.h"
+#include "Core/IO/ReadBudget.h"
 #include "Core/Types/Collections/PtrList.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@ public:
         {
             if (ownsValue)
                 delete value;
+            Core::IO::ReadBudget::Refund(sizeof(Pair));
         }
 
         const K& Key() const noexcept { return key; }
@@ -51,7 +53,14 @@ public:
     // pair was added.
     bool Add(const K& key, V* value, bool ownsValue = false)
     {
-        Pair* pair = new (std::nothrow) Pair(key, value, ownsValue);
+        // Pairs are charged to the read budget of the calling thread, if any; a refused charge is no memory.
+        Pair* pair = nullptr;
+        if (Core::IO::ReadBudget::Charge(sizeof(Pair)))
+        {
+            pair = new (std::nothrow) Pair(key, value, ownsValue);
+            if (!pair)
+                Core::IO::ReadBudget::Refund(sizeof(Pair));
+        }
         if (!pair)
         {
             if (ownsValue)
