@@ -52,7 +52,9 @@ Manager* Manager::Create(ProviderKeyFunction createProviderKey, std::uint32_t pr
         Provider* provider = factory(*manager);
         if (provider == nullptr)
             continue;
-        manager->providers.AddOwned(provider);
+        // The list takes the provider: when it cannot add it, it has deleted it.
+        if (!manager->providers.AddOwned(provider))
+            continue;
         if (createProviderKey != nullptr)
             provider->ReadSettings(createProviderKey(provider->GetName()));
         const bool initialized = provider->Initialize();

@@ -88,8 +88,8 @@ LayoutWindowItem* BoxLayout::AddWindow(WindowHandle window, Vector2i preferredSi
                                        std::uint32_t flags)
 {
     auto* item = new LayoutWindowItem(window, preferredSize, stretch, flags);
-    items.AddOwned(item);
-    return item;
+    // The list takes the item: when it cannot add it, it has deleted it.
+    return items.AddOwned(item) ? item : nullptr;
 }
 
 LayoutWindowItem* BoxLayout::AddSpace(Vector2i preferredSize, Vector2i stretch)
@@ -101,16 +101,14 @@ BoxLayout* BoxLayout::AddBoxLayout(std::int32_t boxOrientation)
 {
     auto* box = new BoxLayout(boxOrientation, 0);
     box->SetStretch(1, 1);
-    items.AddOwned(box);
-    return box;
+    return items.AddOwned(box) ? box : nullptr;
 }
 
 TableLayout* BoxLayout::AddTableLayout(std::uint32_t columns, std::uint32_t rows)
 {
     auto* table = new TableLayout(columns, rows, 0);
     table->SetStretch(1, 1);
-    items.AddOwned(table);
-    return table;
+    return items.AddOwned(table) ? table : nullptr;
 }
 
 void BoxLayout::SetHidden(bool value)

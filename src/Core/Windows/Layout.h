@@ -79,6 +79,7 @@ public:
     explicit BoxLayout(std::int32_t orientation);
     BoxLayout(std::int32_t orientation, std::int32_t margin);
 
+    // The Add operations give the new item, or null when the box could not keep it (it is then gone).
     LayoutWindowItem* AddWindow(WindowHandle window, Types::Composite::Vector2i preferredSize,
                                 Types::Composite::Vector2i stretch, std::uint32_t flags = 0);
     LayoutWindowItem* AddSpace(Types::Composite::Vector2i preferredSize, Types::Composite::Vector2i stretch);

@@ -3,6 +3,8 @@
 #include "Core/Windows/Window.h"
 #include "Platform/Windowing/Window.h"
 
+#include <memory>
+
 namespace Core::Windows
 {
 namespace Native = Platform::Windowing;
@@ -65,23 +67,21 @@ Menu* Menu::AddSubmenu(const Types::String& caption)
 {
     if (!EnsureNativeMenu())
         return nullptr;
-    auto* submenu = new Menu(true);
+    // Held by the pointer until the list has it, so that nothing thrown on the way leaves it behind.
+    std::unique_ptr<Menu> submenu(new Menu(true));
     if (!submenu->EnsureNativeMenu())
-    {
-        delete submenu;
         return nullptr;
-    }
     Native::MenuItem item;
     item.text = caption.ToUtf8String();
     item.submenu = submenu->nativeMenu;
     if (!Native::InsertMenuItem(nativeMenu, -1, item))
-    {
-        delete submenu;
         return nullptr;
-    }
     submenu->ownsNativeMenu = false;
-    submenus.AppendOwned(submenu);
-    return submenu;
+    // The list takes the submenu: when it cannot add it, it has deleted it (the native menu stays the item's).
+    Menu* added = submenu.release();
+    if (submenus.AppendOwned(added) == nullptr)
+        return nullptr;
+    return added;
 }
 
 bool Menu::AddSeparator()

@@ -3,11 +3,13 @@
 #include "Communication/Base/LaserImage.h"
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/BoundedRead.h"
+#include "Core/IO/ReadBudget.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Core/Imaging/ImageCodecs.h"
 
 #include <new>
+#include <utility>
 
 namespace Model::Base
 {
@@ -64,22 +66,27 @@ bool Failed(StreamingContext& context, StreamReader& reader)
     return context.HasFailed() || reader.HasFailed();
 }
 
+// The list takes the item on the call: when its storage cannot grow it deletes the item itself, so the caller
+// never touches the item again either way.
 template <typename T> bool AddOwned(Core::Types::Collections::PtrArrayList<T>& list, T* item)
 {
-    if (!item)
-        return false;
-    bool added = false;
-    try
+    return item && list.AddOwned(item);
+}
+
+// A new frame or record for a reader, charged to the read budget; null with the context failed when it cannot be
+// had. A forged count in a compressed body is bounded by these charges, not by the data.
+template <typename T, typename... Arguments> T* Make(StreamingContext& context, Arguments&&... arguments)
+{
+    T* made = nullptr;
+    if (Core::IO::ReadBudget::Charge(sizeof(T)))
     {
-        added = list.AddOwned(item);
+        made = new (std::nothrow) T(std::forward<Arguments>(arguments)...);
+        if (!made)
+            Core::IO::ReadBudget::Refund(sizeof(T));
     }
-    catch (const std::bad_alloc&)
-    {
-        added = false;
-    }
-    if (!added)
-        delete item;
-    return added;
+    if (!made)
+        context.SetFailed();
+    return made;
 }
 
 } // namespace
@@ -90,12 +97,9 @@ Snapshot::CameraRecord* Snapshot::CameraRecord::ReadTree(StreamingContext& conte
 {
     if (!node || node->GetName() != String(u"CR"))
         return nullptr;
-    auto* record = new (std::nothrow) CameraRecord();
+    auto* record = Make<CameraRecord>(context);
     if (!record)
-    {
-        context.SetFailed();
         return nullptr;
-    }
     node->GetGuid(context, u"CI", record->CameraIdentifier);
     node->GetMatrix4f(context, u"T", record->Transformation);
     if (context.HasFailed())
@@ -128,12 +132,9 @@ Snapshot::DmxLevelsRecord* Snapshot::DmxLevelsRecord::ReadTree(StreamingContext&
 {
     if (!node || node->GetName() != String(u"FCR"))
         return nullptr;
-    auto* record = new (std::nothrow) DmxLevelsRecord();
+    auto* record = Make<DmxLevelsRecord>(context);
     if (!record)
-    {
-        context.SetFailed();
         return nullptr;
-    }
     node->GetGuid(context, u"FI", record->FixtureIdentifier);
     node->GetGuid(context, u"AMLI", record->ActiveModeLibraryIdentifier);
     GetBytes(context, node, u"LV", record->Levels);
@@ -164,12 +165,9 @@ BlockTree* Snapshot::DmxLevelsRecord::WriteTree(StreamingContext& context, Block
 
 Snapshot::DmxLevelsRecord* Snapshot::DmxLevelsRecord::ReadStream(StreamingContext& context, StreamReader& reader)
 {
-    auto* record = new (std::nothrow) DmxLevelsRecord();
+    auto* record = Make<DmxLevelsRecord>(context);
     if (!record)
-    {
-        context.SetFailed();
         return nullptr;
-    }
     record->FixtureIdentifier = reader.ReadGuid();
     record->ActiveModeLibraryIdentifier = reader.ReadGuid();
     ReadCountedBytes(reader, record->Levels);
@@ -197,12 +195,9 @@ Snapshot::MediaStreamRecord* Snapshot::MediaStreamRecord::ReadTree(StreamingCont
 {
     if (!node || node->GetName() != String(u"MSFR"))
         return nullptr;
-    auto* record = new (std::nothrow) MediaStreamRecord(String(u""), nullptr, nullptr);
+    auto* record = Make<MediaStreamRecord>(context, String(u""), nullptr, nullptr);
     if (!record)
-    {
-        context.SetFailed();
         return nullptr;
-    }
     node->GetString(context, u"MSRD", record->Name);
     GetBytes(context, node, u"VFD", record->VideoFrameData);
     GetBytes(context, node, u"LFD", record->LaserFrameData);
@@ -265,12 +260,9 @@ Snapshot::Frame* Snapshot::Frame::ReadTree(StreamingContext& context, const Bloc
 {
     if (!node || node->GetName() != String(u"Frame"))
         return nullptr;
-    auto* frame = new (std::nothrow) Frame();
+    auto* frame = Make<Frame>(context);
     if (!frame)
-    {
-        context.SetFailed();
         return nullptr;
-    }
     node->GetDword(context, u"TimeOffset", frame->TimeOffset);
     for (const BlockTree* child : node->GetChildren())
     {
@@ -326,12 +318,9 @@ BlockTree* Snapshot::Frame::WriteTree(StreamingContext& context, BlockTree* pare
 
 Snapshot::Frame* Snapshot::Frame::ReadStream(StreamingContext& context, StreamReader& reader)
 {
-    auto* frame = new (std::nothrow) Frame();
+    auto* frame = Make<Frame>(context);
     if (!frame)
-    {
-        context.SetFailed();
         return nullptr;
-    }
     frame->TimeOffset = reader.ReadUInt32();
 
     // Counts come from the file; every element reads bytes, so a forged count ends at the end of the data.
@@ -343,8 +332,8 @@ Snapshot::Frame* Snapshot::Frame::ReadStream(StreamingContext& context, StreamRe
         reader.ReadExactly(transformation.m, sizeof transformation.m);
         if (Failed(context, reader))
             break;
-        auto* record = new (std::nothrow) CameraRecord(camera, transformation);
-        if (!frame->AddCameraRecord(record))
+        auto* record = Make<CameraRecord>(context, camera, transformation);
+        if (record && !frame->AddCameraRecord(record))
             context.SetFailed();
     }
 
@@ -359,12 +348,9 @@ Snapshot::Frame* Snapshot::Frame::ReadStream(StreamingContext& context, StreamRe
     count = Failed(context, reader) ? 0 : reader.ReadUInt32();
     for (std::uint32_t i = 0; i < count && !Failed(context, reader); ++i)
     {
-        auto* record = new (std::nothrow) MediaStreamRecord(String(u""), nullptr, nullptr);
+        auto* record = Make<MediaStreamRecord>(context, String(u""), nullptr, nullptr);
         if (!record)
-        {
-            context.SetFailed();
             break;
-        }
         record->Name = reader.ReadString();
         ReadCountedBytes(reader, record->VideoFrameData);
         if (!reader.HasFailed())

@@ -1,9 +1,13 @@
 #include "Core/Windows/Layout.h"
 
 #include "Core/Windows/Window.h"
+#include "HeapProbe/HeapProbe.h"
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
 
 using namespace Core::Windows;
 using namespace WindowTests;
@@ -136,4 +140,57 @@ TEST(LayoutTests, SizesAndMarginsScaleWithTheWindowsDpiButSpacingDoesNot)
     button->SetHidden(true);
     EXPECT_FALSE(Native::IsWindowVisible(child->handle));
     window->Destroy();
+}
+
+TEST(LayoutTests, AnItemTheBoxCannotKeepIsNeverHandedOut)
+{
+    // The box's item list deletes an item it cannot add. Whichever allocation of an add fails, the add gives
+    // either the item it kept or nothing (or lets std::bad_alloc through): never an item already freed.
+    struct Row
+    {
+        const char* what;
+        std::function<LayoutItem*(BoxLayout&)> add;
+    };
+    const Row rows[] = {
+        {"space", [](BoxLayout& box) { return box.AddSpace(Vector2i(1, 1), Vector2i(0, 0)); }},
+        {"box", [](BoxLayout& box) { return box.AddBoxLayout(1); }},
+        {"table", [](BoxLayout& box) { return box.AddTableLayout(2, 2); }},
+    };
+    for (const Row& row : rows)
+    {
+        for (std::uint64_t failing = 1;; ++failing)
+        {
+            SCOPED_TRACE(testing::Message() << row.what << ", allocation " << failing << " fails");
+            BoxLayout box(0);
+            for (int i = 0; i < 4; ++i)
+                box.AddSpace(Vector2i(1, 1), Vector2i(0, 0)); // a full list: the next add grows it
+            LayoutItem* added = nullptr;
+            bool threw = false;
+            bool injected = false;
+            {
+                HeapProbe::Armed probe(failing);
+                try
+                {
+                    added = row.add(box);
+                }
+                catch (const std::bad_alloc&)
+                {
+                    threw = true;
+                }
+                injected = probe.Injected();
+            }
+            if (!injected)
+            {
+                // Past the add's last allocation: it went through.
+                ASSERT_EQ(box.GetItems().Count(), 5u);
+                EXPECT_EQ(added, box.GetItems()[4]);
+                break;
+            }
+            EXPECT_EQ(box.GetItems().Count(), 4u);
+            if (!threw)
+            {
+                EXPECT_EQ(added, nullptr);
+            }
+        }
+    }
 }

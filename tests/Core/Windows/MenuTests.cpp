@@ -4,9 +4,12 @@
 #include "Core/Windows/UserAction.h"
 #include "Core/Windows/Window.h"
 #include "Core/Windows/WindowImage.h"
+#include "HeapProbe/HeapProbe.h"
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <new>
 
 #include <string>
 #include <vector>
@@ -107,6 +110,43 @@ TEST(MenuTests, ItemsShowNameShortcutAndStateAndFollowTheirActions)
     menu.EndUpdate();
     EXPECT_EQ(ItemAt(menu, 0).state, Native::MenuItemStates::Checked);
     EXPECT_EQ(ItemAt(menu, 1).state & Native::MenuItemStates::Grayed, Native::MenuItemStates::Grayed);
+}
+
+TEST(MenuTests, ASubmenuTheMenuCannotKeepIsNeverHandedOut)
+{
+    // The menu's submenu list deletes a submenu it cannot add. Whichever allocation of the add fails, the add
+    // gives the submenu it kept or nothing (or lets std::bad_alloc through): never a submenu already freed.
+    for (std::uint64_t failing = 1;; ++failing)
+    {
+        SCOPED_TRACE(testing::Message() << "allocation " << failing << " fails");
+        Menu menu(false);
+        Menu* added = nullptr;
+        bool threw = false;
+        bool injected = false;
+        {
+            HeapProbe::Armed probe(failing);
+            try
+            {
+                added = menu.AddSubmenu(String(u"Sub"));
+            }
+            catch (const std::bad_alloc&)
+            {
+                threw = true;
+            }
+            injected = probe.Injected();
+        }
+        if (!injected)
+        {
+            ASSERT_EQ(menu.GetSubmenus().Count(), 1u);
+            EXPECT_EQ(added, menu.GetSubmenus().Head()->Item());
+            break;
+        }
+        EXPECT_EQ(menu.GetSubmenus().Count(), 0u);
+        if (!threw)
+        {
+            EXPECT_EQ(added, nullptr);
+        }
+    }
 }
 
 TEST(MenuTests, ADestroyedMenuLeavesNoHostEntryBehind)

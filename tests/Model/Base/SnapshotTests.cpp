@@ -5,6 +5,7 @@
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/Imaging/Image.h"
+#include "AllocationFailures.h"
 #include "Model/Base/ProjectDeserializationContext.h"
 #include "ProjectTesting.h"
 #include "testfiles/SnapshotRecords.h"
@@ -212,6 +213,72 @@ TEST(SnapshotTests, ForgedLengthsAndCountsFailWithoutReadingPastTheData)
         std::unique_ptr<Snapshot> snapshot = ReadStream(c.bytes, context);
         EXPECT_FALSE(snapshot) << c.what;
         EXPECT_TRUE(context.HasFailed()) << c.what;
+    }
+}
+
+// The records of a snapshot as counts, so that a read under failing allocations can be compared with a clean one.
+std::uint64_t Summary(const Snapshot& snapshot)
+{
+    std::uint64_t summary = snapshot.GetFrames().Count();
+    for (const Snapshot::Frame* frame : snapshot.GetFrames())
+    {
+        summary = summary * 31 + frame->GetCameraRecords().Count();
+        summary = summary * 31 + frame->GetDmxLevelsRecords().Count();
+        summary = summary * 31 + frame->GetMediaStreamRecords().Count();
+        for (const Snapshot::DmxLevelsRecord* levels : frame->GetDmxLevelsRecords())
+            summary = summary * 31 + levels->Levels.Count();
+    }
+    return summary;
+}
+
+TEST(SnapshotTests, EveryFailedAllocationFailsTheReadAndFreesEverythingOnce)
+{
+    // Lists of frames and of each record kind that grow past several capacities, so that their growth fails
+    // at some allocation: the list then deletes the item it could not add, and the reader must not again.
+    TestFiles::SnapshotRecord record = SampleRecord();
+    TestFiles::SnapshotFrameRecord busy;
+    for (int i = 0; i < 5; ++i)
+    {
+        busy.cameras.push_back({CameraId, SomeMatrix()});
+        busy.levels.push_back({FixtureId, ModeId, Bytes{1, 2, 3}});
+        busy.media.push_back({"Screen", Bytes{0xFF, 0xD8}, Bytes{4}});
+    }
+    record.frames.push_back(busy);
+    record.frames.push_back(busy);
+    record.frames.push_back(busy);
+
+    const Bytes stream = TestFiles::SnapshotStream(record);
+    const ProjectTesting::Tree tree = ProjectTesting::ParseTree(TestFiles::SnapshotTree(record));
+    ASSERT_TRUE(tree);
+    auto outcome = [](const std::unique_ptr<Snapshot>& snapshot, const ProjectDeserializationContext& context) {
+        AllocationFailures::Outcome result;
+        result.read = snapshot != nullptr && !context.HasFailed();
+        result.code = context.HasFailed() ? 1 : 0;
+        result.summary = snapshot ? Summary(*snapshot) : 0;
+        return result;
+    };
+    // A failed read leaves no snapshot and a failed context.
+    auto failed = [](std::int32_t code) { return code == 1; };
+    {
+        SCOPED_TRACE("stream");
+        AllocationFailures::FailEachAllocation(
+            [&] {
+                ProjectDeserializationContext context;
+                Core::IO::MemoryStreamReader reader(stream.data(), static_cast<std::uint32_t>(stream.size()));
+                std::unique_ptr<Snapshot> snapshot(Snapshot::ReadStream(context, reader, nullptr));
+                return outcome(snapshot, context);
+            },
+            failed);
+    }
+    {
+        SCOPED_TRACE("tree");
+        AllocationFailures::FailEachAllocation(
+            [&] {
+                ProjectDeserializationContext context;
+                std::unique_ptr<Snapshot> snapshot(Snapshot::ReadTree(context, tree.get(), nullptr));
+                return outcome(snapshot, context);
+            },
+            failed);
     }
 }
 

@@ -74,11 +74,9 @@ bool TabWindow::AddTab(WindowHandle page, const Types::String& title)
     if (!tabControl.IsValid())
         return false;
     auto* tab = new Tab(page);
+    // The list takes the tab: when it cannot add it, it has deleted it.
     if (tabs.AppendOwned(tab) == nullptr)
-    {
-        delete tab;
         return false;
-    }
     NativeControls::TabItem item;
     item.mask = NativeControls::TabItemMask::Text;
     item.text = title.ToUtf8String();
