@@ -27,6 +27,17 @@ private:
     int index = 0;
 };
 
+// Writes the forged list when it stands for this one; true when it did (the body ends there).
+bool Forged(ByteWriter& out, const ProjectFileRecord& record, BodyList list)
+{
+    if (!record.forgedList || record.forgedList->list != list)
+        return false;
+    out.Raw(record.forgedList->head);
+    for (std::size_t i = 0; i < record.forgedList->copies; ++i)
+        out.Raw(record.forgedList->element);
+    return true;
+}
+
 TreeNode ProjectTree(const ProjectFileRecord& record)
 {
     TreeNode root(record.rootName);
@@ -127,30 +138,44 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     out.U32(record.channels[0]).U32(record.channels[1]).U32(record.channels[2]);
     if (v >= 240000004)
         out.U32(record.resolutionWidth).U32(record.resolutionHeight);
+    if (Forged(out, record, BodyList::UiSettings))
+        return out.Data();
     out.Raw(UISettingsStream(record.uiSettings));
+    if (Forged(out, record, BodyList::Layers))
+        return out.Data();
     out.U32(static_cast<std::uint32_t>(record.layers.size()));
     for (const LayerRecord& layer : record.layers)
         out.Raw(LayerStream(layer, v));
+    if (Forged(out, record, BodyList::LayerSets))
+        return out.Data();
     empty.Count(record.layerSets.size()); // filter sets
     for (const LayerSetRecord& layerSet : record.layerSets)
         out.Raw(LayerSetStream(layerSet));
+    if (Forged(out, record, BodyList::Universes))
+        return out.Data();
     out.U32(static_cast<std::uint32_t>(record.universes.size()));
     for (const UniverseRecord& universe : record.universes)
         out.Raw(UniverseStream(universe, v));
     empty.Count(record.plotStyles.size());
     for (const PlotStyleRecord& style : record.plotStyles)
         out.Raw(PlotStyleStream(style, v));
+    if (Forged(out, record, BodyList::SimulatorViews))
+        return out.Data();
     empty.Count(record.simulatorViews.size());
     for (const SimulatorViewRecord& view : record.simulatorViews)
         out.Raw(SimulatorViewStream(view, v));
     if (v >= 220000004)
     {
+        if (Forged(out, record, BodyList::CameraPositions))
+            return out.Data();
         empty.Count(record.cameraPositions.size());
         for (const CameraPositionRecord& position : record.cameraPositions)
             out.Raw(CameraPositionStream(position));
     }
     if (v >= 2020000014)
         empty.Next(); // mapping regions
+    if (Forged(out, record, BodyList::Scenes))
+        return out.Data();
     out.U32(static_cast<std::uint32_t>(record.scenes.size()));
     for (const SceneRecord& scene : record.scenes)
         out.Raw(SceneStream(scene));
@@ -160,6 +185,8 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     if (v >= 230000014)
         empty.Next(); // texture generators
     empty.Next();     // materials
+    if (Forged(out, record, BodyList::Objects))
+        return out.Data();
     out.U32(static_cast<std::uint32_t>(record.groups.size()));
     for (const GroupRecord& group : record.groups)
         out.Raw(GroupStream(group));
@@ -172,6 +199,8 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     for (const GoboRecord& gobo : record.gobos)
         out.Raw(GoboStream(gobo));
     empty.Next(); // frame lists
+    if (Forged(out, record, BodyList::Snapshots))
+        return out.Data();
     out.U32(static_cast<std::uint32_t>(record.snapshots.size()));
     for (const SnapshotRecord& snapshot : record.snapshots)
         out.Raw(SnapshotStream(snapshot));

@@ -28,6 +28,31 @@ struct SequentialRecord
     std::uint32_t gap = 0;
 };
 
+// The lists of the stream body that tests can forge (ForgedListRecord).
+enum class BodyList
+{
+    UiSettings,
+    Layers,
+    LayerSets,
+    Universes,
+    SimulatorViews,
+    CameraPositions,
+    Scenes,
+    Objects,
+    Snapshots,
+};
+
+// Damage for tests: in place of one list of the stream body, `head` (the list's count, or for a list inside the
+// list's first element the bytes up to and with that inner count) and then `copies` times `element`. The body
+// ends there, as it does for a reader that believes a forged count.
+struct ForgedListRecord
+{
+    BodyList list = BodyList::Objects;
+    Bytes head;
+    Bytes element;
+    std::size_t copies = 0;
+};
+
 struct ProjectFileRecord
 {
     std::uint32_t version = 2020000021; // the stream version, or the tree form's "SoftwareVersion"
@@ -88,6 +113,7 @@ struct ProjectFileRecord
     Bytes trailingBytes;
     std::optional<std::uint32_t> statedSize;
     std::string rootName = "Project";
+    std::optional<ForgedListRecord> forgedList;
 };
 
 // The body of the stream (after the header), uncompressed.

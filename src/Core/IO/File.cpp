@@ -2,6 +2,8 @@
 
 #include "Platform/Files/Files.h"
 
+#include <cstdint>
+
 namespace Core::IO
 {
 
@@ -135,12 +137,17 @@ bool File::WriteAll(const void* data, std::uint32_t size)
 bool File::GetOpenFileSize(std::uint32_t& size) const
 {
     std::uint64_t full = 0;
-    if (readHandle == Files::InvalidHandle || !Files::GetSize(readHandle, full))
+    if (!GetOpenFileSize(full) || full > UINT32_MAX)
     {
         return false;
     }
     size = static_cast<std::uint32_t>(full);
     return true;
+}
+
+bool File::GetOpenFileSize(std::uint64_t& size) const
+{
+    return readHandle != Files::InvalidHandle && Files::GetSize(readHandle, size);
 }
 
 Core::Types::String File::CombinePath(const Core::Types::String& folder, const Core::Types::String& name)
@@ -201,7 +208,7 @@ bool File::Exists(const Core::Types::String& path)
 std::uint32_t File::GetSize(const Core::Types::String& path)
 {
     std::uint64_t size = 0;
-    if (!path.IsNotNull() || !Files::GetSize(path.ToUtf8String(), size))
+    if (!path.IsNotNull() || !Files::GetSize(path.ToUtf8String(), size) || size > UINT32_MAX)
     {
         return 0;
     }

@@ -37,8 +37,10 @@ public:
     const Core::Types::String& GetPath() const { return path; }
     // Last write time (100 ns ticks since 1601) taken when a handle was last closed; 0 before.
     std::uint64_t GetLastWriteTime() const { return lastWriteTime; }
-    // Size of the file open for reading (its low 32 bits); false when it is not open or the size cannot be read.
+    // Size of the file open for reading; false when it is not open or the size cannot be read, and in the 32-bit
+    // form also when the size does not fit in 32 bits (it is never cut down to its low bits).
     bool GetOpenFileSize(std::uint32_t& size) const;
+    bool GetOpenFileSize(std::uint64_t& size) const;
 
     // "{0}/{1}" of the folder and the name.
     static Core::Types::String CombinePath(const Core::Types::String& folder, const Core::Types::String& name);
@@ -52,7 +54,8 @@ public:
     static Core::Types::String ChangeExtension(const Core::Types::String& path, const Core::Types::String& extension);
     // Whether the path names an existing file.
     static bool Exists(const Core::Types::String& path);
-    // Low 32 bits of the file's size; 0 when it cannot be looked at (so a missing file and an empty one look alike).
+    // The file's size; 0 when it cannot be looked at (so a missing file and an empty one look alike) and when it
+    // does not fit in 32 bits (never its low bits, which would name a smaller file).
     static std::uint32_t GetSize(const Core::Types::String& path);
     // Renames a file; fails, leaving both alone, when the target exists.
     static bool Move(const Core::Types::String& from, const Core::Types::String& to);

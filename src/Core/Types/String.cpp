@@ -569,8 +569,9 @@ std::string String::ToUtf8String() const
     char* bytes = ToUtf8(&length);
     if (bytes != nullptr)
     {
+        // The block goes even when the copy cannot be made.
+        const std::unique_ptr<char, void (*)(void*)> held(bytes, std::free);
         result.assign(bytes, static_cast<std::size_t>(length - 1));
-        std::free(bytes);
     }
     return result;
 }

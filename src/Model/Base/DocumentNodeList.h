@@ -59,13 +59,16 @@ public:
         Insert(node, owned, moving, static_cast<std::size_t>(index + 1));
     }
 
-    // Appends without an undo step (the readers of project files build lists this way).
+    // Appends without an undo step (the readers of project files build lists this way). The list takes an
+    // owned node on the call: when it cannot grow, the node is deleted and std::bad_alloc goes on to the caller.
     void AddWithoutUndo(T* node, bool owned = true)
     {
         if (!node)
             return;
+        std::unique_ptr<T> taken(owned ? node : nullptr);
         Document::ChangeScope scope(Owner()->GetDocument());
         entries.push_back({node, owned});
+        taken.release();
         if (IsAttached())
             node->Attach(owner, false, false);
         owner->Notify(propertyId, false, false, true);

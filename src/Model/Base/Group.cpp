@@ -5,6 +5,8 @@
 #include "Model/Base/NodeListWalk.h"
 #include "Model/Base/ProjectVisitor.h"
 
+#include <memory>
+
 namespace Model::Base
 {
 
@@ -120,7 +122,8 @@ Group* Group::ReadTree(StreamingContext& context, const BlockTree* element, Docu
     const auto& children = element->GetChildren();
     if (element->GetChildCount() != 0 && !((*children.begin())->GetName() == u"Selectable"))
         return nullptr;
-    Group* group = new Group(document);
+    // Held by the pointer until it is handed out, so that an allocation failing below takes it along.
+    std::unique_ptr<Group> group(new Group(document));
     for (const BlockTree* child : children)
     {
         if (context.HasFailed())
@@ -129,11 +132,8 @@ Group* Group::ReadTree(StreamingContext& context, const BlockTree* element, Docu
             group->Members.AddWithoutUndo(member);
     }
     if (context.HasFailed())
-    {
-        delete group;
         return nullptr;
-    }
-    return group;
+    return group.release();
 }
 
 } // namespace Model::Base

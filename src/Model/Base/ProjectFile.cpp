@@ -3,11 +3,15 @@
 #include "Core/IO/File.h"
 #include "Core/IO/FileStreamReader.h"
 #include "Core/IO/InflateStreamReader.h"
+#include "Core/IO/ReadBudget.h"
 #include "Core/IO/StreamReader.h"
 #include "Model/Base/ImageStoredImage.h"
 #include "Model/Base/VideoPlayerReaders.h"
 
+#include <cstdint>
 #include <new>
+#include <set>
+#include <vector>
 
 namespace Model::Base
 {
@@ -64,8 +68,8 @@ template <typename T> void ReadDword(StreamReader& reader, DocumentProperty<T>& 
         *property.GetValuePointer() = static_cast<T>(value);
 }
 
-// Appends a node read from the file without an undo step; when the list cannot grow the node goes and the read
-// fails.
+// Appends a node read from the file without an undo step; when the list cannot grow the node goes (the list
+// deletes it) and the read fails.
 template <typename T> void Append(ProjectDeserializationContext& context, DocumentNodeList<T>& list, T* node)
 {
     if (!node)
@@ -76,7 +80,6 @@ template <typename T> void Append(ProjectDeserializationContext& context, Docume
     }
     catch (const std::bad_alloc&)
     {
-        delete node;
         context.SetFailed();
     }
 }
@@ -92,16 +95,48 @@ void ReadList(ProjectDeserializationContext& context, StreamReader& reader, Docu
         Append(context, list, read());
 }
 
-// Every layer set read so far that does not list the universe gets a record of it.
-void AddUniverseToLayerSets(ProjectDeserializationContext& context, Project& project, const Universe& universe)
+// Gives every layer set read so far a record of each universe read that it does not list yet: files older than
+// universes in layer sets show every universe in every set. What each set lists is kept in an ordered set for
+// the read, so a file of many sets and universes takes n log n steps instead of a scan of each set for each
+// universe (and no identifiers chosen to collide can slow it down).
+class LayerSetFixUp
 {
-    for (std::size_t i = 0; i < project.FilterSets.GetCount(); ++i)
+public:
+    LayerSetFixUp(ProjectDeserializationContext& context, Project& project) : context(context), project(project) {}
+
+    void Add(const Universe& universe)
     {
-        FilterSet* set = project.FilterSets[i];
-        if (!set->ContainsItem(universe))
-            Append(context, set->Items, new FilterSet::ItemRecord(&project, universe.GetIdentifier()));
+        // Sets read since the last universe join with what they list.
+        while (listed.size() < project.FilterSets.GetCount())
+        {
+            const FilterSet& set = *project.FilterSets[listed.size()];
+            Items items;
+            for (std::size_t i = 0; i < set.Items.GetCount(); ++i)
+                items.insert(set.Items[i]->GetItem());
+            listed.push_back(std::move(items));
+        }
+        const Core::Types::Uuid& identifier = universe.GetIdentifier();
+        for (std::size_t i = 0; i < listed.size() && !context.HasFailed(); ++i)
+        {
+            if (listed[i].insert(identifier).second)
+                Append(context, project.FilterSets[i]->Items, new FilterSet::ItemRecord(&project, identifier));
+        }
     }
-}
+
+private:
+    struct Before
+    {
+        bool operator()(const Core::Types::Uuid& a, const Core::Types::Uuid& b) const
+        {
+            return Core::Types::Uuid::Compare(a, b) < 0;
+        }
+    };
+    using Items = std::set<Core::Types::Uuid, Before>;
+
+    ProjectDeserializationContext& context;
+    Project& project;
+    std::vector<Items> listed; // by the index of the set in the project's list
+};
 
 } // namespace
 
@@ -186,8 +221,9 @@ public:
         // Layer sets of files older than universes in sets show every universe.
         if (version < 240000000 && !Failed(context, reader))
         {
-            for (std::size_t i = 0; i < project.Universes.GetCount(); ++i)
-                AddUniverseToLayerSets(context, project, *project.Universes[i]);
+            LayerSetFixUp fixUp(context, project);
+            for (std::size_t i = 0; i < project.Universes.GetCount() && !Failed(context, reader); ++i)
+                fixUp.Add(*project.Universes[i]);
         }
         if (version < 240000003 && !Failed(context, reader))
             project.NumberUnnumberedUniverses();
@@ -339,6 +375,7 @@ public:
 
         // Each element goes to the first class reader that takes it; an element no reader takes is skipped.
         const VideoPlayerReaders::TreeReader readVideoPlayer = VideoPlayerReaders::GetTreeReader();
+        LayerSetFixUp fixUp(context, p);
         for (const BlockTree* child : root->GetChildren())
         {
             if (context.HasFailed())
@@ -354,7 +391,8 @@ public:
             else if (Universe* universe = Universe::ReadTree(context, child, &p))
             {
                 Append(context, p.Universes, universe);
-                AddUniverseToLayerSets(context, p, *universe);
+                if (!context.HasFailed())
+                    fixUp.Add(*universe);
             }
             else if (Snapshot* snapshot = Snapshot::ReadTree(context, child, &p))
                 Append(context, p.Snapshots, snapshot);
@@ -413,6 +451,9 @@ public:
         if (version >= Project::FirstCompressedVersion)
         {
             Core::IO::InflateStreamReader inflate(&reader);
+            // What a project holds takes at least the bytes of its body, so a body beyond the memory budget
+            // cannot be a project this read can hold; the bound also ends a forged body in bounded time.
+            inflate.SetOutputLimit(context.GetMemoryLimit());
             ReadBody(context, inflate, *project);
             // Inflated bytes after the last field, or a zlib stream cut before its end marker and checksum, fail.
             if (!Failed(context, inflate) && (inflate.GetRemaining() != 0 || !inflate.HasEnded()))
@@ -433,8 +474,47 @@ public:
         return project;
     }
 
-    static void SetFile(Project& project, Core::Types::Ref<Core::IO::File> file) { project.file = std::move(file); }
+    // The whole file: its size, the root and then the tree or the stream reader.
+    static std::unique_ptr<Project> ReadFile(ProjectDeserializationContext& context, const String& path,
+                                             std::int32_t* error);
 };
+
+namespace
+{
+
+// Runs one read under the context's memory budget. An allocation that fails anywhere in it (std::bad_alloc, or a
+// charge the budget refuses) ends the read with code 5: the project made so far goes, nothing of it stays.
+template <typename Read>
+std::unique_ptr<Project> ReadUnderBudget(ProjectDeserializationContext& context, std::int32_t* error, Read read)
+{
+    Core::IO::ReadBudget budget(context.GetMemoryLimit());
+    Core::IO::ReadBudget::Scope scope(budget);
+    context.SetBudget(&budget);
+    std::int32_t code = Project::NoError;
+    std::unique_ptr<Project> project;
+    try
+    {
+        project = read(&code);
+    }
+    catch (const std::bad_alloc&)
+    {
+        context.SetFailed();
+        code = Project::ReadFailed;
+    }
+    if (budget.IsExceeded())
+    {
+        // Whatever was refused was left out: a project read this way is not whole.
+        context.SetFailed();
+        project.reset();
+        code = Project::ReadFailed;
+    }
+    context.SetBudget(nullptr);
+    if (!project)
+        return Fail(code, error);
+    return project;
+}
+
+} // namespace
 
 String Project::GetBackupPath(const String& path)
 {
@@ -466,54 +546,65 @@ std::unique_ptr<Project> Project::Load(ProjectDeserializationContext& context, c
 std::unique_ptr<Project> Project::ReadFile(ProjectDeserializationContext& context, const String& path,
                                            std::int32_t* error)
 {
+    return ReadUnderBudget(context, error, [&](std::int32_t* code) { return ProjectFileReader::ReadFile(context, path, code); });
+}
+
+std::unique_ptr<Project> ProjectFileReader::ReadFile(ProjectDeserializationContext& context, const String& path,
+                                                     std::int32_t* error)
+{
     if (!Core::IO::File::Exists(path))
-        return Fail(FileNotFound, error);
+        return Fail(Project::FileNotFound, error);
     Core::Types::Ref<Core::IO::File> file(new (std::nothrow) Core::IO::File(path));
     if (!file || !file->OpenForReading())
-        return Fail(CannotOpen, error);
-    std::uint32_t size = 0;
+        return Fail(Project::CannotOpen, error);
+    std::uint64_t size = 0;
     if (!file->GetOpenFileSize(size))
-        return Fail(CannotOpen, error);
+        return Fail(Project::CannotOpen, error);
 
+    // The leading u32 states the whole size, so a file too large for it cannot be one of ours (taken to 32 bits,
+    // its size could match a small file's).
     Core::IO::FileStreamReader reader(file.Get());
-    const std::uint32_t stated = reader.ReadUInt32();
-    if (reader.HasFailed() || stated != size)
+    const std::uint32_t stated = size > UINT32_MAX ? 0 : reader.ReadUInt32();
+    if (size > UINT32_MAX || reader.HasFailed() || stated != size)
     {
         file->Close();
-        return Fail(WrongFileSize, error);
+        return Fail(Project::WrongFileSize, error);
     }
     std::unique_ptr<BlockTree> root(BlockTree::Read(nullptr, 1, reader));
     if (!root)
     {
         // A root that cannot be parsed is a failed read, offered the backup like any other.
         file->Close();
-        return Fail(ReadFailed, error);
+        return Fail(Project::ReadFailed, error);
     }
 
     const int length = path.Length();
     const bool libraryObject = length >= 3 && path.Substring(length - 3, length - 1) == String(u"k4o");
-    std::int32_t code = NoError;
-    std::unique_ptr<Project> project = ProjectFileReader::ReadTree(context, root.get(), libraryObject, &code);
-    if (!project && code == NewerVersion)
-        project = ProjectFileReader::ReadStream(context, reader, &code);
+    std::int32_t code = Project::NoError;
+    std::unique_ptr<Project> project = ReadTree(context, root.get(), libraryObject, &code);
+    if (!project && code == Project::NewerVersion)
+        project = ReadStream(context, reader, &code);
     root.reset();
     file->Close();
     if (!project)
         return Fail(code, error);
-    ProjectFileReader::SetFile(*project, std::move(file));
+    project->file = std::move(file);
     return project;
 }
 
 std::unique_ptr<Project> Project::ReadTree(ProjectDeserializationContext& context, const BlockTree* root,
                                            bool libraryObject, std::int32_t* error)
 {
-    return ProjectFileReader::ReadTree(context, root, libraryObject, error);
+    return ReadUnderBudget(context, error, [&](std::int32_t* code) {
+        return ProjectFileReader::ReadTree(context, root, libraryObject, code);
+    });
 }
 
 std::unique_ptr<Project> Project::ReadStream(ProjectDeserializationContext& context, StreamReader& reader,
                                              std::int32_t* error)
 {
-    return ProjectFileReader::ReadStream(context, reader, error);
+    return ReadUnderBudget(context, error,
+                           [&](std::int32_t* code) { return ProjectFileReader::ReadStream(context, reader, code); });
 }
 
 } // namespace Model::Base

@@ -7,6 +7,8 @@
 #include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectVisitor.h"
 
+#include <memory>
+
 namespace Model::Base
 {
 
@@ -143,20 +145,19 @@ Selectable* Selectable::ReadStream(StreamingContext& context, StreamReader& read
         context.SetFailed();
         return nullptr;
     }
-    Group* group = new Group(document);
+    // Held by the pointer until it is handed out, so that an allocation failing below takes it along.
+    std::unique_ptr<Group> group(new Group(document));
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        Selectable* member = ReadStream(context, reader, document, depth + 1);
+        std::unique_ptr<Selectable> member(ReadStream(context, reader, document, depth + 1));
         if (!member || reader.HasFailed() || context.HasFailed())
         {
-            delete member;
-            delete group;
             context.SetFailed();
             return nullptr;
         }
-        group->Members.AddWithoutUndo(member);
+        group->Members.AddWithoutUndo(member.release());
     }
-    return group;
+    return group.release();
 }
 
 void TraverseSelectables(const DocumentNodeList<Selectable>& list, ProjectVisitor& visitor)

@@ -119,9 +119,15 @@ bool UISettings::Load(Core::IO::StreamingContext& context, BlockTree* element)
         return false;
     for (BlockTree* child : element->GetChildren())
     {
+        // A value that cannot be kept (no memory) fails the read instead of going missing; a child without a
+        // name is no setting.
         ByteBuffer bytes;
-        if (bytes.Load(context, child))
-            SetValue(child->GetName(), bytes.Data(), bytes.Count());
+        if (!bytes.Load(context, child) ||
+            (!child->GetName().IsEmpty() && !SetValue(child->GetName(), bytes.Data(), bytes.Count())))
+        {
+            context.SetFailed();
+            break;
+        }
     }
     return !context.HasFailed();
 }
