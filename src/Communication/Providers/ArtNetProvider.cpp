@@ -31,6 +31,52 @@ std::string Triple(std::uint16_t portAddress, char separator)
 
 } // namespace
 
+std::size_t ArtNetPollLimiter::IndexOf(std::uint32_t address) const
+{
+    for (std::size_t i = 0; i < pollers.size(); ++i)
+    {
+        if (pollers[i].used && pollers[i].address == address)
+            return i;
+    }
+    return pollers.size();
+}
+
+bool ArtNetPollLimiter::MayAnswer(std::uint32_t address, TimePoint now) const
+{
+    const std::size_t index = IndexOf(address);
+    return index == pollers.size() || now - pollers[index].answered >= PollerInterval;
+}
+
+bool ArtNetPollLimiter::Take(std::uint32_t address, std::uint32_t replies, TimePoint now)
+{
+    if (!started)
+    {
+        started = true;
+        refilled = now;
+    }
+    if (now > refilled)
+    {
+        const double seconds = std::chrono::duration<double>(now - refilled).count();
+        tokens = std::min<double>(ReplyBurst, tokens + seconds * RepliesPerSecond);
+        refilled = now;
+    }
+    if (!MayAnswer(address, now) || tokens < replies)
+        return false;
+    tokens -= replies;
+    // The poller's own entry, else a free one, else the one answered longest ago.
+    std::size_t index = IndexOf(address);
+    if (index == pollers.size())
+    {
+        const auto free = std::find_if(pollers.begin(), pollers.end(), [](const Poller& p) { return !p.used; });
+        const auto oldest = std::min_element(pollers.begin(), pollers.end(), [](const Poller& a, const Poller& b) {
+            return a.answered < b.answered;
+        });
+        index = static_cast<std::size_t>((free != pollers.end() ? free : oldest) - pollers.begin());
+    }
+    pollers[index] = Poller{address, now, true};
+    return true;
+}
+
 ArtNetUniverse::ArtNetUniverse(Base::Manager& manager, std::uint16_t portAddress)
     : Base::Universe(manager, IdentifierOf(portAddress)), portAddress(portAddress)
 {
@@ -202,17 +248,8 @@ std::uint32_t ArtNetProvider::ReplyAddressFor(std::uint32_t pollerAddress) const
     return first;
 }
 
-void ArtNetProvider::ReplyToPoll(std::uint32_t address, std::uint16_t port)
+std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> ArtNetProvider::ReplyChunks() const
 {
-    ArtNetPacket::PollReplyInfo info;
-    info.address = ReplyAddressFor(address);
-    info.firmwareVersion = 1;
-    info.shortName = "Showdeck";
-    info.longName = "Quorvex 2020 Showdeck";
-    std::uint8_t mac[6] = {};
-    if (Core::Networking::Network::GetEthernetAddress(mac))
-        std::copy(std::begin(mac), std::end(mac), info.mac.begin());
-
     // The universes received, four to a reply, each reply for one net and sub-net.
     std::map<std::uint16_t, std::vector<std::uint8_t>> groups;
     for (std::uint16_t portAddress : order)
@@ -230,6 +267,33 @@ void ArtNetProvider::ReplyToPoll(std::uint32_t address, std::uint16_t port)
         chunks.emplace_back(0, std::vector<std::uint8_t>());
     if (chunks.size() > MaximumReplies)
         chunks.resize(MaximumReplies);
+    return chunks;
+}
+
+void ArtNetProvider::ReplyToPoll(std::uint32_t address, std::uint16_t port)
+{
+    // A poll the limits leave unanswered costs nothing more than its parse.
+    const auto now = Now();
+    if (!pollLimiter.MayAnswer(address, now))
+    {
+        unanswered.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    const auto chunks = ReplyChunks();
+    if (!pollLimiter.Take(address, static_cast<std::uint32_t>(chunks.size()), now))
+    {
+        unanswered.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+
+    ArtNetPacket::PollReplyInfo info;
+    info.address = ReplyAddressFor(address);
+    info.firmwareVersion = 1;
+    info.shortName = "Showdeck";
+    info.longName = "Quorvex 2020 Showdeck";
+    std::uint8_t mac[6] = {};
+    if (Core::Networking::Network::GetEthernetAddress(mac))
+        std::copy(std::begin(mac), std::end(mac), info.mac.begin());
 
     std::uint8_t bindIndex = 1;
     for (const auto& [netSub, ports] : chunks)

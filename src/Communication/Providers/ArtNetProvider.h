@@ -7,8 +7,10 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace Communication::Providers
@@ -34,11 +36,51 @@ private:
     const std::uint16_t portAddress;
 };
 
+// Decides which ArtPolls get an answer. A poll is 14 bytes from a source address anyone can forge, and its answer
+// may be 64 replies of 239 bytes, so answering every poll would make the visualiser an amplifier and let a flood
+// of polls crowd out DMX reception. A controller polls every 2.5 to 3 s: each poller (by address) is answered at
+// most once per PollerInterval, and all pollers together get at most RepliesPerSecond reply datagrams a second
+// (in bursts of up to ReplyBurst). An answer is given whole or not at all, so no answer hides universes.
+class ArtNetPollLimiter
+{
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    static constexpr std::chrono::milliseconds PollerInterval{1000};
+    // Pollers remembered; beyond them the one answered longest ago is forgotten.
+    static constexpr std::size_t RememberedPollers = 64;
+    static constexpr std::uint32_t ReplyBurst = 128;
+    static constexpr std::uint32_t RepliesPerSecond = 64;
+
+    // Whether the poller may be answered at now (it was not answered within the interval).
+    bool MayAnswer(std::uint32_t address, TimePoint now) const;
+    // Takes an answer of `replies` datagrams for the poller at now; false (nothing taken) when the replies of all
+    // pollers are used up for now.
+    bool Take(std::uint32_t address, std::uint32_t replies, TimePoint now);
+
+private:
+    struct Poller
+    {
+        std::uint32_t address = 0;
+        TimePoint answered{};
+        bool used = false;
+    };
+
+    // The entry of the poller, or RememberedPollers when it has none.
+    std::size_t IndexOf(std::uint32_t address) const;
+
+    std::array<Poller, RememberedPollers> pollers{};
+    double tokens = ReplyBurst;
+    TimePoint refilled{};
+    bool started = false;
+};
+
 // The Art-Net receiver: listens on UDP port 6454 (broadcast and unicast) on its own event manager "ArtNet",
 // makes a universe for each port address the first time an ArtDmx arrives for it and announces it to the
 // manager, writes the levels of every ArtDmx into it (a short frame leaves the rest of the universe at zero), and
-// answers each ArtPoll with ArtPollReply datagrams that show the universes received, so that consoles find the
-// visualiser. Datagrams that are not Art-Net, or are malformed, are dropped and counted.
+// answers ArtPolls with ArtPollReply datagrams that show the universes received, so that consoles find the
+// visualiser; how often is bounded (ArtNetPollLimiter), and polls beyond the bounds are counted and dropped.
+// Datagrams that are not Art-Net, or are malformed, are dropped and counted.
 class ArtNetProvider : public NetworkProvider, public Core::Networking::UDPSocket::Handler
 {
 public:
@@ -67,10 +109,11 @@ public:
     ArtNetUniverse* FindUniverse(std::uint16_t portAddress) const;
     std::size_t GetUniverseCount() const;
 
-    // What arrived so far: ArtDmx frames written, ArtPolls answered, replies sent, datagrams of other operations,
-    // and datagrams dropped as malformed (in all, or of one kind).
+    // What arrived so far: ArtDmx frames written, ArtPolls received, polls left unanswered by the limits, replies
+    // sent, datagrams of other operations, and datagrams dropped as malformed (in all, or of one kind).
     std::uint64_t GetFrameCount() const { return frames.load(std::memory_order_relaxed); }
     std::uint64_t GetPollCount() const { return polls.load(std::memory_order_relaxed); }
+    std::uint64_t GetUnansweredPollCount() const { return unanswered.load(std::memory_order_relaxed); }
     std::uint64_t GetReplyCount() const { return replies.load(std::memory_order_relaxed); }
     std::uint64_t GetOtherCount() const { return others.load(std::memory_order_relaxed); }
     std::uint64_t GetDroppedCount() const;
@@ -84,6 +127,9 @@ private:
 
     void WriteLevels(const ArtNetPacket::Dmx& dmx);
     void ReplyToPoll(std::uint32_t address, std::uint16_t port);
+    // The replies that show the universes received: (net and sub-net, up to four universes) each, at most
+    // MaximumReplies; one empty reply when there are none.
+    std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> ReplyChunks() const;
     std::uint32_t ReplyAddressFor(std::uint32_t pollerAddress) const;
 
     Core::Networking::UDPSocket socket;
@@ -92,9 +138,11 @@ private:
     mutable std::mutex universesMutex;
     std::vector<ArtNetUniverse*> universes;
     std::vector<std::uint16_t> order; // port addresses in the order their universes were made
+    ArtNetPollLimiter pollLimiter;    // used on the event manager's thread only
 
     std::atomic<std::uint64_t> frames{0};
     std::atomic<std::uint64_t> polls{0};
+    std::atomic<std::uint64_t> unanswered{0};
     std::atomic<std::uint64_t> replies{0};
     std::atomic<std::uint64_t> others{0};
     std::array<std::atomic<std::uint64_t>, KindCount> dropped{};

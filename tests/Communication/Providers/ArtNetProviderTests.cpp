@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Communication::Providers::ArtNetPacket;
@@ -42,6 +50,42 @@ std::vector<std::uint8_t> Dmx(std::uint8_t net, std::uint8_t subUni, const std::
     return bytes;
 }
 
+// A socket on an address of the loopback network of its own (127.0.0.2 and on), so that the provider sees
+// pollers apart.
+class AddressedPeer
+{
+public:
+    explicit AddressedPeer(std::uint32_t address) : handle(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(address);
+        if (handle >= 0 && ::bind(handle, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+        {
+            ::close(handle);
+            handle = -1;
+        }
+    }
+    ~AddressedPeer()
+    {
+        if (handle >= 0)
+            ::close(handle);
+    }
+    bool IsOpen() const { return handle >= 0; }
+    void Send(std::uint16_t port, const std::vector<std::uint8_t>& bytes)
+    {
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_addr.s_addr = htonl(Loopback);
+        target.sin_port = htons(port);
+        EXPECT_EQ(::sendto(handle, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&target), sizeof target),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+
+private:
+    int handle;
+};
+
 class ArtNet : public ManagerFixture
 {
 protected:
@@ -50,6 +94,8 @@ protected:
         ManagerFixture::SetUp();
         provider = std::make_unique<ArtNetProvider>(*manager);
         provider->SetListenPort(0);
+        // Time stands still unless a test moves it, so the limits on poll replies are exact.
+        provider->SetClock([this] { return now.load(); });
         ASSERT_TRUE(provider->Initialize());
         port = provider->GetLocalPort();
         ASSERT_NE(port, 0);
@@ -74,10 +120,20 @@ protected:
         return universe;
     }
 
+    // Sends a poll from each peer and waits until the provider has counted them all.
+    template <typename P> void PollFrom(std::vector<std::unique_ptr<P>>& pollers)
+    {
+        const std::uint64_t before = provider->GetPollCount();
+        for (auto& poller : pollers)
+            poller->Send(port, ArtNetPacket::BuildPoll());
+        ASSERT_TRUE(waiting.WaitFor([&] { return provider->GetPollCount() == before + pollers.size(); }));
+    }
+
     Peer peer;
     LevelRecorder recorder{waiting};
     std::unique_ptr<ArtNetProvider> provider;
     std::uint16_t port = 0;
+    std::atomic<NetworkProvider::Clock::time_point> now{NetworkProvider::Clock::now()};
 };
 
 } // namespace
@@ -188,6 +244,74 @@ TEST_F(ArtNet, PollOfUniversesOnSeveralSubNetsGetsOneReplyEach)
         seen.emplace_back(reply[19], reply[173]);
     }
     EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 4}, {0, 1}, {1, 1}}));
+}
+
+TEST_F(ArtNet, ABurstOfPollsGetsBoundedRepliesWhileDmxKeepsArriving)
+{
+    // Thousands of polls from one address (whose source anyone can forge) while a console sends DMX: the poller
+    // is answered once per second of the provider's clock, every frame still arrives, and the unanswered polls
+    // are counted.
+    ASSERT_NE(SendAndFollow(1, {1}), nullptr);
+    Peer flooder;
+    // Some fifty thousand polls a second, in bursts that the socket's receive buffer holds.
+    std::thread flood([&] {
+        for (int burst = 0; burst < 100; ++burst)
+        {
+            for (int i = 0; i < 50; ++i)
+                flooder.Send(port, ArtNetPacket::BuildPoll());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    for (std::uint8_t level = 2; level <= 101; ++level)
+    {
+        peer.Send(port, Dmx(0, 1, {level}));
+        ASSERT_TRUE(recorder.WaitForPrimary(level)) << int(level);
+    }
+    flood.join();
+    // A frame from the flooding socket arrives after its polls: once it is in, they are all taken.
+    flooder.Send(port, Dmx(0, 2, {1}));
+    ASSERT_TRUE(waiting.WaitFor([&] { return provider->FindUniverse(2) != nullptr; }));
+    EXPECT_EQ(provider->GetFrameCount(), 102u);
+    const std::uint64_t polls = provider->GetPollCount();
+    EXPECT_GT(polls, 1000u);
+    EXPECT_EQ(provider->GetReplyCount(), 1u);
+    EXPECT_EQ(provider->GetUnansweredPollCount(), polls - 1);
+    // A second later the poller is answered again, once.
+    now = now.load() + Communication::Providers::ArtNetPollLimiter::PollerInterval;
+    std::vector<std::unique_ptr<Peer>> again;
+    again.push_back(std::make_unique<Peer>());
+    PollFrom(again);
+    PollFrom(again);
+    EXPECT_TRUE(waiting.WaitFor([&] { return provider->GetReplyCount() == 2; }));
+    EXPECT_EQ(provider->GetUnansweredPollCount(), polls);
+}
+
+TEST_F(ArtNet, ManyPollersShareOneAllowanceOfReplies)
+{
+    // Thirty-two universes on as many sub-nets make an answer of 32 replies. Ten pollers on their own addresses
+    // ask at once: the replies of all of them are bounded, so only the first answers fit; a second later the
+    // allowance has grown by a second's worth, and two more fit.
+    ASSERT_NE(SendAndFollow(0, {1}), nullptr);
+    for (std::uint16_t subNet = 1; subNet < 32; ++subNet)
+        peer.Send(port, Dmx(static_cast<std::uint8_t>(subNet >> 4), static_cast<std::uint8_t>(subNet << 4), {1}));
+    ASSERT_TRUE(waiting.WaitFor([&] { return provider->GetUniverseCount() == 32; }));
+    std::vector<std::unique_ptr<AddressedPeer>> pollers;
+    for (std::uint32_t host = 2; host < 12; ++host)
+    {
+        pollers.push_back(std::make_unique<AddressedPeer>(Loopback - 1 + host));
+        ASSERT_TRUE(pollers.back()->IsOpen()) << host;
+    }
+    const std::uint32_t perAnswer = 32;
+    const std::uint32_t burst = Communication::Providers::ArtNetPollLimiter::ReplyBurst / perAnswer;
+    const std::uint32_t perSecond = Communication::Providers::ArtNetPollLimiter::RepliesPerSecond / perAnswer;
+    ASSERT_LT(burst + perSecond, pollers.size());
+    PollFrom(pollers);
+    ASSERT_TRUE(waiting.WaitFor([&] { return provider->GetReplyCount() == burst * perAnswer; }));
+    EXPECT_EQ(provider->GetUnansweredPollCount(), pollers.size() - burst);
+    now = now.load() + std::chrono::seconds(1);
+    PollFrom(pollers);
+    ASSERT_TRUE(waiting.WaitFor([&] { return provider->GetReplyCount() == (burst + perSecond) * perAnswer; }));
+    EXPECT_EQ(provider->GetUnansweredPollCount(), 2 * pollers.size() - burst - perSecond);
 }
 
 TEST_F(ArtNet, CleanupWithdrawsTheUniverses)
