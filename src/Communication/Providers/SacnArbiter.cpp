@@ -24,10 +24,22 @@ SacnArbiter::Outcome SacnArbiter::Receive(const E131Packet::Data& packet, TimePo
     }
     if (found == sources.end())
     {
-        if (sources.size() >= MaximumSources)
-            return Outcome::TooManySources;
-        sources.emplace_back();
-        found = sources.end() - 1;
+        if (sources.size() < MaximumSources)
+        {
+            sources.emplace_back();
+            found = sources.end() - 1;
+        }
+        else
+        {
+            // A full table gives way only to a source above its lowest priority: that source (of those, the one
+            // heard from least recently) loses its slot, so made-up sources cannot shut out a console.
+            found = std::min_element(sources.begin(), sources.end(), [](const Source& a, const Source& b) {
+                return a.priority < b.priority || (a.priority == b.priority && a.order < b.order);
+            });
+            if (packet.priority <= found->priority)
+                return Outcome::TooManySources;
+            *found = Source();
+        }
         found->cid = packet.cid;
     }
     Source& source = *found;

@@ -22,7 +22,8 @@ public:
     using Levels = std::array<std::uint8_t, E131Packet::MaximumSlots>;
 
     static constexpr std::chrono::milliseconds SourceTimeout{2500};
-    // Sources beyond this many on one universe are refused, so a flood of made-up identifiers cannot grow memory.
+    // Sources beyond this many on one universe are refused, so a flood of made-up identifiers cannot grow memory;
+    // a new source above the lowest priority known takes the slot of a source of that lowest priority.
     static constexpr std::size_t MaximumSources = 16;
 
     enum class Outcome
@@ -35,7 +36,7 @@ public:
         OutOfOrder,
         // The source ended its stream and was removed.
         Terminated,
-        // Dropped: the universe already has the most sources it keeps.
+        // Dropped: the universe already has the most sources it keeps, none of them below this one's priority.
         TooManySources,
     };
 

@@ -183,3 +183,44 @@ TEST_F(Arbiter, SourcesAreBounded)
     EXPECT_EQ(arbiter.GetSourceCount(), SacnArbiter::MaximumSources);
     EXPECT_EQ(Level(0), 1);
 }
+
+TEST_F(Arbiter, AFullTableGivesWayOnlyToAHigherPriority)
+{
+    // Sixteen made-up sources of priority 0 fill the table; a console at priority 100 must still get through,
+    // taking the slot of one of them, while newcomers not above the lowest priority known stay out.
+    std::vector<Source> spoofed;
+    for (std::size_t i = 0; i < SacnArbiter::MaximumSources; ++i)
+        spoofed.emplace_back(static_cast<std::uint8_t>(i + 1), 0);
+    for (Source& source : spoofed)
+        ASSERT_EQ(Send(source, 1), Outcome::Applied);
+
+    struct Newcomer
+    {
+        std::uint8_t priority;
+        Outcome outcome;
+        std::uint8_t level; // the level that counts afterwards
+    };
+    const Newcomer newcomers[] = {
+        {0, Outcome::TooManySources, 1},  // equal to the lowest
+        {100, Outcome::Applied, 100},     // the console takes a slot and wins
+        {50, Outcome::Outranked, 100},    // above the lowest (0): in, but the console still wins
+        {0, Outcome::TooManySources, 100},
+    };
+    std::uint8_t id = 200;
+    for (const Newcomer& newcomer : newcomers)
+    {
+        SCOPED_TRACE(int(newcomer.priority));
+        Source source(id++, newcomer.priority);
+        EXPECT_EQ(Send(source, newcomer.priority), newcomer.outcome);
+        EXPECT_EQ(arbiter.GetSourceCount(), SacnArbiter::MaximumSources);
+        EXPECT_EQ(Level(0), newcomer.level);
+    }
+    E131Packet::Cid cid{};
+    std::uint8_t priority = 0;
+    ASSERT_TRUE(arbiter.GetWinner(cid, priority));
+    EXPECT_EQ(priority, 100);
+    // The slots went to the sources heard from longest ago: the two sent first are gone, and a packet of one of
+    // them is that of a newcomer again (refused: the table is full of sources as low or lower).
+    EXPECT_EQ(Send(spoofed[0], 2), Outcome::TooManySources);
+    EXPECT_EQ(Send(spoofed[2], 2), Outcome::Outranked);
+}
