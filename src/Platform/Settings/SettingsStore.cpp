@@ -4,7 +4,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +20,18 @@ namespace
 {
 constexpr std::uint8_t Magic[8] = {'S', 'D', 'K', 'E', 'Y', 1, 0, 0};
 constexpr std::size_t LargestKeyFile = 16u * 1024u * 1024u;
+constexpr const char* TemporarySuffix = ".tmp-";
 
 std::atomic<void (*)()> beforeReplaceHook{nullptr};
+std::atomic<std::string (*)(const std::string&, int)> temporaryNameHook{nullptr};
+
+// What reading a key file found.
+enum class KeyRead
+{
+    Missing,   // no file: a key without values
+    Read,      // the values (none when the file is damaged)
+    Unreadable // a file that could not be read (too large, not a file, an error): its values are unknown
+};
 
 std::string GetHiveFolder(Hive hive)
 {
@@ -123,45 +137,105 @@ bool GetU32(const std::uint8_t* bytes, std::size_t size, std::size_t& position, 
     return true;
 }
 
-// Reads a whole file of bounded size; false when it is missing, unreadable or too large.
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+// Reads a whole file of bounded size.
+KeyRead ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
 {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return errno == ENOENT ? KeyRead::Missing : KeyRead::Unreadable;
     struct stat info
     {
     };
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > LargestKeyFile)
     {
         close(fd);
-        return false;
+        return KeyRead::Unreadable;
     }
     bytes.resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
+    bool failed = false;
     while (done < bytes.size())
     {
         ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
         if (got < 0 && errno == EINTR)
             continue;
+        failed = got < 0;
         if (got <= 0)
             break;
         done += static_cast<std::size_t>(got);
     }
     close(fd);
     bytes.resize(done);
-    return true;
+    return failed ? KeyRead::Unreadable : KeyRead::Read;
 }
 
-bool ReadKey(const std::string& file, std::vector<std::pair<std::string, Value>>& values)
+// A damaged file reads as a key without values; an unreadable one leaves the values unknown.
+KeyRead ReadKey(const std::string& file, std::vector<std::pair<std::string, Value>>& values)
 {
     values.clear();
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(file, bytes))
-        return false;
-    if (!DecodeKeyFile(bytes.data(), bytes.size(), values))
+    const KeyRead read = ReadWholeFile(file, bytes);
+    if (read == KeyRead::Read && !DecodeKeyFile(bytes.data(), bytes.size(), values))
         values.clear();
-    return true;
+    return read;
+}
+
+// The file name of a path (after its last '/').
+std::string NamePart(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A temporary name beside the key file that no earlier write used: the key file's name, ".tmp-" and 16
+// random hexadecimal digits.
+std::string TemporaryName(const std::string& file, int attempt)
+{
+    if (std::string (*hook)(const std::string&, int) = temporaryNameHook.load())
+        return hook(file, attempt);
+    std::uint64_t random = 0;
+    if (getrandom(&random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random))
+    {
+        static std::atomic<std::uint64_t> counter{0};
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        random = (static_cast<std::uint64_t>(getpid()) << 40) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
+                 (static_cast<std::uint64_t>(now.tv_sec) << 20) ^ counter.fetch_add(1);
+    }
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random));
+    return file + TemporarySuffix + digits;
+}
+
+// Removes what writes of the key that were cut off left behind (only called under the folder's lock, so no
+// write of the key is under way). Unlinking never follows a link.
+void RemoveLeftovers(const std::string& folder, const std::string& file)
+{
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        return;
+    const std::string prefix = NamePart(file) + TemporarySuffix;
+    while (const dirent* entry = readdir(listing))
+    {
+        const std::string name = entry->d_name;
+        if (name.size() == prefix.size() + 16 && name.compare(0, prefix.size(), prefix) == 0)
+            unlinkat(dirfd(listing), name.c_str(), 0);
+    }
+    closedir(listing);
+}
+
+// Creates the temporary file for a write: a new name, never an existing file or link (O_EXCL, O_NOFOLLOW), so
+// nothing planted at the name can redirect the write. -1 when no name could be had.
+int CreateTemporary(const std::string& file, std::string& temporary)
+{
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        temporary = TemporaryName(file, attempt);
+        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 bool MakeFolders(const std::string& folder)
@@ -259,7 +333,7 @@ bool ReadValue(Hive hive, const std::string& keyPath, const std::string& name, V
     if (!GetKeyLocation(hive, keyPath, folder, file))
         return false;
     std::vector<std::pair<std::string, Value>> values;
-    if (!ReadKey(file, values))
+    if (ReadKey(file, values) != KeyRead::Read)
         return false;
     for (auto& [valueName, stored] : values)
     {
@@ -296,15 +370,18 @@ template <typename Change> bool RewriteKey(const std::string& folder, const std:
     }
 
     Values values;
-    ReadKey(file, values);
     bool written = false;
-    if (!change(values))
+    // A key whose values cannot be read is never written back (the write would keep only the changed values), and
+    // a key file the reader would refuse is not written: either way the key stays as it was.
+    const bool readable = ReadKey(file, values) != KeyRead::Unreadable;
+    if (readable && !change(values))
         written = true;
-    else
+    else if (readable)
     {
         std::vector<std::uint8_t> bytes = EncodeKeyFile(values);
-        const std::string temporary = file + ".tmp";
-        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        RemoveLeftovers(folder, file);
+        std::string temporary;
+        int fd = bytes.size() <= LargestKeyFile ? CreateTemporary(file, temporary) : -1;
         if (fd >= 0)
         {
             bool complete = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
@@ -393,6 +470,11 @@ std::string GetKeyFilePath(Hive hive, const std::string& keyPath)
 void SetBeforeReplaceHook(void (*hook)())
 {
     beforeReplaceHook.store(hook);
+}
+
+void SetTemporaryNameHook(std::string (*hook)(const std::string& keyFile, int attempt))
+{
+    temporaryNameHook.store(hook);
 }
 
 } // namespace Platform::Settings

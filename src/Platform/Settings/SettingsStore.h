@@ -12,8 +12,11 @@ namespace Platform::Settings
 // separated by backslashes). Each key is one file below the hive's folder: the current user's hive is
 // $XDG_CONFIG_HOME (default ~/.config), the machine's hive the first folder of $XDG_CONFIG_DIRS (default
 // /etc/xdg). Writing replaces the key file atomically (temporary file, fsync, rename) under a lock, so a write
-// that is cut off leaves the previous values readable. Reading never creates anything; a damaged file reads as a
-// key without values.
+// that is cut off leaves the previous values readable. The temporary file gets a new name each time and is
+// made only where no file or link is (so nothing planted there can redirect a write); what cut-off writes left
+// is removed by the next write of the key. Reading never creates anything; a damaged file reads as a key without
+// values. A write never loses values: it is refused when the key file cannot be read (too large, for one) and
+// when the key file it would make is beyond the size that reading accepts (16 MiB).
 enum class Hive
 {
     CurrentUser,
@@ -36,7 +39,8 @@ struct Value
 bool ReadValue(Hive hive, const std::string& keyPath, const std::string& name, Value& value);
 
 // Stores one value, creating the key (and the folders above it) when needed; false when the key path is not
-// usable or the file cannot be written. Other values of the key are kept.
+// usable, the file cannot be written, or the write is refused (see above; the key then stays as it was).
+// Other values of the key are kept.
 bool WriteValue(Hive hive, const std::string& keyPath, const std::string& name, ValueKind kind, const void* data,
                 std::size_t size);
 
@@ -53,6 +57,11 @@ std::string GetKeyFilePath(Hive hive, const std::string& keyPath);
 // Called by every write after the new file is complete on disk and before it replaces the old one. Lets a test
 // cut a write off at its most delicate point; null (the default) calls nothing.
 void SetBeforeReplaceHook(void (*hook)());
+
+// Gives the name of the temporary file for each attempt of a write (attempt 0 first; another follows when a
+// file or link is already there), in place of a random one. Lets a test plant something at the names; null (the
+// default) takes random names.
+void SetTemporaryNameHook(std::string (*hook)(const std::string& keyFile, int attempt));
 
 // File layout of a key, exposed for tests: "SDKEY" 1 0 0, u32 value count, then per value u32 name length, name
 // (UTF-8), u32 kind, u32 data size, data; all little-endian; last a u32 FNV-1a checksum of everything before it.

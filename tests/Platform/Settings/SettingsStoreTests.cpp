@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,6 +48,17 @@ protected:
         {
         };
         return stat(path.c_str(), &info) == 0;
+    }
+
+    // Files beside the key file whose names start with its name and ".tmp": what writes left behind.
+    static int Temporaries(const std::string& key)
+    {
+        const std::filesystem::path file = GetKeyFilePath(Hive::CurrentUser, key);
+        const std::string prefix = file.filename().string() + ".tmp";
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+            count += entry.path().filename().string().rfind(prefix, 0) == 0 ? 1 : 0;
+        return count;
     }
 
     TestSupport::TemporaryFolder folder;
@@ -210,12 +222,96 @@ TEST_F(SettingsStore, AWriterKilledBeforeTheReplaceLeavesTheOldValue)
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
     // The complete new file was on disk, but the key still reads the old value.
-    EXPECT_TRUE(Exists(GetKeyFilePath(Hive::CurrentUser, key) + ".tmp"));
+    EXPECT_EQ(Temporaries(key), 1);
     EXPECT_EQ(Read(key, "Value"), "old!");
-    // The lock died with the writer; the next write goes through and replaces the leftover.
+    // The lock died with the writer; the next write goes through and removes the leftover.
     ASSERT_TRUE(Write(key, "Value", "next"));
     EXPECT_EQ(Read(key, "Value"), "next");
-    EXPECT_FALSE(Exists(GetKeyFilePath(Hive::CurrentUser, key) + ".tmp"));
+    EXPECT_EQ(Temporaries(key), 0);
+}
+
+TEST_F(SettingsStore, AWriteThatWouldMakeTheKeyUnreadableIsRefused)
+{
+    // Two values of 10 MiB: together past the 16 MiB a key file may have, so the second write would make the
+    // key unreadable and, with it, the first value lost. It is refused and the key stays as it was.
+    const std::string key = "Software\\Maker\\Product\\Large";
+    const std::string first(10u << 20, 'a');
+    ASSERT_TRUE(Write(key, "First", first));
+    EXPECT_FALSE(Write(key, "Second", std::string(10u << 20, 'b')));
+    EXPECT_EQ(Read(key, "First"), first);
+    EXPECT_EQ(Read(key, "Second"), "<missing>");
+    EXPECT_EQ(Temporaries(key), 0);
+    // Smaller values still go in beside it.
+    ASSERT_TRUE(Write(key, "Small", "s"));
+    EXPECT_EQ(Read(key, "First"), first);
+    EXPECT_EQ(Read(key, "Small"), "s");
+}
+
+TEST_F(SettingsStore, AKeyThatCannotBeReadIsNeverWrittenBack)
+{
+    // A key file past the read limit (written by something else): its values cannot be read, and a write must
+    // not replace it with a file holding only the new value.
+    const std::string key = "Software\\Maker\\Product";
+    ASSERT_TRUE(Write(key, "Seed", "x"));
+    const std::string path = GetKeyFilePath(Hive::CurrentUser, key);
+    Value large;
+    large.data.assign((16u << 20) + 1, 0x5A);
+    const std::vector<std::uint8_t> bytes = EncodeKeyFile({{"Kept", large}, {"Other", {ValueKind::Binary, {1}}}});
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    EXPECT_EQ(Read(key, "Other"), "<missing>");
+    EXPECT_FALSE(Write(key, "New", "n"));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(after == bytes);
+}
+
+std::string PlantedNames(const std::string& keyFile, int attempt)
+{
+    return keyFile + (attempt == 0 ? ".planted" : ".second");
+}
+
+TEST_F(SettingsStore, ALinkPlantedAtTheTemporaryNameIsNotFollowed)
+{
+    // A link where the write makes its temporary file must neither receive the key's bytes nor become the key:
+    // at the fixed name older writes used, and at the very name the write tries first (it then takes another).
+    struct Row
+    {
+        const char* where;
+        const char* suffix;
+        bool chosenName;
+    };
+    const Row rows[] = {{"the fixed name", ".tmp", false}, {"the name the write picks", ".planted", true}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.where);
+        const std::string key = std::string("Software\\Maker\\") + row.where;
+        ASSERT_TRUE(Write(key, "Value", "old!"));
+        const std::string file = GetKeyFilePath(Hive::CurrentUser, key);
+        const std::string target = folder / (std::string("target of ") + row.where);
+        {
+            std::ofstream out(target);
+            out << "precious";
+        }
+        ASSERT_EQ(symlink(target.c_str(), (file + row.suffix).c_str()), 0);
+        if (row.chosenName)
+            SetTemporaryNameHook(&PlantedNames);
+        const bool written = Write(key, "Value", "new!");
+        SetTemporaryNameHook(nullptr);
+        EXPECT_TRUE(written);
+        std::ifstream in(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+        struct stat info
+        {
+        };
+        ASSERT_EQ(lstat(file.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        ASSERT_EQ(lstat((file + row.suffix).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+        EXPECT_EQ(Read(key, "Value"), "new!");
+    }
 }
 
 TEST_F(SettingsStore, ConcurrentWritersToOneKeyLoseNothing)
