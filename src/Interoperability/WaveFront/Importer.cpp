@@ -495,6 +495,18 @@ bool Importer::ParseMtl(Core::IO::StreamReader& reader, const String& folder)
     }
 }
 
+Core::Types::Ref<Core::Imaging::Image> Importer::LoadTexture(const String& path)
+{
+    for (const auto& [loaded, image] : textures)
+    {
+        if (loaded == path)
+            return image;
+    }
+    Core::Types::Ref<Core::Imaging::Image> image(Core::Imaging::Image::Load(path, false, true));
+    textures.emplace_back(path, image);
+    return image;
+}
+
 void Importer::HandleMapKd(const Tokens& tokens, Material* material, const String& folder, std::uint32_t line)
 {
     const std::size_t n = tokens.size();
@@ -522,7 +534,7 @@ void Importer::HandleMapKd(const Tokens& tokens, Material* material, const Strin
     const String path = ResolveName(folder, name, line);
     if (!path.IsNotNull())
         return;
-    Core::Types::Ref<Core::Imaging::Image> image(Core::Imaging::Image::Load(path, false, true));
+    Core::Types::Ref<Core::Imaging::Image> image = LoadTexture(path);
     if (image)
     {
         Report(0, Text(u"Loaded texture file '{0}'.").Format(path));

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Core::IO
@@ -107,12 +108,17 @@ private:
     void HandleFace(const Tokens& tokens, const Material* material, std::uint32_t line, ImportConveyor& conveyor);
     void HandleLine(const Tokens& tokens, const Material* material, std::uint32_t line, ImportConveyor& conveyor);
     void HandleMapKd(const Tokens& tokens, Material* material, const Core::Types::String& folder, std::uint32_t line);
+    // The image of a texture file, decoded the first time the import names the file.
+    Core::Types::Ref<Core::Imaging::Image> LoadTexture(const Core::Types::String& path);
     bool AddVector(Core::Types::Collections::ValBuffer<Core::Types::Composite::Vector3f>& buffer, const Tokens& tokens);
 
     Core::Types::Collections::ValBuffer<Core::Types::Composite::Vector3f> positions;
     Core::Types::Collections::ValBuffer<Core::Types::Composite::Vector2f> textureCoordinates;
     Core::Types::Collections::ValBuffer<Core::Types::Composite::Vector3f> normals;
     Core::Types::Collections::PtrArrayList<Material> materials;
+    // Every texture file loaded by this import, by path, with its image (null when it could not be loaded):
+    // materials that name one file share one decoded image, and a file is decoded once.
+    std::vector<std::pair<Core::Types::String, Core::Types::Ref<Core::Imaging::Image>>> textures;
     std::vector<FaceVertex> references;
     bool outOfMemory = false;
 };

@@ -186,6 +186,38 @@ TEST(MtlReader, FirstTextureWinsAndQuotedNamesKeepSpaces)
               std::vector<std::string>{"Loaded texture file '" + (folder / "my wood.png") + "'."});
 }
 
+TEST(MtlReader, MaterialsThatNameOneFileShareOneDecodedImage)
+{
+    // Forty materials naming one PNG decode it once for the import (not forty times), and a second file is an
+    // image of its own; a file that cannot be read is tried once too.
+    TestSupport::TemporaryFolder folder;
+    WritePng(folder / "wood.png");
+    WritePng(folder / "steel.png");
+    std::string library;
+    for (int i = 0; i < 40; ++i)
+        library += "newmtl m" + std::to_string(i) + "\nmap_Kd wood.png\n";
+    library += "newmtl s\nmap_Kd steel.png\nnewmtl x\nmap_Kd missing.png\nnewmtl y\nmap_Kd missing.png\n";
+    RecordingImporter importer;
+    EXPECT_TRUE(importer.ParseLibrary(library, folder.Path()));
+    const auto& materials = importer.GetMaterials();
+    ASSERT_EQ(materials.Count(), 43u);
+    const Core::Imaging::Image* wood = materials[0]->DiffuseTexture.Get();
+    ASSERT_NE(wood, nullptr);
+    for (std::uint32_t i = 1; i < 40; ++i)
+        EXPECT_EQ(materials[i]->DiffuseTexture.Get(), wood) << i;
+    ASSERT_NE(materials[40]->DiffuseTexture.Get(), nullptr);
+    EXPECT_NE(materials[40]->DiffuseTexture.Get(), wood);
+    EXPECT_FALSE(materials[41]->DiffuseTexture);
+    EXPECT_FALSE(materials[42]->DiffuseTexture);
+    EXPECT_EQ(importer.information.size(), 41u);
+    EXPECT_EQ(importer.errors.size(), 2u);
+    // Another import decodes the file again: what one import loaded is not kept past it.
+    RecordingImporter other;
+    EXPECT_TRUE(other.ParseLibrary("newmtl m\nmap_Kd wood.png\n", folder.Path()));
+    ASSERT_EQ(other.GetMaterials().Count(), 1u);
+    EXPECT_NE(other.GetMaterials()[0]->DiffuseTexture.Get(), wood);
+}
+
 TEST(MtlReader, NamesLeavingTheFolderAreRefused)
 {
     TestSupport::TemporaryFolder outer;
