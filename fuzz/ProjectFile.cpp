@@ -1,6 +1,8 @@
 // The project file reader over arbitrary bytes: every form (block tree, stream, zlib stream) from the leading size
 // on. The bytes go into an in-memory file that the reader opens by its path, so the whole file path is exercised.
-// A read either gives a project or an error code; nothing may crash, leak or read out of bounds.
+// A read either gives a project or an error code; nothing may crash, leak or read out of bounds. The read runs
+// under a memory budget far below the fuzzer's memory limit, so that a forged count in a compressed body (the
+// seeds hold some) must end in an error code long before the fuzzer would count an out-of-memory.
 
 #include "Core/Types/String.h"
 #include "Model/Base/Project.h"
@@ -50,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static MemoryFile file;
     file.Fill(data, size);
     Model::Base::ProjectDeserializationContext context;
+    context.SetMemoryLimit(std::uint64_t(64) << 20);
     std::int32_t error = 0;
     std::unique_ptr<Model::Base::Project> project =
         Model::Base::Project::ReadFile(context, Core::Types::String::FromUtf8(file.path), &error);
