@@ -5,10 +5,7 @@
 namespace Core::IO
 {
 
-namespace
-{
-thread_local ReadBudget* current = nullptr;
-}
+constinit thread_local ReadBudget* ReadBudget::current = nullptr;
 
 std::uint64_t ReadBudget::DefaultLimit()
 {
@@ -32,11 +29,6 @@ bool ReadBudget::Take(std::uint64_t bytes) noexcept
 void ReadBudget::GiveBack(std::uint64_t bytes) noexcept
 {
     used = bytes < used ? used - bytes : 0;
-}
-
-ReadBudget* ReadBudget::Current() noexcept
-{
-    return current;
 }
 
 ReadBudget::Scope::Scope(ReadBudget& budget) noexcept : previous(current)

@@ -38,8 +38,9 @@ public:
     // Gives bytes back (never below nothing: memory made before the scope may be freed inside it).
     void GiveBack(std::uint64_t bytes) noexcept;
 
-    // The budget of the calling thread, or null when it reads under none.
-    static ReadBudget* Current() noexcept;
+    // The budget of the calling thread, or null when it reads under none (inline: the containers ask on every
+    // growth and every node).
+    static ReadBudget* Current() noexcept { return current; }
     // Charges the calling thread's budget; true when there is none.
     static bool Charge(std::uint64_t bytes) noexcept
     {
@@ -66,6 +67,8 @@ public:
     };
 
 private:
+    static constinit thread_local ReadBudget* current;
+
     const std::uint64_t limit;
     std::uint64_t used = 0;
     std::uint64_t peak = 0;
