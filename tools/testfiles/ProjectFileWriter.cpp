@@ -156,6 +156,8 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     out.U32(static_cast<std::uint32_t>(record.universes.size()));
     for (const UniverseRecord& universe : record.universes)
         out.Raw(UniverseStream(universe, v));
+    if (Forged(out, record, BodyList::PlotStyles))
+        return out.Data();
     empty.Count(record.plotStyles.size());
     for (const PlotStyleRecord& style : record.plotStyles)
         out.Raw(PlotStyleStream(style, v));
@@ -192,9 +194,13 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
         out.Raw(GroupStream(group));
     if (v >= 2020000001)
         empty.Next(); // fixture groups
+    if (Forged(out, record, BodyList::Filters))
+        return out.Data();
     empty.Count(record.filters.size());
     for (const FilterRecord& filter : record.filters)
         out.Raw(FilterStream(filter, v));
+    if (Forged(out, record, BodyList::Gobos))
+        return out.Data();
     empty.Count(record.gobos.size());
     for (const GoboRecord& gobo : record.gobos)
         out.Raw(GoboStream(gobo));

@@ -35,10 +35,13 @@ enum class BodyList
     Layers,
     LayerSets,
     Universes,
+    PlotStyles,
     SimulatorViews,
     CameraPositions,
     Scenes,
     Objects,
+    Filters,
+    Gobos,
     Snapshots,
 };
 

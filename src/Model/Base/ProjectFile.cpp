@@ -451,8 +451,8 @@ public:
         if (version >= Project::FirstCompressedVersion)
         {
             Core::IO::InflateStreamReader inflate(&reader);
-            // What a project holds takes at least the bytes of its body, so a body beyond the memory budget
-            // cannot be a project this read can hold; the bound also ends a forged body in bounded time.
+            // Nearly every byte of a body is kept in the project it makes, so a body beyond the memory budget
+            // cannot become a project within it; the bound also ends a forged body in bounded time.
             inflate.SetOutputLimit(context.GetMemoryLimit());
             ReadBody(context, inflate, *project);
             // Inflated bytes after the last field, or a zlib stream cut before its end marker and checksum, fail.

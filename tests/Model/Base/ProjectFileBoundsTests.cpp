@@ -108,6 +108,7 @@ TEST(ProjectFileBounds, ACountForgedInACompressedBodyEndsWithinTheMemoryBudget)
         {"layer sets", BodyList::LayerSets, U32(Forged), TestFiles::LayerSetStream({})},
         {"layer set records", BodyList::LayerSets, Join({U32(1), setHead, U32(Forged)}), TestFiles::GuidBytes(Nil)},
         {"universes", BodyList::Universes, U32(Forged), TestFiles::UniverseStream({}, 2020000021)},
+        {"plot styles", BodyList::PlotStyles, U32(Forged), TestFiles::PlotStyleStream({}, 2020000021)},
         {"simulator views", BodyList::SimulatorViews, U32(Forged), TestFiles::SimulatorViewStream({}, 2020000021)},
         {"camera positions", BodyList::CameraPositions, U32(Forged), TestFiles::CameraPositionStream({})},
         {"custom properties", BodyList::CameraPositions, U32(Forged), customised.Data()},
@@ -116,6 +117,8 @@ TEST(ProjectFileBounds, ACountForgedInACompressedBodyEndsWithinTheMemoryBudget)
          ByteWriter().Guid(Nil).Raw(matrix).U8(0).Data()},
         {"groups", BodyList::Objects, U32(Forged), TestFiles::GroupStream({})},
         {"group members", BodyList::Objects, ByteWriter().U32(1).I32(1).U32(Forged).Data(), TestFiles::GroupStream({})},
+        {"filters", BodyList::Filters, U32(Forged), TestFiles::FilterStream({}, 2020000021)},
+        {"gobos", BodyList::Gobos, U32(Forged), TestFiles::GoboStream({})},
         {"snapshots", BodyList::Snapshots, U32(Forged), TestFiles::SnapshotStream({})},
         {"snapshot frames", BodyList::Snapshots, Join({U32(1), snapshotHead, U32(Forged)}),
          ByteWriter().U32(0).U32(0).U32(0).U32(0).Data()},
@@ -181,6 +184,9 @@ std::uint64_t Summary(const Project& project)
     add(project.Objects.GetCount());
     add(project.SimulatorViews.GetCount());
     add(project.CameraPositions.GetCount());
+    add(project.PlotStyles.GetCount());
+    add(project.Filters.GetCount());
+    add(project.Gobos.GetCount());
     for (const Snapshot* snapshot : project.Snapshots)
     {
         add(snapshot->GetFrames().Count());
@@ -214,6 +220,9 @@ ProjectFileRecord RichRecord(std::uint32_t version, bool tree)
     record.groups = {TestFiles::GroupRecord{{TestFiles::GroupRecord{}, TestFiles::GroupRecord{}}}};
     record.simulatorViews = {TestFiles::SimulatorViewRecord{}};
     record.cameraPositions = {TestFiles::CameraPositionRecord{}};
+    record.plotStyles = {TestFiles::PlotStyleRecord{}};
+    record.filters = {TestFiles::FilterRecord{}};
+    record.gobos = {TestFiles::GoboRecord{}};
     TestFiles::SnapshotRecord snapshot;
     snapshot.name = "Cue 1";
     TestFiles::SnapshotFrameRecord frame;
