@@ -87,6 +87,27 @@ void* Fallback(std::size_t size)
     return std::malloc(size == 0 ? 1 : size);
 }
 
+// The replaced forms: the throwing ones and the nothrow ones, each looked up under its own name.
+void* NewOrThrow(std::atomic<void*>& slot, const char* name, std::size_t size)
+{
+    if (Counted())
+        throw std::bad_alloc();
+    if (Plain next = Next<Plain>(slot, name))
+        return next(size);
+    if (void* memory = Fallback(size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void* NewOrNull(std::atomic<void*>& slot, const char* name, std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    if (Counted())
+        return nullptr;
+    if (NoThrow next = Next<NoThrow>(slot, name))
+        return next(size, tag);
+    return Fallback(size);
+}
+
 } // namespace
 
 namespace HeapProbe
@@ -134,40 +155,20 @@ std::size_t Armed::Peak() const
 
 void* operator new(std::size_t size)
 {
-    if (Counted())
-        throw std::bad_alloc();
-    if (Plain next = Next<Plain>(plainSlot, "_Znwm"))
-        return next(size);
-    if (void* memory = Fallback(size))
-        return memory;
-    throw std::bad_alloc();
+    return NewOrThrow(plainSlot, "_Znwm", size);
 }
 
 void* operator new[](std::size_t size)
 {
-    if (Counted())
-        throw std::bad_alloc();
-    if (Plain next = Next<Plain>(arraySlot, "_Znam"))
-        return next(size);
-    if (void* memory = Fallback(size))
-        return memory;
-    throw std::bad_alloc();
+    return NewOrThrow(arraySlot, "_Znam", size);
 }
 
 void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept
 {
-    if (Counted())
-        return nullptr;
-    if (NoThrow next = Next<NoThrow>(noThrowSlot, "_ZnwmRKSt9nothrow_t"))
-        return next(size, tag);
-    return Fallback(size);
+    return NewOrNull(noThrowSlot, "_ZnwmRKSt9nothrow_t", size, tag);
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
 {
-    if (Counted())
-        return nullptr;
-    if (NoThrow next = Next<NoThrow>(arrayNoThrowSlot, "_ZnamRKSt9nothrow_t"))
-        return next(size, tag);
-    return Fallback(size);
+    return NewOrNull(arrayNoThrowSlot, "_ZnamRKSt9nothrow_t", size, tag);
 }
