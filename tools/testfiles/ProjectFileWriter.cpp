@@ -88,6 +88,8 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
         root.Adopt(SimulatorViewTree(view));
     for (const SnapshotRecord& snapshot : record.snapshots)
         root.Adopt(SnapshotTree(snapshot));
+    for (const VideoPlayerRecord& player : record.videoPlayers)
+        root.Adopt(VideoPlayerTree(player));
     for (const SceneRecord& scene : record.scenes)
         root.Adopt(SceneTree(scene));
     for (const GroupRecord& group : record.groups)

@@ -8,6 +8,7 @@
 #include "testfiles/ProjectRecords.h"
 #include "testfiles/SceneRecords.h"
 #include "testfiles/SnapshotRecords.h"
+#include "testfiles/VideoPlayerRecords.h"
 #include "testfiles/ViewRecords.h"
 
 #include <array>
@@ -71,6 +72,7 @@ struct ProjectFileRecord
     std::vector<UiSettingRecord> uiSettings;
     std::vector<UniverseRecord> universes;
     std::vector<SnapshotRecord> snapshots;
+    std::vector<VideoPlayerRecord> videoPlayers; // tree form only: there is no stream record of a video player
     std::vector<SceneRecord> scenes;
     std::vector<LayerRecord> layers;
     std::vector<GroupRecord> groups;       // the object list: groups only

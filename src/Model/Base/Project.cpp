@@ -206,8 +206,10 @@ void Project::Accept(ProjectVisitor& visitor, bool objectsOnly)
     }
     if (objectsOnly || visitor.scope != ProjectVisitor::ScopeProject)
         return;
-    // The video captures, video players, texture generators, materials and frame lists come before the gobos, and
-    // the reports and plots after them, once those kinds have visitor operations.
+    // The video captures come before the video players; the texture generators, materials and frame lists before
+    // the gobos, and the reports and plots after them, once those kinds are held here.
+    if (visitor.filter == ProjectVisitor::FilterAll)
+        WalkNodeList(VideoPlayers, [&visitor](VideoPlayer* player) { player->Accept(visitor); });
     WalkNodeList(Gobos, [&visitor](Gobo* gobo, std::size_t index) {
         visitor.VisitGobo(gobo, static_cast<std::uint32_t>(index));
     });

@@ -30,6 +30,7 @@
 #include "Model/Base/UISettings.h"
 #include "Model/Base/Universe.h"
 #include "Model/Base/UniversePatchProperty.h"
+#include "Model/Base/VideoPlayer.h"
 #include "Model/Plots/PlotStyle.h"
 
 #include <atomic>
@@ -185,8 +186,8 @@ public:
     DocumentNodeList<CameraPosition> CameraPositions{this, CameraPositionsId};
     DocumentNodeList<Snapshot> Snapshots{this, SnapshotsId};
     DocumentNodeList<Universe> Universes{this, UniversesId};
-    // The nodes of the registered video player readers (VideoPlayerReaders).
-    DocumentNodeList<DocumentNode> VideoPlayers{this, VideoPlayersId};
+    // The media players, read by the registered video player readers (VideoPlayerReaders).
+    DocumentNodeList<VideoPlayer> VideoPlayers{this, VideoPlayersId};
 
     // The scene whose arrangement the venue shows; none when no scene was chosen.
     DocumentNodeReferenceProperty<Scene> CurrentScene{this, CurrentSceneId};
@@ -284,9 +285,9 @@ public:
 
     // Runs the visitor over the project: every selectable of the object list in list order (entered, accepted,
     // its children accepted, left), then for scopes 0 and 1 every simulator view and its camera; then, unless
-    // objectsOnly or the scope is not 0, the gobos. The project's own filters are not visited (filters are
-    // reached through the frames that hold them). The other kinds of node a visitor walks are not held by this
-    // project yet.
+    // objectsOnly is set or the scope is not 0, the video players (only with filter 0) and the gobos. The project's
+    // own filters are not visited (filters are reached through the frames that hold them). The other kinds of
+    // node a visitor walks are not held by this project yet.
     void Accept(ProjectVisitor& visitor, bool objectsOnly);
     std::uint32_t GetNextSelectionOrder() const { return nextSelectionOrder; }
     // Set by the renderer once it has taken over the selection; cleared by every change of a Selected flag.

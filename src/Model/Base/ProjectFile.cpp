@@ -396,7 +396,7 @@ public:
             }
             else if (Snapshot* snapshot = Snapshot::ReadTree(context, child, &p))
                 Append(context, p.Snapshots, snapshot);
-            else if (DocumentNode* player = readVideoPlayer ? readVideoPlayer(context, child, &p) : nullptr)
+            else if (VideoPlayer* player = readVideoPlayer ? readVideoPlayer(context, child, &p) : nullptr)
                 Append(context, p.VideoPlayers, player);
             else if (Scene* scene = Scene::ReadTree(context, child, &p))
                 Append(context, p.Scenes, scene);

@@ -22,6 +22,8 @@ void ProjectVisitor::LeaveSelectable(Selectable*) {}
 
 void ProjectVisitor::VisitSimulatorView(SimulatorView*) {}
 
+void ProjectVisitor::VisitVideoPlayer(VideoPlayer*) {}
+
 void ProjectVisitor::VisitGobo(Gobo*, std::uint32_t) {}
 
 void ProjectVisitor::VisitFilter(Filter*, std::uint32_t) {}

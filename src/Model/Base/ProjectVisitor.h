@@ -12,6 +12,7 @@ class Group;
 class Object;
 class Selectable;
 class SimulatorView;
+class VideoPlayer;
 
 // The one way a project is walked: operations, selection queries, the renderer's synchronisation and load-time
 // fix-ups are subclasses that override the few operations they care about. There is one operation per kind of
@@ -53,6 +54,8 @@ public:
     virtual void LeaveSelectable(Selectable* selectable);
     // Base: nothing.
     virtual void VisitSimulatorView(SimulatorView* view);
+    // Base: nothing.
+    virtual void VisitVideoPlayer(VideoPlayer* player);
     // Base: nothing. The index is the node's position in the list that holds it (the project's list, or the
     // frames of a frame list).
     virtual void VisitGobo(Gobo* gobo, std::uint32_t index);

@@ -1,5 +1,7 @@
 #include "Model/Base/VideoPlayerReaders.h"
 
+#include "Model/Base/VideoPlayer.h"
+
 #include <atomic>
 
 namespace Model::Base
@@ -8,7 +10,7 @@ namespace Model::Base
 namespace
 {
 
-std::atomic<VideoPlayerReaders::TreeReader> treeReader{nullptr};
+std::atomic<VideoPlayerReaders::TreeReader> treeReader{&VideoPlayer::ReadTree};
 std::atomic<VideoPlayerReaders::StreamReader> streamReader{nullptr};
 
 } // namespace
@@ -17,6 +19,11 @@ void VideoPlayerReaders::Register(TreeReader tree, StreamReader stream)
 {
     treeReader.store(tree);
     streamReader.store(stream);
+}
+
+void VideoPlayerReaders::RegisterDefaults()
+{
+    Register(&VideoPlayer::ReadTree, nullptr);
 }
 
 VideoPlayerReaders::TreeReader VideoPlayerReaders::GetTreeReader()

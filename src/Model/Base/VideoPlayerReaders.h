@@ -4,26 +4,32 @@
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamingContext.h"
 #include "Model/Base/Document.h"
-#include "Model/Base/DocumentNode.h"
 
 namespace Model::Base
 {
 
-// The readers of video player nodes, registered by the video player class so that the project reader can hand
-// it "VideoPlayer" elements and stream records without depending on it. Both follow the class-reader contract:
-// the tree reader returns a new node or null for an element of another name; the stream reader reads exactly one
-// record; on a read error either marks the context failed. Without registered readers the project reader skips
-// "VideoPlayer" elements and accepts only an empty video player list in a stream.
+class VideoPlayer;
+
+// The readers the project reader hands "VideoPlayer" elements and the video player records of a stream to. Both
+// follow the class-reader contract: the tree reader returns a new node or null for an element of another name;
+// the stream reader reads exactly one record; on a read error either marks the context failed. Without a tree
+// reader the project reader skips "VideoPlayer" elements; without a stream reader it accepts only an empty video
+// player list in a stream.
+//
+// By default the tree reader is VideoPlayer::ReadTree and there is no stream reader: the stream record of a video
+// player is not known, so a stream that lists video players fails to read.
 class VideoPlayerReaders
 {
 public:
-    using TreeReader = DocumentNode* (*)(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
-                                         Document* document);
-    using StreamReader = DocumentNode* (*)(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
-                                           Document* document);
+    using TreeReader = VideoPlayer* (*)(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
+                                        Document* document);
+    using StreamReader = VideoPlayer* (*)(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
+                                          Document* document);
 
-    // Replaces the registered readers; null readers unregister. Registration happens at start-up, before any read.
+    // Replaces the readers; null readers unregister. Registration happens before any read.
     static void Register(TreeReader tree, StreamReader stream);
+    // Back to the default readers.
+    static void RegisterDefaults();
     static TreeReader GetTreeReader();
     static StreamReader GetStreamReader();
 };

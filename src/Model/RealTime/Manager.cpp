@@ -2,6 +2,9 @@
 
 #include "Model/Base/Document.h"
 #include "Model/RealTime/Mechanical.h"
+#include "Model/RealTime/ParticleSystem.h"
+#include "Model/RealTime/Video.h"
+#include "Model/RealTime/VideoMediaServer.h"
 #include "Platform/System/Time.h"
 
 #include <algorithm>
@@ -13,13 +16,22 @@ namespace Model::RealTime
 namespace
 {
 constexpr std::uint64_t FrozenBit = std::uint64_t{1} << 32;
-}
 
-class Manager::MechanicalThread final : public Core::Thread
+// A work flag goes from 0 to 1; one that is raised already stays as it is.
+void RaiseFlag(std::atomic<std::int32_t>& flag)
+{
+    std::int32_t expected = 0;
+    flag.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
+}
+} // namespace
+
+// One thread of the manager: it calls its pass at a fixed rate until it is stopped, and tells the observer when it
+// starts and when its loop has ended.
+class Manager::PassThread : public Core::Thread
 {
 public:
-    MechanicalThread(Manager& manager, Core::Thread::FixedRateClock* clock)
-        : Core::Thread(Core::Types::String(u"Mechanical processing")), manager(manager), clock(clock)
+    PassThread(const char16_t* name, unsigned rate, Core::Thread::FixedRateClock* clock, ThreadObserver* observer)
+        : Core::Thread(Core::Types::String(name)), rate(rate), clock(clock), observer(observer)
     {
     }
 
@@ -29,62 +41,152 @@ public:
         Core::Thread::Stop();
     }
 
+    bool Initialize() override { return !observer || observer->ThreadStarting(*this); }
+
     unsigned Run() override
     {
         auto step = [this] {
             if (stopping.load(std::memory_order_acquire))
                 return false;
-            manager.ProcessMechanics();
+            Pass();
             return !stopping.load(std::memory_order_acquire);
         };
         if (clock)
-            RunAtFixedRate(MechanicalRate, step, *clock);
+            RunAtFixedRate(rate, step, *clock);
         else
-            RunAtFixedRate(MechanicalRate, step);
+            RunAtFixedRate(rate, step);
+        if (observer)
+            observer->ThreadEnded(*this);
         return 0;
     }
 
+protected:
+    // One tick's work.
+    virtual void Pass() = 0;
+
 private:
-    Manager& manager;
+    const unsigned rate;
     Core::Thread::FixedRateClock* const clock;
+    ThreadObserver* const observer;
     std::atomic<bool> stopping{false};
 };
 
-Manager::Manager(Core::Thread::FixedRateClock* mechanicalClock)
-    : mechanicalThread(std::make_unique<MechanicalThread>(*this, mechanicalClock))
+class Manager::MechanicalThread final : public Manager::PassThread
+{
+public:
+    MechanicalThread(Manager& manager, Core::Thread::FixedRateClock* clock, ThreadObserver* observer)
+        : PassThread(u"Mechanical processing", MechanicalRate, clock, observer), manager(manager)
+    {
+    }
+
+private:
+    void Pass() override { manager.ProcessMechanics(); }
+    Manager& manager;
+};
+
+class Manager::ParticleSystemsThread final : public Manager::PassThread
+{
+public:
+    ParticleSystemsThread(Manager& manager, Core::Thread::FixedRateClock* clock, ThreadObserver* observer)
+        : PassThread(u"Particle systems processing", ParticleRate, clock, observer), manager(manager)
+    {
+    }
+
+private:
+    void Pass() override { manager.ProcessParticles(); }
+    Manager& manager;
+};
+
+class Manager::VideoThread final : public Manager::PassThread
+{
+public:
+    VideoThread(Manager& manager, Core::Thread::FixedRateClock* clock, ThreadObserver* observer)
+        : PassThread(u"Video processing", VideoRate, clock, observer), manager(manager)
+    {
+    }
+
+private:
+    void Pass() override { manager.ProcessVideos(); }
+    Manager& manager;
+};
+
+Manager::Manager(Core::Thread::FixedRateClock* clock, ThreadObserver* observer)
+    : mechanicalThread(std::make_unique<MechanicalThread>(*this, clock, observer)),
+      particleSystemsThread(std::make_unique<ParticleSystemsThread>(*this, clock, observer)),
+      videoThread(std::make_unique<VideoThread>(*this, clock, observer))
 {
 }
 
 Manager::~Manager()
 {
     Stop();
-    Core::Concurrency::ScopedCriticalSection guard(mechanicalLock);
-    auto release = [](Mechanical* mechanical) {
-        if (!mechanical)
-            return;
-        mechanical->manager.store(nullptr, std::memory_order_release);
-        mechanical->registered.store(false, std::memory_order_release);
-    };
-    std::for_each(mechanicals.begin(), mechanicals.end(), release);
-    std::for_each(addedDuringPass.begin(), addedDuringPass.end(), release);
-    mechanicals.clear();
-    addedDuringPass.clear();
+    videoMediaServer.reset();
+    {
+        Core::Concurrency::ScopedCriticalSection guard(mechanicalLock);
+        auto release = [](Mechanical* mechanical) {
+            if (!mechanical)
+                return;
+            mechanical->manager.store(nullptr, std::memory_order_release);
+            mechanical->registered.store(false, std::memory_order_release);
+        };
+        std::for_each(mechanicals.begin(), mechanicals.end(), release);
+        std::for_each(addedDuringPass.begin(), addedDuringPass.end(), release);
+        mechanicals.clear();
+        addedDuringPass.clear();
+    }
+    particleSystems.Pass([](ParticleSystem* system) { system->LeaveManager(); });
+    particleSystems.Clear();
+    videos.Pass([](Video* video) { video->LeaveManager(); });
+    videos.Clear();
 }
 
 bool Manager::Start()
 {
-    return mechanicalThread->Start();
+    PassThread* const order[] = {particleSystemsThread.get(), mechanicalThread.get(), videoThread.get()};
+    for (PassThread* thread : order)
+    {
+        if (thread->IsStarted())
+            return false;
+    }
+    for (PassThread* thread : order)
+    {
+        if (!thread->Start())
+        {
+            Stop();
+            return false;
+        }
+    }
+    return true;
 }
 
 void Manager::Stop()
 {
-    if (mechanicalThread->IsStarted())
-        mechanicalThread->Stop();
+    PassThread* const order[] = {particleSystemsThread.get(), mechanicalThread.get(), videoThread.get()};
+    for (PassThread* thread : order)
+    {
+        if (thread->IsStarted())
+            thread->Stop();
+    }
 }
 
 Core::Thread& Manager::GetMechanicalThread()
 {
     return *mechanicalThread;
+}
+
+Core::Thread& Manager::GetParticleSystemsThread()
+{
+    return *particleSystemsThread;
+}
+
+Core::Thread& Manager::GetVideoThread()
+{
+    return *videoThread;
+}
+
+void Manager::SetVideoMediaServer(std::unique_ptr<VideoMediaServer> server)
+{
+    videoMediaServer = std::move(server);
 }
 
 bool Manager::AddDocument(Model::Base::Document* document)
@@ -230,8 +332,7 @@ std::uint32_t Manager::GetMechanicalCount() const
 
 void Manager::RaiseMechanicalWork()
 {
-    std::int32_t expected = 0;
-    mechanicalWork.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
+    RaiseFlag(mechanicalWork);
 }
 
 bool Manager::ProcessMechanics()
@@ -318,6 +419,82 @@ void Manager::SettleList()
             mechanical->registered.store(false, std::memory_order_release);
         }
     }
+}
+
+bool Manager::AddParticleSystem(ParticleSystem* system)
+{
+    if (!particleSystems.Add(system))
+        return false;
+    RaiseParticleWork();
+    return true;
+}
+
+void Manager::RemoveParticleSystem(ParticleSystem* system)
+{
+    particleSystems.Remove(system);
+}
+
+std::uint32_t Manager::GetParticleSystemCount() const
+{
+    return static_cast<std::uint32_t>(particleSystems.Count());
+}
+
+void Manager::RaiseParticleWork()
+{
+    RaiseFlag(particleWork);
+}
+
+bool Manager::ProcessParticles()
+{
+    if (particleWork.exchange(0, std::memory_order_acq_rel) == 0)
+        return false;
+    const std::uint32_t time = GetTime();
+    bool active = false;
+    particleSystems.Pass([&active, time](ParticleSystem* system) {
+        if (system->Process(time))
+            active = true;
+    });
+    if (active)
+        RaiseParticleWork();
+    return true;
+}
+
+bool Manager::AddVideo(Video* video)
+{
+    if (!videos.Add(video))
+        return false;
+    RaiseVideoWork();
+    return true;
+}
+
+void Manager::RemoveVideo(Video* video)
+{
+    videos.Remove(video);
+}
+
+std::uint32_t Manager::GetVideoCount() const
+{
+    return static_cast<std::uint32_t>(videos.Count());
+}
+
+void Manager::RaiseVideoWork()
+{
+    RaiseFlag(videoWork);
+}
+
+bool Manager::ProcessVideos()
+{
+    if (videoWork.exchange(0, std::memory_order_acq_rel) == 0)
+        return false;
+    const bool frozen = IsTimeFrozen();
+    bool active = false;
+    videos.Pass([&active, frozen](Video* video) {
+        if (video->Refresh(!frozen))
+            active = true;
+    });
+    if (active)
+        RaiseVideoWork();
+    return true;
 }
 
 std::uint32_t Manager::GetTime() const

@@ -3,6 +3,7 @@
 #include "Core/Concurrency/CriticalSection.h"
 #include "Core/Destructable.h"
 #include "Core/Thread.h"
+#include "Model/RealTime/PassList.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -20,11 +21,33 @@ namespace Model::RealTime
 {
 
 class Mechanical;
+class ParticleSystem;
+class Video;
+class VideoMediaServer;
 
-// The real-time manager: it owns the "Mechanical processing" thread, which advances the mechanics of every
-// registered fixture 60 times a second and calls each fixture back to publish what changed, and the clock the
-// mechanics run by. The application makes one and hands it to the projects it opens (Project::Create, the
-// reading context); a project's fixtures register with it, and a project made without one is not simulated.
+// Told about the manager's threads, on each thread itself: once it has started (inside Manager::Start, before its
+// first pass) and once its loop has ended (inside Manager::Stop). Refusing a start makes that thread fail to
+// start, as a thread whose set-up failed does.
+class ThreadObserver
+{
+public:
+    virtual bool ThreadStarting(Core::Thread& thread) = 0;
+    virtual void ThreadEnded(Core::Thread& thread) = 0;
+
+protected:
+    ~ThreadObserver() = default;
+};
+
+// The real-time manager: it owns the three threads of the live simulation and the clock they run by.
+// - "Mechanical processing" advances the mechanics of every registered fixture 60 times a second and calls each
+//   fixture back to publish what changed.
+// - "Particle systems processing" steps the particle systems (the water sources of water jets) 60 times a second
+//   while one of them has live particles or emits, and hands their particles back to their owners.
+// - "Video processing" refreshes the video streams 60 times a second: it opens their devices and files and
+//   publishes each new frame into the stream's conduit.
+// The application makes one, gives it the in-process media server "Video Players" and starts it, and hands it to
+// the projects it opens (Project::Create, the reading context); a project's fixtures, water jets and video
+// players register with it, and a project made without one is not simulated.
 //
 // Documents: a project adds itself when it is made and removes itself when it goes. Only Mechanicals of a document
 // the manager serves register. A pass takes each served document's read lock, then the mechanical lock, then each
@@ -35,26 +58,44 @@ class Mechanical;
 // it around their copy of the live state), each Mechanical's lock. The clock takes none: GetTime and FreezeTime
 // read and write one atomic, so the DMX thread reads the time inside a Mechanical's lock without waiting for the
 // mechanical thread. The mechanical work flag is an atomic raised from 0 to 1 by compare-exchange.
+//
+// The particle and video lists each have a lock of their own and a work flag raised the same way. A particle pass
+// takes the list lock, then each particle system's lock, and inside that the owner's lock (its handler); a video
+// pass takes the list lock, then each stream's locks. Neither takes a document lock, so neither waits for a change.
 class Manager : public Core::Destructable
 {
 public:
     static constexpr unsigned MechanicalRate = 60;
+    static constexpr unsigned ParticleRate = 60;
+    static constexpr unsigned VideoRate = 60;
 
     class MechanicalThread;
+    class ParticleSystemsThread;
+    class VideoThread;
 
-    // The threads are made but not started. The clock paces the mechanical thread (null: the system's); it must
-    // outlive the manager.
-    explicit Manager(Core::Thread::FixedRateClock* mechanicalClock = nullptr);
+    // The threads are made but not started. The clock paces the three threads (null: the system's); it and the
+    // observer (null: none) must outlive the manager.
+    explicit Manager(Core::Thread::FixedRateClock* clock = nullptr, ThreadObserver* observer = nullptr);
     Manager(const Manager&) = delete;
     Manager& operator=(const Manager&) = delete;
-    // Stops the thread; Mechanicals still registered are let go (they count as not registered from then on).
+    // Stops the threads, then deletes the video media server; Mechanicals, particle systems and videos still
+    // registered are let go (the videos and the projects that own them go before the manager: a video's end
+    // withdraws it from the media server's communication manager).
     ~Manager() override;
 
-    // Starts the "Mechanical processing" thread; false when it cannot start or was started before.
+    // Starts "Particle systems processing", "Mechanical processing" and "Video processing", in this order. False
+    // when one of them does not start (those already running are stopped again) or when they were started before.
     bool Start();
-    // Stops it (after its current pass); nothing when it is not running.
+    // Stops them in the same order, each after its current pass; a thread that is not running is passed over.
     void Stop();
     Core::Thread& GetMechanicalThread();
+    Core::Thread& GetParticleSystemsThread();
+    Core::Thread& GetVideoThread();
+
+    // The in-process media server "Video Players" that the video streams belong to; the manager owns it from
+    // here on. Null until one is given: then no video stream can be made.
+    void SetVideoMediaServer(std::unique_ptr<VideoMediaServer> server);
+    VideoMediaServer* GetVideoMediaServer() const { return videoMediaServer.get(); }
 
     // A document whose Mechanicals this manager is to step; false for null or one already served.
     bool AddDocument(Model::Base::Document* document);
@@ -81,6 +122,33 @@ public:
     // handler called. True when a pass ran.
     bool ProcessMechanics();
 
+    // Particle systems, under the particle-system list lock; adding raises the particle work flag. False for null,
+    // one already listed, or when memory runs out. Removing waits for a pass that is running on another thread.
+    bool AddParticleSystem(ParticleSystem* system);
+    void RemoveParticleSystem(ParticleSystem* system);
+    std::uint32_t GetParticleSystemCount() const;
+    Core::Concurrency::CriticalSection& GetParticleSystemLock() const { return particleSystems.GetLock(); }
+    std::atomic<std::int32_t>& GetParticleWorkFlag() { return particleWork; }
+    void RaiseParticleWork();
+    // One particle pass, as the particle thread runs it each tick: nothing when the work flag was not raised
+    // (false). Otherwise the flag is lowered and each system is stepped to the manager's time in list order; when
+    // one of them is still active afterwards (live particles, or emitting) the flag is raised again for the next
+    // tick. True when a pass ran.
+    bool ProcessParticles();
+
+    // Video streams, under the video list lock; adding raises the video work flag. As for particle systems.
+    bool AddVideo(Video* video);
+    void RemoveVideo(Video* video);
+    std::uint32_t GetVideoCount() const;
+    Core::Concurrency::CriticalSection& GetVideoLock() const { return videos.GetLock(); }
+    std::atomic<std::int32_t>& GetVideoWorkFlag() { return videoWork; }
+    void RaiseVideoWork();
+    // One video pass, as the video thread runs it each tick: nothing when the work flag was not raised (false).
+    // Otherwise the flag is lowered and each stream is refreshed in list order (while the time is frozen no
+    // stream takes a new frame, so a still shows one instant); while a stream plays or waits for its device the
+    // flag is raised again. True when a pass ran.
+    bool ProcessVideos();
+
     // The frozen time while one is set, else the system's millisecond clock. Lock-free.
     std::uint32_t GetTime() const;
     // Fixes the clock at a time (saving an image renders every fixture at one time) and lets it run again.
@@ -105,7 +173,12 @@ private:
     void SettleList();
     void Insert(Mechanical* mechanical);
 
+    class PassThread;
+
     std::unique_ptr<MechanicalThread> mechanicalThread;
+    std::unique_ptr<ParticleSystemsThread> particleSystemsThread;
+    std::unique_ptr<VideoThread> videoThread;
+    std::unique_ptr<VideoMediaServer> videoMediaServer;
 
     mutable Core::Concurrency::CriticalSection mechanicalLock;
     // Under the mechanical lock. A pass that runs on the thread that unregisters or adds leaves gaps and a
@@ -120,6 +193,11 @@ private:
     std::vector<DocumentEntry> documents;
 
     std::atomic<std::int32_t> mechanicalWork{0};
+
+    PassList<ParticleSystem> particleSystems;
+    std::atomic<std::int32_t> particleWork{0};
+    PassList<Video> videos;
+    std::atomic<std::int32_t> videoWork{0};
     // Bit 32 set: frozen at the time in the low 32 bits.
     std::atomic<std::uint64_t> frozenTime{0};
 };

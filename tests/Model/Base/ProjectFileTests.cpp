@@ -372,25 +372,35 @@ namespace
 using namespace Model::Base;
 
 int streamRecordsRead = 0;
+int treeElementsRead = 0;
 
-DocumentNode* ReadPlayerTree(Core::IO::StreamingContext&, const Core::IO::BlockTree* element, Document* document)
+// A stand-in tree reader that counts the elements it takes.
+VideoPlayer* ReadPlayerTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
+                            Document* document)
 {
-    if (element->GetName() != String(u"VideoPlayer"))
-        return nullptr;
-    return new ProjectItem(document, 0x7F0000);
+    VideoPlayer* player = VideoPlayer::ReadTree(context, element, document);
+    if (player)
+        ++treeElementsRead;
+    return player;
 }
 
 // Records of this stand-in player hold no bytes.
-DocumentNode* ReadPlayerStream(Core::IO::StreamingContext&, Core::IO::StreamReader&, Document* document)
+VideoPlayer* ReadPlayerStream(Core::IO::StreamingContext&, Core::IO::StreamReader&, Document* document)
 {
     ++streamRecordsRead;
-    return new ProjectItem(document, 0x7F0000);
+    return new VideoPlayer(document);
 }
 
 struct RegisteredPlayerReaders
 {
     RegisteredPlayerReaders() { VideoPlayerReaders::Register(&ReadPlayerTree, &ReadPlayerStream); }
-    ~RegisteredPlayerReaders() { VideoPlayerReaders::Register(nullptr, nullptr); }
+    ~RegisteredPlayerReaders() { VideoPlayerReaders::RegisterDefaults(); }
+};
+
+struct NoPlayerReaders
+{
+    NoPlayerReaders() { VideoPlayerReaders::Register(nullptr, nullptr); }
+    ~NoPlayerReaders() { VideoPlayerReaders::RegisterDefaults(); }
 };
 
 TEST(ProjectFileTests, VideoPlayersGoToTheRegisteredReaders)
@@ -401,7 +411,7 @@ TEST(ProjectFileTests, VideoPlayersGoToTheRegisteredReaders)
         ProjectFileRecord record = FullRecord(version);
         record.filledListIndex = list;
         const Bytes bytes = TestFiles::ProjectFile(record);
-        EXPECT_EQ(ReadBytes(bytes).error, Project::ReadFailed) << version;
+        EXPECT_EQ(ReadBytes(bytes).error, Project::ReadFailed) << version << ": no stream reader by default";
         RegisteredPlayerReaders registered;
         streamRecordsRead = 0;
         ReadResult result = ReadBytes(bytes);
@@ -419,18 +429,28 @@ TEST(ProjectFileTests, VideoPlayersGoToTheRegisteredReaders)
     ProjectTesting::Tree tree = ProjectTesting::ParseTree(root);
     ASSERT_TRUE(tree);
     {
+        NoPlayerReaders none;
         ProjectDeserializationContext context;
         std::int32_t error = 0;
         auto skipped = Project::ReadTree(context, tree.get(), false, &error);
         ASSERT_TRUE(skipped);
         EXPECT_EQ(skipped->VideoPlayers.GetCount(), 0u);
     }
+    {
+        ProjectDeserializationContext context;
+        std::int32_t error = 0;
+        auto read = Project::ReadTree(context, tree.get(), false, &error);
+        ASSERT_TRUE(read) << "the video player class reads its own elements";
+        EXPECT_EQ(read->VideoPlayers.GetCount(), 2u);
+    }
     RegisteredPlayerReaders registered;
+    treeElementsRead = 0;
     ProjectDeserializationContext context;
     std::int32_t error = 0;
     auto read = Project::ReadTree(context, tree.get(), false, &error);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->VideoPlayers.GetCount(), 2u);
+    EXPECT_EQ(treeElementsRead, 2);
 }
 
 } // namespace
