@@ -62,6 +62,11 @@ TestFiles::ProjectFileRecord Record(std::uint32_t version, bool tree)
     TestFiles::PlotStyleRecord style;
     style.name = "Plot";
     record.plotStyles = {style, style, style};
+    // Written in the tree form only: a stream holds no video player records.
+    TestFiles::VideoPlayerRecord player;
+    player.name = "Backdrop";
+    player.entries.resize(2);
+    record.videoPlayers = {player};
     return record;
 }
 
@@ -76,11 +81,12 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
         const char* form;
         // Trees and streams before 240000003 number their unnumbered universes.
         const char* numbered;
+        const char* players;
     };
     const Case cases[] = {
-        {1090000, true, "form: block tree", "numbered universes: 1\n"},
-        {2019000002, false, "form: stream", "numbered universes: 0\n"},
-        {2020000021, false, "form: zlib stream", "numbered universes: 0\n"},
+        {1090000, true, "form: block tree", "numbered universes: 1\n", "video players: 1\nplaylist entries: 2\n"},
+        {2019000002, false, "form: stream", "numbered universes: 0\n", "video players: 0\nplaylist entries: 0\n"},
+        {2020000021, false, "form: zlib stream", "numbered universes: 0\n", "video players: 0\nplaylist entries: 0\n"},
     };
     TestSupport::TemporaryFolder folder;
     for (const Case& c : cases)
@@ -93,7 +99,8 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
              {"version: " + std::to_string(c.version) + "\n", std::string(c.form) + "\n", std::string("name: Arena\n"),
               std::string("ui settings: 2\n"), std::string("universes: 1\n"), std::string("snapshots: 2\n"),
               std::string("snapshot frames: 6\n"), std::string("scenes: 2\n"), std::string("current scene: Act 1\n"),
-              std::string("filters: 2\n"), std::string("gobos: 3\n"), std::string("plot styles: 3\n"), std::string(c.numbered)})
+              std::string("filters: 2\n"), std::string("gobos: 3\n"), std::string("plot styles: 3\n"),
+              std::string(c.numbered), std::string(c.players)})
         {
             EXPECT_NE(run.output.find(expected), std::string::npos) << expected << " in\n" << run.output;
         }

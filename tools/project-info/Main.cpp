@@ -37,6 +37,9 @@ int main(int argc, char** argv)
     std::uint32_t frames = 0;
     for (const Model::Base::Snapshot* snapshot : project->Snapshots)
         frames += snapshot->GetFrames().Count();
+    std::uint32_t entries = 0;
+    for (const Model::Base::VideoPlayer* player : project->VideoPlayers)
+        entries += player->GetPlaylistLength();
     std::uint32_t numbered = 0;
     for (const Model::Base::Universe* universe : project->Universes)
         numbered += universe->PatchBase.Get() != 0 ? 1 : 0;
@@ -54,6 +57,7 @@ int main(int argc, char** argv)
     std::printf("snapshots: %zu\n", project->Snapshots.GetCount());
     std::printf("snapshot frames: %u\n", static_cast<unsigned>(frames));
     std::printf("video players: %zu\n", project->VideoPlayers.GetCount());
+    std::printf("playlist entries: %u\n", static_cast<unsigned>(entries));
     std::printf("filters: %zu\n", project->Filters.GetCount());
     std::printf("gobos: %zu\n", project->Gobos.GetCount());
     std::printf("plot styles: %zu\n", project->PlotStyles.GetCount());

@@ -202,33 +202,47 @@ void WaterSource::Advance(float seconds)
     float* x = Column(X);
     float* y = Column(Y);
     float* z = Column(Z);
-    float* vx = Column(VelocityX);
+    const float* vx = Column(VelocityX);
     float* vy = Column(VelocityY);
-    float* vz = Column(VelocityZ);
+    const float* vz = Column(VelocityZ);
     float* size = Column(Size);
-    float* start = Column(StartSize);
+    const float* start = Column(StartSize);
     const float fall = -0.5f * Gravity * seconds * seconds;
     const float gain = -Gravity * seconds;
     const float growth = SpreadRate * seconds;
     const float oldest = 1.0f + SpreadRate * MaxAge;
     const float floor = floorLevel;
-    // One pass: every drop is moved and written back to the next free slot, which only counts when it lives.
-    std::uint32_t kept = 0;
+    // Every drop moves in place, in a loop the compiler can vectorise; whether any drop ended is gathered on the
+    // way (below the floor, or a floor that is not a number, or past the greatest age).
+    std::uint32_t ended = 0;
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const float ny = y[i] + vy[i] * seconds + fall;
         const float grown = size[i] + start[i] * growth;
-        x[kept] = x[i] + vx[i] * seconds;
-        y[kept] = ny;
-        z[kept] = z[i] + vz[i] * seconds;
-        vx[kept] = vx[i];
-        vy[kept] = vy[i] + gain;
-        vz[kept] = vz[i];
-        start[kept] = start[i];
-        size[kept] = grown;
-        kept += std::uint32_t((ny >= floor) & (grown <= start[kept] * oldest));
+        x[i] += vx[i] * seconds;
+        y[i] = ny;
+        z[i] += vz[i] * seconds;
+        vy[i] += gain;
+        size[i] = grown;
+        ended |= std::uint32_t(!(ny >= floor)) | std::uint32_t(grown > start[i] * oldest);
     }
-    count = kept;
+    if (ended == 0)
+        return;
+    // The last live drop takes the slot of each one that ended, so the work is by the drops that ended.
+    float* columns[FieldCount];
+    for (int field = 0; field < FieldCount; ++field)
+        columns[field] = Column(Field(field));
+    for (std::uint32_t i = 0; i < count;)
+    {
+        if (y[i] >= floor && size[i] <= start[i] * oldest)
+        {
+            ++i;
+            continue;
+        }
+        --count;
+        for (float* column : columns)
+            column[i] = column[count];
+    }
 }
 
 void WaterSource::Emit(std::uint32_t from, std::uint32_t to)
