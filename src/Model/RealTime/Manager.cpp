@@ -16,13 +16,6 @@ namespace Model::RealTime
 namespace
 {
 constexpr std::uint64_t FrozenBit = std::uint64_t{1} << 32;
-
-// A work flag goes from 0 to 1; one that is raised already stays as it is.
-void RaiseFlag(std::atomic<std::int32_t>& flag)
-{
-    std::int32_t expected = 0;
-    flag.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
-}
 } // namespace
 
 // One thread of the manager: it calls its pass at a fixed rate until it is stopped, and tells the observer when it
@@ -423,10 +416,7 @@ void Manager::SettleList()
 
 bool Manager::AddParticleSystem(ParticleSystem* system)
 {
-    if (!particleSystems.Add(system))
-        return false;
-    RaiseParticleWork();
-    return true;
+    return particleSystems.Add(system);
 }
 
 void Manager::RemoveParticleSystem(ParticleSystem* system)
@@ -439,14 +429,9 @@ std::uint32_t Manager::GetParticleSystemCount() const
     return static_cast<std::uint32_t>(particleSystems.Count());
 }
 
-void Manager::RaiseParticleWork()
-{
-    RaiseFlag(particleWork);
-}
-
 bool Manager::ProcessParticles()
 {
-    if (particleWork.exchange(0, std::memory_order_acq_rel) == 0)
+    if (!particleSystems.TakeWork())
         return false;
     const std::uint32_t time = GetTime();
     bool active = false;
@@ -455,16 +440,13 @@ bool Manager::ProcessParticles()
             active = true;
     });
     if (active)
-        RaiseParticleWork();
+        particleSystems.RaiseWork();
     return true;
 }
 
 bool Manager::AddVideo(Video* video)
 {
-    if (!videos.Add(video))
-        return false;
-    RaiseVideoWork();
-    return true;
+    return videos.Add(video);
 }
 
 void Manager::RemoveVideo(Video* video)
@@ -477,15 +459,11 @@ std::uint32_t Manager::GetVideoCount() const
     return static_cast<std::uint32_t>(videos.Count());
 }
 
-void Manager::RaiseVideoWork()
-{
-    RaiseFlag(videoWork);
-}
-
 bool Manager::ProcessVideos()
 {
-    if (videoWork.exchange(0, std::memory_order_acq_rel) == 0)
+    if (!videos.TakeWork())
         return false;
+    // While the clock is frozen (a still being rendered) no stream takes a new frame.
     const bool frozen = IsTimeFrozen();
     bool active = false;
     videos.Pass([&active, frozen](Video* video) {
@@ -493,7 +471,7 @@ bool Manager::ProcessVideos()
             active = true;
     });
     if (active)
-        RaiseVideoWork();
+        videos.RaiseWork();
     return true;
 }
 

@@ -85,6 +85,8 @@ public:
 
     // Starts "Particle systems processing", "Mechanical processing" and "Video processing", in this order. False
     // when one of them does not start (those already running are stopped again) or when they were started before.
+    // A thread fails when the system cannot make it or the observer refuses it; the video thread needs no set-up
+    // of its own here (its readers are FFmpeg's, which need no per-thread start).
     bool Start();
     // Stops them in the same order, each after its current pass; a thread that is not running is passed over.
     void Stop();
@@ -128,8 +130,8 @@ public:
     void RemoveParticleSystem(ParticleSystem* system);
     std::uint32_t GetParticleSystemCount() const;
     Core::Concurrency::CriticalSection& GetParticleSystemLock() const { return particleSystems.GetLock(); }
-    std::atomic<std::int32_t>& GetParticleWorkFlag() { return particleWork; }
-    void RaiseParticleWork();
+    std::atomic<std::int32_t>& GetParticleWorkFlag() { return particleSystems.GetWorkFlag(); }
+    void RaiseParticleWork() { particleSystems.RaiseWork(); }
     // One particle pass, as the particle thread runs it each tick: nothing when the work flag was not raised
     // (false). Otherwise the flag is lowered and each system is stepped to the manager's time in list order; when
     // one of them is still active afterwards (live particles, or emitting) the flag is raised again for the next
@@ -141,8 +143,8 @@ public:
     void RemoveVideo(Video* video);
     std::uint32_t GetVideoCount() const;
     Core::Concurrency::CriticalSection& GetVideoLock() const { return videos.GetLock(); }
-    std::atomic<std::int32_t>& GetVideoWorkFlag() { return videoWork; }
-    void RaiseVideoWork();
+    std::atomic<std::int32_t>& GetVideoWorkFlag() { return videos.GetWorkFlag(); }
+    void RaiseVideoWork() { videos.RaiseWork(); }
     // One video pass, as the video thread runs it each tick: nothing when the work flag was not raised (false).
     // Otherwise the flag is lowered and each stream is refreshed in list order (while the time is frozen no
     // stream takes a new frame, so a still shows one instant); while a stream plays or waits for its device the
@@ -195,9 +197,7 @@ private:
     std::atomic<std::int32_t> mechanicalWork{0};
 
     PassList<ParticleSystem> particleSystems;
-    std::atomic<std::int32_t> particleWork{0};
     PassList<Video> videos;
-    std::atomic<std::int32_t> videoWork{0};
     // Bit 32 set: frozen at the time in the low 32 bits.
     std::atomic<std::uint64_t> frozenTime{0};
 };

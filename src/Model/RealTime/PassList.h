@@ -3,15 +3,24 @@
 #include "Core/Concurrency/CriticalSection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <vector>
 
 namespace Model::RealTime
 {
 
+// A work flag goes from 0 to 1 by compare-exchange; one that is raised already stays as it is.
+inline void RaiseFlag(std::atomic<std::int32_t>& flag)
+{
+    std::int32_t expected = 0;
+    flag.compare_exchange_strong(expected, 1, std::memory_order_acq_rel);
+}
+
 // The list a thread of the real-time manager walks once a tick (the particle systems, the video streams), with
-// the lock that guards it. A pass holds the lock from its first element to its last, so an element that leaves
+// the lock that guards it and the work flag that asks for the next pass. A pass holds the lock from its first element to its last, so an element that leaves
 // the list from another thread waits for the pass and is not touched by any later one. The thread of the pass may
 // itself add or remove elements from inside it (the lock is recursive): a removed element leaves a gap, an added
 // one waits, and both are settled when the pass ends.
@@ -19,8 +28,13 @@ template <typename T> class PassList
 {
 public:
     Core::Concurrency::CriticalSection& GetLock() const { return lock; }
+    std::atomic<std::int32_t>& GetWorkFlag() { return work; }
+    void RaiseWork() { RaiseFlag(work); }
+    // Lowers the flag; whether it was raised.
+    bool TakeWork() { return work.exchange(0, std::memory_order_acq_rel) != 0; }
 
-    // False for null, for an element already listed, or when memory runs out.
+    // Raises the work flag when the element was added. False for null, for an element already listed, or when
+    // memory runs out.
     bool Add(T* element)
     {
         if (!element)
@@ -40,6 +54,7 @@ public:
         {
             return false;
         }
+        RaiseWork();
         return true;
     }
 
@@ -114,6 +129,7 @@ public:
 
 private:
     mutable Core::Concurrency::CriticalSection lock;
+    std::atomic<std::int32_t> work{0};
     std::vector<T*> elements;
     std::vector<T*> added;
     bool passing = false;

@@ -4,6 +4,7 @@
 #include "Core/Imaging/Video/WMFSourceReader.h"
 #include "Core/Imaging/Video/WMFVideoCaptureSession.h"
 #include "Core/Imaging/Video/WMFVideoReader.h"
+#include "Model/RealTime/Locked.h"
 #include "Model/RealTime/Manager.h"
 #include "Model/RealTime/VideoMediaServer.h"
 
@@ -52,8 +53,7 @@ Video::~Video()
 
 String Video::GetName() const
 {
-    ScopedCriticalSection guard(GetLock());
-    return name;
+    return ReadLocked(GetLock(), name);
 }
 
 String Video::GetPath() const
@@ -65,14 +65,12 @@ String Video::GetPath() const
 
 void Video::SetName(const String& value)
 {
-    ScopedCriticalSection guard(GetLock());
-    name = value;
+    WriteLocked(GetLock(), name, value);
 }
 
 String Video::GetSource() const
 {
-    ScopedCriticalSection guard(GetLock());
-    return deviceLink;
+    return ReadLocked(GetLock(), deviceLink);
 }
 
 void Video::Changed(bool dropFrame)
@@ -127,8 +125,7 @@ void Video::PlayFile(std::int32_t index)
 
 std::int32_t Video::GetPlayingFile() const
 {
-    ScopedCriticalSection guard(GetLock());
-    return fileIndex;
+    return ReadLocked(GetLock(), fileIndex);
 }
 
 std::uint32_t Video::GetFileCount() const

@@ -1,5 +1,6 @@
 #include "Model/RealTime/WaterSource.h"
 
+#include "Model/RealTime/Locked.h"
 #include "Model/RealTime/Manager.h"
 
 #include <algorithm>
@@ -61,26 +62,22 @@ WaterSource::~WaterSource()
 
 void WaterSource::SetPosition(const Vector3f& value)
 {
-    ScopedCriticalSection guard(GetLock());
-    position = value;
+    WriteLocked(GetLock(), position, value);
 }
 
 Vector3f WaterSource::GetPosition() const
 {
-    ScopedCriticalSection guard(GetLock());
-    return position;
+    return ReadLocked(GetLock(), position);
 }
 
 void WaterSource::SetDiameter(float value)
 {
-    ScopedCriticalSection guard(GetLock());
-    diameter = value;
+    WriteLocked(GetLock(), diameter, value);
 }
 
 float WaterSource::GetDiameter() const
 {
-    ScopedCriticalSection guard(GetLock());
-    return diameter;
+    return ReadLocked(GetLock(), diameter);
 }
 
 void WaterSource::SetVelocity(const Vector3f& value)
@@ -97,32 +94,27 @@ void WaterSource::SetVelocity(const Vector3f& value)
 
 Vector3f WaterSource::GetVelocity() const
 {
-    ScopedCriticalSection guard(GetLock());
-    return velocity;
+    return ReadLocked(GetLock(), velocity);
 }
 
 void WaterSource::SetFloorLevel(float level)
 {
-    ScopedCriticalSection guard(GetLock());
-    floorLevel = level;
+    WriteLocked(GetLock(), floorLevel, level);
 }
 
 float WaterSource::GetFloorLevel() const
 {
-    ScopedCriticalSection guard(GetLock());
-    return floorLevel;
+    return ReadLocked(GetLock(), floorLevel);
 }
 
 void WaterSource::SetEmissionStartTime(std::uint32_t time)
 {
-    ScopedCriticalSection guard(GetLock());
-    emissionStartTime = time;
+    WriteLocked(GetLock(), emissionStartTime, time);
 }
 
 std::uint32_t WaterSource::GetEmissionStartTime() const
 {
-    ScopedCriticalSection guard(GetLock());
-    return emissionStartTime;
+    return ReadLocked(GetLock(), emissionStartTime);
 }
 
 bool WaterSource::IsEmitting() const
@@ -135,8 +127,7 @@ bool WaterSource::IsEmitting() const
 
 std::uint32_t WaterSource::GetParticleCount() const
 {
-    ScopedCriticalSection guard(GetLock());
-    return count;
+    return ReadLocked(GetLock(), count);
 }
 
 void WaterSource::GetParticles(ParticleState* out, std::uint32_t capacity, std::uint32_t& copied, Vector3f& centre,

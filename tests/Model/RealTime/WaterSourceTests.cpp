@@ -60,6 +60,14 @@ struct Jet
 {
     Jet() : source(&manager, &handler) { manager.FreezeTime(time); }
 
+    // Switches the nozzle on now, as a water-jet fixture does: the emission start first, then the velocity.
+    void SwitchOn(const Vector3f& velocity, float floor)
+    {
+        source.SetFloorLevel(floor);
+        source.SetEmissionStartTime(time);
+        source.SetVelocity(velocity);
+    }
+
     // Runs passes of the given length until the duration has passed; calls check after each one.
     template <typename Check> void Run(float seconds, std::uint32_t step, Check check)
     {
@@ -108,9 +116,7 @@ TEST(RealTimeWaterSource, AVerticalJetRisesToTheSquareOfItsSpeedOverTwiceGravity
         Jet jet;
         jet.source.SetPosition(c.nozzle);
         jet.source.SetDiameter(c.diameter);
-        jet.source.SetFloorLevel(c.nozzle.y - 1.0f);
-        jet.source.SetEmissionStartTime(jet.time);
-        jet.source.SetVelocity(Vector3f(0, c.speed, 0));
+        jet.SwitchOn(Vector3f(0, c.speed, 0), c.nozzle.y - 1.0f);
         float apex = -std::numeric_limits<float>::infinity();
         jet.Run(2.5f * c.speed / G, 16, [&] {
             for (const auto& p : jet.handler.particles)
@@ -159,9 +165,7 @@ TEST(RealTimeWaterSource, AnAngledJetLandsAtTheBallisticRangeAndNeverBelowTheFlo
 TEST(RealTimeWaterSource, RaisingTheFloorEndsTheDropsBelowItAtTheNextStep)
 {
     Jet jet;
-    jet.source.SetFloorLevel(-10.0f);
-    jet.source.SetEmissionStartTime(jet.time);
-    jet.source.SetVelocity(Vector3f(3.0f, 5.0f, 0.0f));
+    jet.SwitchOn(Vector3f(3.0f, 5.0f, 0.0f), -10.0f);
     jet.Run(1.5f);
     const auto below = [](const Particles& particles, float level) {
         return std::count_if(particles.begin(), particles.end(), [level](const auto& p) { return p.y < level; });
@@ -178,9 +182,7 @@ TEST(RealTimeWaterSource, NeverMoreThanItsSlotsLive)
     Jet jet;
     // 1.5 * 20 / 0.001 = 30,000 drops a second, each flying about four seconds.
     jet.source.SetDiameter(0.001f);
-    jet.source.SetFloorLevel(-1.0f);
-    jet.source.SetEmissionStartTime(jet.time);
-    jet.source.SetVelocity(Vector3f(0, 20.0f, 0));
+    jet.SwitchOn(Vector3f(0, 20.0f, 0), -1.0f);
     std::uint32_t most = 0;
     jet.Run(3.0f, 16, [&] {
         EXPECT_LE(jet.source.GetParticleCount(), WaterSource::Capacity);
@@ -203,9 +205,7 @@ TEST(RealTimeWaterSource, ParticlesComeWithTheCentreAndRadiusOfTheirBounds)
     EXPECT_TRUE(centre == Vector3f(1, 2, 3)) << "no particle leaves the centre as it was";
 
     jet.source.SetPosition(Vector3f(2, 0, 0));
-    jet.source.SetFloorLevel(-5.0f);
-    jet.source.SetEmissionStartTime(jet.time);
-    jet.source.SetVelocity(Vector3f(4.0f, 6.0f, 0.0f));
+    jet.SwitchOn(Vector3f(4.0f, 6.0f, 0.0f), -5.0f);
     jet.Run(0.8f);
     jet.source.GetParticles(buffer, WaterSource::Capacity, count, centre, radius);
     ASSERT_GT(count, 10u);
@@ -235,9 +235,7 @@ TEST(RealTimeWaterSource, ParticlesComeWithTheCentreAndRadiusOfTheirBounds)
 TEST(RealTimeWaterSource, AJetSwitchedOnEmitsNoBacklogOfTheTimeItWasOff)
 {
     Jet jet;
-    jet.source.SetFloorLevel(-1.0f);
-    jet.source.SetEmissionStartTime(jet.time);
-    jet.source.SetVelocity(Vector3f(0, 8.0f, 0));
+    jet.SwitchOn(Vector3f(0, 8.0f, 0), -1.0f);
     jet.Run(0.5f);
     jet.source.SetVelocity(Vector3f(0, 0, 0));
     jet.Run(3.0f);
@@ -286,9 +284,7 @@ TEST(RealTimeWaterSource, BadNozzleValuesEmitNothing)
         Jet jet;
         jet.source.SetPosition(c.position);
         jet.source.SetDiameter(c.diameter);
-        jet.source.SetFloorLevel(c.floor);
-        jet.source.SetEmissionStartTime(jet.time);
-        jet.source.SetVelocity(c.velocity);
+        jet.SwitchOn(c.velocity, c.floor);
         EXPECT_FALSE(jet.source.IsEmitting());
         jet.Run(0.5f);
         EXPECT_EQ(jet.source.GetParticleCount(), 0u);
@@ -297,9 +293,7 @@ TEST(RealTimeWaterSource, BadNozzleValuesEmitNothing)
 
     // A jet that goes bad stops emitting; the drops in the air still fall and end.
     Jet jet;
-    jet.source.SetFloorLevel(-1.0f);
-    jet.source.SetEmissionStartTime(jet.time);
-    jet.source.SetVelocity(Vector3f(0, 5.0f, 0));
+    jet.SwitchOn(Vector3f(0, 5.0f, 0), -1.0f);
     jet.Run(0.3f);
     ASSERT_GT(jet.source.GetParticleCount(), 0u);
     jet.source.SetVelocity(Vector3f(0, nan, 0));
