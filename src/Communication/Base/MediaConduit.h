@@ -11,7 +11,9 @@ namespace Communication::Base
 
 // The hand-over point of a media stream: the stream puts its newest video frame and laser frame here, and every
 // consumer that connected takes references to them. Shared by reference count, so a consumer may keep it after
-// the stream has gone; the lock guards both references.
+// the stream has gone; the lock guards both references. A stream that changes a frame's pixels in place (the
+// video streams of the in-process media server) does so under this lock too, so a consumer that copies the pixels
+// under it takes whole frames.
 class MediaConduit : public Core::ReferenceCounted
 {
 public:
