@@ -16,6 +16,8 @@
 #include "Library/Archive.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/ProjectDeserializationContext.h"
+#include "Model/RealTime/Manager.h"
+#include "Model/RealTime/VideoMediaServer.h"
 #include "Platform/System/Locale.h"
 #include "Platform/System/Process.h"
 #include "Platform/System/Thread.h"
@@ -186,6 +188,27 @@ bool Showdeck::Initialize(const String& applicationFolder)
         return Fail(*showdeck, u"StartupExternalConnectivityErrorMessage");
     Note(InitializeSource, String(u"Communication manager created"));
 
+    // 10. The real-time manager with the in-process media server "Video Players" (which joins the communication
+    // manager's list, telling its handlers), then its threads: particle systems, mechanics, video. A thread that
+    // does not start ends the start; the manager goes with the threads that did.
+    Model::RealTime::Manager* realTime = nullptr;
+    if (!Faulty(StartupStep::RealTime))
+        realTime = new (std::nothrow) Model::RealTime::Manager();
+    if (realTime != nullptr)
+    {
+        auto* server = new (std::nothrow) Model::RealTime::VideoMediaServer(*showdeck->communicationManager);
+        realTime->SetVideoMediaServer(std::unique_ptr<Model::RealTime::VideoMediaServer>(server));
+        if (server == nullptr || !realTime->Start())
+        {
+            delete realTime;
+            realTime = nullptr;
+        }
+    }
+    if (realTime == nullptr)
+        return Fail(*showdeck, u"StartupRealtimeErrorMessage");
+    showdeck->realTimeManager = realTime;
+    Note(InitializeSource, String(u"Real-time manager started"));
+
     // 11. Everything stands.
     Note(InitializeSource, String(u"Start-up complete"));
     return true;
@@ -198,6 +221,14 @@ void Showdeck::Finalize()
         // 1. The library archive.
         delete showdeck->libraryArchive;
         showdeck->libraryArchive = nullptr;
+        // 2. The real-time manager: its threads stop (particle systems, mechanics, video), then its media server
+        // goes.
+        if (showdeck->realTimeManager != nullptr)
+        {
+            delete showdeck->realTimeManager;
+            showdeck->realTimeManager = nullptr;
+            Note(FinalizeSource, String(u"Real-time manager deleted"));
+        }
         // 4. The communication manager, which stops its threads and those of its providers.
         if (showdeck->communicationManager != nullptr)
         {
@@ -353,6 +384,7 @@ std::unique_ptr<Model::Base::Project> Showdeck::LoadPresentationFile()
         return nullptr;
     Model::Base::ProjectDeserializationContext context;
     context.SetCommunicationManager(communicationManager);
+    context.SetRealTimeManager(realTimeManager);
     std::int32_t error = 0;
     // The editing program's backup beside the file is never restored here.
     std::unique_ptr<Model::Base::Project> project = Model::Base::Project::Load(context, path, [] { return false; }, &error);

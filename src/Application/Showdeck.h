@@ -20,6 +20,10 @@ namespace Library
 {
 class Archive;
 }
+namespace Model::RealTime
+{
+class Manager;
+}
 
 namespace Application
 {
@@ -27,8 +31,8 @@ namespace Application
 class Configuration;
 class Translator;
 
-// The steps of the start-up in their order. Steps 9 and 10 of the original (built-in resources, real-time
-// processing) are not part of this program yet.
+// The steps of the start-up in their order. Step 9 of the original (built-in resources) is not part of this program
+// yet.
 enum class StartupStep : int
 {
     WorkerPool = 1,
@@ -39,6 +43,7 @@ enum class StartupStep : int
     Networking = 6,
     VideoFramework = 7,
     CommunicationManager = 8,
+    RealTime = 10,
     Graphics = 12, // started by the main window, after the start-up
 };
 
@@ -58,7 +63,8 @@ public:
     struct Environment
     {
         // Asked before each step that can fail (translator, configuration, networking, video framework,
-        // communication manager, graphics): true makes the step fail as if the system had refused it.
+        // communication manager, real-time manager, graphics): true makes the step fail as if the system had
+        // refused it.
         std::function<bool(StartupStep)> fault;
         // Makes the graphics adapter; empty: the system's GPU device.
         std::function<Core::Windows::Direct3D11::Adapter*()> createAdapter;
@@ -73,7 +79,8 @@ public:
 
     // Starts the services in order: the worker pool, the application object (the display backend, the embedded
     // files, the application folder: empty unless the command line gave one), the translator, the locale's units,
-    // the configuration with the saved settings, networking, the video framework and the communication manager.
+    // the configuration with the saved settings, networking, the video framework, the communication manager and the
+    // real-time manager with the media server "Video Players" and its three threads.
     // Each step is logged at level 0. False at the first failure, after its box.
     static bool Initialize(const Core::Types::String& applicationFolder);
     // Tears down what stands, in the reverse order, and stops the worker pool last; safe without an application
@@ -96,6 +103,7 @@ public:
     Core::Types::String Translate(const Core::Types::String& section,
                                   const Core::Types::String& phrase) const override;
     Communication::Base::Manager* GetCommunicationManager() const override { return communicationManager; }
+    Model::RealTime::Manager* GetRealTimeManager() const override { return realTimeManager; }
     // Opens the graphics adapter, logs and records which one it is, and warns once when it is a software
     // rasteriser; false when there is none (the main window then shows the graphics box).
     bool InitializeGx(Core::Windows::WindowHandle window) override;
@@ -121,6 +129,7 @@ private:
     Translator* translator = nullptr;
     Configuration* configuration = nullptr;
     Communication::Base::Manager* communicationManager = nullptr;
+    Model::RealTime::Manager* realTimeManager = nullptr;
     Library::Archive* libraryArchive = nullptr; // nothing in this program makes one
     // The graphics device, in the place the renderer takes once it stands.
     Core::Windows::Direct3D11::Adapter* adapter = nullptr;

@@ -21,6 +21,10 @@ namespace Model::Base
 {
 class Project;
 }
+namespace Model::RealTime
+{
+class Manager;
+}
 
 namespace UI::Support
 {
@@ -46,6 +50,8 @@ public:
                                           const Core::Types::String& phrase) const = 0;
     // The communication manager the project follows.
     virtual Communication::Base::Manager* GetCommunicationManager() const = 0;
+    // The real-time manager the projects the windows open are simulated by; null: they are not.
+    virtual Model::RealTime::Manager* GetRealTimeManager() const { return nullptr; }
 
     // Starts the graphics for the main window (shows nothing itself); false when the graphics cannot start.
     virtual bool InitializeGx(Core::Windows::WindowHandle window) = 0;

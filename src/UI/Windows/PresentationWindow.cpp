@@ -164,6 +164,8 @@ bool PresentationWindow::OnCreate(WindowHandle&)
     }
     view = surface;
     layout.AddWindow(WindowHandle(view->handle), {0, 0}, {1, 1});
+    // The video players with a playlist and nothing current play their first entry.
+    Model::Base::VideoPlayer::StartPlaylists(*project);
     exitCode = ExitSuccess;
     return true;
 }
@@ -188,6 +190,7 @@ std::unique_ptr<Model::Base::Project> PresentationWindow::LoadProject(const Stri
 {
     Model::Base::ProjectDeserializationContext context;
     context.SetCommunicationManager(services->GetCommunicationManager());
+    context.SetRealTimeManager(services->GetRealTimeManager());
     std::int32_t error = 0;
     // A damaged project is never replaced by the editing program's backup file.
     std::unique_ptr<Model::Base::Project> loaded =
