@@ -16,8 +16,8 @@ namespace Model::Base
 
 // An owned, ordered list of child nodes of its owner. Edits run inside a change and notify the owner with the
 // list's property id; Add, InsertAt, InsertAfter and RemoveAt always record an undo step (so a list must belong
-// to a node of a document), AddWithoutUndo, DeleteAt and Clear record none. A removed node lives on in its step until
-// the step goes.
+// to a node of a document), AddWithoutUndo, InsertWithoutUndo, DeleteAt and Clear record none. A removed node
+// lives on in its step until the step goes.
 //
 // Iteration tolerates changes of the list made by the code it calls: the iterator remembers the node it stands
 // on and, when that node moved, goes on after the node's new place, or stops when the node left the list.
@@ -61,13 +61,16 @@ public:
 
     // Appends without an undo step (the readers of project files build lists this way). The list takes an
     // owned node on the call: when it cannot grow, the node is deleted and std::bad_alloc goes on to the caller.
-    void AddWithoutUndo(T* node, bool owned = true)
+    void AddWithoutUndo(T* node, bool owned = true) { InsertWithoutUndo(node, entries.size(), owned); }
+    // Inserts at an index (clamped to the count) without an undo step; the node is taken as AddWithoutUndo takes it.
+    void InsertWithoutUndo(T* node, std::size_t index, bool owned = true)
     {
         if (!node)
             return;
         std::unique_ptr<T> taken(owned ? node : nullptr);
         Document::ChangeScope scope(Owner()->GetDocument());
-        entries.push_back({node, owned});
+        entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(std::min(index, entries.size())),
+                       Entry{node, owned});
         taken.release();
         if (IsAttached())
             node->Attach(owner, false, false);

@@ -57,6 +57,7 @@ Project::~Project()
     Snapshots.Clear();
     Filters.Clear();
     Gobos.Clear();
+    FrameLists.Clear();
     Scenes.Clear();
     FilterSets.Clear();
     Layers.Clear();
@@ -206,10 +207,11 @@ void Project::Accept(ProjectVisitor& visitor, bool objectsOnly)
     }
     if (objectsOnly || visitor.scope != ProjectVisitor::ScopeProject)
         return;
-    // The video captures come before the video players; the texture generators, materials and frame lists before
-    // the gobos, and the reports and plots after them, once those kinds are held here.
+    // The video captures come before the video players; the texture generators and materials before the frame
+    // lists, and the reports and plots after the gobos, once those kinds are held here.
     if (visitor.filter == ProjectVisitor::FilterAll)
         WalkNodeList(VideoPlayers, [&visitor](VideoPlayer* player) { player->Accept(visitor); });
+    WalkNodeList(FrameLists, [&visitor](FrameList* list) { list->Accept(visitor); });
     WalkNodeList(Gobos, [&visitor](Gobo* gobo, std::size_t index) {
         visitor.VisitGobo(gobo, static_cast<std::uint32_t>(index));
     });

@@ -14,6 +14,7 @@
 #include "Model/Base/DocumentProperty.h"
 #include "Model/Base/Filter.h"
 #include "Model/Base/FilterSet.h"
+#include "Model/Base/FrameList.h"
 #include "Model/Base/Gobo.h"
 #include "Model/Base/ImageStore.h"
 #include "Model/Base/ImageStoredImage.h"
@@ -70,6 +71,7 @@ public:
     static constexpr std::uint32_t DrawingAuthorId = TypeId + 0x06;
     static constexpr std::uint32_t DrawingVersionId = TypeId + 0x07;
     static constexpr std::uint32_t FiltersId = TypeId + 0x11;
+    static constexpr std::uint32_t FrameListsId = TypeId + 0x12;
     static constexpr std::uint32_t GobosId = TypeId + 0x13;
     static constexpr std::uint32_t LayersId = TypeId + 0x14;
     static constexpr std::uint32_t FilterSetsId = TypeId + 0x15;
@@ -173,6 +175,8 @@ public:
     // The colour filters and gobos of the project (each frame of a fixture owns copies of its own).
     DocumentNodeList<Filter> Filters{this, FiltersId};
     DocumentNodeList<Gobo> Gobos{this, GobosId};
+    // The project's library copies of frame lists; the wheels made from one stay in step with it.
+    DocumentNodeList<FrameList> FrameLists{this, FrameListsId};
     DocumentNodeList<Layer> Layers{this, LayersId};
     // The layer sets that views show.
     DocumentNodeList<FilterSet> FilterSets{this, FilterSetsId};
@@ -285,9 +289,9 @@ public:
 
     // Runs the visitor over the project: every selectable of the object list in list order (entered, accepted,
     // its children accepted, left), then for scopes 0 and 1 every simulator view and its camera; then, unless
-    // objectsOnly is set or the scope is not 0, the video players (only with filter 0) and the gobos. The project's
-    // own filters are not visited (filters are reached through the frames that hold them). The other kinds of
-    // node a visitor walks are not held by this project yet.
+    // objectsOnly is set or the scope is not 0, the video players (only with filter 0), the frame lists (each with
+    // its frames' filters and gobos) and the gobos. The project's own filters are not visited (filters are reached
+    // through the frames that hold them). The other kinds of node a visitor walks are not held by this project yet.
     void Accept(ProjectVisitor& visitor, bool objectsOnly);
     std::uint32_t GetNextSelectionOrder() const { return nextSelectionOrder; }
     // Set by the renderer once it has taken over the selection; cleared by every change of a Selected flag.

@@ -28,6 +28,10 @@ void ProjectVisitor::VisitGobo(Gobo*, std::uint32_t) {}
 
 void ProjectVisitor::VisitFilter(Filter*, std::uint32_t) {}
 
+void ProjectVisitor::VisitFrameList(FrameList*) {}
+
+void ProjectVisitor::VisitLightingFixtureWheel(LightingFixtureWheel*) {}
+
 void ProjectVisitor::VisitCamera(Camera* camera)
 {
     VisitObject(camera);

@@ -7,8 +7,10 @@ namespace Model::Base
 
 class Camera;
 class Filter;
+class FrameList;
 class Gobo;
 class Group;
+class LightingFixtureWheel;
 class Object;
 class Selectable;
 class SimulatorView;
@@ -60,6 +62,10 @@ public:
     // frames of a frame list).
     virtual void VisitGobo(Gobo* gobo, std::uint32_t index);
     virtual void VisitFilter(Filter* filter, std::uint32_t index);
+    // Base: nothing. A frame list's own walk goes on with VisitFilter and VisitGobo for its frames.
+    virtual void VisitFrameList(FrameList* list);
+    // Base: nothing. A wheel's walk goes on with the walk of its frame list.
+    virtual void VisitLightingFixtureWheel(LightingFixtureWheel* wheel);
     // Base: VisitObject.
     virtual void VisitCamera(Camera* camera);
     virtual void VisitObject(Object* object);
