@@ -67,6 +67,10 @@ TestFiles::ProjectFileRecord Record(std::uint32_t version, bool tree)
     player.name = "Backdrop";
     player.entries.resize(2);
     record.videoPlayers = {player};
+    TestFiles::FrameListRecord list;
+    list.name = "Colour wheel";
+    list.frames = {TestFiles::FrameRecord{filter, std::nullopt, std::nullopt}, TestFiles::FrameRecord{}};
+    record.frameLists = {list, list};
     return record;
 }
 
@@ -100,7 +104,7 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
               std::string("ui settings: 2\n"), std::string("universes: 1\n"), std::string("snapshots: 2\n"),
               std::string("snapshot frames: 6\n"), std::string("scenes: 2\n"), std::string("current scene: Act 1\n"),
               std::string("filters: 2\n"), std::string("gobos: 3\n"), std::string("plot styles: 3\n"),
-              std::string(c.numbered), std::string(c.players)})
+              std::string("frame lists: 2\n"), std::string(c.numbered), std::string(c.players)})
         {
             EXPECT_NE(run.output.find(expected), std::string::npos) << expected << " in\n" << run.output;
         }

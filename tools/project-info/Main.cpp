@@ -61,5 +61,6 @@ int main(int argc, char** argv)
     std::printf("filters: %zu\n", project->Filters.GetCount());
     std::printf("gobos: %zu\n", project->Gobos.GetCount());
     std::printf("plot styles: %zu\n", project->PlotStyles.GetCount());
+    std::printf("frame lists: %zu\n", project->FrameLists.GetCount());
     return 0;
 }

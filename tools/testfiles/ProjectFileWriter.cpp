@@ -100,6 +100,8 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
         root.Adopt(FilterTree(filter));
     for (const GoboRecord& gobo : record.gobos)
         root.Adopt(GoboTree(gobo));
+    for (const FrameListRecord& list : record.frameLists)
+        root.Adopt(FrameListTree(list));
     TreeNode& patch = root.Child("PatchStartAddress");
     patch.Guid("Universe", record.patchUniverse);
     patch.UInt16("Channel", record.patchChannel);
@@ -206,7 +208,11 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     empty.Count(record.gobos.size());
     for (const GoboRecord& gobo : record.gobos)
         out.Raw(GoboStream(gobo));
-    empty.Next(); // frame lists
+    if (Forged(out, record, BodyList::FrameLists))
+        return out.Data();
+    empty.Count(record.frameLists.size());
+    for (const FrameListRecord& list : record.frameLists)
+        out.Raw(FrameListStream(list, v));
     if (Forged(out, record, BodyList::Snapshots))
         return out.Data();
     out.U32(static_cast<std::uint32_t>(record.snapshots.size()));

@@ -3,6 +3,7 @@
 // Whole project files written from the file format for tests and the demo: the u32 file size, the block-tree
 // root "Project" and, in the stream form, the versioned stream after it (zlib-compressed from 2019000003 on).
 
+#include "testfiles/FrameListRecords.h"
 #include "testfiles/LibraryRecords.h"
 #include "testfiles/PlotRecords.h"
 #include "testfiles/ProjectRecords.h"
@@ -43,6 +44,7 @@ enum class BodyList
     Objects,
     Filters,
     Gobos,
+    FrameLists,
     Snapshots,
 };
 
@@ -83,6 +85,8 @@ struct ProjectFileRecord
     std::vector<CameraPositionRecord> cameraPositions; // stream form from 220000004 only
     std::vector<FilterRecord> filters;
     std::vector<GoboRecord> gobos;
+    // The tree writes them after the gobos.
+    std::vector<FrameListRecord> frameLists;
     std::vector<ImageRecord> imageStore; // tree form only: the root's "ImageStore" element, when not empty
     // The values the drawing tools remember: insertion point, transform kind, transform offsets and angles,
     // clone offsets and angles, clone count, and the sequential numbering of units, circuits and channels.

@@ -261,7 +261,8 @@ public:
             ReadEmptyList(context, reader); // fixture groups
         ReadList(context, reader, project.Filters, [&] { return Filter::ReadStream(context, reader, &project); });
         ReadList(context, reader, project.Gobos, [&] { return Gobo::ReadStream(context, reader, &project); });
-        ReadEmptyList(context, reader); // frame lists
+        ReadList(context, reader, project.FrameLists,
+                 [&] { return FrameList::ReadStream(context, reader, &project, false); });
         ReadList(context, reader, project.Snapshots, [&] { return Snapshot::ReadStream(context, reader, &project); });
         ReadEmptyList(context, reader); // plots
         ReadEmptyList(context, reader); // reports
@@ -408,6 +409,10 @@ public:
                 Append(context, p.Gobos, gobo);
             else if (Model::Plots::PlotStyle* style = Model::Plots::PlotStyle::ReadTree(context, child, &p))
                 Append(context, p.PlotStyles, style);
+            else if (FrameList* list = version >= Project::FirstFrameListTreeVersion
+                                           ? FrameList::ReadTree(context, child, &p, false)
+                                           : nullptr)
+                Append(context, p.FrameLists, list);
         }
         if (!context.HasFailed())
             p.NumberUnnumberedUniverses();
