@@ -21,7 +21,8 @@ const String& NonNull(const String& text)
 
 bool SameText(const String& a, const String& b)
 {
-    return (a.IsEmpty() && b.IsEmpty()) || a == b;
+    // Copies share their texts' buffers, which the comparison answers at once.
+    return a == b || (a.IsEmpty() && b.IsEmpty());
 }
 
 } // namespace

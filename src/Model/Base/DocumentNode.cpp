@@ -96,6 +96,7 @@ DocumentNode::~DocumentNode()
     {
         std::lock_guard<std::mutex> guard(nodeSection);
         attachedTriggers.swap(triggers);
+        hasTriggers.store(false, std::memory_order_release);
     }
     for (DocumentTrigger* trigger : attachedTriggers)
     {
@@ -199,6 +200,8 @@ void DocumentNode::FireTriggers(std::int32_t matchTypeId, std::uint32_t code, bo
     // document, attach or detach triggers, or wait for the document lock, and none of that may happen while this
     // node's section is held (another thread notifying the same node would wait for it, and the firing of a
     // change takes the trigger section first). The references keep each trigger alive until it is handled.
+    if (!hasTriggers.load(std::memory_order_acquire))
+        return;
     constexpr std::size_t InlineCount = 8;
     Core::Types::Ref<DocumentTrigger> inlineMatches[InlineCount];
     std::vector<Core::Types::Ref<DocumentTrigger>> moreMatches;
@@ -367,6 +370,7 @@ void DocumentNode::AddTrigger(DocumentTrigger* trigger)
 {
     std::lock_guard<std::mutex> guard(nodeSection);
     triggers.push_back(trigger);
+    hasTriggers.store(true, std::memory_order_release);
 }
 
 void DocumentNode::RemoveTrigger(DocumentTrigger* trigger)
@@ -375,6 +379,7 @@ void DocumentNode::RemoveTrigger(DocumentTrigger* trigger)
     auto found = std::find(triggers.begin(), triggers.end(), trigger);
     if (found != triggers.end())
         triggers.erase(found);
+    hasTriggers.store(!triggers.empty(), std::memory_order_release);
 }
 
 } // namespace Model::Base

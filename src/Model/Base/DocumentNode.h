@@ -170,6 +170,9 @@ private:
     // part in a lock-order cycle with the document's trigger section.
     mutable std::mutex nodeSection;
     std::vector<DocumentTrigger*> triggers;
+    // Whether triggers is not empty, written under the node section: most nodes have no trigger, and a
+    // notification that travels up through them need not take their sections.
+    std::atomic<bool> hasTriggers{false};
 };
 
 } // namespace Model::Base
