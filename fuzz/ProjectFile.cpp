@@ -79,5 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         frames += snapshot->GetFrames().Count();
     for (const Model::Base::Universe* universe : project->Universes)
         frames += static_cast<std::uint32_t>(universe->PatchBase.Get());
+    for (const Model::Base::FrameList* list : project->FrameLists)
+        frames += static_cast<std::uint32_t>(list->Frames.GetCount()) + (list->HasGobo() ? 1u : 0u);
     return frames == 0xFFFFFFFFu ? 1 : 0;
 }
