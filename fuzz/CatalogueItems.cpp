@@ -5,8 +5,8 @@
 
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/MemoryStreamReader.h"
-#include "Core/IO/MemoryStreamWriter.h"
 #include "Core/IO/StreamingContext.h"
+#include "LibraryItemInput.h"
 #include "Model/Base/Filter.h"
 #include "Model/Base/Gobo.h"
 #include "Model/Base/Project.h"
@@ -24,17 +24,7 @@ namespace
 using Core::IO::BlockTree;
 using Core::IO::StreamingContext;
 using Bytes = Core::Types::Collections::ValBuffer<std::uint8_t>;
-
-template <typename T> Bytes WriteStream(const T& item, std::uint32_t version)
-{
-    Bytes bytes;
-    Core::IO::MemoryStreamWriter writer(&bytes);
-    StreamingContext context(version);
-    item.WriteStream(context, writer);
-    if (context.HasFailed())
-        std::abort();
-    return bytes;
-}
+using LibraryItemFuzzing::WriteStream;
 
 template <typename T>
 std::unique_ptr<T> ReadBack(const Bytes& bytes, std::uint32_t version, Model::Base::Project* project)
@@ -112,43 +102,27 @@ void CheckGobo(const Model::Base::Gobo& gobo, Model::Base::Project* project)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1 || size > 1u << 20)
+    LibraryItemFuzzing::Input input(data, size);
+    if (!input.IsUsable())
         return 0;
-    const std::uint8_t mode = data[0];
-    const bool tree = mode & 1;
-    const bool gobo = mode & 2;
-    const std::uint32_t version = (mode & 4) ? 2020000021u : 229999999u;
-    std::unique_ptr<Model::Base::Project> project = Model::Base::Project::Create(nullptr);
-    if (!project)
-        return 0;
-    Core::IO::MemoryStreamReader reader(data + 1, static_cast<std::uint32_t>(size - 1));
-    std::unique_ptr<BlockTree> element;
-    if (tree)
+    Model::Base::Project* project = input.GetProject();
+    if (input.IsSecondKind())
     {
-        element.reset(BlockTree::Read(nullptr, 1, reader));
-        if (!element)
-            return 0;
-    }
-    StreamingContext context(version);
-    if (gobo)
-    {
-        std::unique_ptr<Model::Base::Gobo> item(tree
-                                                    ? Model::Base::Gobo::ReadTree(context, element.get(), project.get())
-                                                    : Model::Base::Gobo::ReadStream(context, reader, project.get()));
-        if (item && context.HasFailed())
-            std::abort();
+        using Model::Base::Gobo;
+        std::unique_ptr<Gobo> item = input.Read<Gobo>(
+            [](auto& context, auto* element, auto* document) { return Gobo::ReadTree(context, element, document); },
+            [](auto& context, auto& reader, auto* document) { return Gobo::ReadStream(context, reader, document); });
         if (item)
-            CheckGobo(*item, project.get());
+            CheckGobo(*item, project);
     }
     else
     {
-        std::unique_ptr<Model::Base::Filter> item(
-            tree ? Model::Base::Filter::ReadTree(context, element.get(), project.get())
-                 : Model::Base::Filter::ReadStream(context, reader, project.get()));
-        if (item && context.HasFailed())
-            std::abort();
+        using Model::Base::Filter;
+        std::unique_ptr<Filter> item = input.Read<Filter>(
+            [](auto& context, auto* element, auto* document) { return Filter::ReadTree(context, element, document); },
+            [](auto& context, auto& reader, auto* document) { return Filter::ReadStream(context, reader, document); });
         if (item)
-            CheckFilter(*item, version, project.get());
+            CheckFilter(*item, input.GetVersion(), project);
     }
     return 0;
 }

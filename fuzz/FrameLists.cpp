@@ -6,8 +6,8 @@
 
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/MemoryStreamReader.h"
-#include "Core/IO/MemoryStreamWriter.h"
 #include "Core/IO/StreamingContext.h"
+#include "LibraryItemInput.h"
 #include "Model/Base/FrameList.h"
 #include "Model/Base/LightingFixtureWheel.h"
 #include "Model/Base/Project.h"
@@ -26,17 +26,7 @@ using Model::Base::FrameList;
 using Model::Base::LightingFixtureWheel;
 using Model::Base::Project;
 using Bytes = Core::Types::Collections::ValBuffer<std::uint8_t>;
-
-template <typename T> Bytes WriteStream(const T& item, std::uint32_t version)
-{
-    Bytes bytes;
-    Core::IO::MemoryStreamWriter writer(&bytes);
-    StreamingContext context(version);
-    item.WriteStream(context, writer);
-    if (context.HasFailed())
-        std::abort();
-    return bytes;
-}
+using LibraryItemFuzzing::WriteStream;
 
 // The frame kinds and the identifiers that both forms carry.
 bool SameFrames(const FrameList& a, const FrameList& b)
@@ -126,43 +116,33 @@ void CheckWheel(const LightingFixtureWheel& wheel, Project* project)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1 || size > 1u << 20)
+    LibraryItemFuzzing::Input input(data, size);
+    if (!input.IsUsable())
         return 0;
-    const std::uint8_t mode = data[0];
-    const bool tree = mode & 1;
-    const bool wheel = mode & 2;
-    const std::uint32_t version = (mode & 4) ? 2020000021u : 229999999u;
-    std::unique_ptr<Project> project = Project::Create(nullptr);
-    if (!project)
-        return 0;
-    Core::IO::MemoryStreamReader reader(data + 1, static_cast<std::uint32_t>(size - 1));
-    std::unique_ptr<BlockTree> element;
-    if (tree)
+    Project* project = input.GetProject();
+    if (input.IsSecondKind())
     {
-        element.reset(BlockTree::Read(nullptr, 1, reader));
-        if (!element)
-            return 0;
-    }
-    StreamingContext context(version);
-    if (wheel)
-    {
-        std::unique_ptr<LightingFixtureWheel> item(
-            tree ? LightingFixtureWheel::ReadTree(context, element.get(), project.get())
-                 : LightingFixtureWheel::ReadStream(context, reader, project.get()));
-        if (item && context.HasFailed())
-            std::abort();
+        std::unique_ptr<LightingFixtureWheel> item = input.Read<LightingFixtureWheel>(
+            [](auto& context, auto* element, auto* document) {
+                return LightingFixtureWheel::ReadTree(context, element, document);
+            },
+            [](auto& context, auto& reader, auto* document) {
+                return LightingFixtureWheel::ReadStream(context, reader, document);
+            });
         if (item)
-            CheckWheel(*item, project.get());
+            CheckWheel(*item, project);
     }
     else
     {
-        std::unique_ptr<FrameList> item(tree ? FrameList::ReadTree(context, element.get(), project.get(), false)
-                                             : FrameList::ReadStream(context, reader, project.get(), false));
-        if (item && context.HasFailed())
-            std::abort();
+        std::unique_ptr<FrameList> item =
+            input.Read<FrameList>([](auto& context, auto* element,
+                                     auto* document) { return FrameList::ReadTree(context, element, document, false); },
+                                  [](auto& context, auto& reader, auto* document) {
+                                      return FrameList::ReadStream(context, reader, document, false);
+                                  });
         if (item)
         {
-            CheckList(*item, version, project.get());
+            CheckList(*item, input.GetVersion(), project);
             Synchronize(*item, *project);
         }
     }

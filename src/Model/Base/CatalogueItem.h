@@ -92,25 +92,9 @@ protected:
     Core::IO::BlockTree* WriteElement(Core::IO::StreamingContext& context, Core::IO::BlockTree* parent,
                                       const Core::Types::String& name, std::uint32_t recognized, Fields&& fields) const
     {
-        Core::IO::BlockTree* element = Core::IO::BlockTree::Create(name, parent);
-        if (element && WriteHeadTree(context, element, recognized) && fields(element) && !context.HasFailed())
-            return element;
-        context.SetFailed();
-        delete element;
-        return nullptr;
-    }
-
-    // The end of a stream read: the item, or null with the context failed when the reader or the context failed.
-    template <typename T>
-    static T* FinishStreamRead(std::unique_ptr<T> item, Core::IO::StreamingContext& context,
-                               Core::IO::StreamReader& reader)
-    {
-        if (reader.HasFailed() || context.HasFailed())
-        {
-            context.SetFailed();
-            return nullptr;
-        }
-        return item.release();
+        return WriteNewElement(context, parent, name, [&](Core::IO::BlockTree* element) {
+            return WriteHeadTree(context, element, recognized) && fields(element);
+        });
     }
 };
 

@@ -342,38 +342,30 @@ FrameList* FrameList::ReadStream(StreamingContext& context, Core::IO::StreamRead
         }
         list->Frames.AddWithoutUndo(frame.release());
     }
-    if (reader.HasFailed() || context.HasFailed())
-    {
-        context.SetFailed();
-        return nullptr;
-    }
-    return list.release();
+    return FinishStreamRead(std::move(list), context, reader);
 }
 
 BlockTree* FrameList::WriteTree(StreamingContext& context, BlockTree* parent) const
 {
-    BlockTree* element = BlockTree::Create(u"FrameList", parent);
-    bool written = element && element->AddGuid(context, u"Identifier", GetIdentifier()) &&
-                   element->AddGuid(context, u"OriginalIdentifier", OriginalIdentifier) &&
-                   element->AddDword(context, u"OriginalFrameCount", OriginalFrameCount) &&
-                   element->AddString(context, u"Make", NonNull(Make.Get())) &&
-                   element->AddString(context, u"Name", NonNull(Name.Get()));
-    for (const Frame* frame : Frames)
-    {
-        if (!written)
-            break;
-        if (const Filter* filter = frame->FrameFilter.Get())
-            written = filter->WriteTree(context, element) != nullptr;
-        else if (const Gobo* gobo = frame->FrameGobo.Get())
-            written = gobo->WriteTree(context, element) != nullptr;
-        else
-            written = BlockTree::Create(u"OpenFrame", element) != nullptr;
-    }
-    if (written && !context.HasFailed())
-        return element;
-    context.SetFailed();
-    delete element;
-    return nullptr;
+    return WriteNewElement(context, parent, u"FrameList", [&](BlockTree* element) {
+        bool written = element->AddGuid(context, u"Identifier", GetIdentifier()) &&
+                       element->AddGuid(context, u"OriginalIdentifier", OriginalIdentifier) &&
+                       element->AddDword(context, u"OriginalFrameCount", OriginalFrameCount) &&
+                       element->AddString(context, u"Make", NonNull(Make.Get())) &&
+                       element->AddString(context, u"Name", NonNull(Name.Get()));
+        for (const Frame* frame : Frames)
+        {
+            if (!written)
+                break;
+            if (const Filter* filter = frame->FrameFilter.Get())
+                written = filter->WriteTree(context, element) != nullptr;
+            else if (const Gobo* gobo = frame->FrameGobo.Get())
+                written = gobo->WriteTree(context, element) != nullptr;
+            else
+                written = BlockTree::Create(u"OpenFrame", element) != nullptr;
+        }
+        return written;
+    });
 }
 
 void FrameList::WriteStream(StreamingContext& context, Core::IO::StreamWriter& writer) const

@@ -4,6 +4,7 @@
 #include "Core/IO/StreamWriter.h"
 
 #include <memory>
+#include <utility>
 
 namespace Model::Base
 {
@@ -89,17 +90,15 @@ LightingFixtureWheel* LightingFixtureWheel::ReadTree(StreamingContext& context, 
 
 BlockTree* LightingFixtureWheel::WriteTree(StreamingContext& context, BlockTree* parent) const
 {
-    BlockTree* element = BlockTree::Create(u"FixtureWheel", parent);
-    bool written = element && element->AddInt(context, u"Type", Type.Get());
-    for (const TimeKey& time : Times)
-        written = written && element->AddFloat(context, time.key, (this->*time.value).Get());
-    if (written && WheelFrameList.Get())
-        written = WheelFrameList.Get()->WriteTree(context, element) != nullptr;
-    if (written && !context.HasFailed())
-        return element;
-    context.SetFailed();
-    delete element;
-    return nullptr;
+    return WriteNewElement(context, parent, u"FixtureWheel", [&](BlockTree* element) {
+        bool written = element->AddInt(context, u"Type", Type.Get());
+        for (const TimeKey& time : Times)
+            written = written && element->AddFloat(context, time.key, (this->*time.value).Get());
+        // A frame list that cannot be written fails the wheel.
+        if (written && WheelFrameList.Get())
+            written = WheelFrameList.Get()->WriteTree(context, element) != nullptr;
+        return written;
+    });
 }
 
 LightingFixtureWheel* LightingFixtureWheel::ReadStream(StreamingContext& context, Core::IO::StreamReader& reader,
@@ -114,12 +113,7 @@ LightingFixtureWheel* LightingFixtureWheel::ReadStream(StreamingContext& context
         if (FrameList* list = FrameList::ReadStream(context, reader, document, false))
             wheel->WheelFrameList.Set(list, false);
     }
-    if (reader.HasFailed() || context.HasFailed())
-    {
-        context.SetFailed();
-        return nullptr;
-    }
-    return wheel.release();
+    return FinishStreamRead(std::move(wheel), context, reader);
 }
 
 void LightingFixtureWheel::WriteStream(StreamingContext& context, Core::IO::StreamWriter& writer) const

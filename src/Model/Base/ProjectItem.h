@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/IO/BlockTree.h"
+#include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamingContext.h"
 #include "Core/Types/Collections/ValBuffer.h"
 #include "Core/Types/Collections/ValPtrMap.h"
@@ -8,10 +9,10 @@
 #include "Model/Base/DocumentNode.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Core::IO
 {
-class StreamReader;
 class StreamWriter;
 } // namespace Core::IO
 
@@ -45,6 +46,34 @@ public:
     bool ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader);
     bool WriteTree(Core::IO::StreamingContext& context, Core::IO::BlockTree* element) const;
     bool WriteStream(Core::IO::StreamWriter& writer) const;
+
+protected:
+    // A new element of that name below parent filled by fields (element) -> bool. Null, with no element left and
+    // the context failed, when the element cannot be made, fields fails or the context has failed.
+    template <typename Fields>
+    static Core::IO::BlockTree* WriteNewElement(Core::IO::StreamingContext& context, Core::IO::BlockTree* parent,
+                                                const Core::Types::String& name, Fields&& fields)
+    {
+        Core::IO::BlockTree* element = Core::IO::BlockTree::Create(name, parent);
+        if (element && fields(element) && !context.HasFailed())
+            return element;
+        context.SetFailed();
+        delete element;
+        return nullptr;
+    }
+
+    // The end of a stream read: the node, or null with the context failed when the reader or the context failed.
+    template <typename T>
+    static T* FinishStreamRead(std::unique_ptr<T> node, Core::IO::StreamingContext& context,
+                               Core::IO::StreamReader& reader)
+    {
+        if (reader.HasFailed() || context.HasFailed())
+        {
+            context.SetFailed();
+            return nullptr;
+        }
+        return node.release();
+    }
 
 private:
     CustomProperties customProperties;

@@ -58,12 +58,7 @@ std::unique_ptr<Filter> MakeFilter(Document* document, const FilterColor& colour
 
 Bytes WriteStream(const Filter& filter, std::uint32_t version)
 {
-    Core::Types::Collections::ValBuffer<std::uint8_t> out;
-    Core::IO::MemoryStreamWriter writer(&out);
-    StreamingContext context(version);
-    filter.WriteStream(context, writer);
-    EXPECT_FALSE(context.HasFailed());
-    return ToBytes(out);
+    return LibraryTesting::StreamBytes(filter, version);
 }
 
 std::unique_ptr<Filter> ReadStream(const Bytes& bytes, std::uint32_t version, Document* document,

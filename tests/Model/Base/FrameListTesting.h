@@ -1,11 +1,11 @@
 #pragma once
 
-// Helpers of the frame list and wheel tests: filters, gobos and frames made in a document, and a frame list
-// written out as text ("name|F:106 G:Breakup O"), so that a comparison shows the whole list at once.
+// Helpers of the frame list and wheel tests: filters, gobos and frames made in a document, a frame list written out
+// as text ("name|F:106 G:Breakup O"), so that a comparison shows the whole list at once, and its stream record.
 
 #include "Core/IO/MemoryStreamReader.h"
-#include "Core/IO/MemoryStreamWriter.h"
 #include "Core/IO/StreamingContext.h"
+#include "LibraryTesting.h"
 #include "Model/Base/FrameList.h"
 #include "testfiles/Bytes.h"
 
@@ -79,11 +79,12 @@ inline std::string Describe(const FrameList& list)
 
 inline TestFiles::Bytes WriteStream(const FrameList& list, std::uint32_t version = 2020000021)
 {
-    Core::Types::Collections::ValBuffer<std::uint8_t> out;
-    Core::IO::MemoryStreamWriter writer(&out);
-    Core::IO::StreamingContext context(version);
-    list.WriteStream(context, writer);
-    return context.HasFailed() ? TestFiles::Bytes() : TestFiles::Bytes(out.Data(), out.Data() + out.Count());
+    return LibraryTesting::StreamBytes(list, version);
+}
+
+inline Core::Types::Uuid Id(const char* text)
+{
+    return Core::Types::Uuid::FromString(Core::Types::String::FromUtf8(text));
 }
 
 // The list read from the bytes; null when the read failed, which the context then says too.

@@ -32,11 +32,6 @@ const char* const ListIdentifier = "11223344-5566-4778-899A-ABBCCDDEEFF0";
 const char* const SourceIdentifier = "0FEDCBA9-8765-4432-A10F-EDCBA9876543";
 const char* const GoboIdentifier = "3C3C3C3C-4D4D-4E4E-8F8F-505050505050";
 
-Uuid Id(const char* text)
-{
-    return Uuid::FromString(String::FromUtf8(text));
-}
-
 // A list in the project: a filter, an open frame, a gobo, a frame holding both and another filter.
 FrameList* MixedList(Project& project)
 {
@@ -74,6 +69,17 @@ TestFiles::FrameListRecord MixedRecord()
     gobo.type = 1;
     record.frames = {{red, std::nullopt, std::nullopt}, {}, {std::nullopt, gobo, std::nullopt}};
     return record;
+}
+
+// MixedRecord changed by edit, in the tree form, read back in the context.
+std::unique_ptr<FrameList> ReadTreeOf(const std::function<void(TestFiles::FrameListRecord&)>& edit, Document* document,
+                                      StreamingContext& context)
+{
+    TestFiles::FrameListRecord record = MixedRecord();
+    edit(record);
+    ProjectTesting::Tree tree = ProjectTesting::ParseTree(TestFiles::FrameListTree(record));
+    EXPECT_TRUE(tree);
+    return std::unique_ptr<FrameList>(tree ? FrameList::ReadTree(context, tree.get(), document, false) : nullptr);
 }
 
 // Records the walk of a list: "L" for the list, "F<i>" and "G<i>" for the frames' filters and gobos.
@@ -401,12 +407,8 @@ TEST(FrameListTreeTest, TheTestFileWritersListReads)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        TestFiles::FrameListRecord record = MixedRecord();
-        c.edit(record);
-        ProjectTesting::Tree tree = ProjectTesting::ParseTree(TestFiles::FrameListTree(record));
-        ASSERT_TRUE(tree);
         StreamingContext context;
-        std::unique_ptr<FrameList> list(FrameList::ReadTree(context, tree.get(), project.get(), false));
+        std::unique_ptr<FrameList> list = ReadTreeOf(c.edit, project.get(), context);
         ASSERT_TRUE(list);
         EXPECT_FALSE(context.HasFailed());
         c.check(*list);
@@ -453,19 +455,14 @@ TEST(FrameListTreeTest, BadElementsFailOrAreLeftAlone)
     };
     for (const Case& c : cases)
     {
-        TestFiles::FrameListRecord record = MixedRecord();
-        c.damage(record);
-        ProjectTesting::Tree tree = ProjectTesting::ParseTree(TestFiles::FrameListTree(record));
-        ASSERT_TRUE(tree) << c.what;
         StreamingContext context;
-        EXPECT_EQ(FrameList::ReadTree(context, tree.get(), project.get(), false), nullptr) << c.what;
+        EXPECT_FALSE(ReadTreeOf(c.damage, project.get(), context)) << c.what;
         EXPECT_TRUE(context.HasFailed()) << c.what;
     }
     // A context that failed before gives no list.
-    ProjectTesting::Tree good = ProjectTesting::ParseTree(TestFiles::FrameListTree(MixedRecord()));
     StreamingContext failed;
     failed.SetFailed();
-    EXPECT_EQ(FrameList::ReadTree(failed, good.get(), project.get(), false), nullptr);
+    EXPECT_FALSE(ReadTreeOf([](TestFiles::FrameListRecord&) {}, project.get(), failed));
 }
 
 TEST(FrameListStreamTest, ProgramAndTestFileWriterAgreeByteForByte)

@@ -58,12 +58,7 @@ TestFiles::GoboRecord FullRecord(bool withImage)
 
 Bytes WriteStream(const Gobo& gobo)
 {
-    Core::Types::Collections::ValBuffer<std::uint8_t> out;
-    Core::IO::MemoryStreamWriter writer(&out);
-    StreamingContext context(2020000021);
-    gobo.WriteStream(context, writer);
-    EXPECT_FALSE(context.HasFailed());
-    return ToBytes(out);
+    return LibraryTesting::StreamBytes(gobo);
 }
 
 std::unique_ptr<Gobo> ReadStream(const Bytes& bytes, Document* document, StreamingContext& context)

@@ -1,11 +1,15 @@
 #pragma once
 
-// Helpers of the colour filter and gobo tests: a catalogue head with every field set, the keys every catalogue
-// element begins with, and the child names of an element.
+// Helpers of the colour filter, gobo, frame list and wheel tests: a catalogue head with every field set, the keys
+// every catalogue element begins with, the child names of an element and the stream record of an item.
 
 #include "Core/IO/BlockTree.h"
+#include "Core/IO/MemoryStreamWriter.h"
+#include "Core/IO/StreamingContext.h"
 #include "Core/Types/Collections/ValBuffer.h"
 #include "testfiles/LibraryRecords.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -59,6 +63,18 @@ inline std::vector<std::string> ChildNames(const Core::IO::BlockTree* node)
 inline TestFiles::Bytes ToBytes(const Core::Types::Collections::ValBuffer<std::uint8_t>& buffer)
 {
     return TestFiles::Bytes(buffer.Data(), buffer.Data() + buffer.Count());
+}
+
+// The stream record an item writes (item.WriteStream (context, writer)) in a file of that version; the write must
+// not fail the context.
+template <typename T> TestFiles::Bytes StreamBytes(const T& item, std::uint32_t version = 2020000021)
+{
+    Core::Types::Collections::ValBuffer<std::uint8_t> out;
+    Core::IO::MemoryStreamWriter writer(&out);
+    Core::IO::StreamingContext context(version);
+    item.WriteStream(context, writer);
+    EXPECT_FALSE(context.HasFailed());
+    return ToBytes(out);
 }
 
 } // namespace LibraryTesting

@@ -93,16 +93,6 @@ std::unique_ptr<LightingFixtureWheel> ReadStream(const Bytes& bytes, Document* d
     return wheel;
 }
 
-Bytes WriteStream(const LightingFixtureWheel& wheel)
-{
-    Core::Types::Collections::ValBuffer<std::uint8_t> out;
-    Core::IO::MemoryStreamWriter writer(&out);
-    StreamingContext context(2020000021);
-    wheel.WriteStream(context, writer);
-    EXPECT_FALSE(context.HasFailed());
-    return LibraryTesting::ToBytes(out);
-}
-
 // A wheel whose frames are gobos of the given types (-1: an open frame, -2: a filter).
 std::unique_ptr<LightingFixtureWheel> GoboWheel(Document* document, const std::vector<int>& kinds)
 {
@@ -153,7 +143,7 @@ TEST(LightingFixtureWheelTest, TheFirstFrameListChildIsTheWheelsList)
     ExpectValues(*wheel, {2, 0.5f, 90.0f, 0.25f, 12.0f});
     const FrameList* list = wheel->WheelFrameList.Get();
     ASSERT_TRUE(list);
-    EXPECT_TRUE(list->GetIdentifier() == Uuid::FromString(String::FromUtf8(FirstList)));
+    EXPECT_TRUE(list->GetIdentifier() == Id(FirstList));
     EXPECT_EQ(list->Frames.GetCount(), 3u);
     EXPECT_FALSE(list->IsSlotFrames());
     EXPECT_EQ(list->OriginalFrameCount, 3u) << "the tree's count of the frames read";
@@ -214,9 +204,10 @@ TEST(LightingFixtureWheelTest, StreamRecordsOfTheTestFileWriterAndTheProgramAgre
             EXPECT_EQ(wheel->WheelFrameList.Get()->OriginalFrameCount, 0u) << "the stream keeps its 0";
             EXPECT_TRUE(wheel->HasOnlyType1Gobos());
         }
-        EXPECT_EQ(WriteStream(*wheel), written);
+        EXPECT_EQ(LibraryTesting::StreamBytes(*wheel), written);
         StreamingContext again(2020000021);
-        std::unique_ptr<LightingFixtureWheel> back = ReadStream(WriteStream(*wheel), project.get(), again);
+        std::unique_ptr<LightingFixtureWheel> back =
+            ReadStream(LibraryTesting::StreamBytes(*wheel), project.get(), again);
         ASSERT_TRUE(back);
         ExpectValues(*back, {2, 0.5f, 90.0f, 0.25f, 12.0f});
         EXPECT_EQ(back->WheelFrameList.Get() != nullptr, c.hasList);
@@ -311,7 +302,7 @@ TEST(LightingFixtureWheelTest, CloneCopiesValuesAndTheListWithoutUndoSteps)
     StreamingContext context;
     std::unique_ptr<LightingFixtureWheel> wheel = ReadTree(TestFiles::WheelTree(FullRecord()), source.get(), context);
     ASSERT_TRUE(wheel);
-    wheel->WheelFrameList.Get()->OriginalIdentifier = Uuid::FromString(String::FromUtf8(SecondList));
+    wheel->WheelFrameList.Get()->OriginalIdentifier = Id(SecondList);
 
     std::unique_ptr<LightingFixtureWheel> copy(wheel->Clone(target.get()));
     EXPECT_EQ(copy->GetDocument(), target.get());
@@ -321,7 +312,7 @@ TEST(LightingFixtureWheelTest, CloneCopiesValuesAndTheListWithoutUndoSteps)
     EXPECT_NE(list, wheel->WheelFrameList.Get());
     EXPECT_EQ(list->GetDocument(), target.get());
     EXPECT_TRUE(list->GetIdentifier() == wheel->WheelFrameList.Get()->GetIdentifier());
-    EXPECT_TRUE(list->OriginalIdentifier == Uuid::FromString(String::FromUtf8(SecondList)));
+    EXPECT_TRUE(list->OriginalIdentifier == Id(SecondList));
     EXPECT_EQ(Describe(*list), "Gobo wheel|G:Effect G:Effect G:Effect");
     EXPECT_EQ(target->GetUndo().GetUndoStepCount(), 0u);
     EXPECT_EQ(target->GetUndo().GetUndoGroupCount(), 0u);

@@ -1,7 +1,7 @@
 #include "Model/Base/Project.h"
 
 #include "FrameListTesting.h"
-#include "Support/TemporaryFolder.h"
+#include "ProjectTesting.h"
 #include "testfiles/ProjectFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +19,15 @@ using namespace Model::Base;
 using Core::Types::String;
 using Core::Types::Uuid;
 using FrameListTesting::Describe;
+using FrameListTesting::Id;
+using ProjectTesting::ReadProjectBytes;
+using ProjectTesting::ReadResult;
 using TestFiles::Bytes;
 using TestFiles::ProjectFileRecord;
 
 const char* const WheelList = "5A5B5C5D-6E6F-4071-8293-A4B5C6D7E8F9";
 const char* const OtherList = "0A0B0C0D-1E1F-4021-8223-242526272829";
 const char* const Breakup = "3C3C3C3C-4D4D-4E4E-8F8F-505050505050";
-
-Uuid Id(const char* text)
-{
-    return Uuid::FromString(String::FromUtf8(text));
-}
 
 TestFiles::FrameListRecord WheelRecord(const char* identifier, const char* name)
 {
@@ -69,23 +67,6 @@ ProjectFileRecord FrameListRecord(std::uint32_t version, bool tree)
     return record;
 }
 
-struct ReadResult
-{
-    std::unique_ptr<Project> project;
-    std::int32_t error = 0;
-};
-
-ReadResult ReadBytes(const Bytes& bytes)
-{
-    TestSupport::TemporaryFolder folder;
-    const std::string path = folder / "show.k4p";
-    EXPECT_TRUE(TestFiles::WriteFile(path, bytes));
-    ProjectDeserializationContext context;
-    ReadResult result;
-    result.project = Project::ReadFile(context, String::FromUtf8(path), &result.error);
-    return result;
-}
-
 // The library walk of a project as text: "L:<name>" per frame list, "F<i>"/"G<i>" for filters and gobos.
 class LibraryWalk : public ProjectVisitor
 {
@@ -110,7 +91,7 @@ TEST(ProjectFrameListTest, FrameListsLoadFromEachForm)
                           Case{2020000021, false}})
     {
         SCOPED_TRACE(c.version);
-        ReadResult result = ReadBytes(TestFiles::ProjectFile(FrameListRecord(c.version, c.tree)));
+        ReadResult result = ReadProjectBytes(TestFiles::ProjectFile(FrameListRecord(c.version, c.tree)));
         ASSERT_TRUE(result.project) << result.error;
         Project& project = *result.project;
         ASSERT_EQ(project.FrameLists.GetCount(), 3u);
@@ -140,7 +121,7 @@ TEST(ProjectFrameListTest, FrameListsLoadFromEachForm)
 TEST(ProjectFrameListTest, TreesBeforeFrameListsSkipTheirElements)
 {
     ReadResult result =
-        ReadBytes(TestFiles::ProjectFile(FrameListRecord(Project::FirstFrameListTreeVersion - 1, true)));
+        ReadProjectBytes(TestFiles::ProjectFile(FrameListRecord(Project::FirstFrameListTreeVersion - 1, true)));
     ASSERT_TRUE(result.project) << result.error;
     EXPECT_EQ(result.project->FrameLists.GetCount(), 0u);
     EXPECT_EQ(result.project->Gobos.GetCount(), 1u);
@@ -178,7 +159,7 @@ TEST(ProjectFrameListTest, BadFrameListsFailTheWholeRead)
     {
         ProjectFileRecord record = FrameListRecord(c.version, c.tree);
         c.damage(record);
-        ReadResult result = ReadBytes(TestFiles::ProjectFile(record));
+        ReadResult result = ReadProjectBytes(TestFiles::ProjectFile(record));
         EXPECT_FALSE(result.project) << c.what;
         EXPECT_EQ(result.error, Project::ReadFailed) << c.what;
     }
@@ -186,7 +167,7 @@ TEST(ProjectFrameListTest, BadFrameListsFailTheWholeRead)
 
 TEST(ProjectFrameListTest, AcceptWalksTheFrameListsBeforeTheGobos)
 {
-    ReadResult result = ReadBytes(TestFiles::ProjectFile(FrameListRecord(2020000021, false)));
+    ReadResult result = ReadProjectBytes(TestFiles::ProjectFile(FrameListRecord(2020000021, false)));
     ASSERT_TRUE(result.project) << result.error;
     Project& project = *result.project;
 
@@ -215,7 +196,8 @@ TEST(ProjectFrameListTest, ALoadedProjectKeepsItsCopiesInStep)
 {
     for (bool tree : {true, false})
     {
-        ReadResult result = ReadBytes(TestFiles::ProjectFile(FrameListRecord(tree ? 1090000 : 2020000021, tree)));
+        ReadResult result =
+            ReadProjectBytes(TestFiles::ProjectFile(FrameListRecord(tree ? 1090000 : 2020000021, tree)));
         ASSERT_TRUE(result.project) << result.error;
         Project& project = *result.project;
         project.FrameLists[1]->Frames.RemoveAt(1);

@@ -1,6 +1,6 @@
 #include "Model/Base/Project.h"
 
-#include "Support/TemporaryFolder.h"
+#include "ProjectTesting.h"
 #include "testfiles/ProjectFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,8 @@ namespace
 using namespace Model::Base;
 using Core::Types::String;
 using Core::Types::Uuid;
+using ProjectTesting::ReadProjectBytes;
+using ProjectTesting::ReadResult;
 using TestFiles::Bytes;
 using TestFiles::ProjectFileRecord;
 
@@ -81,23 +83,6 @@ ProjectFileRecord LibraryRecord(std::uint32_t version, bool tree)
     return record;
 }
 
-struct ReadResult
-{
-    std::unique_ptr<Project> project;
-    std::int32_t error = 0;
-};
-
-ReadResult ReadBytes(const Bytes& bytes)
-{
-    TestSupport::TemporaryFolder folder;
-    const std::string path = folder / "show.k4p";
-    EXPECT_TRUE(TestFiles::WriteFile(path, bytes));
-    ProjectDeserializationContext context;
-    ReadResult result;
-    result.project = Project::ReadFile(context, String::FromUtf8(path), &result.error);
-    return result;
-}
-
 // Records the library nodes a walk reaches, with their indexes.
 class LibraryVisitor : public ProjectVisitor
 {
@@ -123,7 +108,7 @@ TEST(ProjectLibraryTest, FiltersAndGobosLoadFromEachForm)
     for (const Case& c : {Case{1090000, true}, Case{229999999, false}, Case{2020000021, false}})
     {
         SCOPED_TRACE(c.version);
-        ReadResult result = ReadBytes(TestFiles::ProjectFile(LibraryRecord(c.version, c.tree)));
+        ReadResult result = ReadProjectBytes(TestFiles::ProjectFile(LibraryRecord(c.version, c.tree)));
         ASSERT_TRUE(result.project) << result.error;
         Project& project = *result.project;
 
@@ -194,7 +179,7 @@ TEST(ProjectLibraryTest, BadFiltersAndGobosFailTheWholeRead)
     {
         ProjectFileRecord record = LibraryRecord(c.version, c.tree);
         c.damage(record);
-        ReadResult result = ReadBytes(TestFiles::ProjectFile(record));
+        ReadResult result = ReadProjectBytes(TestFiles::ProjectFile(record));
         EXPECT_FALSE(result.project) << c.what;
         EXPECT_EQ(result.error, Project::ReadFailed) << c.what;
     }
@@ -206,13 +191,13 @@ TEST(ProjectLibraryTest, BadFiltersAndGobosFailTheWholeRead)
         Bytes bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
         const std::uint32_t size = static_cast<std::uint32_t>(cut);
         std::memcpy(bytes.data(), &size, 4);
-        EXPECT_FALSE(ReadBytes(bytes).project) << cut;
+        EXPECT_FALSE(ReadProjectBytes(bytes).project) << cut;
     }
 }
 
 TEST(ProjectLibraryTest, AcceptVisitsTheGobosButNotTheProjectsFilters)
 {
-    ReadResult result = ReadBytes(TestFiles::ProjectFile(LibraryRecord(2020000021, false)));
+    ReadResult result = ReadProjectBytes(TestFiles::ProjectFile(LibraryRecord(2020000021, false)));
     ASSERT_TRUE(result.project) << result.error;
     Project& project = *result.project;
 
@@ -268,7 +253,7 @@ TEST(ProjectLibraryTest, RemovedGobosKeptForUndoGoBeforeTheImageStore)
     // its image store still stands (AddressSanitizer reports the use after free otherwise).
     for (bool undone : {false, true})
     {
-        ReadResult result = ReadBytes(TestFiles::ProjectFile(LibraryRecord(2020000021, false)));
+        ReadResult result = ReadProjectBytes(TestFiles::ProjectFile(LibraryRecord(2020000021, false)));
         ASSERT_TRUE(result.project) << result.error;
         Project& project = *result.project;
         project.Gobos.RemoveAt(0);

@@ -1,19 +1,27 @@
 #pragma once
 
 // Fixtures for the project-node tests: a live document with a universe list, a node that is patched to a
-// universe and records what it hears, and block trees parsed from the test-file writer's bytes.
+// universe and records what it hears, block trees parsed from the test-file writer's bytes, and projects read
+// from its files.
 
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/StreamingContext.h"
+#include "Core/Types/String.h"
 #include "Model/Base/Document.h"
 #include "Model/Base/DocumentNodeList.h"
+#include "Model/Base/Project.h"
 #include "Model/Base/Universe.h"
 #include "Model/Base/UniversePatchProperty.h"
+#include "Support/TemporaryFolder.h"
 #include "testfiles/BlockTreeWriter.h"
+#include "testfiles/Bytes.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace ProjectTesting
@@ -33,6 +41,24 @@ inline Tree ParseTree(const TestFiles::TreeNode& node)
     const TestFiles::Bytes bytes = node.Serialise();
     Core::IO::MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     return Tree(Core::IO::BlockTree::Read(nullptr, 1, reader));
+}
+
+struct ReadResult
+{
+    std::unique_ptr<Project> project;
+    std::int32_t error = 0;
+};
+
+// The bytes written to a file of that name in a new folder and read back as a project, with the reader's code.
+inline ReadResult ReadProjectBytes(const TestFiles::Bytes& bytes, const std::string& name = "show.k4p")
+{
+    TestSupport::TemporaryFolder folder;
+    const std::string path = folder / name;
+    EXPECT_TRUE(TestFiles::WriteFile(path, bytes));
+    ProjectDeserializationContext context;
+    ReadResult result;
+    result.project = Project::ReadFile(context, Core::Types::String::FromUtf8(path), &result.error);
+    return result;
 }
 
 // A document standing as a live root with a list of universes and a list of patched nodes.
