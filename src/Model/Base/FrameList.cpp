@@ -291,15 +291,16 @@ FrameList* FrameList::ReadTree(StreamingContext& context, const BlockTree* eleme
         if (context.HasFailed())
             break;
         const bool open = child->GetName() == u"OpenFrame";
-        Filter* filter = open ? nullptr : Filter::ReadTree(context, child, document);
-        Gobo* gobo = open || filter || context.HasFailed() ? nullptr : Gobo::ReadTree(context, child, document);
+        std::unique_ptr<Filter> filter(open ? nullptr : Filter::ReadTree(context, child, document));
+        std::unique_ptr<Gobo> gobo(open || filter || context.HasFailed() ? nullptr
+                                                                         : Gobo::ReadTree(context, child, document));
         if (!open && !filter && !gobo)
             continue; // another key of the list, or an element that failed the context
         auto frame = std::make_unique<Frame>(document);
         if (filter)
-            frame->FrameFilter.Set(filter, false);
+            frame->FrameFilter.Set(filter.release(), false);
         else if (gobo)
-            frame->FrameGobo.Set(gobo, false);
+            frame->FrameGobo.Set(gobo.release(), false);
         list->Frames.AddWithoutUndo(frame.release());
     }
     if (list->OriginalFrameCount == 0)

@@ -89,6 +89,8 @@ TEST(ProjectFileBounds, ACountForgedInACompressedBodyEndsWithinTheMemoryBudget)
     const Bytes matrix = ByteWriter().Raw(std::vector<float>(16, 1.0f).data(), 64).Data();
     const Bytes setHead = ByteWriter().Guid(Nil).CountedString(std::string()).I32(0).Data();
     const Bytes snapshotHead = ByteWriter().CountedString(std::string("Cue")).U8(0).Data();
+    const Bytes listHead =
+        ByteWriter().Guid(Nil).Guid(Nil).U32(0).CountedString(std::string()).CountedString(std::string()).Data();
     ByteWriter customised;
     customised.Guid(Nil).U16(0xFFFF);
     for (int i = 0; i < 0xFFFF; ++i)
@@ -119,6 +121,8 @@ TEST(ProjectFileBounds, ACountForgedInACompressedBodyEndsWithinTheMemoryBudget)
         {"group members", BodyList::Objects, ByteWriter().U32(1).I32(1).U32(Forged).Data(), TestFiles::GroupStream({})},
         {"filters", BodyList::Filters, U32(Forged), TestFiles::FilterStream({}, 2020000021)},
         {"gobos", BodyList::Gobos, U32(Forged), TestFiles::GoboStream({})},
+        {"frame lists", BodyList::FrameLists, U32(Forged), TestFiles::FrameListStream({}, 2020000021)},
+        {"frames", BodyList::FrameLists, Join({U32(1), listHead, U32(Forged)}), Bytes{2}},
         {"snapshots", BodyList::Snapshots, U32(Forged), TestFiles::SnapshotStream({})},
         {"snapshot frames", BodyList::Snapshots, Join({U32(1), snapshotHead, U32(Forged)}),
          ByteWriter().U32(0).U32(0).U32(0).U32(0).Data()},
@@ -187,6 +191,8 @@ std::uint64_t Summary(const Project& project)
     add(project.PlotStyles.GetCount());
     add(project.Filters.GetCount());
     add(project.Gobos.GetCount());
+    for (const FrameList* list : project.FrameLists)
+        add(list->Frames.GetCount() + 3 * list->HasGobo());
     for (const Snapshot* snapshot : project.Snapshots)
     {
         add(snapshot->GetFrames().Count());
@@ -223,6 +229,11 @@ ProjectFileRecord RichRecord(std::uint32_t version, bool tree)
     record.plotStyles = {TestFiles::PlotStyleRecord{}};
     record.filters = {TestFiles::FilterRecord{}};
     record.gobos = {TestFiles::GoboRecord{}};
+    TestFiles::FrameListRecord wheel;
+    wheel.frames = {{TestFiles::FilterRecord{}, std::nullopt, std::nullopt},
+                    {std::nullopt, TestFiles::GoboRecord{}, std::nullopt},
+                    {}};
+    record.frameLists = {wheel};
     TestFiles::SnapshotRecord snapshot;
     snapshot.name = "Cue 1";
     TestFiles::SnapshotFrameRecord frame;
