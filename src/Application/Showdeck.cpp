@@ -13,9 +13,11 @@
 #include "Core/Types/Expression.h"
 #include "Core/Windows/Direct3D11/Adapter.h"
 #include "Core/Windows/MessageLoop.h"
+#include "Interoperability/WaveFront/ResourceImporter.h"
 #include "Library/Archive.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/ProjectDeserializationContext.h"
+#include "Model/Base/Resources.h"
 #include "Model/RealTime/Manager.h"
 #include "Model/RealTime/VideoMediaServer.h"
 #include "Platform/System/Locale.h"
@@ -188,6 +190,14 @@ bool Showdeck::Initialize(const String& applicationFolder)
         return Fail(*showdeck, u"StartupExternalConnectivityErrorMessage");
     Note(InitializeSource, String(u"Communication manager created"));
 
+    // 9. The built-in resources, from the embedded files through the Wavefront importers.
+    Interoperability::WaveFront::ResourceImporter importer;
+    if (!Faulty(StartupStep::Resources))
+        showdeck->resources = Model::Base::Resources::Create(importer);
+    if (showdeck->resources == nullptr)
+        return Fail(*showdeck, u"StartupLoadResourcesErrorMessage");
+    Note(InitializeSource, String(u"Built-in resources loaded"));
+
     // 10. The real-time manager with the in-process media server "Video Players" (which joins the communication
     // manager's list, telling its handlers), then its threads: particle systems, mechanics, video. A thread that
     // does not start ends the start; the manager goes with the threads that did.
@@ -228,6 +238,13 @@ void Showdeck::Finalize()
             delete showdeck->realTimeManager;
             showdeck->realTimeManager = nullptr;
             Note(FinalizeSource, String(u"Real-time manager deleted"));
+        }
+        // 3. The built-in resources; a user may still hold members of them.
+        if (showdeck->resources != nullptr)
+        {
+            delete showdeck->resources;
+            showdeck->resources = nullptr;
+            Note(FinalizeSource, String(u"Built-in resources deleted"));
         }
         // 4. The communication manager, which stops its threads and those of its providers.
         if (showdeck->communicationManager != nullptr)

@@ -24,6 +24,10 @@ namespace Model::RealTime
 {
 class Manager;
 }
+namespace Model::Base
+{
+class Resources;
+}
 
 namespace Application
 {
@@ -31,8 +35,7 @@ namespace Application
 class Configuration;
 class Translator;
 
-// The steps of the start-up in their order. Step 9 of the original (built-in resources) is not part of this program
-// yet.
+// The steps of the start-up in their order.
 enum class StartupStep : int
 {
     WorkerPool = 1,
@@ -43,6 +46,7 @@ enum class StartupStep : int
     Networking = 6,
     VideoFramework = 7,
     CommunicationManager = 8,
+    Resources = 9,
     RealTime = 10,
     Graphics = 12, // started by the main window, after the start-up
 };
@@ -79,8 +83,8 @@ public:
 
     // Starts the services in order: the worker pool, the application object (the display backend, the embedded
     // files, the application folder: empty unless the command line gave one), the translator, the locale's units,
-    // the configuration with the saved settings, networking, the video framework, the communication manager and the
-    // real-time manager with the media server "Video Players" and its three threads.
+    // the configuration with the saved settings, networking, the video framework, the communication manager, the
+    // built-in resources, and the real-time manager with the media server "Video Players" and its three threads.
     // Each step is logged at level 0. False at the first failure, after its box.
     static bool Initialize(const Core::Types::String& applicationFolder);
     // Tears down what stands, in the reverse order, and stops the worker pool last; safe without an application
@@ -120,6 +124,8 @@ public:
 
     Translator* GetTranslator() const { return translator; }
     Configuration* GetConfiguration() const { return configuration; }
+    // The test cards, plot symbols, actor parts and spheres that the program carries.
+    Model::Base::Resources* GetResources() const { return resources; }
 
 private:
     Showdeck();
@@ -131,6 +137,7 @@ private:
     Communication::Base::Manager* communicationManager = nullptr;
     Model::RealTime::Manager* realTimeManager = nullptr;
     Library::Archive* libraryArchive = nullptr; // nothing in this program makes one
+    Model::Base::Resources* resources = nullptr;
     // The graphics device, in the place the renderer takes once it stands.
     Core::Windows::Direct3D11::Adapter* adapter = nullptr;
     bool displayStarted = false;

@@ -338,14 +338,15 @@ TEST_F(Program, StartsAndShutsDownInOrder)
     EXPECT_EQ(steps[0].rfind("Started ", 0), 0u) << steps[0];
     EXPECT_NE(steps[0].find(" worker threads"), std::string::npos) << steps[0];
     std::vector<std::string> rest(steps.begin() + 1, steps.end());
-    ASSERT_GE(rest.size(), 10u);
-    EXPECT_EQ(rest[9].rfind("Running on ", 0), 0u) << rest[9];
-    rest[9] = "Running on";
+    ASSERT_GE(rest.size(), 11u);
+    EXPECT_EQ(rest[10].rfind("Running on ", 0), 0u) << rest[10];
+    rest[10] = "Running on";
     EXPECT_EQ(rest, (std::vector<std::string>{"Application object created", "Translator created", "Locale read",
                                               "Configuration created", "Networking started", "Video framework started",
-                                              "Communication manager created", "Real-time manager started",
-                                              "Start-up complete", "Running on", "Graphics released",
-                                              "Real-time manager deleted", "Communication manager deleted",
+                                              "Communication manager created", "Built-in resources loaded",
+                                              "Real-time manager started", "Start-up complete", "Running on",
+                                              "Graphics released", "Real-time manager deleted",
+                                              "Built-in resources deleted", "Communication manager deleted",
                                               "Video framework shut down", "Networking stopped",
                                               "Configuration deleted",
                                               "Translator deleted", "Application object deleted",
@@ -384,8 +385,9 @@ TEST_F(Program, AFailingStepShowsItsBoxAndExitsWithAFailure)
          "Networking started"},
         {StartupStep::CommunicationManager, "Startup error | Failed to initialize external connectivity.",
          "Video framework started"},
+        {StartupStep::Resources, "Startup error | Failed to load resources.", "Communication manager created"},
         {StartupStep::RealTime, "Startup error | Failed to initialize realtime processing.",
-         "Communication manager created"},
+         "Built-in resources loaded"},
         {StartupStep::Graphics,
          "Startup error | Showdeck is unable to start due to limitations in your video card and/or its drivers.",
          "Start-up complete"},
