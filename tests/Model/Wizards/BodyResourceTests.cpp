@@ -2,15 +2,14 @@
 // other file gives null without a word in the log.
 
 #include "Support/EmbeddedTable.h"
+#include "Support/LogRecorder.h"
 
-#include "Core/Log.h"
 #include "Model/Wizards/BodyResource.h"
 #include "testfiles/BlockTreeWriter.h"
 #include "testfiles/BodyModelRecords.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -66,27 +65,6 @@ Bytes Joined(Bytes first, const Bytes& second)
     first.insert(first.end(), second.begin(), second.end());
     return first;
 }
-
-// Counts the lines written while it is installed.
-class LineCounter : public Core::LogSink
-{
-public:
-    LineCounter() : wasEnabled(Core::IsLogEnabled())
-    {
-        Core::SetLogSink(this);
-        Core::SetLogEnabled(true);
-    }
-    ~LineCounter() override
-    {
-        Core::SetLogEnabled(wasEnabled);
-        Core::SetLogSink(nullptr);
-    }
-    void Write(std::uint32_t, String, String) override { ++lines; }
-    std::atomic<int> lines{0};
-
-private:
-    bool wasEnabled;
-};
 
 const char* const Name = "Models/Test.k4r";
 
@@ -149,14 +127,14 @@ TEST(BodyResource, AnyOtherFileGivesNullAndNoLogLine)
         {"a colour of the wrong size (the context fails)", ResourceFile("BodyResource", {.colorBytes = 3})},
         {"an empty file", Bytes()},
     };
-    LineCounter log;
+    TestSupport::LogRecorder log;
     for (const auto& c : cases)
         EXPECT_FALSE(LoadFile(c.file)) << c.what;
     // Cut anywhere, the file is no resource.
     const Bytes whole = ResourceFile();
     for (std::size_t size = 0; size < whole.size(); ++size)
         EXPECT_FALSE(LoadFile(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)))) << "cut to " << size;
-    EXPECT_EQ(log.lines, 0);
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST(BodyResource, FindsTheFileByItsExactName)
