@@ -2,13 +2,43 @@
 // or "error: N" with the reader's error code. Exits 0 only when the file was read.
 
 #include "Core/Types/String.h"
+#include "Model/Base/Object.h"
 #include "Model/Base/Project.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 namespace
 {
+
+// The groups and the objects of every kind in the venue, at every depth (the cameras of the views are not
+// counted).
+class ObjectCounter : public Model::Base::ProjectVisitor
+{
+public:
+    ObjectCounter() : ProjectVisitor(FilterAll, ScopeObjects) {}
+    bool EnterSelectable(Model::Base::Selectable* selectable) override
+    {
+        if (selectable->GetSelectableKind() == Model::Base::Selectable::GroupKind)
+            ++groups;
+        else if (const auto* object = dynamic_cast<const Model::Base::Object*>(selectable))
+            ++byKind[static_cast<std::int32_t>(object->GetKind())];
+        return true;
+    }
+
+    std::uint32_t groups = 0;
+    std::map<std::int32_t, std::uint32_t> byKind;
+};
+
+// "Static" for "+ Static"; the number for a kind without a text.
+std::string KindName(std::int32_t kind)
+{
+    const char16_t* text = Model::Base::Object::GetKindText(static_cast<Model::Base::Object::Kind>(kind));
+    if (!text)
+        return "kind " + std::to_string(kind);
+    return Core::Types::String(text + 2).ToUtf8String();
+}
 
 const char* FormName(std::uint32_t version)
 {
@@ -62,5 +92,15 @@ int main(int argc, char** argv)
     std::printf("gobos: %zu\n", project->Gobos.GetCount());
     std::printf("plot styles: %zu\n", project->PlotStyles.GetCount());
     std::printf("frame lists: %zu\n", project->FrameLists.GetCount());
+    std::printf("mapping regions: %zu\n", project->MappingRegions.GetCount());
+    ObjectCounter counter;
+    project->Accept(counter, true);
+    std::uint32_t objects = 0;
+    for (const auto& [kind, count] : counter.byKind)
+        objects += count;
+    std::printf("groups: %u\n", static_cast<unsigned>(counter.groups));
+    std::printf("objects: %u\n", static_cast<unsigned>(objects));
+    for (const auto& [kind, count] : counter.byKind)
+        std::printf("objects %s: %u\n", KindName(kind).c_str(), static_cast<unsigned>(count));
     return 0;
 }

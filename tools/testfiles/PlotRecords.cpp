@@ -1,5 +1,7 @@
 #include "testfiles/PlotRecords.h"
 
+#include "testfiles/ObjectRecords.h"
+
 namespace TestFiles
 {
 
@@ -71,10 +73,7 @@ TreeNode PlotSymbolTree(const PlotSymbolRecord& r, const std::string& nodeName)
 Bytes PlotSymbolLibraryItem(const PlotSymbolRecord& record, std::uint32_t version,
                             std::optional<std::uint32_t> statedSize)
 {
-    const Bytes body = PlotSymbolStream(record);
-    ByteWriter out;
-    out.U32(statedSize.value_or(static_cast<std::uint32_t>(body.size() + 8))).U32(version).Raw(body);
-    return out.Data();
+    return LibraryItemFile(PlotSymbolStream(record), version, statedSize);
 }
 
 Bytes PlotStyleStream(const PlotStyleRecord& r, std::uint32_t v)

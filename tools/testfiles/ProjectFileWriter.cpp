@@ -94,6 +94,8 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
         root.Adopt(SceneTree(scene));
     for (const GroupRecord& group : record.groups)
         root.Adopt(GroupTree(group));
+    for (const TestObjectRecord& object : record.objects)
+        root.Adopt(TestObjectTree(object));
     if (!record.imageStore.empty())
         root.Adopt(ImageStoreTree(record.imageStore));
     for (const FilterRecord& filter : record.filters)
@@ -179,7 +181,13 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
             out.Raw(CameraPositionStream(position));
     }
     if (v >= 2020000014)
-        empty.Next(); // mapping regions
+    {
+        if (Forged(out, record, BodyList::MappingRegions))
+            return out.Data();
+        empty.Count(record.mappingRegions.size());
+        for (const MappingRegionRecord& region : record.mappingRegions)
+            out.Raw(MappingRegionStream(region));
+    }
     if (Forged(out, record, BodyList::Scenes))
         return out.Data();
     out.U32(static_cast<std::uint32_t>(record.scenes.size()));
@@ -193,9 +201,11 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     empty.Next();     // materials
     if (Forged(out, record, BodyList::Objects))
         return out.Data();
-    out.U32(static_cast<std::uint32_t>(record.groups.size()));
+    out.U32(static_cast<std::uint32_t>(record.groups.size() + record.objects.size()));
     for (const GroupRecord& group : record.groups)
         out.Raw(GroupStream(group));
+    for (const TestObjectRecord& object : record.objects)
+        out.Raw(TestObjectStream(object));
     if (v >= 2020000001)
         empty.Next(); // fixture groups
     if (Forged(out, record, BodyList::Filters))

@@ -5,6 +5,7 @@
 
 #include "testfiles/FrameListRecords.h"
 #include "testfiles/LibraryRecords.h"
+#include "testfiles/ObjectRecords.h"
 #include "testfiles/PlotRecords.h"
 #include "testfiles/ProjectRecords.h"
 #include "testfiles/SceneRecords.h"
@@ -40,6 +41,7 @@ enum class BodyList
     PlotStyles,
     SimulatorViews,
     CameraPositions,
+    MappingRegions,
     Scenes,
     Objects,
     Filters,
@@ -77,12 +79,14 @@ struct ProjectFileRecord
     std::vector<VideoPlayerRecord> videoPlayers; // tree form only: there is no stream record of a video player
     std::vector<SceneRecord> scenes;
     std::vector<LayerRecord> layers;
-    std::vector<GroupRecord> groups;       // the object list: groups only
+    std::vector<GroupRecord> groups;       // the object list: the groups first,
+    std::vector<TestObjectRecord> objects; // then the test objects
     std::vector<LayerSetRecord> layerSets; // the tree form writes them before the universes
     // The tree form writes the plot styles before the simulator views.
     std::vector<PlotStyleRecord> plotStyles;
     std::vector<SimulatorViewRecord> simulatorViews;
     std::vector<CameraPositionRecord> cameraPositions; // stream form from 220000004 only
+    std::vector<MappingRegionRecord> mappingRegions;   // stream form from 2020000014 only
     std::vector<FilterRecord> filters;
     std::vector<GoboRecord> gobos;
     // The tree writes them after the gobos.

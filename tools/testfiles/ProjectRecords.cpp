@@ -177,24 +177,6 @@ TreeNode LayerTree(const LayerRecord& record)
     return element;
 }
 
-Bytes GroupStream(const GroupRecord& record)
-{
-    ByteWriter out;
-    out.I32(1);
-    out.U32(static_cast<std::uint32_t>(record.members.size()));
-    for (const GroupRecord& member : record.members)
-        out.Raw(GroupStream(member));
-    return out.Data();
-}
-
-TreeNode GroupTree(const GroupRecord& record)
-{
-    TreeNode element("Selectable");
-    for (const GroupRecord& member : record.members)
-        element.Adopt(GroupTree(member));
-    return element;
-}
-
 Bytes PatchStream(std::uint16_t channel, const std::string& universeIdentifier)
 {
     ByteWriter out;

@@ -105,16 +105,6 @@ Bytes LayerStream(const LayerRecord& record, std::uint32_t version);
 // values.
 TreeNode LayerTree(const LayerRecord& record);
 
-// A group of the venue holding other groups (objects of any kind have no records here yet).
-struct GroupRecord
-{
-    std::vector<GroupRecord> members;
-};
-// Selectable record of kind 1: u32 member count, then the members.
-Bytes GroupStream(const GroupRecord& record);
-// Element "Selectable" with one "Selectable" element per member.
-TreeNode GroupTree(const GroupRecord& record);
-
 // A patch record: u16 channel index, then the universe identifier.
 Bytes PatchStream(std::uint16_t channel, const std::string& universeIdentifier);
 

@@ -1,5 +1,6 @@
 #include "testfiles/ViewRecords.h"
 
+#include "testfiles/ObjectRecords.h"
 #include "testfiles/ProjectRecords.h"
 
 #include <algorithm>
@@ -16,9 +17,23 @@ void WriteMatrix(ByteWriter& out, const Matrix& m)
         out.F32(value);
 }
 
-std::vector<float> Elements(const Matrix& m)
+// The object part of a camera.
+ObjectPartRecord ObjectPartOf(const CameraRecord& r)
 {
-    return std::vector<float>(m.begin(), m.end());
+    ObjectPartRecord part;
+    part.identifier = r.identifier;
+    part.transformation = r.transformation;
+    part.plotTop = r.plotTop;
+    part.plotFront = r.plotFront;
+    part.plotSection = r.plotSection;
+    part.layer = r.layer;
+    part.motionFixture = r.motionFixture;
+    part.includeInScenes = r.includeInScenes;
+    part.hidden = r.hidden;
+    part.affectsLight = r.affectsLight;
+    part.unit = r.unit;
+    part.note = r.note;
+    return part;
 }
 
 } // namespace
@@ -36,14 +51,7 @@ Bytes CameraStream(const CameraRecord& r, std::uint32_t v)
 {
     ByteWriter out;
     out.I32(0).I32(0);
-    WriteProjectItemHead(out, r.identifier, {});
-    WriteMatrix(out, r.transformation);
-    WriteMatrix(out, r.plotTop);
-    WriteMatrix(out, r.plotFront);
-    WriteMatrix(out, r.plotSection);
-    out.Guid(r.layer).Guid(r.motionFixture);
-    out.U8(r.includeInScenes).U8(r.hidden).U8(r.affectsLight);
-    out.CountedString(r.unit).CountedString(r.note);
+    WriteObjectPart(out, ObjectPartOf(r));
     out.F32(r.focalDistance).F32(r.verticalFieldOfView).I32(r.aspectRatio);
     if (v < 240000008)
         out.U8(0xA5); // reserved, ignored by readers
@@ -69,14 +77,7 @@ Bytes CameraStream(const CameraRecord& r, std::uint32_t v)
 TreeNode CameraTree(const CameraRecord& r)
 {
     TreeNode element("Camera");
-    AddProjectItemKeys(element, r.identifier, {});
-    element.Floats("Transformation", Elements(r.transformation));
-    element.Floats("PlotTopTransformation", Elements(r.plotTop));
-    element.Floats("PlotFrontTransformation", Elements(r.plotFront));
-    element.Floats("PlotSectionTransformation", Elements(r.plotSection));
-    element.Guid("Layer", r.layer).Guid("MotionFixture", r.motionFixture);
-    element.Int("IncludeInScenes", r.includeInScenes).Int("Hidden", r.hidden).Int("AffectsLight", r.affectsLight);
-    element.String("Unit", r.unit).String("Note", r.note);
+    AddObjectPartKeys(element, ObjectPartOf(r));
     element.Float("FocalDistance", r.focalDistance).Float("VerticalFieldOfView", r.verticalFieldOfView);
     element.Int("AspectRatio", r.aspectRatio);
     if (r.bloomEffect)

@@ -2,6 +2,7 @@
 
 #include "Core/Log.h"
 #include "Core/Types/Expression.h"
+#include "Model/Base/MotionSource.h"
 #include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectVisitor.h"
 
@@ -36,6 +37,34 @@ Matrix4f WithoutTranslation(const Matrix4f& m)
 bool IsPlotTarget(std::int32_t target)
 {
     return target == Object::TargetPlotTop || target == Object::TargetPlotFront || target == Object::TargetPlotSection;
+}
+
+// The next link of a motion chain: the motion fixture the object follows, when it is one.
+const Object* FollowedMotionFixture(const Object* object)
+{
+    const Object* fixture = object->MotionFixture.Get();
+    return fixture && dynamic_cast<const MotionSource*>(fixture) ? fixture : nullptr;
+}
+
+// Whether the chain that starts at the fixture never ends: it comes back to the fixture or to any link after it
+// (a fixture that follows itself included). Two walkers, one twice as fast: they meet exactly when the chain
+// loops, without any memory of the links passed.
+bool ChainLoops(const Object* fixture)
+{
+    const Object* slow = fixture;
+    const Object* fast = fixture;
+    for (;;)
+    {
+        fast = FollowedMotionFixture(fast);
+        if (!fast)
+            return false;
+        fast = FollowedMotionFixture(fast);
+        if (!fast)
+            return false;
+        slow = FollowedMotionFixture(slow);
+        if (slow == fast)
+            return true;
+    }
 }
 
 } // namespace
@@ -89,6 +118,8 @@ void Object::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireT
         if (AffectsLight.Get() && !Hidden.Get())
             Notify(LightObstructionChanged, recorded, undoRedo, fireTriggers);
     }
+    if (code == MotionFixtureId && IsAttached())
+        DeriveMotionTransformation(false);
     Selectable::Notify(code, recorded, undoRedo, fireTriggers);
     if (!IsAttached())
         return;
@@ -131,7 +162,15 @@ void Object::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool r
                                 bool fireTriggers)
 {
     Selectable::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
-    if (!IsAttached() || !source || source->GetTypeId() != Model::Base::Layer::TypeId)
+    if (!IsAttached() || !source)
+        return;
+    if (source->GetTypeId() == MotionSource::MotionFixtureTypeId)
+    {
+        if (code == MotionTransformationId || code == MotionSource::LiveTransformationChangedCode)
+            DeriveMotionTransformation(true);
+        return;
+    }
+    if (source->GetTypeId() != Model::Base::Layer::TypeId)
         return;
     if (code == Model::Base::Layer::ScreenColorId)
         Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
@@ -179,6 +218,7 @@ void Object::CopyObjectProperties(const Object& other)
         if (GetDocument() == other.GetDocument())
         {
             Layer.Set(other.Layer.Get(), false);
+            MotionFixture.Set(other.MotionFixture.Get(), false);
             MotionTransformation.Set(other.MotionTransformation.Get(), false);
             LiveMotionTransformation.Set(other.LiveMotionTransformation.Get(), false);
         }
@@ -339,14 +379,52 @@ void Object::SetMaterialMappingTransformation(const Matrix4f&, bool) {}
 
 void Object::ResetMaterialMappingTransformation(bool) {}
 
+Core::Types::Composite::Extent Object::GetExtent(std::int32_t, const Matrix4f&, std::int32_t, std::uint32_t,
+                                                 const Model::Plots::PlotStyle*, const TextMetrics*) const
+{
+    return Core::Types::Composite::Extent();
+}
+
+Core::Types::Composite::Extent Object::GetMaterialMappingExtent(std::int32_t, const Matrix4f&, std::int32_t,
+                                                                std::uint32_t, const Model::Plots::PlotStyle*,
+                                                                const TextMetrics*) const
+{
+    return Core::Types::Composite::Extent();
+}
+
+void Object::EmitEdges(EdgeSink&, const Matrix4f&) const {}
+
 bool Object::ResolveMotionFixtureReference()
 {
     if (pendingMotionFixtureIdentifier.IsNil())
         return true;
-    // Motion fixtures are no part of this model yet, so no node of the project can be the one the file named:
-    // the reference stays unresolved.
+    const Core::Types::Uuid identifier = pendingMotionFixtureIdentifier;
     pendingMotionFixtureIdentifier = Core::Types::Uuid::Nil();
-    return false;
+    const ProjectServices* project = ProjectServices::Of(this);
+    auto* fixture = dynamic_cast<Object*>(project ? project->FindSelectable(identifier) : nullptr);
+    if (!fixture || !dynamic_cast<MotionSource*>(fixture))
+        return false;
+    MotionFixture.Set(fixture, false);
+    return true;
+}
+
+const MotionSource* Object::GetMotionSource() const
+{
+    return dynamic_cast<const MotionSource*>(MotionFixture.Get());
+}
+
+void Object::DeriveMotionTransformation(bool keepOnLoop)
+{
+    Matrix4f motion = Matrix4f::Identity;
+    if (const Object* fixture = FollowedMotionFixture(this))
+    {
+        if (!ChainLoops(fixture))
+            motion = fixture->MotionTransformation.Get() *
+                     dynamic_cast<const MotionSource*>(fixture)->GetLiveTransformation();
+        else if (keepOnLoop)
+            return;
+    }
+    MotionTransformation.SetWithoutUndo(motion);
 }
 
 Matrix4f Object::GetPlotViewTransformation(std::int32_t view, std::int32_t mode, bool applyPlot) const

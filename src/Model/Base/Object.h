@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Core/IO/StreamReader.h"
+#include "Core/Types/Composite/Extent.h"
 #include "Core/Types/Composite/Matrix4f.h"
 #include "Core/Types/String.h"
 #include "Core/Types/Uuid.h"
+#include "Model/Base/BodyModel.h"
 #include "Model/Base/DocumentNodeReferenceProperty.h"
 #include "Model/Base/DocumentProperty.h"
 #include "Model/Base/Layer.h"
@@ -11,10 +14,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+namespace Model::Plots
+{
+class PlotStyle;
+}
 
 namespace Model::Base
 {
 
+class EdgeSink;
+class MotionSource;
+class TextMetrics;
 class Universe;
 
 // The base of every thing that stands somewhere in the venue: cameras, fixtures, measures and their handles,
@@ -24,7 +36,11 @@ class Universe;
 // and the operations that document operations, renderers, plots and windows call on any object.
 //
 // In the 3D scene an object stands at MotionTransformation x Transformation: first its placement, then the
-// motion; the renderer draws with LiveMotionTransformation, the copy of the motion taken for the frame.
+// motion; the renderer draws with LiveMotionTransformation, the copy of the motion taken for the frame. The
+// motion is derived from the chain of motion fixtures the object follows (MotionSource): the fixture F it
+// follows gives F.MotionTransformation x F's live transformation, so chains compose with the innermost motion
+// applied first; no fixture, or a chain that loops anywhere, gives the identity. It is stored without undo and
+// announced only when it changes, and derived again whenever the reference or the fixture's motion changes.
 //
 // Events, sent through Notify so subclasses see them: GeometryChanged when the placement, plot adjustments,
 // layer, visibility or attachment change (and when the layer's screen colour does); LightObstructionChanged
@@ -109,9 +125,12 @@ public:
     // The kind's debug text ("+ Camera", ...); null for a value outside the kinds.
     static const char16_t* GetKindText(Kind kind);
 
-    // Follow-up events: see the class comment. The follow-ups carry the caller's three flags.
+    // Follow-up events: see the class comment. The follow-ups carry the caller's three flags. A change of the
+    // motion-fixture reference derives the motion.
     void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
-    // Relays the layer's changes: its screen colour as GeometryChanged, its paper style as DrawingChanged.
+    // Relays the layer's changes: its screen colour as GeometryChanged, its paper style as DrawingChanged. A
+    // change of the followed motion fixture's motion or live transformation derives the motion again (a chain
+    // that loops leaves it as it is).
     void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
                             bool fireTriggers) override;
 
@@ -126,8 +145,9 @@ public:
     bool Accept(ProjectVisitor& visitor) override;
 
     // Copies the base's properties from the other object, all without undo (see the source for the order).
-    // Within one project the layer and the motion are copied; into another project the layer of this project
-    // with the other layer's identifier is taken, else this project's current drawing layer.
+    // Within one project the layer, the motion fixture and the motion are copied; into another project the layer
+    // of this project with the other layer's identifier is taken, else this project's current drawing layer, and
+    // the motion fixture stays behind.
     virtual void CopyObjectProperties(const Object& other);
     // Class-specific copy (replace operations use it); base: CopyObjectProperties.
     virtual void CopyProperties(const Object& other);
@@ -149,8 +169,27 @@ public:
     virtual void TransformMaterialMapping(const Core::Types::Composite::Matrix4f& matrix, bool record);
     virtual void SetMaterialMappingTransformation(const Core::Types::Composite::Matrix4f& matrix, bool record);
     virtual void ResetMaterialMappingTransformation(bool record);
-    // Binds the motion fixture whose identifier a file stored; true when there was none to bind.
+    // The object's bounding box in a view. mode 1: a plot view (view 0, 1 or 2) with its plot adjustment, mode 2:
+    // the 3D scene with the motion; the matrix is applied last. Labels are measured with the text metrics and
+    // sized by the plot style (null: the defaults). Base: the empty extent.
+    virtual Core::Types::Composite::Extent GetExtent(std::int32_t view, const Core::Types::Composite::Matrix4f& matrix,
+                                                     std::int32_t mode, std::uint32_t options,
+                                                     const Model::Plots::PlotStyle* plotStyle,
+                                                     const TextMetrics* textMetrics) const;
+    // The box that material mapping covers, asked as GetExtent; base: the empty extent.
+    virtual Core::Types::Composite::Extent
+    GetMaterialMappingExtent(std::int32_t view, const Core::Types::Composite::Matrix4f& matrix, std::int32_t mode,
+                             std::uint32_t options, const Model::Plots::PlotStyle* plotStyle,
+                             const TextMetrics* textMetrics) const;
+    // Feeds the object's line segments and triangles, under the matrix, to a line drawing; base: nothing.
+    virtual void EmitEdges(EdgeSink& sink, const Core::Types::Composite::Matrix4f& matrix) const;
+    // Binds the motion fixture whose identifier a file stored: the project's selectable of that identifier when it
+    // is a motion fixture. The identifier is cleared either way; false when it named no motion fixture.
     virtual bool ResolveMotionFixtureReference();
+
+    // The motion fixture the object follows: the MotionFixture reference when it names a motion source; null
+    // otherwise.
+    const MotionSource* GetMotionSource() const;
 
     // The object's placement in a plot view: with mode 1 and apply set, views 0, 1, 2 (top, front, section)
     // give Tr(o) x P x R (the view's adjustment P about the object's origin o, in world axes, after the object's
@@ -179,10 +218,57 @@ public:
                                bool* reset);
     static bool ReadStreamFields(Object& object, Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
                                  bool* reset);
-    // One object record after its selectable kind: the int32 object kind, then the record of that kind. Null
-    // with the context failed when the record cannot be read, and for a kind with no reader (a record's length
-    // is not stored, so it cannot be skipped).
+    // One object record after its selectable kind: the int32 object kind, then the record of that kind read by
+    // the kind's class reader (ObjectReaders). Null with the context failed when the record cannot be read, and
+    // for a kind with no reader (a record's length is not stored, so it cannot be skipped).
     static Object* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader, Document* document);
+
+    // The writers of the same fields, mirroring the readers: the project-item part, then the object part (keys in
+    // the tree form: "Transformation", the three plot transformations, "Layer" and "MotionFixture" as identifiers,
+    // nil for none, the three flags as 4-byte 0 or 1, "Unit" and "Note"). The motion fixture is the referenced
+    // one, else the identifier still waiting to be resolved. False (context failed) when writing failed.
+    static bool WriteTreeFields(const Object& object, Core::IO::StreamingContext& context,
+                                Core::IO::BlockTree* element);
+    static bool WriteStreamFields(const Object& object, Core::IO::StreamingContext& context,
+                                  Core::IO::StreamWriter& writer);
+    // The two int32 values that head an object's stream record: the selectable kind 0 and the object kind.
+    static void WriteStreamHeader(const Object& object, Core::IO::StreamWriter& writer);
+
+    // A "Polygon" element of an old static drawing: the edge bits ("E", 1 byte) and the three corners ("V", 36
+    // bytes; missing children leave zeros), with the flat face normal on every corner and texture coordinates
+    // (0, 0). Null for an element of another name, and when the context has failed (a block of another size
+    // fails it).
+    static std::unique_ptr<BodyModel::TexturedPolygon> ReadPolygonTree(Core::IO::StreamingContext& context,
+                                                                      const Core::IO::BlockTree* element);
+
+    // Helpers of the class readers and writers.
+    // The end of a class's stream reader: the object, or null with the context failed (the object deleted) when
+    // the reader or the context failed.
+    template <typename T>
+    static T* FinishStreamRead(std::unique_ptr<T> object, Core::IO::StreamingContext& context,
+                               Core::IO::StreamReader& reader)
+    {
+        if (reader.HasFailed() || context.HasFailed())
+        {
+            context.SetFailed();
+            return nullptr;
+        }
+        return object.release();
+    }
+    // The class element of a WriteTreeContent: a child of that name below the "Selectable" element holding the
+    // object fields and then what classFields (element) -> bool adds. False, with no element left and the context
+    // failed, when anything fails.
+    template <typename ClassFields>
+    bool WriteClassElement(Core::IO::StreamingContext& context, Core::IO::BlockTree* selectable,
+                           const Core::Types::String& name, ClassFields&& classFields) const
+    {
+        Core::IO::BlockTree* element = Core::IO::BlockTree::Create(name, selectable);
+        if (element && WriteTreeFields(*this, context, element) && classFields(element) && !context.HasFailed())
+            return true;
+        context.SetFailed();
+        delete element;
+        return false;
+    }
 
     // The object's plot adjustment for a target (2, 3, 4), or null.
     DocumentProperty<Core::Types::Composite::Matrix4f>* GetPlotTransformation(std::int32_t target);
@@ -190,6 +276,8 @@ public:
 
     // The drawing layer; may be empty.
     DocumentNodeReferenceProperty<Model::Base::Layer> Layer{this, LayerId};
+    // The motion fixture that moves the object (a MotionSource); may be empty.
+    DocumentNodeReferenceProperty<Object> MotionFixture{this, MotionFixtureId};
     // Scenes record and restore this object's Transformation and Hidden.
     DocumentProperty<bool> IncludeInScenes{this, IncludeInScenesId, false};
     DocumentProperty<bool> Hidden{this, HiddenId, false};
@@ -210,6 +298,10 @@ public:
     DocumentProperty<Core::Types::Composite::Matrix4f> PlotSectionTransformation{this, PlotSectionTransformationId};
 
 private:
+    // Derives MotionTransformation from the followed motion fixture; with keepOnLoop a chain that loops leaves
+    // it as it is instead of making it the identity.
+    void DeriveMotionTransformation(bool keepOnLoop);
+
     const Kind kind;
     const bool plotEditable;
     Core::Types::Uuid pendingMotionFixtureIdentifier;

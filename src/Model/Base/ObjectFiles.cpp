@@ -1,8 +1,14 @@
-// The object part of the stored forms, shared by every object class, and the stream dispatch on the object kind.
+// The object part of the stored forms, shared by every object class, the class readers that both project
+// readers dispatch to, and the polygon element of old static drawings.
 #include "Core/IO/StreamReader.h"
+#include "Core/IO/StreamWriter.h"
+#include "Core/Types/Composite/Polygon3f.h"
 #include "Model/Base/Camera.h"
 #include "Model/Base/Object.h"
+#include "Model/Base/ObjectReaders.h"
 #include "Model/Base/ProjectServices.h"
+
+#include <atomic>
 
 namespace Model::Base
 {
@@ -56,7 +62,101 @@ Matrix4f ReadMatrix(StreamReader& reader)
     return m;
 }
 
+void WriteMatrix(Core::IO::StreamWriter& writer, const Matrix4f& m)
+{
+    for (float element : m.m)
+        writer.WriteFloat(element);
+}
+
+// A text read from a stream: a stored null text is the empty one.
+Core::Types::String NonNull(const Core::Types::String& text)
+{
+    return text.IsNotNull() ? text : Core::Types::String(u"");
+}
+
+// The identifier the object part stores for the motion fixture: the referenced one, else the one a file named
+// and that is still waiting to be resolved (nil for none).
+Uuid MotionFixtureIdentifier(const Object& object)
+{
+    const Object* fixture = object.MotionFixture.Get();
+    return fixture ? fixture->GetIdentifier() : object.GetPendingMotionFixtureIdentifier();
+}
+
+ObjectReaders MakeStandardReaders()
+{
+    ObjectReaders readers;
+    // Each class of this program enters its readers here: the tree reader at its slot, the stream reader at its
+    // object kind.
+    readers.stream[static_cast<std::size_t>(Object::Kind::Camera)] = [](StreamingContext& context,
+                                                                          StreamReader& reader,
+                                                                          Document* document) -> Object* {
+        return Camera::ReadStream(context, reader, document);
+    };
+    return readers;
+}
+
+std::atomic<const ObjectReaders*> currentReaders{nullptr};
+
 } // namespace
+
+const ObjectReaders& ObjectReaders::Standard()
+{
+    static const ObjectReaders readers = MakeStandardReaders();
+    return readers;
+}
+
+const ObjectReaders& ObjectReaders::Current()
+{
+    const ObjectReaders* readers = currentReaders.load(std::memory_order_acquire);
+    return readers ? *readers : Standard();
+}
+
+ObjectReaders::Scope::Scope(const ObjectReaders& readers)
+    : previous(currentReaders.exchange(&readers, std::memory_order_acq_rel))
+{
+}
+
+ObjectReaders::Scope::~Scope()
+{
+    currentReaders.store(previous, std::memory_order_release);
+}
+
+Object* ObjectReaders::ReadTree(StreamingContext& context, const BlockTree* element, Document* document) const
+{
+    if (!element || context.HasFailed())
+        return nullptr;
+    for (TreeReader read : tree)
+    {
+        if (!read)
+            continue;
+        if (Object* object = read(context, element, document))
+            return object;
+        if (context.HasFailed())
+            return nullptr;
+    }
+    return nullptr;
+}
+
+Object* ObjectReaders::ReadStream(std::int32_t kind, StreamingContext& context, StreamReader& reader,
+                                  Document* document) const
+{
+    const RecordReader read =
+        kind >= 0 && static_cast<std::uint32_t>(kind) < KindCount ? stream[static_cast<std::size_t>(kind)] : nullptr;
+    if (!read)
+    {
+        context.SetFailed();
+        return nullptr;
+    }
+    Object* object = read(context, reader, document);
+    // A reader that gave nothing has failed the record (there is no record of nothing to skip).
+    if (!object || reader.HasFailed() || context.HasFailed())
+    {
+        delete object;
+        context.SetFailed();
+        return nullptr;
+    }
+    return object;
+}
 
 bool Object::ReadTreeFields(Object& object, StreamingContext& context, const BlockTree* element, bool* reset)
 {
@@ -95,8 +195,8 @@ bool Object::ReadStreamFields(Object& object, StreamingContext& context, StreamR
     const bool includeInScenes = reader.ReadUInt8() != 0;
     const bool hidden = reader.ReadUInt8() != 0;
     const bool affectsLight = reader.ReadUInt8() != 0;
-    Core::Types::String unit = reader.ReadString();
-    Core::Types::String note = reader.ReadString();
+    const Core::Types::String unit = NonNull(reader.ReadString());
+    const Core::Types::String note = NonNull(reader.ReadString());
     if (reader.HasFailed() || context.HasFailed())
     {
         context.SetFailed();
@@ -124,15 +224,81 @@ Object* Object::ReadStream(StreamingContext& context, StreamReader& reader, Docu
         context.SetFailed();
         return nullptr;
     }
-    switch (static_cast<Kind>(kind))
+    return ObjectReaders::Current().ReadStream(kind, context, reader, document);
+}
+
+bool Object::WriteTreeFields(const Object& object, StreamingContext& context, BlockTree* element)
+{
+    if (!element || !object.ProjectItem::WriteTree(context, element))
     {
-    case Kind::Camera:
-        return Camera::ReadStream(context, reader, document);
-    default:
-        // The readers of the other kinds join here as their classes do.
         context.SetFailed();
-        return nullptr;
+        return false;
     }
+    element->AddMatrix4f(context, u"Transformation", object.Transformation.Get());
+    element->AddMatrix4f(context, u"PlotTopTransformation", object.PlotTopTransformation.Get());
+    element->AddMatrix4f(context, u"PlotFrontTransformation", object.PlotFrontTransformation.Get());
+    element->AddMatrix4f(context, u"PlotSectionTransformation", object.PlotSectionTransformation.Get());
+    const Model::Base::Layer* layer = object.Layer.Get();
+    element->AddGuid(context, u"Layer", layer ? layer->GetIdentifier() : Uuid());
+    element->AddGuid(context, u"MotionFixture", MotionFixtureIdentifier(object));
+    element->AddInt(context, u"IncludeInScenes", object.IncludeInScenes.Get() ? 1 : 0);
+    element->AddInt(context, u"Hidden", object.Hidden.Get() ? 1 : 0);
+    element->AddInt(context, u"AffectsLight", object.AffectsLight.Get() ? 1 : 0);
+    element->AddString(context, u"Unit", NonNull(object.Unit.Get()));
+    element->AddString(context, u"Note", NonNull(object.Note.Get()));
+    return !context.HasFailed();
+}
+
+bool Object::WriteStreamFields(const Object& object, StreamingContext& context, Core::IO::StreamWriter& writer)
+{
+    object.ProjectItem::WriteStream(writer);
+    WriteMatrix(writer, object.Transformation.Get());
+    WriteMatrix(writer, object.PlotTopTransformation.Get());
+    WriteMatrix(writer, object.PlotFrontTransformation.Get());
+    WriteMatrix(writer, object.PlotSectionTransformation.Get());
+    const Model::Base::Layer* layer = object.Layer.Get();
+    writer.WriteGuid(layer ? layer->GetIdentifier() : Uuid());
+    writer.WriteGuid(MotionFixtureIdentifier(object));
+    writer.WriteUInt8(object.IncludeInScenes.Get() ? 1 : 0);
+    writer.WriteUInt8(object.Hidden.Get() ? 1 : 0);
+    writer.WriteUInt8(object.AffectsLight.Get() ? 1 : 0);
+    writer.WriteString(object.Unit.Get());
+    writer.WriteString(object.Note.Get());
+    if (writer.HasFailed())
+    {
+        context.SetFailed();
+        return false;
+    }
+    return !context.HasFailed();
+}
+
+void Object::WriteStreamHeader(const Object& object, Core::IO::StreamWriter& writer)
+{
+    writer.WriteInt32(ObjectKind);
+    writer.WriteInt32(static_cast<std::int32_t>(object.GetKind()));
+}
+
+std::unique_ptr<BodyModel::TexturedPolygon> Object::ReadPolygonTree(StreamingContext& context,
+                                                                    const BlockTree* element)
+{
+    if (!element || !(element->GetName() == u"Polygon"))
+        return nullptr;
+    auto polygon = std::make_unique<BodyModel::TexturedPolygon>();
+    element->GetData(context, u"E", &polygon->EdgeBits, 1);
+    float corners[9] = {};
+    element->GetData(context, u"V", corners, sizeof corners);
+    if (context.HasFailed())
+        return nullptr;
+    Core::Types::Composite::Polygon3f face;
+    for (int i = 0; i < 3; ++i)
+        face.Vertices[i] = Core::Types::Composite::Vector3f(corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);
+    face.ComputeFlatNormal();
+    for (int i = 0; i < 3; ++i)
+    {
+        polygon->Positions[i] = face.Vertices[i];
+        polygon->Normals[i] = face.Normals[i];
+    }
+    return polygon;
 }
 
 } // namespace Model::Base

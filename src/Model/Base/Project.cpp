@@ -1,6 +1,8 @@
 #include "Model/Base/Project.h"
 
+#include "Core/Log.h"
 #include "Model/Base/NodeListWalk.h"
+#include "Model/Base/Object.h"
 #include "Model/RealTime/Manager.h"
 #include "Platform/System/Time.h"
 
@@ -52,6 +54,7 @@ Project::~Project()
     DeleteUndoSteps();
     SimulatorViews.Clear();
     Objects.Clear();
+    MappingRegions.Clear();
     VideoPlayers.Clear();
     Universes.Clear();
     Snapshots.Clear();
@@ -215,6 +218,100 @@ void Project::Accept(ProjectVisitor& visitor, bool objectsOnly)
     WalkNodeList(Gobos, [&visitor](Gobo* gobo, std::size_t index) {
         visitor.VisitGobo(gobo, static_cast<std::uint32_t>(index));
     });
+}
+
+namespace
+{
+
+// Every selectable the visitor protocol reaches, in visiting order.
+class SelectableCollector : public ProjectVisitor
+{
+public:
+    explicit SelectableCollector(std::function<bool(Selectable*)> take)
+        : ProjectVisitor(FilterAll, ScopeObjects), take(std::move(take))
+    {
+    }
+    bool EnterSelectable(Selectable* selectable) override
+    {
+        if (!done)
+            done = take(selectable);
+        return true;
+    }
+
+private:
+    std::function<bool(Selectable*)> take;
+    bool done = false;
+};
+
+bool IdentifierBefore(const std::pair<Core::Types::Uuid, Selectable*>& a,
+                      const std::pair<Core::Types::Uuid, Selectable*>& b)
+{
+    return Core::Types::Uuid::Compare(a.first, b.first) < 0;
+}
+
+} // namespace
+
+Selectable* Project::FindSelectable(const Core::Types::Uuid& identifier) const
+{
+    if (resolvingReferences)
+    {
+        if (!selectableIndexMade)
+        {
+            SelectableCollector collect([this](Selectable* s) {
+                selectableIndex.emplace_back(s->GetIdentifier(), s);
+                return false;
+            });
+            TraverseSelectables(Objects, collect);
+            std::stable_sort(selectableIndex.begin(), selectableIndex.end(), IdentifierBefore);
+            selectableIndexMade = true;
+        }
+        const std::pair<Core::Types::Uuid, Selectable*> key(identifier, nullptr);
+        const auto found = std::lower_bound(selectableIndex.begin(), selectableIndex.end(), key, IdentifierBefore);
+        return found != selectableIndex.end() && found->first == identifier ? found->second : nullptr;
+    }
+    Selectable* result = nullptr;
+    SelectableCollector find([&](Selectable* s) {
+        if (!(s->GetIdentifier() == identifier))
+            return false;
+        result = s;
+        return true;
+    });
+    TraverseSelectables(Objects, find);
+    return result;
+}
+
+void Project::UnresolvedReferencesResolverVisitor::VisitObject(Object* object)
+{
+    if (!object->ResolveMotionFixtureReference())
+        ++unresolved;
+}
+
+std::uint32_t Project::ResolveUnresolvedReferences()
+{
+    UnresolvedReferencesResolverVisitor resolver;
+    {
+        // The index lives for this pass only: binding a reference changes no list.
+        struct Pass
+        {
+            explicit Pass(Project& project) : project(project) { project.resolvingReferences = true; }
+            ~Pass()
+            {
+                project.resolvingReferences = false;
+                project.selectableIndexMade = false;
+                std::vector<std::pair<Core::Types::Uuid, Selectable*>>().swap(project.selectableIndex);
+            }
+            Project& project;
+        } pass(*this);
+        Accept(resolver, false);
+    }
+    const std::uint32_t unresolved = resolver.GetUnresolvedCount();
+    if (unresolved != 0)
+    {
+        Core::Types::String message(u"{0} motion fixture references named no motion fixture of the project");
+        Core::Log(Core::LogInformation, Core::Types::String(u"Model::Base::Project::UnresolvedReferencesResolverVisitor"),
+                  message.Format(static_cast<std::uint32_t>(unresolved)));
+    }
+    return unresolved;
 }
 
 void Project::AddDefaultSimulatorViews(const SimulatorView::Translate& translate)

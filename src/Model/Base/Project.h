@@ -19,6 +19,7 @@
 #include "Model/Base/ImageStore.h"
 #include "Model/Base/ImageStoredImage.h"
 #include "Model/Base/Layer.h"
+#include "Model/Base/MappingRegion.h"
 #include "Model/Base/PhotometricDataImage.h"
 #include "Model/Base/ProjectDeserializationContext.h"
 #include "Model/Base/ProjectServices.h"
@@ -38,6 +39,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Core::IO
 {
@@ -85,6 +88,7 @@ public:
     static constexpr std::uint32_t CurrentSceneId = TypeId + 0x20;
     static constexpr std::uint32_t CurrentDrawingLayerId = TypeId + 0x21;
     static constexpr std::uint32_t CameraPositionsId = TypeId + 0x51;
+    static constexpr std::uint32_t MappingRegionsId = TypeId + 0x57;
     static constexpr std::uint32_t RenderingSettingsId = TypeId + 0x22;
     static constexpr std::uint32_t InsertionPointOffsetXId = TypeId + 0x30;
     static constexpr std::uint32_t InsertionPointOffsetYId = TypeId + 0x31;
@@ -188,6 +192,8 @@ public:
     DocumentNodeList<SimulatorView> SimulatorViews{this, SimulatorViewsId};
     // Stored views; a position's number is its index.
     DocumentNodeList<CameraPosition> CameraPositions{this, CameraPositionsId};
+    // The parts of video images that surfaces can be mapped to.
+    DocumentNodeList<MappingRegion> MappingRegions{this, MappingRegionsId};
     DocumentNodeList<Snapshot> Snapshots{this, SnapshotsId};
     DocumentNodeList<Universe> Universes{this, UniversesId};
     // The media players, read by the registered video player readers (VideoPlayerReaders).
@@ -281,6 +287,24 @@ public:
     std::uint32_t TakeNextSelectionOrder() override { return nextSelectionOrder++; }
     Layer* FindLayer(const Core::Types::Uuid& identifier) const override { return Layers.FindByIdentifier(identifier); }
     Layer* GetCurrentDrawingLayer() const override { return CurrentDrawingLayer.Get(); }
+    // The first selectable with the identifier in the order a visitor meets them (groups' members and the
+    // objects that objects host included); while references are being resolved, from an index made once.
+    Selectable* FindSelectable(const Core::Types::Uuid& identifier) const override;
+
+    // The load-time pass over every object (filter 0, scope 0) that binds the motion-fixture identifiers the
+    // file stored (Object::ResolveMotionFixtureReference); it counts the references that stayed unresolved.
+    class UnresolvedReferencesResolverVisitor : public ProjectVisitor
+    {
+    public:
+        UnresolvedReferencesResolverVisitor() : ProjectVisitor(FilterAll, ScopeProject) {}
+        void VisitObject(Object* object) override;
+        std::uint32_t GetUnresolvedCount() const { return unresolved; }
+
+    private:
+        std::uint32_t unresolved = 0;
+    };
+    // Runs the resolver over the project and logs how many references stayed unresolved; returns that number.
+    std::uint32_t ResolveUnresolvedReferences();
 
     // Changes the current scene in one change: the scene now current stores the present arrangement, the new
     // one (null: none) puts the objects where it says, then the reference follows; each step with undo steps
@@ -349,6 +373,11 @@ private:
     std::atomic<std::uint32_t> fixtureChangeTime{0};
     std::atomic<std::uint32_t> patchChangeTime{0};
     Core::Types::Ref<Core::IO::File> file;
+    // While ResolveUnresolvedReferences runs: the selectables by identifier, made on the first lookup (sorted, the
+    // first of equal identifiers in visiting order first), so that resolving n references costs n log n.
+    bool resolvingReferences = false;
+    mutable bool selectableIndexMade = false;
+    mutable std::vector<std::pair<Core::Types::Uuid, Selectable*>> selectableIndex;
     std::unique_ptr<ImageStore> imageStore;
     Core::Types::Ref<PhotometricDataImageCache> photometricDataImageCache;
     UISettings uiSettings;

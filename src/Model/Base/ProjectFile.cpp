@@ -238,7 +238,10 @@ public:
                      [&] { return CameraPosition::ReadStream(context, reader, &project); });
         }
         if (version >= 2020000014)
-            ReadEmptyList(context, reader); // mapping regions
+        {
+            ReadList(context, reader, project.MappingRegions,
+                     [&] { return MappingRegion::ReadStream(context, reader, &project); });
+        }
         ReadList(context, reader, project.Scenes, [&] { return Scene::ReadStream(context, reader, &project); });
         if (version >= 230000001)
             ReadEmptyList(context, reader); // video captures
@@ -268,6 +271,8 @@ public:
         ReadEmptyList(context, reader); // reports
         if (Failed(context, reader))
             return;
+        // Every object is there now: the motion-fixture references can be bound.
+        project.ResolveUnresolvedReferences();
 
         project.PatchStartAddress.ReadStream(context, reader);
         ReadDword(reader, project.PatchFixtureOverlap);
@@ -415,7 +420,10 @@ public:
                 Append(context, p.FrameLists, list);
         }
         if (!context.HasFailed())
+        {
             p.NumberUnnumberedUniverses();
+            p.ResolveUnresolvedReferences();
+        }
 
         if (BlockTree* patch = root->FindChild(u"PatchStartAddress"))
             p.PatchStartAddress.Load(context, patch);

@@ -15,9 +15,10 @@ namespace Model::Base
 
 class Layer;
 class PhotometricDataImageCache;
+class Selectable;
 
 // What the nodes of a project ask of the project they belong to: the selection counter, its layers, the current
-// drawing layer, the cache of beam images and the real-time manager. The project root implements it; a node
+// drawing layer, its selectables by identifier, the cache of beam images and the real-time manager. The project root implements it; a node
 // reaches it through its document, so a node of a plain document, or of none, has no project and these services
 // are not there.
 class ProjectServices
@@ -29,6 +30,8 @@ public:
     virtual Layer* FindLayer(const Core::Types::Uuid& identifier) const = 0;
     // The layer that new and copied objects go on, or null.
     virtual Layer* GetCurrentDrawingLayer() const = 0;
+    // The selectable of the project (at any depth of its object list) with this identifier, or null.
+    virtual Selectable* FindSelectable(const Core::Types::Uuid& identifier) const = 0;
     // The project's cache of beam images; none for a document that does not keep one.
     virtual PhotometricDataImageCache* GetPhotometricDataImageCache() const { return nullptr; }
     // The real-time manager the project's fixtures register with; null when the project is not simulated.

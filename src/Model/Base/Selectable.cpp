@@ -4,6 +4,7 @@
 #include "Model/Base/Group.h"
 #include "Model/Base/NodeListWalk.h"
 #include "Model/Base/Object.h"
+#include "Model/Base/ObjectReaders.h"
 #include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectVisitor.h"
 
@@ -106,7 +107,7 @@ Selectable* Selectable::ReadTree(StreamingContext& context, const BlockTree* ele
     // The first child is an object's own element. The object readers (fixtures, statics, measures, symbols,
     // trusses, set pieces, tried in that order) take it; an element that none of them recognises is no
     // selectable and is left out.
-    return nullptr;
+    return ObjectReaders::Current().ReadTree(context, *element->GetChildren().begin(), document);
 }
 
 Selectable* Selectable::ReadStream(StreamingContext& context, StreamReader& reader, Document* document)

@@ -37,6 +37,10 @@ public:
     std::uint32_t TakeNextSelectionOrder() override { return nextSelectionOrder++; }
     Layer* FindLayer(const Core::Types::Uuid& identifier) const override { return layers.FindByIdentifier(identifier); }
     Layer* GetCurrentDrawingLayer() const override { return currentLayer; }
+    Selectable* FindSelectable(const Core::Types::Uuid& identifier) const override
+    {
+        return dynamic_cast<Selectable*>(objects.FindNode(identifier));
+    }
 
     void NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override
     {

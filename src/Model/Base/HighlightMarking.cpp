@@ -1,0 +1,109 @@
+#include "Model/Base/HighlightMarking.h"
+
+#include "Model/Base/Object.h"
+#include "Model/Base/Project.h"
+
+namespace Model::Base
+{
+
+namespace
+{
+
+// Groups and objects other than the registrants (labels and measure handles, which belong to a host object).
+bool IsPlacedThing(const Selectable& selectable)
+{
+    if (selectable.GetSelectableKind() == Selectable::GroupKind)
+        return true;
+    const auto* object = dynamic_cast<const Object*>(&selectable);
+    return object && object->GetKind() != Object::Kind::Registrant;
+}
+
+// The object kinds that a mark misses unless every kind is asked for: the things that are not part of the rig.
+bool IsMarkedOnlyOnRequest(const Selectable& selectable)
+{
+    const auto* object = dynamic_cast<const Object*>(&selectable);
+    if (!object)
+        return false;
+    switch (object->GetKind())
+    {
+    case Object::Kind::Camera:
+    case Object::Kind::Smoke:
+    case Object::Kind::ReportItem:
+    case Object::Kind::FocusPlane:
+    case Object::Kind::ReflectionPlane:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+namespace Highlight
+{
+
+bool GetVisitor::EnterSelectable(Selectable* selectable)
+{
+    if (selectable->IsHighlighted())
+    {
+        ++highlighted;
+        if (IsPlacedThing(*selectable))
+            ++highlightedObjects;
+    }
+    return true;
+}
+
+bool SetVisitor::EnterSelectable(Selectable* selectable)
+{
+    selectable->Highlighted.Set(value, false);
+    return true;
+}
+
+bool HasAny(Project& project)
+{
+    GetVisitor visitor;
+    project.Accept(visitor, false);
+    return visitor.highlighted != 0;
+}
+
+bool HasSeveralObjects(Project& project)
+{
+    GetVisitor visitor;
+    project.Accept(visitor, false);
+    return visitor.highlightedObjects > 1;
+}
+
+void ClearAll(Project& project)
+{
+    Document::ChangeScope change(&project);
+    SetVisitor visitor(false);
+    project.Accept(visitor, false);
+}
+
+} // namespace Highlight
+
+namespace Marking
+{
+
+bool SetVisitor::EnterSelectable(Selectable* selectable)
+{
+    selectable->Marked.Set(value && (everyKind || !IsMarkedOnlyOnRequest(*selectable)), false);
+    return true;
+}
+
+bool AllVisitor::EnterSelectable(Selectable* selectable)
+{
+    if (function)
+        function(*selectable);
+    return true;
+}
+
+void SelectMarked(Selectable& selectable)
+{
+    selectable.SetSelected(selectable.IsMarked());
+    selectable.Marked.Set(false, false);
+}
+
+} // namespace Marking
+
+} // namespace Model::Base

@@ -1,0 +1,45 @@
+#include "Model/Base/LibraryObject.h"
+
+#include "Core/IO/StreamReader.h"
+#include "Library/Archive.h"
+#include "Model/Base/ProjectDeserializationContext.h"
+
+namespace Model::Base
+{
+
+using Core::Types::Ref;
+
+LibraryObject::~LibraryObject() = default;
+
+Ref<LibraryObject> LibraryObject::Get(const Library::TableEntry& item)
+{
+    const Library::Archive* archive = Library::Archive::GetApplicationArchive();
+    return archive ? Get(*archive, item) : nullptr;
+}
+
+Ref<LibraryObject> LibraryObject::Get(const Library::Archive& archive, const Library::TableEntry& item)
+{
+    if (item.kind != Library::TableEntry::LibraryObject)
+        return nullptr;
+    if (const Ref<Core::ReferenceCounted> kept = item.GetKeptItem())
+        return Ref<LibraryObject>(dynamic_cast<LibraryObject*>(kept.Get()));
+    const Ref<Library::FileReader> file = archive.OpenFile(item.path);
+    if (!file)
+        return nullptr;
+    Core::IO::StreamReader& reader = file->GetStream();
+    const std::uint32_t totalSize = reader.ReadUInt32();
+    const std::uint32_t version = reader.ReadUInt32();
+    if (reader.HasFailed() || totalSize != file->GetSize())
+        return nullptr;
+    ProjectDeserializationContext context;
+    context.SetFileVersion(version);
+    std::unique_ptr<Selectable> selectable(Selectable::ReadStream(context, reader, nullptr));
+    if (!selectable || reader.HasFailed() || context.HasFailed())
+        return nullptr;
+    const Ref<LibraryObject> read(new LibraryObject(std::move(selectable)));
+    // Another thread may have read the item meanwhile: every caller gets the object kept first.
+    const Ref<Core::ReferenceCounted> first = item.KeepItem(Ref<Core::ReferenceCounted>(read));
+    return Ref<LibraryObject>(dynamic_cast<LibraryObject*>(first.Get()));
+}
+
+} // namespace Model::Base
