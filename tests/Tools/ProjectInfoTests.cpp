@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 namespace
@@ -71,6 +72,14 @@ TestFiles::ProjectFileRecord Record(std::uint32_t version, bool tree)
     list.name = "Colour wheel";
     list.frames = {TestFiles::FrameRecord{filter, std::nullopt, std::nullopt}, TestFiles::FrameRecord{}};
     record.frameLists = {list, list};
+    TestFiles::MappingRegionRecord region;
+    region.name = "Screen";
+    record.mappingRegions = {region, region};
+    TestFiles::GroupRecord group;
+    group.members = {TestFiles::GroupRecord{}};
+    record.groups = {group};
+    // Cameras in the object list are read from streams only.
+    record.cameras = {TestFiles::CameraRecord{}, TestFiles::CameraRecord{}};
     return record;
 }
 
@@ -86,11 +95,28 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
         // Trees and streams before 240000003 number their unnumbered universes.
         const char* numbered;
         const char* players;
+        // Mapping regions from stream version 2020000014 on; cameras of the object list only in streams.
+        std::vector<std::string> objects;
     };
     const Case cases[] = {
-        {1090000, true, "form: block tree", "numbered universes: 1\n", "video players: 1\nplaylist entries: 2\n"},
-        {2019000002, false, "form: stream", "numbered universes: 0\n", "video players: 0\nplaylist entries: 0\n"},
-        {2020000021, false, "form: zlib stream", "numbered universes: 0\n", "video players: 0\nplaylist entries: 0\n"},
+        {1090000,
+         true,
+         "form: block tree",
+         "numbered universes: 1\n",
+         "video players: 1\nplaylist entries: 2\n",
+         {"mapping regions: 0\n", "groups: 2\n", "objects: 0\n"}},
+        {2019000002,
+         false,
+         "form: stream",
+         "numbered universes: 0\n",
+         "video players: 0\nplaylist entries: 0\n",
+         {"mapping regions: 0\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n"}},
+        {2020000021,
+         false,
+         "form: zlib stream",
+         "numbered universes: 0\n",
+         "video players: 0\nplaylist entries: 0\n",
+         {"mapping regions: 2\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n"}},
     };
     TestSupport::TemporaryFolder folder;
     for (const Case& c : cases)
@@ -107,6 +133,12 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
               std::string("frame lists: 2\n"), std::string(c.numbered), std::string(c.players)})
         {
             EXPECT_NE(run.output.find(expected), std::string::npos) << expected << " in\n" << run.output;
+        }
+        for (const std::string& expected : c.objects)
+            EXPECT_NE(run.output.find(expected), std::string::npos) << expected << " in\n" << run.output;
+        if (c.tree)
+        {
+            EXPECT_EQ(run.output.find("objects Camera"), std::string::npos) << run.output;
         }
     }
 }

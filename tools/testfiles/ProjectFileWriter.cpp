@@ -96,6 +96,8 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
         root.Adopt(GroupTree(group));
     for (const TestObjectRecord& object : record.objects)
         root.Adopt(TestObjectTree(object));
+    for (const CameraRecord& camera : record.cameras)
+        root.Child("Selectable").Adopt(CameraTree(camera));
     if (!record.imageStore.empty())
         root.Adopt(ImageStoreTree(record.imageStore));
     for (const FilterRecord& filter : record.filters)
@@ -201,11 +203,13 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     empty.Next();     // materials
     if (Forged(out, record, BodyList::Objects))
         return out.Data();
-    out.U32(static_cast<std::uint32_t>(record.groups.size() + record.objects.size()));
+    out.U32(static_cast<std::uint32_t>(record.groups.size() + record.objects.size() + record.cameras.size()));
     for (const GroupRecord& group : record.groups)
         out.Raw(GroupStream(group));
     for (const TestObjectRecord& object : record.objects)
         out.Raw(TestObjectStream(object));
+    for (const CameraRecord& camera : record.cameras)
+        out.Raw(CameraStream(camera, v));
     if (v >= 2020000001)
         empty.Next(); // fixture groups
     if (Forged(out, record, BodyList::Filters))

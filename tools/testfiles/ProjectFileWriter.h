@@ -80,7 +80,8 @@ struct ProjectFileRecord
     std::vector<SceneRecord> scenes;
     std::vector<LayerRecord> layers;
     std::vector<GroupRecord> groups;       // the object list: the groups first,
-    std::vector<TestObjectRecord> objects; // then the test objects
+    std::vector<TestObjectRecord> objects; // then the test objects,
+    std::vector<CameraRecord> cameras;     // then cameras ("Selectable" elements holding "Camera" in a tree)
     std::vector<LayerSetRecord> layerSets; // the tree form writes them before the universes
     // The tree form writes the plot styles before the simulator views.
     std::vector<PlotStyleRecord> plotStyles;

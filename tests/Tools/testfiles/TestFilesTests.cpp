@@ -1,5 +1,6 @@
 #include "testfiles/BlockTreeWriter.h"
 #include "testfiles/Bytes.h"
+#include "testfiles/ObjectRecords.h"
 
 #include "Support/TemporaryFolder.h"
 
@@ -188,4 +189,32 @@ TEST(TestFilesBytes, WriteFileStoresTheBytes)
     Bytes back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(back, data);
     EXPECT_FALSE(TestFiles::WriteFile(folder / "missing/f.bin", data));
+}
+
+TEST(TestFilesObjects, TheObjectPartHasItsStoredLayout)
+{
+    TestFiles::ObjectPartRecord record;
+    record.transformation[12] = 2.0f;
+    record.layer = "00112233-4455-6677-8899-AABBCCDDEEFF";
+    record.hidden = 1;
+    record.unit = "U";
+    record.note = std::nullopt;
+    ByteWriter out;
+    TestFiles::WriteObjectPart(out, record);
+    const Bytes& bytes = out.Data();
+    // Identifier 16, u16 count, four matrices of 64, two identifiers, three flag bytes, "U" counted (5), null (4).
+    ASSERT_EQ(bytes.size(), 16u + 2 + 256 + 32 + 3 + 5 + 4);
+    EXPECT_EQ(Bytes(bytes.begin() + 18 + 48, bytes.begin() + 18 + 52), (Bytes{0, 0, 0, 0x40})) << "element 12";
+    EXPECT_EQ(bytes[274], 0x00);
+    EXPECT_EQ(bytes[275], 0x11) << "layer identifier after the matrices";
+    EXPECT_EQ(Bytes(bytes.begin() + 306, bytes.begin() + 309), (Bytes{0, 1, 0})) << "flags";
+    EXPECT_EQ(Bytes(bytes.begin() + 309, bytes.end()), (Bytes{2, 0, 0, 0, 'U', 0, 0, 0, 0}));
+
+    // The old packed material colour of the bytes 255, 128, 0, 0 is those four bytes.
+    TestFiles::MaterialColorRecord colour;
+    colour.packed = {255, 128, 0, 0};
+    EXPECT_EQ(TestFiles::MaterialColorStream(colour, 2019000003), (Bytes{255, 128, 0, 0}));
+    colour.name = "N";
+    EXPECT_EQ(TestFiles::MaterialColorStream(colour, 2019000011).size(), 4u + 5 + 12);
+    EXPECT_EQ(TestFiles::MaterialColorStream(colour, 2019000010).size(), 4u + 12);
 }
