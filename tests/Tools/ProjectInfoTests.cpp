@@ -6,8 +6,8 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 #include <sys/wait.h>
+#include <vector>
 
 namespace
 {

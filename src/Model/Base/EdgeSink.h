@@ -14,7 +14,8 @@ class EdgeSink
 {
 public:
     virtual ~EdgeSink() = default;
-    virtual void AddLine(const Core::Types::Composite::Vector3f& start, const Core::Types::Composite::Vector3f& end) = 0;
+    virtual void AddLine(const Core::Types::Composite::Vector3f& start,
+                         const Core::Types::Composite::Vector3f& end) = 0;
     // Bit k of edgeBits set: the edge from corner k to corner (k + 1) mod 3 is visible.
     virtual void AddTriangle(const Core::Types::Composite::Polygon3f& triangle, std::uint8_t edgeBits) = 0;
 };

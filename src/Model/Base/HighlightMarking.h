@@ -60,8 +60,7 @@ namespace Marking
 class SetVisitor : public ProjectVisitor
 {
 public:
-    SetVisitor(bool value, bool everyKind)
-        : ProjectVisitor(FilterAll, ScopeProject), value(value), everyKind(everyKind)
+    SetVisitor(bool value, bool everyKind) : ProjectVisitor(FilterAll, ScopeProject), value(value), everyKind(everyKind)
     {
     }
     bool EnterSelectable(Selectable* selectable) override;

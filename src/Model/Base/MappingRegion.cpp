@@ -20,8 +20,7 @@ bool FitsInside(std::int32_t offset, std::int32_t size, std::int32_t resolution)
 
 } // namespace
 
-MappingRegion::MappingRegion(Document* document, const Core::Types::Uuid& identifier)
-    : ProjectItem(document, TypeId)
+MappingRegion::MappingRegion(Document* document, const Core::Types::Uuid& identifier) : ProjectItem(document, TypeId)
 {
     SetIdentifier(identifier);
 }

@@ -1,8 +1,8 @@
 #include "Model/Base/MaterialColor.h"
 
 #include "Core/IO/StreamReader.h"
-#include "Core/IO/StreamingContext.h"
 #include "Core/IO/StreamWriter.h"
+#include "Core/IO/StreamingContext.h"
 #include "Core/Types/Colorimetry.h"
 
 #include <algorithm>
@@ -53,7 +53,8 @@ Core::Types::AcesCgColor MaterialColor::ToLinearAcesCg() const
 {
     if (Model == SRgb)
     {
-        const Vector3f srgb(static_cast<float>(Components[0]) / FullScale, static_cast<float>(Components[1]) / FullScale,
+        const Vector3f srgb(static_cast<float>(Components[0]) / FullScale,
+                            static_cast<float>(Components[1]) / FullScale,
                             static_cast<float>(Components[2]) / FullScale);
         return Colorimetry::XYZToAcesCg(Colorimetry::SRGBToXYZ(srgb));
     }

@@ -177,10 +177,11 @@ public:
                                                      const Model::Plots::PlotStyle* plotStyle,
                                                      const TextMetrics* textMetrics) const;
     // The box that material mapping covers, asked as GetExtent; base: the empty extent.
-    virtual Core::Types::Composite::Extent
-    GetMaterialMappingExtent(std::int32_t view, const Core::Types::Composite::Matrix4f& matrix, std::int32_t mode,
-                             std::uint32_t options, const Model::Plots::PlotStyle* plotStyle,
-                             const TextMetrics* textMetrics) const;
+    virtual Core::Types::Composite::Extent GetMaterialMappingExtent(std::int32_t view,
+                                                                    const Core::Types::Composite::Matrix4f& matrix,
+                                                                    std::int32_t mode, std::uint32_t options,
+                                                                    const Model::Plots::PlotStyle* plotStyle,
+                                                                    const TextMetrics* textMetrics) const;
     // Feeds the object's line segments and triangles, under the matrix, to a line drawing; base: nothing.
     virtual void EmitEdges(EdgeSink& sink, const Core::Types::Composite::Matrix4f& matrix) const;
     // Binds the motion fixture whose identifier a file stored: the project's selectable of that identifier when it
@@ -239,7 +240,7 @@ public:
     // (0, 0). Null for an element of another name, and when the context has failed (a block of another size
     // fails it).
     static std::unique_ptr<BodyModel::TexturedPolygon> ReadPolygonTree(Core::IO::StreamingContext& context,
-                                                                      const Core::IO::BlockTree* element);
+                                                                       const Core::IO::BlockTree* element);
 
     // Helpers of the class readers and writers.
     // The end of a class's stream reader: the object, or null with the context failed (the object deleted) when

@@ -87,9 +87,8 @@ ObjectReaders MakeStandardReaders()
     ObjectReaders readers;
     // Each class of this program enters its readers here: the tree reader at its slot, the stream reader at its
     // object kind.
-    readers.stream[static_cast<std::size_t>(Object::Kind::Camera)] = [](StreamingContext& context,
-                                                                          StreamReader& reader,
-                                                                          Document* document) -> Object* {
+    readers.stream[static_cast<std::size_t>(Object::Kind::Camera)] = [](StreamingContext& context, StreamReader& reader,
+                                                                        Document* document) -> Object* {
         return Camera::ReadStream(context, reader, document);
     };
     return readers;
@@ -278,8 +277,7 @@ void Object::WriteStreamHeader(const Object& object, Core::IO::StreamWriter& wri
     writer.WriteInt32(static_cast<std::int32_t>(object.GetKind()));
 }
 
-std::unique_ptr<BodyModel::TexturedPolygon> Object::ReadPolygonTree(StreamingContext& context,
-                                                                    const BlockTree* element)
+std::unique_ptr<BodyModel::TexturedPolygon> Object::ReadPolygonTree(StreamingContext& context, const BlockTree* element)
 {
     if (!element || !(element->GetName() == u"Polygon"))
         return nullptr;

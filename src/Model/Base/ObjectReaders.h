@@ -76,8 +76,7 @@ struct ObjectReaders
     };
 
     // The dispatch over these readers: the object of a class element, or null (see the class comment).
-    Object* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
-                     Document* document) const;
+    Object* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element, Document* document) const;
     // The record of an object kind whose int32 has just been read.
     Object* ReadStream(std::int32_t kind, Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
                        Document* document) const;

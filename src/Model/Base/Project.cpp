@@ -308,7 +308,8 @@ std::uint32_t Project::ResolveUnresolvedReferences()
     if (unresolved != 0)
     {
         Core::Types::String message(u"{0} motion fixture references named no motion fixture of the project");
-        Core::Log(Core::LogInformation, Core::Types::String(u"Model::Base::Project::UnresolvedReferencesResolverVisitor"),
+        Core::Log(Core::LogInformation,
+                  Core::Types::String(u"Model::Base::Project::UnresolvedReferencesResolverVisitor"),
                   message.Format(static_cast<std::uint32_t>(unresolved)));
     }
     return unresolved;

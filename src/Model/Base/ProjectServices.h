@@ -18,9 +18,9 @@ class PhotometricDataImageCache;
 class Selectable;
 
 // What the nodes of a project ask of the project they belong to: the selection counter, its layers, the current
-// drawing layer, its selectables by identifier, the cache of beam images and the real-time manager. The project root implements it; a node
-// reaches it through its document, so a node of a plain document, or of none, has no project and these services
-// are not there.
+// drawing layer, its selectables by identifier, the cache of beam images and the real-time manager. The project root
+// implements it; a node reaches it through its document, so a node of a plain document, or of none, has no project and
+// these services are not there.
 class ProjectServices
 {
 public:

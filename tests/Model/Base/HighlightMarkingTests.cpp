@@ -60,8 +60,7 @@ TEST_F(HighlightTest, WhatIsHighlightedAndWhetherSeveralObjectsAre)
     };
     const Case cases[] = {
         {"nothing", [](HighlightTest&) {}, 0, 0},
-        {"only an annotation",
-         [](HighlightTest& t) { t.Add(Kind::Registrant)->Highlighted.Set(true, false); }, 1, 0},
+        {"only an annotation", [](HighlightTest& t) { t.Add(Kind::Registrant)->Highlighted.Set(true, false); }, 1, 0},
         {"a group holding two trusses, all highlighted",
          [](HighlightTest& t) {
              Group* group = t.AddGroup();
@@ -132,9 +131,9 @@ TEST_F(HighlightTest, AMarkMissesTheKindsOutsideTheRigUnlessEveryKindIsAsked)
         bool marked;
     };
     const Case cases[] = {
-        {Kind::Camera, false},     {Kind::Fixture, true},     {Kind::Measure, true},     {Kind::Registrant, true},
-        {Kind::Static, true},      {Kind::Symbol, true},      {Kind::Truss, true},       {Kind::Wizard, true},
-        {Kind::Smoke, false},      {Kind::ReportItem, false}, {Kind::FocusPlane, false}, {Kind::Snapper, true},
+        {Kind::Camera, false},          {Kind::Fixture, true},     {Kind::Measure, true},     {Kind::Registrant, true},
+        {Kind::Static, true},           {Kind::Symbol, true},      {Kind::Truss, true},       {Kind::Wizard, true},
+        {Kind::Smoke, false},           {Kind::ReportItem, false}, {Kind::FocusPlane, false}, {Kind::Snapper, true},
         {Kind::ReflectionPlane, false},
     };
     for (const bool everyKind : {false, true})

@@ -267,8 +267,7 @@ struct ReadCase
 std::vector<ReadCase> ReadCases()
 {
     return {
-        {"no object key at all",
-         [](TestFiles::ObjectPartRecord& r) { r.treeKeys = false; },
+        {"no object key at all", [](TestFiles::ObjectPartRecord& r) { r.treeKeys = false; },
          [](const TestObject& o) {
              EXPECT_TRUE(o.Transformation.Get() == Matrix4f::Identity);
              EXPECT_EQ(o.Layer.Get(), nullptr);
@@ -289,8 +288,7 @@ std::vector<ReadCase> ReadCases()
         {"a layer the project does not have",
          [](TestFiles::ObjectPartRecord& r) { r.layer = "77777777-7777-4777-8777-777777777777"; },
          [](const TestObject& o) { EXPECT_EQ(o.Layer.Get(), nullptr); }},
-        {"a layer of the project",
-         [](TestFiles::ObjectPartRecord& r) { r.layer = LayerText; },
+        {"a layer of the project", [](TestFiles::ObjectPartRecord& r) { r.layer = LayerText; },
          [](const TestObject& o) {
              ASSERT_NE(o.Layer.Get(), nullptr);
              EXPECT_TRUE(o.Layer.Get()->GetIdentifier() == Id(LayerText));
@@ -427,8 +425,8 @@ TEST(ObjectDispatchTest, AClassElementIsOfferedToTheReadersInTheirOrder)
         std::size_t asked;
     };
     const Case cases[] = {
-        {"Fixture", true, false, 1}, {"Static", true, false, 2}, {"Measure", true, false, 3},
-        {"Symbol", true, false, 4},  {"Truss", true, false, 5},  {"Wizard", true, false, 6},
+        {"Fixture", true, false, 1}, {"Static", true, false, 2},       {"Measure", true, false, 3},
+        {"Symbol", true, false, 4},  {"Truss", true, false, 5},        {"Wizard", true, false, 6},
         {"Camera", false, false, 6}, {"BrokenSymbol", false, true, 4},
     };
     const ObjectReaders readers = FakeReaders();
@@ -469,8 +467,8 @@ TEST(ObjectDispatchTest, EmptySlotsAreSkippedAndAGroupOffersEachMember)
     auto* members = dynamic_cast<Group*>(read.get());
     ASSERT_NE(members, nullptr);
     EXPECT_EQ(members->Members.GetCount(), 2u);
-    EXPECT_EQ(log, (std::vector<std::string>{"Static", "Symbol", "Truss", "Static", "Symbol", "Truss", "Wizard",
-                                             "Static"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"Static", "Symbol", "Truss", "Static", "Symbol", "Truss", "Wizard", "Static"}));
     dispatchLog = nullptr;
 }
 
@@ -484,7 +482,7 @@ TEST(ObjectDispatchTest, StreamKindsWithoutAReaderFailTheRecord)
         bool read;
     };
     const Case cases[] = {
-        {"a kind with a reader", 4, true}, {"a registrant", 3, false}, {"past the kinds", 13, false},
+        {"a kind with a reader", 4, true}, {"a registrant", 3, false},     {"past the kinds", 13, false},
         {"negative", -1, false},           {"far out", 0x7FFFFFFF, false},
     };
     for (const Case& c : cases)
@@ -677,8 +675,7 @@ TEST_F(LibraryObjectTest, AFailedReadKeepsNothingAndTheNextCallTriesAgain)
         {"stated size one more", ObjectFile(7, rightSize + 1)},
         {"stated size one less", ObjectFile(7, rightSize - 1)},
         {"cut short", cut},
-        {"no reader for the kind",
-         TestFiles::LibraryItemFile(TestFiles::Bytes{0, 0, 0, 0, 3, 0, 0, 0}, 2020000021)},
+        {"no reader for the kind", TestFiles::LibraryItemFile(TestFiles::Bytes{0, 0, 0, 0, 3, 0, 0, 0}, 2020000021)},
         {"empty", TestFiles::Bytes{}},
     };
     for (const Case& c : cases)

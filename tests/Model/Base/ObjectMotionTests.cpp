@@ -20,11 +20,11 @@ namespace
 {
 
 using namespace SelectableTesting;
-using ObjectTesting::TestMotionFixture;
-using ObjectTesting::TestObject;
 using Core::Types::String;
 using Core::Types::Uuid;
 using Core::Types::Composite::Matrix4f;
+using ObjectTesting::TestMotionFixture;
+using ObjectTesting::TestObject;
 
 const Matrix4f TurnA = Matrix4f::RotationY(std::numbers::pi_v<float> / 2);
 const Matrix4f MoveB = Matrix4f::Translation(1, 2, 3);
@@ -150,8 +150,8 @@ TEST(MotionChainTest, ChangesAlongTheChainReachTheFollowersOnlyWhenTheMotionChan
     outer->SetLiveTransformation(TurnA);
     ExpectNear(inner->MotionTransformation.Get(), TurnA, "inner");
     ExpectNear(object->MotionTransformation.Get(), TurnA * MoveB, "object");
-    const auto motionChanges = std::count(project.childCodes.begin(), project.childCodes.end(),
-                                          Object::MotionTransformationId);
+    const auto motionChanges =
+        std::count(project.childCodes.begin(), project.childCodes.end(), Object::MotionTransformationId);
     EXPECT_EQ(motionChanges, 2);
 
     // The same live transformation again changes nothing and announces nothing.
@@ -298,8 +298,8 @@ std::vector<const TestObject*> ObjectsByMarker(const Project& project)
 TEST(MotionFixtureReferenceTest, BothProjectReadersBindTheReferencesAfterReading)
 {
     ObjectTesting::TestReadersScope readers;
-    for (const auto& [version, tree] : {std::pair{1090000u, true}, std::pair{2019000002u, false},
-                                        std::pair{2020000021u, false}})
+    for (const auto& [version, tree] :
+         {std::pair{1090000u, true}, std::pair{2019000002u, false}, std::pair{2020000021u, false}})
     {
         TestFiles::ProjectFileRecord record;
         record.version = version;

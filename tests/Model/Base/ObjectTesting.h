@@ -56,8 +56,7 @@ public:
     }
 
     // Element "TestObject": the object keys and "Marker".
-    static Object* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
-                            Document* document)
+    static Object* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element, Document* document)
     {
         if (!element || !(element->GetName() == u"TestObject"))
             return nullptr;
@@ -68,8 +67,7 @@ public:
     }
     // The record of an object of kind K after its kind: the object part, then the marker.
     template <Kind K>
-    static Object* ReadStreamAs(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
-                                Document* document)
+    static Object* ReadStreamAs(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader, Document* document)
     {
         auto object = std::make_unique<TestObject>(document, K);
         ReadStreamFields(*object, context, reader, nullptr);
@@ -97,8 +95,7 @@ public:
     }
 
     // Element "TestMotionFixture", read as a test object's.
-    static Object* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
-                            Document* document)
+    static Object* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element, Document* document)
     {
         if (!element || !(element->GetName() == u"TestMotionFixture"))
             return nullptr;
@@ -107,8 +104,7 @@ public:
         element->GetDword(context, u"Marker", fixture->marker);
         return context.HasFailed() ? nullptr : fixture.release();
     }
-    static Object* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
-                              Document* document)
+    static Object* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader, Document* document)
     {
         auto fixture = std::make_unique<TestMotionFixture>(document);
         ReadStreamFields(*fixture, context, reader, nullptr);
