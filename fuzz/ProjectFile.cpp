@@ -3,8 +3,20 @@
 // A read either gives a project or an error code; nothing may crash, leak or read out of bounds. The read runs
 // under a memory budget far below the fuzzer's memory limit, so that a forged count in a compressed body (the
 // seeds hold some) must end in an error code long before the fuzzer would count an out-of-memory.
+//
+// The object classes of the program are few yet, so an object class of the fuzzer stands in for them at every
+// tree slot and stream kind (as the tests' test objects do): the object part of both forms, the dispatch and the
+// binding of motion-fixture references (loops included) are reached through whole files. The same bytes also go
+// to the small readers of the object files: material colours of each stored form, mapping regions and the polygon
+// elements of a block tree.
 
+#include "Core/IO/BlockTree.h"
+#include "Core/IO/MemoryStreamReader.h"
 #include "Core/Types/String.h"
+#include "Model/Base/MappingRegion.h"
+#include "Model/Base/MaterialColor.h"
+#include "Model/Base/MotionSource.h"
+#include "Model/Base/ObjectReaders.h"
 #include "Model/Base/Project.h"
 
 #include <sys/mman.h>
@@ -13,10 +25,128 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace
 {
+
+using namespace Model::Base;
+
+// An object of any kind with one u32 field, the test-file writer's test object ("TestObject" elements, the records
+// of TestFiles::TestObjectRecord). Kind 1 stands for motion fixtures ("TestMotionFixture").
+class FuzzObject : public Object
+{
+public:
+    FuzzObject(Document* document, Kind kind, std::int32_t typeId = 0x7D0000) : Object(kind, true, document, typeId) {}
+    Selectable* Clone(Document*) const override { return nullptr; }
+
+    std::uint32_t marker = 0;
+};
+
+class FuzzMotionFixture : public FuzzObject, public MotionSource
+{
+public:
+    explicit FuzzMotionFixture(Document* document) : FuzzObject(document, Kind::Fixture, MotionFixtureTypeId) {}
+    const Core::Types::Composite::Matrix4f& GetLiveTransformation() const override { return live; }
+
+private:
+    Core::Types::Composite::Matrix4f live = Core::Types::Composite::Matrix4f::Translation(1, 2, 3);
+};
+
+template <typename T>
+Object* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element, const char16_t* name,
+                 std::unique_ptr<T> object)
+{
+    if (!(element->GetName() == name))
+        return nullptr;
+    Object::ReadTreeFields(*object, context, element, nullptr);
+    element->GetDword(context, u"Marker", object->marker);
+    return context.HasFailed() ? nullptr : object.release();
+}
+
+Object* ReadObjectTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element, Document* document)
+{
+    return ReadTree(context, element, u"TestObject", std::make_unique<FuzzObject>(document, Object::Kind::Static));
+}
+
+Object* ReadFixtureTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element, Document* document)
+{
+    return ReadTree(context, element, u"TestMotionFixture", std::make_unique<FuzzMotionFixture>(document));
+}
+
+template <typename T>
+Object* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader, std::unique_ptr<T> object)
+{
+    Object::ReadStreamFields(*object, context, reader, nullptr);
+    object->marker = reader.ReadUInt32();
+    return Object::FinishStreamRead(std::move(object), context, reader);
+}
+
+template <Object::Kind K>
+Object* ReadObjectStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader, Document* document)
+{
+    if constexpr (K == Object::Kind::Fixture)
+        return ReadStream(context, reader, std::make_unique<FuzzMotionFixture>(document));
+    else
+        return ReadStream(context, reader, std::make_unique<FuzzObject>(document, K));
+}
+
+ObjectReaders FuzzReaders()
+{
+    ObjectReaders readers = ObjectReaders::Standard();
+    readers.tree[ObjectReaders::FixtureSlot] = &ReadFixtureTree;
+    readers.tree[ObjectReaders::StaticSlot] = &ReadObjectTree;
+    readers.stream[1] = &ReadObjectStream<Object::Kind::Fixture>;
+    readers.stream[2] = &ReadObjectStream<Object::Kind::Measure>;
+    readers.stream[4] = &ReadObjectStream<Object::Kind::Static>;
+    readers.stream[5] = &ReadObjectStream<Object::Kind::Symbol>;
+    readers.stream[6] = &ReadObjectStream<Object::Kind::Truss>;
+    readers.stream[7] = &ReadObjectStream<Object::Kind::Wizard>;
+    readers.stream[8] = &ReadObjectStream<Object::Kind::Smoke>;
+    readers.stream[9] = &ReadObjectStream<Object::Kind::ReportItem>;
+    readers.stream[10] = &ReadObjectStream<Object::Kind::FocusPlane>;
+    readers.stream[11] = &ReadObjectStream<Object::Kind::Snapper>;
+    readers.stream[12] = &ReadObjectStream<Object::Kind::ReflectionPlane>;
+    return readers;
+}
+
+// The small readers over the same bytes; what they read must be whole.
+std::uint32_t ReadSmallRecords(const std::uint8_t* data, std::size_t size)
+{
+    const auto count = static_cast<std::uint32_t>(size);
+    std::uint32_t sum = 0;
+    for (const std::uint32_t version : {2019000003u, 2019000010u, 2020000021u})
+    {
+        Core::IO::StreamingContext context(version);
+        Core::IO::MemoryStreamReader reader(data, count);
+        const MaterialColor colour = MaterialColor::ReadStream(context, reader);
+        const Core::Types::Color rgba = colour.ToRgba8();
+        const Core::Types::AcesCgColor aces = colour.ToLinearAcesCg();
+        sum += rgba.red + (aces.red > 1e30f ? 1u : 0u);
+    }
+    {
+        Core::IO::StreamingContext context;
+        Core::IO::MemoryStreamReader reader(data, count);
+        std::unique_ptr<MappingRegion> region(MappingRegion::ReadStream(context, reader, nullptr));
+        if (region && context.HasFailed())
+            std::abort();
+        if (region && region->GetTextureRectangle().Valid)
+            ++sum;
+    }
+    Core::IO::MemoryStreamReader reader(data, count);
+    std::unique_ptr<Core::IO::BlockTree> tree(Core::IO::BlockTree::Read(nullptr, 1, reader));
+    if (tree)
+    {
+        Core::IO::StreamingContext context;
+        for (const Core::IO::BlockTree* child : tree->GetChildren())
+        {
+            if (const auto polygon = Object::ReadPolygonTree(context, child))
+                sum += polygon->EdgeBits;
+        }
+    }
+    return sum;
+}
 
 struct MemoryFile
 {
@@ -50,7 +180,10 @@ struct MemoryFile
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static MemoryFile file;
+    static const ObjectReaders readers = FuzzReaders();
+    static const ObjectReaders::Scope scope(readers);
     file.Fill(data, size);
+    const std::uint32_t small = ReadSmallRecords(data, size);
     Model::Base::ProjectDeserializationContext context;
     context.SetMemoryLimit(std::uint64_t(64) << 20);
     std::int32_t error = 0;
@@ -71,10 +204,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // A failed read must say why.
             std::abort();
         }
-        return 0;
+        return small == 0xFFFFFFFFu ? 1 : 0;
     }
     // A project that was read is whole: walk what it holds.
-    std::uint32_t frames = 0;
+    std::uint32_t frames = small;
+    for (const MappingRegion* region : project->MappingRegions)
+        frames += static_cast<std::uint32_t>(region->Width.Get());
     for (const Model::Base::Snapshot* snapshot : project->Snapshots)
         frames += snapshot->GetFrames().Count();
     for (const Model::Base::Universe* universe : project->Universes)
