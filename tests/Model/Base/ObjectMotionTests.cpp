@@ -340,3 +340,50 @@ TEST(MotionFixtureReferenceTest, BothProjectReadersBindTheReferencesAfterReading
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(MotionFixtureReferenceTest, TheResolverCountsWhatStaysUnresolvedAndTakesTheFirstOfEqualIdentifiers)
+{
+    std::unique_ptr<Project> project = Project::Create(nullptr);
+    project->AddDefaultSimulatorViews();
+    const Uuid shared = Uuid::Create();
+    // Two nodes with one identifier: the plain object comes first in visiting order, so it is the one found.
+    auto* twin = new TestObject(project.get());
+    twin->SetIdentifier(shared);
+    project->Objects.AddWithoutUndo(twin);
+    auto* hiddenFixture = new TestMotionFixture(project.get());
+    hiddenFixture->SetIdentifier(shared);
+    project->Objects.AddWithoutUndo(hiddenFixture);
+    auto* fixture = new TestMotionFixture(project.get());
+    fixture->SetLiveTransformation(MoveB);
+    project->Objects.AddWithoutUndo(fixture);
+
+    auto* follower = new TestObject(project.get());
+    follower->SetPendingMotionFixtureIdentifier(fixture->GetIdentifier());
+    project->Objects.AddWithoutUndo(follower);
+    auto* ofTwin = new TestObject(project.get());
+    ofTwin->SetPendingMotionFixtureIdentifier(shared);
+    project->Objects.AddWithoutUndo(ofTwin);
+    auto* lost = new TestObject(project.get());
+    lost->SetPendingMotionFixtureIdentifier(Uuid::Create());
+    project->Objects.AddWithoutUndo(lost);
+    // A view's camera follows a fixture too.
+    Camera* camera = project->SimulatorViews[0]->ViewCamera.Get();
+    camera->SetPendingMotionFixtureIdentifier(fixture->GetIdentifier());
+
+    EXPECT_EQ(project->ResolveUnresolvedReferences(), 2u);
+    EXPECT_EQ(follower->MotionFixture.Get(), fixture);
+    ExpectNear(follower->MotionTransformation.Get(), MoveB, "follower");
+    EXPECT_EQ(camera->MotionFixture.Get(), fixture);
+    EXPECT_EQ(ofTwin->MotionFixture.Get(), nullptr);
+    EXPECT_EQ(lost->MotionFixture.Get(), nullptr);
+    // Everything pending was handled: a second pass has nothing left to resolve, and lookups work without the index.
+    EXPECT_EQ(project->ResolveUnresolvedReferences(), 0u);
+    EXPECT_EQ(project->FindSelectable(shared), twin);
+    EXPECT_EQ(project->FindSelectable(fixture->GetIdentifier()), fixture);
+    EXPECT_EQ(project->FindSelectable(Uuid::Create()), nullptr);
+}
+
+} // namespace

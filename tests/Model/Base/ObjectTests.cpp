@@ -1,5 +1,6 @@
 #include "Core/Log.h"
 #include "Core/Types/Expression.h"
+#include "Model/Base/EdgeSink.h"
 #include "Model/Base/Object.h"
 #include "SelectableTesting.h"
 
@@ -69,6 +70,17 @@ TEST(ObjectTest, ANewObjectHasIdentityPlacementNoLayerAndClearFlags)
     EXPECT_TRUE(object.GetPendingMotionFixtureIdentifier().IsNil());
     EXPECT_TRUE(object.GetPlotViewTransformation(Object::PlotViewTop, Object::ModePlot, true) == Matrix4f::Identity);
     EXPECT_EQ(object.Clone(&project), nullptr);
+    // The base has no shape: empty extents and no edges.
+    EXPECT_FALSE(object.GetExtent(0, Matrix4f::Identity, 1, 0, nullptr, nullptr).Valid);
+    EXPECT_FALSE(object.GetMaterialMappingExtent(0, Matrix4f::Identity, 0, 0, nullptr, nullptr).Valid);
+    struct Edges : EdgeSink
+    {
+        void AddLine(const Vector3f&, const Vector3f&) override { ++count; }
+        void AddTriangle(const Core::Types::Composite::Polygon3f&, std::uint8_t) override { ++count; }
+        int count = 0;
+    } edges;
+    object.EmitEdges(edges, Matrix4f::Identity);
+    EXPECT_EQ(edges.count, 0);
 }
 
 TEST(ObjectTest, TheVisitorsObjectOperationSeesEveryKindWithTheSameNode)
