@@ -68,7 +68,8 @@ TreeNode TestObjectTree(const TestObjectRecord& record);
 struct GroupRecord
 {
     std::vector<GroupRecord> members;
-    std::vector<TestObjectRecord> objects;
+    // Initialised here, so that records made as {members} name every field.
+    std::vector<TestObjectRecord> objects = {};
 };
 // Selectable record of kind 1: u32 member count, then the members.
 Bytes GroupStream(const GroupRecord& record);

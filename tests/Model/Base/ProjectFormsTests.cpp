@@ -126,7 +126,7 @@ ProjectFileRecord Show(std::uint32_t version, bool tree)
     record.layers = {base, rig};
     record.currentLayer = Layer2;
     TestFiles::GroupRecord group;
-    group.members = {TestFiles::GroupRecord{{TestFiles::GroupRecord{}}, {}}, TestFiles::GroupRecord{}};
+    group.members = {TestFiles::GroupRecord{{TestFiles::GroupRecord{}}}, TestFiles::GroupRecord{}};
     record.groups = {group, TestFiles::GroupRecord{}};
 
     record.patchChannel = 12;
