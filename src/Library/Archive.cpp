@@ -1,6 +1,7 @@
 #include "Library/Archive.h"
 
 #include "Core/IO/File.h"
+#include "Core/IO/StreamReader.h"
 
 #include <atomic>
 
@@ -38,6 +39,19 @@ Core::Types::Ref<FileReader> Archive::OpenFile(const String& filePath) const
     if (const Entry* entry = FindEntry(entries, filePath); entry != nullptr && !path.IsEmpty())
         return OpenedOrNull(new FileReader(path, entry->offset, entry->size, true));
     return nullptr;
+}
+
+Core::Types::Ref<FileReader> Archive::OpenItem(const TableEntry& item, std::uint32_t& version) const
+{
+    Core::Types::Ref<FileReader> file = OpenFile(item.path);
+    if (!file)
+        return nullptr;
+    Core::IO::StreamReader& reader = file->GetStream();
+    const std::uint32_t totalSize = reader.ReadUInt32();
+    version = reader.ReadUInt32();
+    if (reader.HasFailed() || totalSize != file->GetSize())
+        return nullptr;
+    return file;
 }
 
 const Archive::Entry* Archive::FindEntry(const Table& table, const String& entryPath)

@@ -74,6 +74,10 @@ public:
     // A reader for a library file: a plain file when the path begins with the base folder (case-sensitive) and
     // that file opens, else the archive entry of that path; null when neither can be opened.
     Core::Types::Ref<FileReader> OpenFile(const Core::Types::String& path) const;
+    // The file of a catalogue item opened at its content: the file begins with a u32 total size, which must equal
+    // the file's size, and the u32 format version of what follows, given back in version. Null when the file
+    // cannot be opened, is shorter than that or states another size.
+    Core::Types::Ref<FileReader> OpenItem(const TableEntry& item, std::uint32_t& version) const;
 
     // The entry of path in table. Components are separated by '/' or '\', a run of separators counting as one.
     // The first component walks into the first folder entry of that name (and only that one); when no folder

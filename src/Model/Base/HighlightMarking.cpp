@@ -2,6 +2,7 @@
 
 #include "Model/Base/Object.h"
 #include "Model/Base/Project.h"
+#include "Model/Base/Selection.h"
 
 namespace Model::Base
 {
@@ -18,23 +19,12 @@ bool IsPlacedThing(const Selectable& selectable)
     return object && object->GetKind() != Object::Kind::Registrant;
 }
 
-// The object kinds that a mark misses unless every kind is asked for: the things that are not part of the rig.
+// The object kinds that a mark misses unless every kind is asked for: the things that are not part of the rig,
+// which selections leave out in the same way.
 bool IsMarkedOnlyOnRequest(const Selectable& selectable)
 {
     const auto* object = dynamic_cast<const Object*>(&selectable);
-    if (!object)
-        return false;
-    switch (object->GetKind())
-    {
-    case Object::Kind::Camera:
-    case Object::Kind::Smoke:
-    case Object::Kind::ReportItem:
-    case Object::Kind::FocusPlane:
-    case Object::Kind::ReflectionPlane:
-        return true;
-    default:
-        return false;
-    }
+    return object && Selection::IsSpecialKind(*object);
 }
 
 } // namespace

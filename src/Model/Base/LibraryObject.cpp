@@ -23,14 +23,11 @@ Ref<LibraryObject> LibraryObject::Get(const Library::Archive& archive, const Lib
         return nullptr;
     if (const Ref<Core::ReferenceCounted> kept = item.GetKeptItem())
         return Ref<LibraryObject>(dynamic_cast<LibraryObject*>(kept.Get()));
-    const Ref<Library::FileReader> file = archive.OpenFile(item.path);
+    std::uint32_t version = 0;
+    const Ref<Library::FileReader> file = archive.OpenItem(item, version);
     if (!file)
         return nullptr;
     Core::IO::StreamReader& reader = file->GetStream();
-    const std::uint32_t totalSize = reader.ReadUInt32();
-    const std::uint32_t version = reader.ReadUInt32();
-    if (reader.HasFailed() || totalSize != file->GetSize())
-        return nullptr;
     ProjectDeserializationContext context;
     context.SetFileVersion(version);
     std::unique_ptr<Selectable> selectable(Selectable::ReadStream(context, reader, nullptr));

@@ -29,16 +29,12 @@ Ref<PlotSymbol> PlotSymbol::ReadLibraryItem(const Library::Archive& archive, con
     const Ref<Core::ReferenceCounted> kept = item.GetKeptItem();
     if (kept)
         return Ref<PlotSymbol>(dynamic_cast<PlotSymbol*>(kept.Get()));
-    const Ref<Library::FileReader> file = archive.OpenFile(item.path);
+    std::uint32_t version = 0;
+    const Ref<Library::FileReader> file = archive.OpenItem(item, version);
     if (!file)
         return nullptr;
-    Core::IO::StreamReader& reader = file->GetStream();
-    const std::uint32_t totalSize = reader.ReadUInt32();
-    const std::uint32_t version = reader.ReadUInt32();
-    if (reader.HasFailed() || totalSize != file->GetSize())
-        return nullptr;
     Core::IO::StreamingContext context(version);
-    Ref<PlotSymbol> symbol = ReadStream(context, reader);
+    Ref<PlotSymbol> symbol = ReadStream(context, file->GetStream());
     if (!symbol)
         return nullptr;
     // Another thread may have read the item meanwhile: every caller gets the symbol kept first.

@@ -113,15 +113,21 @@ std::vector<WriterCase> WriterCases()
     };
 }
 
+// An object of the project filled by the case.
+TestObject* Filled(TestProject& project, const WriterCase& c)
+{
+    auto* object = new TestObject(&project);
+    project.objects.AddWithoutUndo(object);
+    c.fill(project, *object);
+    return object;
+}
+
 TEST(ObjectWriterTest, TheStreamFieldsReadBackAndAreTheBytesOfTheFormat)
 {
     for (const WriterCase& c : WriterCases())
     {
         TestProject project;
-        auto* object = new TestObject(&project);
-        project.objects.AddWithoutUndo(object);
-        c.fill(project, *object);
-
+        TestObject* object = Filled(project, c);
         StreamingContext context(2020000021);
         Core::Types::Collections::ValBuffer<std::uint8_t> out;
         Core::IO::MemoryStreamWriter writer(&out);
@@ -162,10 +168,7 @@ TEST(ObjectWriterTest, TheTreeFieldsReadBackInTheOrderOfTheFormat)
     for (const WriterCase& c : WriterCases())
     {
         TestProject project;
-        auto* object = new TestObject(&project);
-        project.objects.AddWithoutUndo(object);
-        c.fill(project, *object);
-
+        TestObject* object = Filled(project, c);
         StreamingContext context;
         Tree element(BlockTree::Create(u"TestObject", nullptr));
         ASSERT_TRUE(Object::WriteTreeFields(*object, context, element.get())) << c.name;

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -53,86 +52,49 @@ TestObject* AddObject(TestProject& project)
 
 TEST(MotionChainTest, TheMotionFollowsTheChainAndIsTheIdentityForAnyLoop)
 {
+    // Fixtures 0 to n - 1 with their live transformations; fixture i follows fixture follows[i] (-1: none), the
+    // object follows fixture 0 when there is one.
     struct Case
     {
         const char* name;
-        // Builds the fixtures, points the object at the first and gives the expected motion.
-        std::function<Matrix4f(TestProject&, TestObject&)> build;
+        std::vector<Matrix4f> lives;
+        std::vector<int> follows;
+        Matrix4f expected;
     };
     const Case cases[] = {
-        {"no fixture",
-         [](TestProject&, TestObject& o) {
-             o.MotionFixture.Set(nullptr, false);
-             return Matrix4f::Identity;
-         }},
-        {"one fixture",
-         [](TestProject& p, TestObject& o) {
-             o.MotionFixture.Set(AddFixture(p, MoveB), false);
-             return MoveB;
-         }},
-        {"two fixtures compose, the inner motion first",
-         [](TestProject& p, TestObject& o) {
-             TestMotionFixture* outer = AddFixture(p, TurnA);
-             TestMotionFixture* inner = AddFixture(p, MoveB);
-             inner->MotionFixture.Set(outer, false);
-             o.MotionFixture.Set(inner, false);
-             return TurnA * MoveB;
-         }},
-        {"three fixtures",
-         [](TestProject& p, TestObject& o) {
-             TestMotionFixture* first = AddFixture(p, MoveC);
-             TestMotionFixture* second = AddFixture(p, TurnA);
-             TestMotionFixture* third = AddFixture(p, MoveB);
-             second->MotionFixture.Set(first, false);
-             third->MotionFixture.Set(second, false);
-             o.MotionFixture.Set(third, false);
-             return MoveC * TurnA * MoveB;
-         }},
-        {"a fixture that follows itself",
-         [](TestProject& p, TestObject& o) {
-             TestMotionFixture* fixture = AddFixture(p, MoveB);
-             fixture->MotionFixture.Set(fixture, false);
-             o.MotionFixture.Set(fixture, false);
-             return Matrix4f::Identity;
-         }},
-        {"a loop of three",
-         [](TestProject& p, TestObject& o) {
-             TestMotionFixture* a = AddFixture(p, MoveB);
-             TestMotionFixture* b = AddFixture(p, TurnA);
-             TestMotionFixture* c = AddFixture(p, MoveC);
-             a->MotionFixture.Set(b, false);
-             b->MotionFixture.Set(c, false);
-             c->MotionFixture.Set(a, false);
-             o.MotionFixture.Set(a, false);
-             return Matrix4f::Identity;
-         }},
-        {"a chain that runs into a loop further on",
-         [](TestProject& p, TestObject& o) {
-             TestMotionFixture* a = AddFixture(p, MoveB);
-             TestMotionFixture* b = AddFixture(p, TurnA);
-             TestMotionFixture* c = AddFixture(p, MoveC);
-             a->MotionFixture.Set(b, false);
-             b->MotionFixture.Set(c, false);
-             c->MotionFixture.Set(b, false);
-             o.MotionFixture.Set(a, false);
-             return Matrix4f::Identity;
-         }},
-        {"an object that is no motion fixture moves nothing",
-         [](TestProject& p, TestObject& o) {
-             o.MotionFixture.Set(AddObject(p), false);
-             return Matrix4f::Identity;
-         }},
+        {"no fixture", {}, {}, Matrix4f::Identity},
+        {"one fixture", {MoveB}, {-1}, MoveB},
+        {"two fixtures compose, the inner motion first", {MoveB, TurnA}, {1, -1}, TurnA * MoveB},
+        {"three fixtures", {MoveB, TurnA, MoveC}, {1, 2, -1}, MoveC * TurnA * MoveB},
+        {"a fixture that follows itself", {MoveB}, {0}, Matrix4f::Identity},
+        {"a loop of three", {MoveB, TurnA, MoveC}, {1, 2, 0}, Matrix4f::Identity},
+        {"a chain that runs into a loop further on", {MoveB, TurnA, MoveC}, {1, 2, 1}, Matrix4f::Identity},
     };
     for (const Case& c : cases)
     {
         TestProject project;
         TestObject* object = AddObject(project);
         object->MotionTransformation.SetWithoutUndo(Matrix4f::Translation(9, 9, 9));
-        const Matrix4f expected = c.build(project, *object);
-        ExpectNear(object->MotionTransformation.Get(), expected, c.name);
+        std::vector<TestMotionFixture*> fixtures;
+        for (const Matrix4f& live : c.lives)
+            fixtures.push_back(AddFixture(project, live));
+        for (std::size_t i = 0; i < fixtures.size(); ++i)
+        {
+            if (c.follows[i] >= 0)
+                fixtures[i]->MotionFixture.Set(fixtures[static_cast<std::size_t>(c.follows[i])], false);
+        }
+        object->MotionFixture.Set(fixtures.empty() ? nullptr : fixtures[0], false);
+        ExpectNear(object->MotionTransformation.Get(), c.expected, c.name);
         // Without undo steps: the motion is derived, never edited.
         EXPECT_EQ(project.GetUndo().GetUndoGroupCount(), 0u) << c.name;
     }
+
+    // An object that is no motion fixture moves nothing.
+    TestProject project;
+    TestObject* object = AddObject(project);
+    object->MotionTransformation.SetWithoutUndo(MoveB);
+    object->MotionFixture.Set(AddObject(project), false);
+    ExpectNear(object->MotionTransformation.Get(), Matrix4f::Identity, "a plain object");
 }
 
 TEST(MotionChainTest, ChangesAlongTheChainReachTheFollowersOnlyWhenTheMotionChanges)

@@ -58,18 +58,31 @@ public:
     // Element "TestObject": the object keys and "Marker".
     static Object* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element, Document* document)
     {
-        if (!element || !(element->GetName() == u"TestObject"))
-            return nullptr;
-        auto object = std::make_unique<TestObject>(document);
-        ReadTreeFields(*object, context, element, nullptr);
-        element->GetDword(context, u"Marker", object->marker);
-        return context.HasFailed() ? nullptr : object.release();
+        return ReadElement(context, element, u"TestObject", std::make_unique<TestObject>(document));
     }
     // The record of an object of kind K after its kind: the object part, then the marker.
     template <Kind K>
     static Object* ReadStreamAs(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader, Document* document)
     {
-        auto object = std::make_unique<TestObject>(document, K);
+        return ReadRecord(context, reader, std::make_unique<TestObject>(document, K));
+    }
+
+    // The element of that name read into the object; null for another name or a broken element.
+    template <typename T>
+    static Object* ReadElement(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
+                               const char16_t* name, std::unique_ptr<T> object)
+    {
+        if (!element || !(element->GetName() == name))
+            return nullptr;
+        ReadTreeFields(*object, context, element, nullptr);
+        element->GetDword(context, u"Marker", object->marker);
+        return context.HasFailed() ? nullptr : object.release();
+    }
+    // The object part and the marker read into the object.
+    template <typename T>
+    static Object* ReadRecord(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
+                              std::unique_ptr<T> object)
+    {
         ReadStreamFields(*object, context, reader, nullptr);
         object->marker = reader.ReadUInt32();
         return FinishStreamRead(std::move(object), context, reader);
@@ -94,22 +107,14 @@ public:
         Notify(LiveTransformationChangedCode, false, false, false);
     }
 
-    // Element "TestMotionFixture", read as a test object's.
+    // Element "TestMotionFixture" and the record of kind 1, read as a test object's.
     static Object* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element, Document* document)
     {
-        if (!element || !(element->GetName() == u"TestMotionFixture"))
-            return nullptr;
-        auto fixture = std::make_unique<TestMotionFixture>(document);
-        ReadTreeFields(*fixture, context, element, nullptr);
-        element->GetDword(context, u"Marker", fixture->marker);
-        return context.HasFailed() ? nullptr : fixture.release();
+        return ReadElement(context, element, u"TestMotionFixture", std::make_unique<TestMotionFixture>(document));
     }
     static Object* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader, Document* document)
     {
-        auto fixture = std::make_unique<TestMotionFixture>(document);
-        ReadStreamFields(*fixture, context, reader, nullptr);
-        fixture->marker = reader.ReadUInt32();
-        return FinishStreamRead(std::move(fixture), context, reader);
+        return ReadRecord(context, reader, std::make_unique<TestMotionFixture>(document));
     }
 
 private:
