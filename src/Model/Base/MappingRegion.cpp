@@ -45,21 +45,11 @@ MappingRegion* MappingRegion::ReadStream(Core::IO::StreamingContext& context, Co
     auto region = std::make_unique<MappingRegion>(document, Core::Types::Uuid());
     region->ProjectItem::ReadStream(context, reader);
     const Core::Types::String name = reader.ReadString();
-    std::int32_t values[6] = {};
-    for (std::int32_t& value : values)
-        value = reader.ReadInt32();
-    if (reader.HasFailed() || context.HasFailed())
-    {
-        context.SetFailed();
-        return nullptr;
-    }
     *region->Name.GetValuePointer() = name.IsNotNull() ? name : Core::Types::String(u"");
-    DocumentProperty<std::int32_t>* const fields[] = {&region->ResolutionWidth, &region->ResolutionHeight,
-                                                      &region->XOffset,         &region->YOffset,
-                                                      &region->Width,           &region->Height};
-    for (int i = 0; i < 6; ++i)
-        *fields[i]->GetValuePointer() = values[i];
-    return region.release();
+    for (DocumentProperty<std::int32_t>* field : {&region->ResolutionWidth, &region->ResolutionHeight, &region->XOffset,
+                                                  &region->YOffset, &region->Width, &region->Height})
+        *field->GetValuePointer() = reader.ReadInt32();
+    return FinishStreamRead(std::move(region), context, reader);
 }
 
 bool MappingRegion::WriteStream(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer) const

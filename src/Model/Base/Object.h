@@ -245,17 +245,7 @@ public:
     // Helpers of the class readers and writers.
     // The end of a class's stream reader: the object, or null with the context failed (the object deleted) when
     // the reader or the context failed.
-    template <typename T>
-    static T* FinishStreamRead(std::unique_ptr<T> object, Core::IO::StreamingContext& context,
-                               Core::IO::StreamReader& reader)
-    {
-        if (reader.HasFailed() || context.HasFailed())
-        {
-            context.SetFailed();
-            return nullptr;
-        }
-        return object.release();
-    }
+    using ProjectItem::FinishStreamRead;
     // The class element of a WriteTreeContent: a child of that name below the "Selectable" element holding the
     // object fields and then what classFields (element) -> bool adds. False, with no element left and the context
     // failed, when anything fails.
@@ -263,12 +253,9 @@ public:
     bool WriteClassElement(Core::IO::StreamingContext& context, Core::IO::BlockTree* selectable,
                            const Core::Types::String& name, ClassFields&& classFields) const
     {
-        Core::IO::BlockTree* element = Core::IO::BlockTree::Create(name, selectable);
-        if (element && WriteTreeFields(*this, context, element) && classFields(element) && !context.HasFailed())
-            return true;
-        context.SetFailed();
-        delete element;
-        return false;
+        return WriteNewElement(context, selectable, name, [&](Core::IO::BlockTree* element) {
+                   return WriteTreeFields(*this, context, element) && classFields(element);
+               }) != nullptr;
     }
 
     // The object's plot adjustment for a target (2, 3, 4), or null.
