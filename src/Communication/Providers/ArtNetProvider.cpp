@@ -290,7 +290,7 @@ void ArtNetProvider::ReplyToPoll(std::uint32_t address, std::uint16_t port)
     info.address = ReplyAddressFor(address);
     info.firmwareVersion = 1;
     info.shortName = "Showdeck";
-    info.longName = "Quorvex 2020 Showdeck";
+    info.longName = "Showdeck";
     std::uint8_t mac[6] = {};
     if (Core::Networking::Network::GetEthernetAddress(mac))
         std::copy(std::begin(mac), std::end(mac), info.mac.begin());

@@ -235,7 +235,7 @@ void Camera::GetOperationsMask(OperationsMask& mask) const
 
 String Camera::GetMake() const
 {
-    return String(u"Quorvex");
+    return String(u"Showdeck");
 }
 
 String Camera::GetModel() const

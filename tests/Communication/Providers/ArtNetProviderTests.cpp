@@ -224,6 +224,8 @@ TEST_F(ArtNet, PollIsAnsweredWithTheUniversesReceived)
     EXPECT_EQ(reply[191], 0x04);
     EXPECT_EQ(reply[200], ArtNetPacket::StyleVisualiser);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply.data() + 26)), "Showdeck");
+    // The long name is what a console shows its operator: the product's own name, no other.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply.data() + 44)), "Showdeck");
     EXPECT_EQ(provider->GetPollCount(), 1u);
     EXPECT_EQ(provider->GetReplyCount(), 1u);
 }

@@ -102,7 +102,7 @@ TEST(CameraTest, ANewCameraStandsOnPlusZLookingAtTheOrigin)
     EXPECT_EQ(camera->GetChannelCount(), 18u);
     EXPECT_EQ(camera->Patch.universe.Get(), nullptr);
     EXPECT_EQ(camera->Clone(project.get()), nullptr);
-    EXPECT_EQ(camera->GetMake().ToUtf8String(), "Quorvex");
+    EXPECT_EQ(camera->GetMake().ToUtf8String(), "Showdeck");
     EXPECT_EQ(camera->GetModel().ToUtf8String(), "Camera");
 }
 
