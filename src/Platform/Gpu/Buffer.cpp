@@ -32,6 +32,12 @@ std::unique_ptr<Buffer> Buffer::Create(Device& device, std::uint32_t size, Buffe
     default:
         return fail(GL_INVALID_ENUM);
     }
+    if (device.IsNull())
+    {
+        if (error)
+            *error = Success;
+        return std::unique_ptr<Buffer>(new Buffer(device, size, usage));
+    }
     ContextLock lock(device);
     if (!lock.IsCurrent())
         return fail(EGL_BAD_CONTEXT);
@@ -59,7 +65,7 @@ ErrorCode Buffer::Write(std::uint32_t offset, std::uint32_t bytes, const void* d
         return GL_INVALID_OPERATION;
     if (std::uint64_t(offset) + bytes > size || (bytes > 0 && !data))
         return GL_INVALID_VALUE;
-    if (bytes == 0)
+    if (bytes == 0 || device.IsNull())
         return Success;
     ContextLock lock(device);
     if (!lock.IsCurrent())

@@ -198,6 +198,26 @@ std::unique_ptr<Device> Device::Create(const DisplayPlatform& platform, const De
     return device;
 }
 
+std::unique_ptr<Device> Device::CreateNull()
+{
+    std::unique_ptr<Device> device(new Device());
+    device->null = true;
+    device->renderer = "Null device";
+    device->version = "4.5";
+    Capabilities& c = device->capabilities;
+    c.maxTextureSize = 16384;
+    c.max3DTextureSize = 2048;
+    c.maxCubeMapSize = 16384;
+    c.maxArrayLayers = 2048;
+    c.maxColorSamples = c.maxDepthSamples = c.maxIntegerSamples = 8;
+    c.uniformBufferOffsetAlignment = 256;
+    c.maxUniformBlockSize = 65536;
+    c.timestampBits = 0;
+    c.anisotropicFiltering = true;
+    c.maxAnisotropy = 16.0f;
+    return device;
+}
+
 ErrorCode Device::Initialise(const DisplayPlatform& platform, const DeviceOptions& options)
 {
     ErrorCode error = Success;
@@ -369,6 +389,11 @@ void Device::SetDebugMessageHandler(DebugMessageHandler handler)
 
 Device::~Device()
 {
+    if (null)
+    {
+        Lock(); // what waits for the lock runs now
+        Unlock();
+    }
     if (display)
     {
         if (context)
@@ -417,7 +442,7 @@ void Device::OnLocked()
 {
     owner.store(std::this_thread::get_id());
     current = context && eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE;
-    if (current && hasPending.load())
+    if ((current || null) && hasPending.load())
         RunPendingWork();
 }
 
@@ -425,7 +450,8 @@ void Device::Unlock()
 {
     if (--lockDepth == 0)
     {
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (context)
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         current = false;
         owner.store(std::thread::id());
     }
@@ -450,7 +476,7 @@ void Device::RunWhenCurrent(std::function<void()> work)
         return;
     if (IsLockedByThisThread())
     {
-        if (current)
+        if (current || null)
         {
             work();
             return;
@@ -458,7 +484,7 @@ void Device::RunWhenCurrent(std::function<void()> work)
     }
     else if (TryLock())
     {
-        const bool ran = current;
+        const bool ran = current || null;
         if (ran)
             work();
         Unlock();
@@ -501,6 +527,24 @@ void Device::DeleteSampler(std::uint32_t name)
         RunWhenCurrent([name] { glDeleteSamplers(1, &name); });
 }
 
+void Device::DeleteShader(std::uint32_t name)
+{
+    if (name != 0)
+        RunWhenCurrent([name] { glDeleteShader(name); });
+}
+
+void Device::DeleteProgram(std::uint32_t name)
+{
+    if (name != 0)
+        RunWhenCurrent([name] { glDeleteProgram(name); });
+}
+
+void Device::DeleteVertexArray(std::uint32_t name)
+{
+    if (name != 0)
+        RunWhenCurrent([name] { glDeleteVertexArrays(1, &name); });
+}
+
 void Device::DeleteQueries(std::vector<std::uint32_t> names)
 {
     std::erase(names, 0u);
@@ -515,6 +559,8 @@ bool Device::IsLockedByThisThread() const
 
 ErrorCode Device::GetResetStatus()
 {
+    if (null)
+        return Success;
     if (!current)
         return EGL_BAD_CONTEXT;
     return ErrorCode(glGetGraphicsResetStatus());
@@ -522,6 +568,8 @@ ErrorCode Device::GetResetStatus()
 
 ErrorCode Device::TakeError()
 {
+    if (null)
+        return Success;
     if (!current)
         return EGL_BAD_CONTEXT;
     ErrorCode first = Success;

@@ -112,6 +112,13 @@ public:
     // failing code.
     static std::unique_ptr<Device> Create(const DisplayPlatform& platform, const DeviceOptions& options = {},
                                           ErrorCode* error = nullptr);
+    // A device without a display or context, as a null driver is: everything can be made on it and nothing is
+    // drawn. Its objects are records without OpenGL names (buffers, textures, samplers, shaders, swap chains);
+    // writes, uploads and presents do nothing and succeed, reads give zeros. It draws through a device context that
+    // makes no OpenGL calls (the no-op or recording one), so the renderer runs on it without OpenGL: to observe
+    // which device calls a frame makes, and to measure what the frame costs on the CPU. Its capabilities are those
+    // of a typical OpenGL 4.5 device; it keeps no timestamps.
+    static std::unique_ptr<Device> CreateNull();
     ~Device();
 
     Device(const Device&) = delete;
@@ -123,6 +130,8 @@ public:
 
     // True for Mesa's CPU rasterisers (llvmpipe, softpipe): they have no PCI device behind them.
     bool IsSoftwareRasterizer() const;
+    // True for a device made by CreateNull: it has no context, and no OpenGL call may be made for it.
+    bool IsNull() const { return null; }
 
     // The DRM device file behind the display when the driver names one (empty otherwise), and its PCI identifiers.
     const std::string& GetDrmDeviceFile() const { return drmDeviceFile; }
@@ -143,15 +152,17 @@ public:
     // True while locked when the context could be made current; OpenGL may be called only then.
     bool IsCurrent() const { return current; }
 
-    // The first OpenGL error raised since the last call (0 when none); the queue is emptied. Needs the lock.
+    // The first OpenGL error raised since the last call (0 when none); the queue is emptied. Needs the lock. A null
+    // device has no errors.
     ErrorCode TakeError();
     // Whether the context was reset (a GPU hang or a driver restart): the reset status, 0 while there was none.
-    // Needs the lock.
+    // Needs the lock. A null device is never reset.
     ErrorCode GetResetStatus();
 
     // Runs work with the context current on the calling thread, never waiting for the lock: at once when this
     // thread holds it or can take it without a wait, else on the thread that next takes the lock, before that
-    // thread's own work. Work that cannot run before the device goes (no context) is dropped.
+    // thread's own work. Work that cannot run before the device goes (no context) is dropped. A null device runs
+    // the work as soon as the lock is there (its work makes no OpenGL calls).
     void RunWhenCurrent(std::function<void()> work);
     // Deletes OpenGL objects of the kinds the layer makes, by RunWhenCurrent. 0 names are skipped.
     void DeleteTextures(std::vector<std::uint32_t> names);
@@ -159,6 +170,9 @@ public:
     void DeleteFramebuffer(std::uint32_t name);
     void DeleteSampler(std::uint32_t name);
     void DeleteQueries(std::vector<std::uint32_t> names);
+    void DeleteShader(std::uint32_t name);
+    void DeleteProgram(std::uint32_t name);
+    void DeleteVertexArray(std::uint32_t name);
     // The number of works waiting for the next lock holder.
     std::size_t GetPendingWorkCount();
 
@@ -182,6 +196,7 @@ private:
     void* config = nullptr;
     void* context = nullptr;
     void* nativeDisplay = nullptr;
+    bool null = false;
     std::string renderer;
     std::string version;
     std::string vendor;

@@ -20,7 +20,9 @@ void SetError(ErrorCode* error, ErrorCode code)
 
 bool IsValidImage(const TargetImage& image, bool depth)
 {
-    if (!image.texture || image.texture->IsDepth() != depth)
+    if (!image.texture)
+        return !depth; // a colour draw buffer that takes nothing
+    if (image.texture->IsDepth() != depth)
         return false;
     if (image.layer < 0)
         return true;
@@ -54,6 +56,26 @@ GLuint ToUnsigned(float value)
 }
 
 } // namespace
+
+bool FramebufferCache::Entry::IsStale() const
+{
+    for (const auto& texture : textures)
+        if (texture.expired())
+            return true;
+    return false;
+}
+
+void FramebufferCache::DropStale()
+{
+    for (auto it = entries.begin(); it != entries.end();)
+        if (it->second.IsStale())
+        {
+            device.DeleteFramebuffer(it->second.framebuffer);
+            it = entries.erase(it);
+        }
+        else
+            ++it;
+}
 
 bool FramebufferCache::Key::Uses(const Texture* texture) const
 {
@@ -92,23 +114,42 @@ std::uint32_t FramebufferCache::Get(const TargetImage* colours, std::size_t coun
     }
     Key key;
     key.count = count;
+    bool anyImage = depth.texture != nullptr;
     for (std::size_t i = 0; i < count; ++i)
+    {
         if (!IsValidImage(key.colours[i] = colours[i], false))
         {
             SetError(error, GL_INVALID_VALUE);
             return 0;
         }
+        anyImage = anyImage || colours[i].texture;
+    }
+    if (!anyImage && count > 0)
+    {
+        SetError(error, GL_INVALID_VALUE);
+        return 0;
+    }
     if (depth.texture && !IsValidImage(depth, true))
     {
         SetError(error, GL_INVALID_VALUE);
         return 0;
     }
     key.depth = depth.texture ? depth : TargetImage{};
+    for (std::size_t i = 0; i < count; ++i)
+        if (!key.colours[i].texture)
+            key.colours[i].layer = -1; // one key for a draw buffer that takes nothing
     if (auto found = entries.find(key); found != entries.end())
     {
-        SetError(error, Success);
-        return found->second;
+        if (!found->second.IsStale())
+        {
+            SetError(error, Success);
+            return found->second.framebuffer;
+        }
+        // A texture of this entry went, and one came back at its address: attach that one.
+        device.DeleteFramebuffer(found->second.framebuffer);
+        entries.erase(found);
     }
+    DropStale();
     ContextLock lock(device);
     if (!lock.IsCurrent())
     {
@@ -119,11 +160,20 @@ std::uint32_t FramebufferCache::Get(const TargetImage* colours, std::size_t coun
     GLuint framebuffer = 0;
     glCreateFramebuffers(1, &framebuffer);
     GLenum buffers[MaxColorImages];
+    Entry entry;
     for (std::size_t i = 0; i < count; ++i)
     {
+        if (!key.colours[i].texture)
+        {
+            buffers[i] = GL_NONE;
+            continue;
+        }
         buffers[i] = GLenum(GL_COLOR_ATTACHMENT0 + i);
         AttachImage(framebuffer, buffers[i], key.colours[i]);
+        entry.textures.push_back(key.colours[i].texture->weak_from_this());
     }
+    if (key.depth.texture)
+        entry.textures.push_back(key.depth.texture->weak_from_this());
     if (key.depth.texture)
         AttachImage(framebuffer,
                     key.depth.texture->GetFormat() == TextureFormat::Depth32FStencil8 ? GL_DEPTH_STENCIL_ATTACHMENT
@@ -132,7 +182,7 @@ std::uint32_t FramebufferCache::Get(const TargetImage* colours, std::size_t coun
     if (count > 0)
     {
         glNamedFramebufferDrawBuffers(framebuffer, GLsizei(count), buffers);
-        glNamedFramebufferReadBuffer(framebuffer, GL_COLOR_ATTACHMENT0);
+        glNamedFramebufferReadBuffer(framebuffer, buffers[0]);
     }
     else
     {
@@ -152,7 +202,8 @@ std::uint32_t FramebufferCache::Get(const TargetImage* colours, std::size_t coun
         SetError(error, code);
         return 0;
     }
-    entries.emplace(key, framebuffer);
+    entry.framebuffer = framebuffer;
+    entries.emplace(key, std::move(entry));
     SetError(error, Success);
     return framebuffer;
 }
@@ -164,7 +215,7 @@ void FramebufferCache::Forget(const Texture* texture)
     for (auto it = entries.begin(); it != entries.end();)
         if (it->first.Uses(texture))
         {
-            device.DeleteFramebuffer(it->second);
+            device.DeleteFramebuffer(it->second.framebuffer);
             it = entries.erase(it);
         }
         else
@@ -174,7 +225,7 @@ void FramebufferCache::Forget(const Texture* texture)
 void FramebufferCache::Clear()
 {
     for (const auto& entry : entries)
-        device.DeleteFramebuffer(entry.second);
+        device.DeleteFramebuffer(entry.second.framebuffer);
     entries.clear();
 }
 

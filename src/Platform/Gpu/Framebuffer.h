@@ -5,8 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace Platform::Gpu
 {
@@ -22,8 +24,10 @@ struct TargetImage
 
 // Framebuffers by the images attached to them, made on first use. Textures are keyed by their objects, never by
 // their OpenGL names, since OpenGL hands a deleted texture's name out again; the objects themselves may come back
-// at the same address, so a texture that goes must first be forgotten (Forget), which deletes every framebuffer
-// it is attached to. Used by the lock's holder only.
+// at the same address. A texture that goes can be forgotten (Forget), which deletes every framebuffer it is
+// attached to; the cache also holds each attached texture weakly, so it keeps none alive (a swap chain resizes
+// only while nobody holds its buffer) and never hands out a framebuffer whose texture has gone, even one nobody
+// forgot: such entries are made anew, and the next miss drops all of them. Used by the lock's holder only.
 class FramebufferCache
 {
 public:
@@ -34,10 +38,11 @@ public:
     FramebufferCache(const FramebufferCache&) = delete;
     FramebufferCache& operator=(const FramebufferCache&) = delete;
 
-    // The framebuffer drawing into colours[0..count) (draw buffers 0 to count - 1) and the depth image (none when
-    // its texture is null). 0 with *error set for more than eight colour images, a missing texture, a layer the
-    // texture lacks, a depth texture as a colour image or the reverse (GL_INVALID_VALUE), or a framebuffer OpenGL
-    // finds incomplete (its status); nothing is kept then.
+    // The framebuffer drawing into colours[0..count) (draw buffers 0 to count - 1; a colour image without texture
+    // is a draw buffer that takes nothing) and the depth image (none when its texture is null). 0 with *error set
+    // for more than eight colour images, colour images none of which has a texture, a layer the texture lacks, a
+    // depth texture as a colour image or the reverse (GL_INVALID_VALUE), or a framebuffer OpenGL finds incomplete
+    // (its status, as for no image at all); nothing is kept then.
     std::uint32_t Get(const TargetImage* colours, std::size_t count, TargetImage depth, ErrorCode* error = nullptr);
     // Deletes the framebuffers the texture is attached to.
     void Forget(const Texture* texture);
@@ -57,9 +62,16 @@ private:
     {
         std::size_t operator()(const Key& key) const;
     };
+    struct Entry
+    {
+        std::uint32_t framebuffer = 0;
+        std::vector<std::weak_ptr<const Texture>> textures; // what is attached, held weakly
+        bool IsStale() const;
+    };
+    void DropStale();
 
     Device& device;
-    std::unordered_map<Key, std::uint32_t, KeyHash> entries;
+    std::unordered_map<Key, Entry, KeyHash> entries;
 };
 
 // Clears draw buffer drawBuffer of a framebuffer: a float colour (linear; sRGB images store it encoded), converted

@@ -36,6 +36,14 @@ GLenum AddressMode(SamplerAddress address)
 
 std::unique_ptr<Sampler> Sampler::Create(Device& device, const SamplerDescription& d, ErrorCode* error)
 {
+    if (device.IsNull())
+    {
+        if (error)
+            *error = Success;
+        std::unique_ptr<Sampler> sampler(new Sampler(device));
+        sampler->anisotropic = d.anisotropic;
+        return sampler;
+    }
     ContextLock lock(device);
     if (!lock.IsCurrent())
     {

@@ -116,6 +116,13 @@ ErrorCode SwapChain::MakeBuffer(std::uint32_t newWidth, std::uint32_t newHeight)
     std::shared_ptr<Texture> texture = Texture::Create2D(device, format, newWidth, newHeight, &error);
     if (!texture)
         return error;
+    if (device.IsNull())
+    {
+        buffer = std::move(texture);
+        width = newWidth;
+        height = newHeight;
+        return Success;
+    }
     ContextLock lock(device);
     if (!lock.IsCurrent())
         return EGL_BAD_CONTEXT;
@@ -144,6 +151,8 @@ ErrorCode SwapChain::Resize(std::uint32_t newWidth, std::uint32_t newHeight)
 
 ErrorCode SwapChain::Present()
 {
+    if (device.IsNull())
+        return Success;
     ContextLock lock(device);
     if (!lock.IsCurrent())
         return EGL_BAD_CONTEXT;
@@ -153,6 +162,8 @@ ErrorCode SwapChain::Present()
 ErrorCode SwapChain::ReadPresented(std::vector<std::uint32_t>& pixels, std::uint32_t& presentedWidth,
                                    std::uint32_t& presentedHeight)
 {
+    if (device.IsNull())
+        return GL_INVALID_OPERATION; // nothing was presented
     ContextLock lock(device);
     if (!lock.IsCurrent())
         return EGL_BAD_CONTEXT;

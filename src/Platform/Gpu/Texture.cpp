@@ -195,6 +195,28 @@ bool IsIntegerFormat(TextureFormat format)
     return GetFormatInfo(format, info) && info.integer;
 }
 
+std::uint32_t GetInternalFormat(TextureFormat format)
+{
+    FormatInfo info{};
+    return GetFormatInfo(format, info) ? info.internalFormat : 0;
+}
+
+bool CanCopyImages(TextureFormat destination, TextureFormat source)
+{
+    FormatInfo to{}, from{};
+    if (!GetFormatInfo(destination, to) || !GetFormatInfo(source, from))
+        return false;
+    if (to.depth || from.depth)
+        return destination == source;
+    // The stored sizes: those without an upload size are 16-bit (R16F) or 32-bit (R11G11B10F) texels.
+    auto stored = [](TextureFormat format, const FormatInfo& info) -> std::uint32_t {
+        if (info.bytesPerTexel != 0)
+            return info.bytesPerTexel;
+        return format == TextureFormat::R16F ? 2u : 4u;
+    };
+    return stored(destination, to) == stored(source, from);
+}
+
 Texture::Texture(Device& device, const TextureDescription& description)
     : device(device), kind(description.kind), format(description.format), width(description.width),
       height(description.height), depth(description.kind == TextureKind::Texture3D ? description.depth : 1), levels(1),
@@ -218,6 +240,16 @@ std::shared_ptr<Texture> Texture::Create(Device& device, const TextureDescriptio
     {
         SetError(error, code);
         return nullptr;
+    }
+    if (device.IsNull())
+    {
+        std::shared_ptr<Texture> record(new Texture(device, description));
+        record->levels = levels;
+        record->target = TargetOf(record->kind, record->samples > 1);
+        if (description.layerViews)
+            record->layerViewNames.assign(record->layers, 0);
+        SetError(error, Success);
+        return record;
     }
     ContextLock lock(device);
     if (!lock.IsCurrent())
@@ -329,7 +361,7 @@ ErrorCode GenerateMipmaps(Texture& texture)
 {
     if (!texture.HasMipGeneration())
         return GL_INVALID_OPERATION;
-    if (texture.GetLevels() == 1)
+    if (texture.GetLevels() == 1 || texture.GetDevice().IsNull())
         return Success;
     Device& device = texture.GetDevice();
     ContextLock lock(device);
@@ -353,6 +385,8 @@ TargetView::~TargetView()
 ErrorCode TargetView::Attach(std::uint32_t attachment)
 {
     Device& device = texture->GetDevice();
+    if (device.IsNull())
+        return Success;
     ContextLock lock(device);
     if (!lock.IsCurrent())
         return EGL_BAD_CONTEXT;
@@ -435,6 +469,62 @@ ErrorCode CheckReadArea(const Texture& texture, std::uint32_t level, std::uint32
     return Success;
 }
 
+ErrorCode WriteTextureImage(const Texture& texture, std::uint32_t level, std::uint32_t layer, std::uint32_t x,
+                            std::uint32_t y, std::uint32_t width, std::uint32_t rows, std::uint32_t rowLength,
+                            const void* data)
+{
+    if (rowLength == 0)
+        rowLength = width;
+    if (const ErrorCode refused = CheckReadArea(texture, level, layer, x, y, width, rows); refused != Success)
+        return refused;
+    if (rowLength < width || (width > 0 && rows > 0 && !data) ||
+        std::uint64_t(rowLength) > std::uint64_t(std::numeric_limits<GLint>::max()))
+        return GL_INVALID_VALUE;
+    Device& device = texture.GetDevice();
+    if (width == 0 || rows == 0 || device.IsNull())
+        return Success;
+    FormatInfo info{};
+    GetFormatInfo(texture.GetFormat(), info);
+    ContextLock lock(device);
+    if (!lock.IsCurrent())
+        return EGL_BAD_CONTEXT;
+    device.TakeError();
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(rowLength));
+    if (texture.GetTarget() == GL_TEXTURE_2D)
+        glTextureSubImage2D(texture.GetName(), GLint(level), GLint(x), GLint(y), GLsizei(width), GLsizei(rows),
+                            info.pixelFormat, info.pixelType, data);
+    else
+        glTextureSubImage3D(texture.GetName(), GLint(level), GLint(x), GLint(y), GLint(layer), GLsizei(width),
+                            GLsizei(rows), 1, info.pixelFormat, info.pixelType, data);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return device.TakeError();
+}
+
+ErrorCode ClearTextureImage(const Texture& texture, const float values[4])
+{
+    FormatInfo info{};
+    if (!GetFormatInfo(texture.GetFormat(), info) || info.depth)
+        return GL_INVALID_ENUM;
+    Device& device = texture.GetDevice();
+    if (device.IsNull())
+        return Success;
+    ContextLock lock(device);
+    if (!lock.IsCurrent())
+        return EGL_BAD_CONTEXT;
+    device.TakeError();
+    // Clears take the four channels whatever the format has: RGBA of floats or of unsigned integers.
+    if (info.integer)
+    {
+        GLuint integers[4];
+        for (int i = 0; i < 4; ++i)
+            integers[i] = !(values[i] > 0.0f) ? 0u : values[i] >= 4294967296.0f ? 0xFFFFFFFFu : GLuint(values[i]);
+        glClearTexImage(texture.GetName(), 0, GL_RGBA_INTEGER, GL_UNSIGNED_INT, integers);
+    }
+    else
+        glClearTexImage(texture.GetName(), 0, GL_RGBA, GL_FLOAT, values);
+    return device.TakeError();
+}
+
 ErrorCode ReadTextureImage(const Texture& texture, std::uint32_t level, std::uint32_t layer, std::uint32_t x,
                            std::uint32_t y, std::uint32_t width, std::uint32_t rows, void* destination)
 {
@@ -446,6 +536,11 @@ ErrorCode ReadTextureImage(const Texture& texture, std::uint32_t level, std::uin
     GetFormatInfo(texture.GetFormat(), info);
     const std::uint64_t size = std::uint64_t(width) * rows * info.bytesPerTexel;
     Device& device = texture.GetDevice();
+    if (device.IsNull())
+    {
+        std::fill_n(static_cast<std::uint8_t*>(destination), size, std::uint8_t(0));
+        return Success;
+    }
     ContextLock lock(device);
     if (!lock.IsCurrent())
         return EGL_BAD_CONTEXT;

@@ -35,6 +35,11 @@ std::uint32_t GetBytesPerTexel(TextureFormat format);
 bool IsKnownFormat(TextureFormat format);
 bool IsDepthFormat(TextureFormat format);   // Depth32F and Depth32FStencil8
 bool IsIntegerFormat(TextureFormat format); // R32U and R8U
+// The OpenGL internal format (GL_RGBA8, GL_R32UI, ...); 0 for an unknown format.
+std::uint32_t GetInternalFormat(TextureFormat format);
+// Whether images of the two formats can be copied texel for texel (OpenGL's copies between compatible formats): two
+// colour formats of the same stored texel size, or the same depth format. Depth never copies into colour.
+bool CanCopyImages(TextureFormat destination, TextureFormat source);
 
 enum class TextureKind : std::uint32_t
 {
@@ -61,8 +66,9 @@ struct TextureDescription
 };
 
 // A texture with immutable storage. Deleting it never waits for the device's lock (see Device::RunWhenCurrent);
-// the device must outlive it.
-class Texture
+// the device must outlive it. Textures are always held by shared pointers: what must not keep one alive (a cache
+// of framebuffers it is attached to) holds a weak one.
+class Texture : public std::enable_shared_from_this<Texture>
 {
 public:
     // Null, with *error set, for an unknown kind or format (GL_INVALID_ENUM); a size, level, layer or sample count
@@ -182,6 +188,16 @@ ErrorCode ReadTexture(const Texture& texture, std::uint32_t x, std::uint32_t y, 
 // Whether ReadTextureImage would read that area: its code for refusing it, else Success. Asks nothing of the device.
 ErrorCode CheckReadArea(const Texture& texture, std::uint32_t level, std::uint32_t layer, std::uint32_t x,
                         std::uint32_t y, std::uint32_t width, std::uint32_t rows);
+// Replaces columns [x, x + width) of rows [y, y + rows) of one level and layer with rows of rowLength texels each
+// (width when 0), top row first, in the memory order of uploads (see ReadTexture). GL_INVALID_VALUE when the area
+// leaves the image or a row is shorter than the width, GL_INVALID_ENUM for a format without texel size,
+// GL_INVALID_OPERATION for a multisampled texture.
+ErrorCode WriteTextureImage(const Texture& texture, std::uint32_t level, std::uint32_t layer, std::uint32_t x,
+                            std::uint32_t y, std::uint32_t width, std::uint32_t rows, std::uint32_t rowLength,
+                            const void* data);
+// Sets every texel of level 0 to the values: floats for float and normalised formats (linear; sRGB formats store
+// them encoded), converted to unsigned integers for the integer formats (truncated, clamped at 0).
+ErrorCode ClearTextureImage(const Texture& texture, const float values[4]);
 // The same for any level and layer (a cube array's face, a 3D texture's slice).
 ErrorCode ReadTextureImage(const Texture& texture, std::uint32_t level, std::uint32_t layer, std::uint32_t x,
                            std::uint32_t y, std::uint32_t width, std::uint32_t rows, void* destination);
