@@ -1,8 +1,13 @@
 #include "UI/Gx/D3D11Renderer.h"
 
 #include "Core/Log.h"
+#include "Core/SuperFastHash.h"
 #include "Core/Windows/Direct3D11/Adapter.h"
+#include "Platform/Gpu/GlDeviceContext.h"
 #include "Platform/System/Time.h"
+#include "UI/Gx/D3D11CommandBuffer.h"
+
+#include <cstring>
 
 #include <cfloat>
 #include <cmath>
@@ -134,6 +139,7 @@ D3D11Renderer::D3D11Renderer(std::unique_ptr<Core::Windows::Direct3D11::Adapter>
     // An OpenGL 4.5 context does what the 11.1 context and the compute option stand for.
     deviceContext1 = !options.baseDevice;
     computeOption = !options.baseDevice;
+    recordDeviceCalls = options.recordDeviceCalls;
 }
 
 Platform::Gpu::Device& D3D11Renderer::GetDevice() const
@@ -158,8 +164,18 @@ bool D3D11Renderer::Setup()
 {
     Platform::Gpu::Device& device = GetDevice();
     Platform::Gpu::ContextLock lock(device);
-    if (!lock.IsCurrent())
+    if (!lock.IsCurrent() && !device.IsNull())
         return false;
+    if (device.IsNull())
+        context = std::make_unique<Platform::Gpu::NoOpDeviceContext>(device);
+    else
+        context = std::make_unique<Platform::Gpu::GlDeviceContext>(device, framebuffers);
+    if (recordDeviceCalls)
+    {
+        auto recorder = std::make_unique<Platform::Gpu::RecordingDeviceContext>(device, std::move(context));
+        recording = recorder.get();
+        context = std::move(recorder);
+    }
     featureLevel = FeatureLevel11_0;
     viewConstants = Platform::Gpu::Buffer::Create(device, 288, BufferUsage::Dynamic, nullptr, "ViewDataConstantBuffer");
     instanceConstants =
@@ -175,11 +191,14 @@ bool D3D11Renderer::Setup()
     if (featureLevel >= FeatureLevel11_0)
         apertureStaging =
             Platform::Gpu::Buffer::Create(device, 8192, BufferUsage::Dynamic, nullptr, "Aperture staging buffer");
-    // Samplers bind to texture units in OpenGL: each program's table says which unit takes which of these, so
-    // nothing is bound here.
+    // The first seven are bound for good to the sampler slots 0 to 6 (the eighth slot takes each draw's material
+    // sampler); each program's table says which texture unit samples through which slot.
     const auto table = SamplerTable();
     for (std::size_t i = 0; i < SamplerCount; ++i)
         samplers[i] = Platform::Gpu::Sampler::Create(device, table[i]);
+    for (std::uint32_t slot = 0; slot < 7; ++slot)
+        context->SetPixelShaderSampler(slot, samplers[slot].get());
+    executionCache = {};
     scratch.assign(ScratchSize, 0);
     // Offsets into the large buffer are multiples of 256 bytes: the device must bind uniform blocks there.
     const std::uint32_t alignment = device.GetCapabilities().uniformBufferOffsetAlignment;
@@ -205,6 +224,10 @@ D3D11Renderer::~D3D11Renderer()
     {
         // Under the lock, so that what goes is deleted now and what waited for the lock runs while this exists.
         Platform::Gpu::ContextLock lock(GetDevice());
+        DeleteFreeCommandBuffers();
+        inputLayouts.Clear();
+        context.reset();
+        recording = nullptr;
         framebuffers.Clear();
         for (auto& sampler : samplers)
             sampler.reset();
@@ -256,14 +279,73 @@ VertexProgram* D3D11Renderer::CreateVertexProgram(const VertexProgramDescription
     return nullptr;
 }
 
-void D3D11Renderer::ReleaseVertexProgram(VertexProgram*) {}
+namespace
+{
+
+ShaderEntry CompileEntry(Platform::Gpu::Device& device, Platform::Gpu::ShaderStage stage, const char* source,
+                         const Platform::Gpu::SamplerTable& samplers)
+{
+    ShaderEntry entry;
+    if (!source || !source[0])
+        return entry;
+    entry.shader = Platform::Gpu::Shader::Create(device, stage, source, samplers);
+    if (entry.shader)
+        entry.hash = Core::SuperFastHash(source, std::ptrdiff_t(std::strlen(source)), 0x5e81c8ed);
+    return entry;
+}
+
+} // namespace
+
+VertexProgram* D3D11Renderer::CompileVertexProgram(const char* plainSource, const char* instancedSource)
+{
+    ShaderEntry plain = CompileEntry(GetDevice(), Platform::Gpu::ShaderStage::Vertex, plainSource, {});
+    if (!plain)
+        return nullptr;
+    auto* program = new VertexProgram;
+    program->plain = std::move(plain);
+    program->instanced = CompileEntry(GetDevice(), Platform::Gpu::ShaderStage::Vertex, instancedSource, {});
+    return program;
+}
+
+FragmentShader* D3D11Renderer::CompileFragmentShader(const char* source, const Platform::Gpu::SamplerTable& table)
+{
+    ShaderEntry entry = CompileEntry(GetDevice(), Platform::Gpu::ShaderStage::Fragment, source, table);
+    if (!entry)
+        return nullptr;
+    auto* shader = new FragmentShader;
+    shader->entry = std::move(entry);
+    return shader;
+}
+
+void D3D11Renderer::ReleaseVertexProgram(VertexProgram* program)
+{
+    if (!program)
+        return;
+    WhenCurrent([this, program] {
+        if (executionCache.vertexProgram == program)
+            executionCache.vertexProgram = nullptr;
+        context->ForgetShader(program->plain.shader.get());
+        context->ForgetShader(program->instanced.shader.get());
+        delete program;
+    });
+}
 
 FragmentShader* D3D11Renderer::CreateFragmentShader(const FragmentShaderDescription&)
 {
     return nullptr;
 }
 
-void D3D11Renderer::ReleaseFragmentShader(FragmentShader*) {}
+void D3D11Renderer::ReleaseFragmentShader(FragmentShader* shader)
+{
+    if (!shader)
+        return;
+    WhenCurrent([this, shader] {
+        if (executionCache.fragmentShader == shader)
+            executionCache.fragmentShader = nullptr;
+        context->ForgetShader(shader->entry.shader.get());
+        delete shader;
+    });
+}
 
 StencilState* D3D11Renderer::CreateStencilState(const StencilStateDescription& description)
 {
@@ -311,7 +393,10 @@ void D3D11Renderer::BeginGpuTimer(GpuTimer* timer)
     timer->cpuStart = Platform::System::GetPerformanceCounter();
     timer->issued[0] = true;
     if (timer->queries)
-        timer->queries->Issue(0);
+    {
+        Platform::Gpu::ContextLock lock(GetDevice());
+        context->End(timer->queries.get(), 0);
+    }
     currentTimer = timer;
 }
 
@@ -321,7 +406,10 @@ void D3D11Renderer::InsertTimestamp(std::int32_t index)
         return;
     currentTimer->issued[std::size_t(index)] = true;
     if (currentTimer->queries)
-        currentTimer->queries->Issue(std::uint32_t(index));
+    {
+        Platform::Gpu::ContextLock lock(GetDevice());
+        context->End(currentTimer->queries.get(), std::uint32_t(index));
+    }
 }
 
 void D3D11Renderer::EndTimedUse()
@@ -402,7 +490,7 @@ void D3D11Renderer::SetSphereLight(LightList*, std::uint32_t, const SphereLight&
 
 CommandBuffer* D3D11Renderer::CreateCommandBuffer()
 {
-    return nullptr;
+    return new D3D11CommandBuffer(this);
 }
 
 } // namespace UI::Gx

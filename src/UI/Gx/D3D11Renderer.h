@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Platform/Gpu/Buffer.h"
+#include "Platform/Gpu/DeviceContext.h"
 #include "Platform/Gpu/Framebuffer.h"
+#include "Platform/Gpu/RecordingDeviceContext.h"
 #include "Platform/Gpu/Sampler.h"
+#include "UI/Gx/D3D11Execution.h"
 #include "UI/Gx/D3D11Resources.h"
 #include "UI/Gx/Renderer.h"
 
@@ -21,12 +24,16 @@ class Adapter;
 namespace UI::Gx
 {
 
+class D3D11CommandBuffer;
+
 struct D3D11RendererOptions
 {
     // Runs as on a device without the 11.1 context and without the compute option, for tests of those paths:
     // constant-buffer mode 1 without the offset constant buffer, textures with flag 2 also render targets, and the
     // start's information line about the compute option.
     bool baseDevice = false;
+    // Records every device call command execution makes (GetRecording), then makes it as without.
+    bool recordDeviceCalls = false;
 };
 
 // The renderer on the OpenGL 4.5 device (the system's only one; the name is the renderer's own).
@@ -34,6 +41,10 @@ struct D3D11RendererOptions
 // Everything command execution needs per draw is made once at set-up: the view and instance constant blocks, the
 // parameter pools, the aperture staging buffer, the offset constant buffer (constant-buffer mode 0), the instance
 // transform buffer, the scratch memory and the ten samplers, so that a frame allocates no buffers and no samplers.
+//
+// Command execution walks each committed buffer's commands and makes its device calls through a device context:
+// the OpenGL one, or on a null device (Platform::Gpu::Device::CreateNull) one that does nothing, so that the whole
+// renderer runs without OpenGL; either can be recorded call by call (Options::recordDeviceCalls).
 //
 // Locking: creating and reading operations take the device's lock themselves (it nests), so they may be called from
 // any thread. Releases never wait for it: a release on a thread that holds another lock (a document's write lock)
@@ -62,7 +73,8 @@ public:
     ConstantBuffer* CreateConstantBuffer(const ConstantBufferDescription& description, const void* data) override;
     void ReleaseConstantBuffer(ConstantBuffer* buffer) override;
     void ClearEntryOffsets(EntryOffsets& offsets) override;
-    // Shader programs come with the shader cache; until it is there none can be made.
+    // Shader programs come with the shader cache; until it is there none can be made by name (CompileVertexProgram
+    // and CompileFragmentShader make them from their sources).
     VertexProgram* CreateVertexProgram(const VertexProgramDescription& description) override;
     void ReleaseVertexProgram(VertexProgram* program) override;
     FragmentShader* CreateFragmentShader(const FragmentShaderDescription& description) override;
@@ -91,8 +103,26 @@ public:
     void SetSphereLight(LightList* list, std::uint32_t index, const SphereLight& light) override;
     void BeginGpuTimer(GpuTimer* timer) override;
     void EndGpuTimer(GpuTimer* timer) override;
-    // Command buffers come with command execution; until it is there none can be made.
     CommandBuffer* CreateCommandBuffer() override;
+
+    // A vertex program from GLSL sources of its plain and instanced shaders (the instanced one may be null or
+    // empty); null when the plain one does not compile (an instanced one that does not is left out).
+    VertexProgram* CompileVertexProgram(const char* plainSource, const char* instancedSource);
+    // A fragment shader from its GLSL source and sampler table; null when it does not compile.
+    FragmentShader* CompileFragmentShader(const char* source, const Platform::Gpu::SamplerTable& samplers = {});
+
+    // Executes every command of the buffer in recording order, then the end-of-buffer steps. Called by its Commit,
+    // on the committing thread; takes the device's lock for the whole buffer.
+    void ExecuteCommandBuffer(D3D11CommandBuffer& buffer);
+    // The device calls execution made, when the options asked for them; else null.
+    Platform::Gpu::RecordingDeviceContext* GetRecording() const { return recording; }
+    Platform::Gpu::DeviceContext& GetDeviceContext() const { return *context; }
+    // State objects and input layouts made so far.
+    std::size_t GetStateObjectCount() const
+    {
+        return rasterizerStates.GetCount() + blendStates.GetCount() + depthStencilStates.GetCount();
+    }
+    std::size_t GetInputLayoutCount() const { return inputLayouts.GetCount(); }
 
     // What command execution reads of the set-up.
     Platform::Gpu::Device& GetDevice() const;
@@ -142,6 +172,38 @@ public:
     void SetPixelShaderTexture(std::uint32_t slot, Texture* texture);
 
 private:
+    // Command execution (D3D11CommandExecution.cpp and D3D11DrawState.cpp).
+    void ExecuteCommands(D3D11CommandBuffer& buffer);
+    void SetOutput(const OutputDescription& output);
+    void ResolveOutput(const OutputDescription& output);
+    void SetViewport(const SetViewportCommand& command);
+    void ExecuteDrawList(DrawListCommand& list);
+    void BindLightList(const LightList& list);
+    void DrawInstancedRuns(DrawItem** items, std::int32_t count);
+    void DrawWithOffsets(DrawItem** items, std::int32_t count, bool sorted);
+    void FlushOffsetBatch(std::int32_t entries, std::uint32_t used);
+    void DrawWithPools(DrawItem& item);
+    // False when the item cannot be drawn: no program for the draw type, no index buffer for an indexed draw,
+    // inline data no buffer takes.
+    bool ApplyDrawState(DrawItem& item, std::uint32_t drawType);
+    void BindVertexStreams(DrawItem& item, bool& changed, bool& drawable);
+    void BindInputLayout(const DrawItem& item, std::uint32_t drawType, const ShaderEntry& entry);
+    void BindMaterial(const MaterialHandle& material);
+    void BindFixedStates(const DrawItem& item);
+    // Binds textures[0..count) to the slots from first on, as one call over the slots that change; a texture the
+    // current output draws into binds as nothing.
+    void BindTextures(std::uint32_t first, std::uint32_t count, Texture* const* textures);
+    // Pool parameter blocks; false when a block fits no buffer of its pool.
+    bool BindParameterBlock(const ParameterBlock& block, ParameterBlock& cached, const ParameterPool& pool,
+                            bool vertexStage, std::uint32_t slot);
+    void DrawItemCall(const DrawItem& item);
+    void ReleaseDrawReferences(DrawItem& item);
+    // Releases what the list's draws hold without drawing (a device that cannot be made current).
+    void ReleaseDrawList(DrawListCommand& list);
+    Platform::Gpu::TargetImage ColorImage(const Texture* texture, std::uint32_t layer, std::uint32_t& width,
+                                          std::uint32_t& height, std::uint32_t& samples) const;
+    Platform::Gpu::TargetImage DepthImage(const Texture* texture, std::uint32_t& width, std::uint32_t& height) const;
+
     D3D11Renderer(std::unique_ptr<Core::Windows::Direct3D11::Adapter> adapter, const Options& options);
     bool Setup();
     void MakePool(ParameterPool& pool, const char* name, Platform::Gpu::BufferUsage usage,
@@ -175,6 +237,16 @@ private:
     GpuTimer* currentTimer = nullptr;
     ExecutionCache executionCache;
     Platform::Gpu::FramebufferCache framebuffers;
+    std::unique_ptr<Platform::Gpu::DeviceContext> context;
+    Platform::Gpu::RecordingDeviceContext* recording = nullptr; // the context when recording
+    bool recordDeviceCalls = false;
+    StateCache<Platform::Gpu::RasterizerDescription> rasterizerStates;
+    StateCache<Platform::Gpu::BlendDescription> blendStates;
+    StateCache<Platform::Gpu::DepthStencilDescription> depthStencilStates;
+    InputLayoutCache inputLayouts;
+    OutputState output;
+    const LightList* currentLightList = nullptr; // of the draw list being executed
+    std::vector<DrawItem*> batch;                // the offset batch's items
 };
 
 } // namespace UI::Gx

@@ -88,6 +88,7 @@ void D3D11Renderer::ReleaseVertexBuffer(VertexBuffer* buffer)
         return;
     WhenCurrent([this, buffer] {
         Forget(executionCache.vertexBuffers, buffer);
+        context->ForgetBuffer(buffer->buffer.get());
         delete buffer;
     });
 }
@@ -114,6 +115,7 @@ void D3D11Renderer::ReleaseIndexBuffer(IndexBuffer* buffer)
     WhenCurrent([this, buffer] {
         if (executionCache.indexBuffer == buffer)
             executionCache.indexBuffer = nullptr;
+        context->ForgetBuffer(buffer->buffer.get());
         delete buffer;
     });
 }
@@ -296,7 +298,8 @@ void D3D11Renderer::SetPixelShaderTexture(std::uint32_t slot, Texture* texture)
     if (slot >= ExecutionCache::PixelShaderTextureSlots || executionCache.pixelShaderTextures[slot] == texture)
         return;
     Platform::Gpu::ContextLock lock(GetDevice());
-    Platform::Gpu::BindTexture(slot, texture ? texture->texture.get() : nullptr);
+    const Platform::Gpu::Texture* bound = texture ? texture->texture.get() : nullptr;
+    context->SetPixelShaderResources(slot, 1, &bound);
     executionCache.pixelShaderTextures[slot] = texture;
 }
 

@@ -4,10 +4,13 @@
 // execution read them; everybody else holds the handles.
 
 #include "Platform/Gpu/Buffer.h"
+#include "Platform/Gpu/DeviceContext.h"
 #include "Platform/Gpu/Framebuffer.h"
+#include "Platform/Gpu/Shader.h"
 #include "Platform/Gpu/States.h"
 #include "Platform/Gpu/Texture.h"
 #include "Platform/Gpu/TimestampQueries.h"
+#include "UI/Gx/RenderCommandEncoder.h"
 #include "UI/Gx/Renderer.h"
 #include "UI/Gx/VertexFormat.h"
 
@@ -41,6 +44,26 @@ struct IndexBuffer
 struct ConstantBuffer
 {
     std::unique_ptr<Platform::Gpu::Buffer> buffer;
+};
+
+// One compiled shader and the 32-bit hash of what it was compiled from (SuperFastHash of the source from
+// 0x5e81c8ed), which keys the input layouts made for it.
+struct ShaderEntry
+{
+    std::unique_ptr<Platform::Gpu::Shader> shader;
+    std::uint32_t hash = 0;
+    explicit operator bool() const { return shader != nullptr; }
+};
+
+struct VertexProgram
+{
+    ShaderEntry plain;
+    ShaderEntry instanced; // empty when the program has no instanced shader
+};
+
+struct FragmentShader
+{
+    ShaderEntry entry;
 };
 
 struct StencilFace
@@ -99,6 +122,22 @@ struct Material
     ReferenceCount references{1};
 };
 
+// What a draw list's lights bind: textures (the three arrays hold a reference each) and the records and clusters
+// as buffers. Made by light clustering.
+struct LightList
+{
+    static constexpr std::uint32_t BeamLights = 1;
+    static constexpr std::uint32_t SphereLights = 2;
+    std::uint32_t kind = 0;
+    Texture* intensityArray = nullptr;
+    Texture* beamImageArray = nullptr;
+    Texture* shadowMapArray = nullptr;
+    Texture* apertureData[2] = {};                          // beam lists
+    std::unique_ptr<Platform::Gpu::Buffer> lightSources;    // the light records
+    std::unique_ptr<Platform::Gpu::Buffer> clusterGrid;     // clusteredLightingData
+    std::unique_ptr<Platform::Gpu::Buffer> lightIndexList;  // clusteredLightIndexList
+};
+
 // The images a texture is drawn into.
 struct TextureTargets
 {
@@ -131,9 +170,36 @@ struct ExecutionCache
     static constexpr std::size_t PixelShaderTextureSlots = 14;
 
     const VertexBuffer* vertexBuffers[VertexBufferSlots] = {};
+    std::uint32_t vertexOffsets[VertexBufferSlots] = {};
+    std::uint32_t inlineVertexKey = 0; // the inline data stream 0 holds, else 0
     const IndexBuffer* indexBuffer = nullptr;
     const Texture* pixelShaderTextures[PixelShaderTextureSlots] = {};
     const Material* material = nullptr;
+    const Platform::Gpu::Sampler* materialSampler = nullptr;
+    const VertexProgram* vertexProgram = nullptr;
+    const FragmentShader* fragmentShader = nullptr;
+    std::uint32_t drawType = 0; // 1 instanced, 2 single
+    std::uint32_t topology = 0;
+    bool layoutBound = false;
+    const Platform::Gpu::InputLayout* inputLayout = nullptr;
+    ParameterBlock vertexBlocks[2];
+    ParameterBlock fragmentBlocks[2];
+    ParameterBlock fragmentGlobal;
+    std::uint8_t scissorEnable = 0;
+    std::int32_t scissor[4] = {};
+    bool rasterizerBound = false;
+    Platform::Gpu::RasterizerDescription rasterizer;
+    bool blendBound = false;
+    std::uint32_t blendKey = 0;
+    BlendEntry blend[4];
+    bool depthStencilBound = false;
+    Platform::Gpu::DepthStencilDescription depthStencil;
+    bool depthStencilValid = false;
+    std::uint32_t stencilReference = 0;
+    // The light-list buffers bound (records, cluster grid, index list).
+    const Platform::Gpu::Buffer* lightBuffers[3] = {};
+    bool viewConstantsBound = false;
+    bool instanceTransformsBound = false;
 };
 
 } // namespace UI::Gx

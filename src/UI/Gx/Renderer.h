@@ -2,9 +2,11 @@
 
 #include "Core/Destructable.h"
 #include "Platform/Gpu/Texture.h"
+#include "UI/Gx/CommandBuffer.h"
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace Core::Windows
 {
@@ -18,8 +20,8 @@ class Adapter;
 namespace UI::Gx
 {
 
-class CommandBuffer;
 struct VertexFormat;
+struct DrawItem;
 
 // Resource handles: records only the renderer that made them reads.
 struct VertexBuffer;
@@ -178,7 +180,9 @@ struct EntryOffsets
 class Renderer : public Core::Destructable
 {
 public:
-    ~Renderer() override = default; // 0
+    // Frees the draw-item and vertex-data blocks of the free lists; the implementation deletes the command buffers
+    // of its free list first (DeleteFreeCommandBuffers).
+    ~Renderer() override; // 0
 
     virtual Core::Windows::Direct3D11::Adapter* GetAdapter() = 0; // 1
     virtual int GetFeatureLevel() = 0;                            // 2: 11_0, 1: 10_1
@@ -224,8 +228,37 @@ public:
     virtual void Reserved38();                                                                                 // 38
     virtual CommandBuffer* CreateCommandBuffer() = 0;                                                          // 39
 
+    // The buffer committed last (the pool is last in, first out), or a new one when the pool is empty; Reset. The
+    // caller owns it until it commits it.
+    CommandBuffer* AcquireCommandBuffer();
+
+    // The free lists of the command buffers and their blocks. They have no lock of their own: the render lock
+    // guards them.
+    void ReturnCommandBuffer(CommandBuffer* buffer);
+    // The block given back last, or a new one (512 items).
+    DrawItem* TakeDrawItemBlock();
+    // Kept for reuse while fewer than MaxFreeDrawItemBlocks wait, else freed.
+    void ReturnDrawItemBlock(DrawItem* block);
+    // The block given back last, or a new zero-filled one; used count 0.
+    VertexDataBlock TakeVertexDataBlock();
+    // Kept for reuse with used count 0 (the contents stay).
+    void ReturnVertexDataBlock(VertexDataBlock block);
+    static constexpr std::size_t MaxFreeDrawItemBlocks = 4096;
+    std::size_t GetFreeCommandBufferCount() const { return freeCommandBuffers.size(); }
+    std::size_t GetFreeDrawItemBlockCount() const { return freeDrawItemBlocks.size(); }
+    std::size_t GetFreeVertexDataBlockCount() const { return freeVertexDataBlocks.size(); }
+
     // 1 selects anisotropic filtering for materials of sampler mode 0; set by each view before its frame.
     std::uint32_t materialFilterMode = 0;
+
+protected:
+    // Deletes the command buffers waiting in the free list.
+    void DeleteFreeCommandBuffers();
+
+private:
+    std::vector<DrawItem*> freeDrawItemBlocks;
+    std::vector<CommandBuffer*> freeCommandBuffers;
+    std::vector<VertexDataBlock> freeVertexDataBlocks;
 };
 
 } // namespace UI::Gx
