@@ -138,6 +138,9 @@ public:
     std::int32_t itemCount = 0;
     bool sorted = false;
     bool instancing = false;
+    // Made because the list before it was full: it goes on with that list's draws, and executes with them as one
+    // list while its flags, light list and matrices are theirs.
+    bool continues = false;
     float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };

@@ -104,6 +104,15 @@ bool SameDraw(const DrawItem& a, const DrawItem& b)
     return true;
 }
 
+// Whether the next list goes on with the first's draws: made because the one before it was full, with the same
+// flags, light list and matrices.
+bool Continues(const DrawListCommand& first, const DrawListCommand& next)
+{
+    return next.continues && next.sorted == first.sorted && next.instancing == first.instancing &&
+           next.lightList == first.lightList && std::memcmp(next.view, first.view, sizeof(next.view)) == 0 &&
+           std::memcmp(next.projection, first.projection, sizeof(next.projection)) == 0;
+}
+
 } // namespace
 
 void D3D11Renderer::ExecuteCommandBuffer(D3D11CommandBuffer& buffer)
@@ -118,8 +127,10 @@ void D3D11Renderer::ExecuteCommands(D3D11CommandBuffer& buffer)
     const bool drawing = GetDevice().IsCurrent() || GetDevice().IsNull();
     const OutputDescription* lastOutput = nullptr;
     bool synchronize = false;
-    for (CommandBufferCommand* command : buffer.GetCommands())
+    const std::vector<CommandBufferCommand*>& commands = buffer.GetCommands();
+    for (std::size_t index = 0; index < commands.size(); ++index)
     {
+        CommandBufferCommand* command = commands[index];
         if (!drawing)
         {
             if (command->kind == CommandDrawList)
@@ -143,8 +154,16 @@ void D3D11Renderer::ExecuteCommands(D3D11CommandBuffer& buffer)
             SetViewport(static_cast<const SetViewportCommand&>(*command));
             break;
         case CommandDrawList:
-            ExecuteDrawList(static_cast<DrawListCommand&>(*command));
+        {
+            listRun.clear();
+            auto* first = static_cast<DrawListCommand*>(command);
+            listRun.push_back(first);
+            while (index + 1 < commands.size() && commands[index + 1]->kind == CommandDrawList &&
+                   Continues(*first, static_cast<const DrawListCommand&>(*commands[index + 1])))
+                listRun.push_back(static_cast<DrawListCommand*>(commands[++index]));
+            ExecuteDrawLists(listRun.data(), listRun.size());
             break;
+        }
         case CommandSetVertexBufferData:
         {
             const auto& set = static_cast<const SetVertexBufferDataCommand&>(*command);
@@ -372,15 +391,21 @@ void D3D11Renderer::SetViewport(const SetViewportCommand& command)
     output.viewportScaleY = output.height != 0 ? command.height / float(output.height) : 1.0f;
 }
 
-void D3D11Renderer::ExecuteDrawList(DrawListCommand& list)
+void D3D11Renderer::ExecuteDrawLists(DrawListCommand* const* lists, std::size_t listCount)
 {
-    const std::int32_t count = std::clamp(list.itemCount, 0, DrawItemBlockSize);
-    DrawItem* order[DrawItemBlockSize];
-    for (std::int32_t i = 0; i < count; ++i)
-        order[i] = &list.items[i];
+    const DrawListCommand& list = *lists[0];
+    listItems.clear();
+    for (std::size_t i = 0; i < listCount; ++i)
+    {
+        const std::int32_t count = std::clamp(lists[i]->itemCount, 0, DrawItemBlockSize);
+        for (std::int32_t k = 0; k < count; ++k)
+            listItems.push_back(&lists[i]->items[k]);
+    }
+    DrawItem** order = listItems.data();
+    const std::size_t count = listItems.size();
     if (list.sorted)
     {
-        for (std::int32_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < count; ++i)
             order[i]->sortKey = SortKey(*order[i]);
         std::sort(order, order + count, [](const DrawItem* a, const DrawItem* b) { return a->sortKey < b->sortKey; });
     }
@@ -423,14 +448,17 @@ void D3D11Renderer::ExecuteDrawList(DrawListCommand& list)
         else
         {
             context->SetVertexConstantBuffer(1, instanceConstants.get(), 0, 0);
-            for (std::int32_t i = 0; i < count; ++i)
+            for (std::size_t i = 0; i < count; ++i)
                 if (!order[i]->done)
                     DrawWithPools(*order[i]);
         }
     }
     currentLightList = nullptr;
-    ReturnDrawItemBlock(std::exchange(list.items, nullptr));
-    list.itemCount = 0;
+    for (std::size_t i = 0; i < listCount; ++i)
+    {
+        ReturnDrawItemBlock(std::exchange(lists[i]->items, nullptr));
+        lists[i]->itemCount = 0;
+    }
 }
 
 void D3D11Renderer::ReleaseDrawList(DrawListCommand& list)
@@ -473,7 +501,7 @@ void D3D11Renderer::BindLightList(const LightList& list)
     BindTextures(13, 1, shadows);
 }
 
-void D3D11Renderer::DrawInstancedRuns(DrawItem** items, std::int32_t count)
+void D3D11Renderer::DrawInstancedRuns(DrawItem** items, std::size_t count)
 {
     if (!executionCache.instanceTransformsBound)
     {
@@ -481,25 +509,25 @@ void D3D11Renderer::DrawInstancedRuns(DrawItem** items, std::int32_t count)
         executionCache.instanceTransformsBound = true;
     }
     auto* transforms = reinterpret_cast<float*>(scratch.data());
-    for (std::int32_t i = 0; i < count;)
+    for (std::size_t i = 0; i < count;)
     {
         DrawItem& first = *items[i];
-        std::int32_t run = 0;
+        std::size_t run = 0;
         if (CanInstance(first))
         {
             run = 1;
-            while (i + run < count && run < MaxRun && SameDraw(first, *items[i + run]))
+            while (i + run < count && run < std::size_t(MaxRun) && SameDraw(first, *items[i + run]))
                 ++run;
         }
         if (run < 2)
         {
-            i += std::max(run, 1); // left for the single draws
+            i += 1; // left for the single draws
             continue;
         }
         const bool drawable = ApplyDrawState(first, DrawInstancedType);
         // Each model matrix as stored: the four attributes at locations 4 to 7 are the columns of the shader's
         // transform, the same matrix the single draws' model is.
-        for (std::int32_t k = 0; k < run; ++k)
+        for (std::size_t k = 0; k < run; ++k)
         {
             std::memcpy(transforms + 16 * k, items[i + k]->model, 64);
             items[i + k]->done = 1;
@@ -514,17 +542,17 @@ void D3D11Renderer::DrawInstancedRuns(DrawItem** items, std::int32_t count)
                 context->DrawInstanced(std::uint32_t(first.vertexCount), std::uint32_t(run),
                                        std::uint32_t(first.firstVertex), 0);
         }
-        for (std::int32_t k = 0; k < run; ++k)
+        for (std::size_t k = 0; k < run; ++k)
             ReleaseDrawReferences(*items[i + k]);
         i += run;
     }
 }
 
-void D3D11Renderer::DrawWithOffsets(DrawItem** items, std::int32_t count, bool sorted)
+void D3D11Renderer::DrawWithOffsets(DrawItem** items, std::size_t count, bool sorted)
 {
     batch.clear();
     std::uint32_t used = 0;
-    for (std::int32_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i)
     {
         DrawItem& item = *items[i];
         if (item.done)
@@ -551,7 +579,7 @@ void D3D11Renderer::DrawWithOffsets(DrawItem** items, std::int32_t count, bool s
     }
     FlushOffsetBatch(std::int32_t(batch.size()), used);
     bool bound = false;
-    for (std::int32_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i)
         if (!items[i]->done)
         {
             if (!bound)

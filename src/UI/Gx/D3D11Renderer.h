@@ -177,10 +177,11 @@ private:
     void SetOutput(const OutputDescription& output);
     void ResolveOutput(const OutputDescription& output);
     void SetViewport(const SetViewportCommand& command);
-    void ExecuteDrawList(DrawListCommand& list);
+    // A draw list with the lists that continue it, as one list.
+    void ExecuteDrawLists(DrawListCommand* const* lists, std::size_t count);
     void BindLightList(const LightList& list);
-    void DrawInstancedRuns(DrawItem** items, std::int32_t count);
-    void DrawWithOffsets(DrawItem** items, std::int32_t count, bool sorted);
+    void DrawInstancedRuns(DrawItem** items, std::size_t count);
+    void DrawWithOffsets(DrawItem** items, std::size_t count, bool sorted);
     void FlushOffsetBatch(std::int32_t entries, std::uint32_t used);
     void DrawWithPools(DrawItem& item);
     // False when the item cannot be drawn: no program for the draw type, no index buffer for an indexed draw,
@@ -247,6 +248,8 @@ private:
     OutputState output;
     const LightList* currentLightList = nullptr; // of the draw list being executed
     std::vector<DrawItem*> batch;                // the offset batch's items
+    std::vector<DrawItem*> listItems;            // the items of the lists executed, in drawing order
+    std::vector<DrawListCommand*> listRun;       // a list and those continuing it
 };
 
 } // namespace UI::Gx

@@ -176,7 +176,10 @@ void RenderCommandEncoder::UpdateOwnParametersFlag(DrawItem& item)
 DrawItem& RenderCommandEncoder::AppendItem()
 {
     if (drawList->itemCount >= DrawItemBlockSize)
+    {
         StartNewDrawList();
+        drawList->continues = true;
+    }
     DrawItem& item = drawList->items[drawList->itemCount++];
     item = state;
     // The inline data belongs to this draw alone: the next one takes none unless given its own.

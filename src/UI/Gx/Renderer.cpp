@@ -57,7 +57,7 @@ void Renderer::ReturnDrawItemBlock(DrawItem* block)
 {
     if (!block)
         return;
-    if (freeDrawItemBlocks.size() < MaxFreeDrawItemBlocks)
+    if (freeDrawItemBlocks.size() < freeDrawItemBlockLimit)
         freeDrawItemBlocks.push_back(block);
     else
         delete[] block;

@@ -237,13 +237,16 @@ public:
     void ReturnCommandBuffer(CommandBuffer* buffer);
     // The block given back last, or a new one (512 items).
     DrawItem* TakeDrawItemBlock();
-    // Kept for reuse while fewer than MaxFreeDrawItemBlocks wait, else freed.
+    // Kept for reuse while fewer than the limit (MaxFreeDrawItemBlocks) wait, else freed.
     void ReturnDrawItemBlock(DrawItem* block);
     // The block given back last, or a new zero-filled one; used count 0.
     VertexDataBlock TakeVertexDataBlock();
     // Kept for reuse with used count 0 (the contents stay).
     void ReturnVertexDataBlock(VertexDataBlock block);
     static constexpr std::size_t MaxFreeDrawItemBlocks = 4096;
+    std::size_t GetFreeDrawItemBlockLimit() const { return freeDrawItemBlockLimit; }
+    // A lower limit, for tests that fill the list (a block holds 512 items, some 250 KB).
+    void SetFreeDrawItemBlockLimit(std::size_t limit) { freeDrawItemBlockLimit = limit; }
     std::size_t GetFreeCommandBufferCount() const { return freeCommandBuffers.size(); }
     std::size_t GetFreeDrawItemBlockCount() const { return freeDrawItemBlocks.size(); }
     std::size_t GetFreeVertexDataBlockCount() const { return freeVertexDataBlocks.size(); }
@@ -256,6 +259,7 @@ protected:
     void DeleteFreeCommandBuffers();
 
 private:
+    std::size_t freeDrawItemBlockLimit = MaxFreeDrawItemBlocks;
     std::vector<DrawItem*> freeDrawItemBlocks;
     std::vector<CommandBuffer*> freeCommandBuffers;
     std::vector<VertexDataBlock> freeVertexDataBlocks;
