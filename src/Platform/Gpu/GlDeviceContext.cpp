@@ -616,7 +616,9 @@ const Program* GlDeviceContext::FindProgram()
 void GlDeviceContext::ApplyRasterizer()
 {
     const RasterizerDescription& r = rasterizer;
-    glFrontFace(r.frontCounterClockwise ? GL_CW : GL_CCW);
+    // OpenGL judges facing in clip space's orientation, whatever the clip origin: clockwise on the screen is
+    // clockwise to it.
+    glFrontFace(r.frontCounterClockwise ? GL_CCW : GL_CW);
     if (r.depthBias != 0 || r.slopeScaledDepthBias != 0.0f)
     {
         glEnable(GL_POLYGON_OFFSET_FILL);

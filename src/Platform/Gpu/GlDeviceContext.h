@@ -16,8 +16,9 @@ namespace Platform::Gpu
 //   that does not link draws nothing); its sampler table says which slot's sampler each texture unit takes;
 // - an input layout is a vertex array object: vertex and index buffers are attached to the one bound at the draw;
 // - a null pixel shader masks colour writes (a depth-only draw);
-// - front faces: a counter-clockwise description is OpenGL's clockwise, since with the upper-left origin the rows
-//   of the screen run the other way;
+// - front faces wind as described on the screen, row 0 at the top: OpenGL judges the winding in clip space's own
+//   orientation even with the upper-left origin, so the description's clockwise is its GL_CW (a probe of
+//   gl_FrontFacing on llvmpipe shows it);
 // - clears, presents and the context's own copies switch the scissor test and write masks as they need and the
 //   states bound are put back before the next draw;
 // - the target images of an output come from the framebuffer cache; an output without images draws into a
