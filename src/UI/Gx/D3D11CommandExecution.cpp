@@ -42,18 +42,6 @@ struct ViewData
 };
 static_assert(sizeof(ViewData) == 288);
 
-std::uint16_t Fold(const void* pointer)
-{
-    const auto value = std::uint64_t(reinterpret_cast<std::uintptr_t>(pointer));
-    return std::uint16_t(value ^ (value >> 16) ^ (value >> 32) ^ (value >> 48));
-}
-
-std::uint64_t SortKey(const DrawItem& item)
-{
-    return std::uint64_t(Fold(item.material.material)) << 48 | std::uint64_t(Fold(item.vertexBuffers[0])) << 32 |
-           std::uint64_t(Fold(item.vertexBuffers[1])) << 16 | std::uint64_t(Fold(item.vertexBuffers[2]));
-}
-
 Core::Types::Composite::Matrix4f MatrixOf(const float values[16])
 {
     Core::Types::Composite::Matrix4f matrix;
@@ -68,40 +56,53 @@ Core::Types::Composite::Matrix4f InverseOf(const Core::Types::Composite::Matrix4
     return inverse.Invert() ? inverse : Core::Types::Composite::Matrix4f();
 }
 
-// Whether the item may be drawn as one instance of a run: it carries no parameters of its own and its program has
-// an instanced shader.
-bool CanInstance(const DrawItem& item)
+// Sorts by key, then class: a radix sort over the bytes of both, least significant first, that leaves out the
+// bytes all entries share (the buffers' folds, mostly).
+template <typename Entry> void SortByKeyAndClass(std::vector<Entry>& entries, std::vector<Entry>& scratch)
 {
-    return !item.ownParameters && item.vertexProgram && item.vertexProgram->instanced;
+    const std::size_t count = entries.size();
+    if (count < 2)
+        return;
+    constexpr int Digits = 12; // 4 bytes of class, then 8 of key
+    auto digit = [](const Entry& entry, int d) {
+        return d < 4 ? std::uint32_t(entry.stateClass >> (8 * d)) & 0xFF : std::uint32_t(entry.key >> (8 * (d - 4))) & 0xFF;
+    };
+    std::uint32_t counts[Digits][256] = {};
+    for (const Entry& entry : entries)
+        for (int d = 0; d < Digits; ++d)
+            ++counts[d][digit(entry, d)];
+    scratch.resize(count);
+    for (int d = 0; d < Digits; ++d)
+    {
+        if (counts[d][digit(entries[0], d)] == count)
+            continue; // every entry has this byte
+        std::uint32_t starts[256];
+        std::uint32_t total = 0;
+        for (int b = 0; b < 256; ++b)
+        {
+            starts[b] = total;
+            total += counts[d][b];
+        }
+        for (const Entry& entry : entries)
+            scratch[starts[digit(entry, d)]++] = entry;
+        entries.swap(scratch);
+    }
 }
 
-// Whether b draws as a, but for its model matrix. Floats compare as floats: a NaN bias never matches. Beside what
-// the draws of a run must share by their draw state, the vertex offsets, the stencil state and reference and the
-// winding must too, since the run is drawn with the first item's state.
-bool SameDraw(const DrawItem& a, const DrawItem& b)
+// Asks for the two lines of an item a run reads (its class, flags and model): sorted items are read in no order
+// the memory foresees.
+void Prefetch(const DrawItem* item)
 {
-    if (b.ownParameters || a.vertexCount != b.vertexCount || a.firstVertex != b.firstVertex ||
-        a.indexCount != b.indexCount || a.firstIndex != b.firstIndex || a.vertexProgram != b.vertexProgram ||
-        a.fragmentShader != b.fragmentShader || a.material.material != b.material.material ||
-        a.indexBuffer != b.indexBuffer || a.primitive != b.primitive || a.blendKey != b.blendKey ||
-        a.scissorEnable != b.scissorEnable || a.depthComparison != b.depthComparison ||
-        !(a.depthBias == b.depthBias) || !(a.slopeScaledDepthBias == b.slopeScaledDepthBias) ||
-        !(a.depthBiasClamp == b.depthBiasClamp) || (a.depthWrite & 1) != (b.depthWrite & 1) ||
-        a.stencilState != b.stencilState || a.stencilReference != b.stencilReference ||
-        (a.winding & 1) != (b.winding & 1))
-        return false;
-    for (int i = 0; i < 3; ++i)
-        if (a.vertexBuffers[i] != b.vertexBuffers[i] || a.vertexOffsets[i] != b.vertexOffsets[i])
-            return false;
-    for (int i = 0; i < 4; ++i)
-        if (!(a.blend[i] == b.blend[i]))
-            return false;
-    if (a.scissorEnable && std::memcmp(a.scissor, b.scissor, sizeof(a.scissor)) != 0)
-        return false;
-    for (int i = 0; i < 5; ++i)
-        if (a.textures[i] != b.textures[i])
-            return false;
-    return true;
+    const auto* bytes = reinterpret_cast<const char*>(item);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+}
+
+// Whether the item may be drawn as one instance of a run: it carries no parameters of its own (its class is not 0)
+// and its program has an instanced shader.
+bool CanInstance(const DrawItem& item)
+{
+    return item.stateClass != 0 && !item.ownParameters && item.vertexProgram && item.vertexProgram->instanced;
 }
 
 // Whether the next list goes on with the first's draws: made because the one before it was full, with the same
@@ -405,9 +406,14 @@ void D3D11Renderer::ExecuteDrawLists(DrawListCommand* const* lists, std::size_t 
     const std::size_t count = listItems.size();
     if (list.sorted)
     {
+        // The keys the draws made go into an array of their own: sorting it reads no item. Equal keys keep no
+        // particular order; those of one class come together, so that they can be drawn as one.
+        sortEntries.resize(count);
         for (std::size_t i = 0; i < count; ++i)
-            order[i]->sortKey = SortKey(*order[i]);
-        std::sort(order, order + count, [](const DrawItem* a, const DrawItem* b) { return a->sortKey < b->sortKey; });
+            sortEntries[i] = {order[i]->sortKey, order[i]->stateClass, order[i]};
+        SortByKeyAndClass(sortEntries, sortScratch);
+        for (std::size_t i = 0; i < count; ++i)
+            order[i] = sortEntries[i].item;
     }
     currentLightList = list.lightList;
 
@@ -442,8 +448,11 @@ void D3D11Renderer::ExecuteDrawLists(DrawListCommand* const* lists, std::size_t 
             BindLightList(*list.lightList);
         const bool offsets = constantBufferMode == 0 && offsetConstants;
         if (offsets && list.instancing && instanceTransforms)
+        {
             DrawInstancedRuns(order, count);
-        if (offsets)
+            DrawWithOffsets(remaining.data(), remaining.size(), list.sorted);
+        }
+        else if (offsets)
             DrawWithOffsets(order, count, list.sorted);
         else
         {
@@ -503,12 +512,16 @@ void D3D11Renderer::BindLightList(const LightList& list)
 
 void D3D11Renderer::DrawInstancedRuns(DrawItem** items, std::size_t count)
 {
+    remaining.clear();
     if (!executionCache.instanceTransformsBound)
     {
         context->SetVertexBuffer(4, instanceTransforms.get(), 64, 0);
         executionCache.instanceTransformsBound = true;
     }
+    constexpr std::size_t Ahead = 8;
     auto* transforms = reinterpret_cast<float*>(scratch.data());
+    for (std::size_t k = 0; k < std::min(count, Ahead); ++k)
+        Prefetch(items[k]);
     for (std::size_t i = 0; i < count;)
     {
         DrawItem& first = *items[i];
@@ -516,12 +529,21 @@ void D3D11Renderer::DrawInstancedRuns(DrawItem** items, std::size_t count)
         if (CanInstance(first))
         {
             run = 1;
-            while (i + run < count && run < std::size_t(MaxRun) && SameDraw(first, *items[i + run]))
+            while (i + run < count && run < std::size_t(MaxRun))
+            {
+                if (i + run + Ahead < count)
+                    Prefetch(items[i + run + Ahead]);
+                if (items[i + run]->stateClass != first.stateClass)
+                    break;
                 ++run;
+            }
         }
+        else if (i + Ahead < count)
+            Prefetch(items[i + Ahead]);
         if (run < 2)
         {
-            i += 1; // left for the single draws
+            remaining.push_back(items[i]); // left for the single draws
+            i += 1;
             continue;
         }
         const bool drawable = ApplyDrawState(first, DrawInstancedType);
@@ -542,8 +564,8 @@ void D3D11Renderer::DrawInstancedRuns(DrawItem** items, std::size_t count)
                 context->DrawInstanced(std::uint32_t(first.vertexCount), std::uint32_t(run),
                                        std::uint32_t(first.firstVertex), 0);
         }
-        for (std::size_t k = 0; k < run; ++k)
-            ReleaseDrawReferences(*items[i + k]);
+        // The items of a run hold the same resources: the first one's are released once for each.
+        ReleaseDrawReferences(first, std::int32_t(run));
         i += run;
     }
 }
@@ -551,12 +573,11 @@ void D3D11Renderer::DrawInstancedRuns(DrawItem** items, std::size_t count)
 void D3D11Renderer::DrawWithOffsets(DrawItem** items, std::size_t count, bool sorted)
 {
     batch.clear();
+    leftovers.clear();
     std::uint32_t used = 0;
     for (std::size_t i = 0; i < count; ++i)
     {
         DrawItem& item = *items[i];
-        if (item.done)
-            continue;
         if (!item.ownParameters)
         {
             if (used + OffsetSlot >= OffsetBufferSize)
@@ -576,19 +597,15 @@ void D3D11Renderer::DrawWithOffsets(DrawItem** items, std::size_t count, bool so
             context->SetVertexConstantBuffer(1, instanceConstants.get(), 0, 0);
             DrawWithPools(item);
         }
+        else
+            leftovers.push_back(&item); // after every batched draw
     }
     FlushOffsetBatch(std::int32_t(batch.size()), used);
-    bool bound = false;
-    for (std::size_t i = 0; i < count; ++i)
-        if (!items[i]->done)
-        {
-            if (!bound)
-            {
-                context->SetVertexConstantBuffer(1, instanceConstants.get(), 0, 0);
-                bound = true;
-            }
-            DrawWithPools(*items[i]);
-        }
+    if (leftovers.empty())
+        return;
+    context->SetVertexConstantBuffer(1, instanceConstants.get(), 0, 0);
+    for (DrawItem* item : leftovers)
+        DrawWithPools(*item);
 }
 
 void D3D11Renderer::FlushOffsetBatch(std::int32_t entries, std::uint32_t used)
@@ -673,23 +690,23 @@ void D3D11Renderer::DrawItemCall(const DrawItem& item)
         context->Draw(std::uint32_t(item.vertexCount), std::uint32_t(item.firstVertex));
 }
 
-void D3D11Renderer::ReleaseDrawReferences(DrawItem& item)
+void D3D11Renderer::ReleaseDrawReferences(DrawItem& item, std::int32_t times)
 {
     if (item.material)
-        ReleaseMaterial(item.material);
+        ReleaseMaterial(item.material, times);
     for (VertexBuffer* buffer : item.vertexBuffers)
         if (buffer)
-            ReleaseVertexBuffer(buffer);
+            ReleaseVertexBuffer(buffer, times);
     if (item.indexBuffer)
-        ReleaseIndexBuffer(item.indexBuffer);
+        ReleaseIndexBuffer(item.indexBuffer, times);
     for (Texture* texture : item.textures)
         if (texture)
-            ReleaseTexture(texture);
+            ReleaseTexture(texture, times);
     if (currentLightList)
         for (Texture* texture :
              {currentLightList->intensityArray, currentLightList->beamImageArray, currentLightList->shadowMapArray})
             if (texture)
-                ReleaseTexture(texture);
+                ReleaseTexture(texture, times);
     // Inline data that was never uploaded goes with its draw.
     delete[] std::exchange(item.inlineVertices.data, nullptr);
 }

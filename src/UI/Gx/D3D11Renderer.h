@@ -198,7 +198,13 @@ private:
     bool BindParameterBlock(const ParameterBlock& block, ParameterBlock& cached, const ParameterPool& pool,
                             bool vertexStage, std::uint32_t slot);
     void DrawItemCall(const DrawItem& item);
-    void ReleaseDrawReferences(DrawItem& item);
+    // Gives back what the command buffer retained for the item, times over (the items of an instanced run hold
+    // the same).
+    void ReleaseDrawReferences(DrawItem& item, std::int32_t times = 1);
+    void ReleaseVertexBuffer(VertexBuffer* buffer, std::int32_t count);
+    void ReleaseIndexBuffer(IndexBuffer* buffer, std::int32_t count);
+    void ReleaseMaterial(MaterialHandle material, std::int32_t count);
+    void ReleaseTexture(Texture* texture, std::int32_t count);
     // Releases what the list's draws hold without drawing (a device that cannot be made current).
     void ReleaseDrawList(DrawListCommand& list);
     Platform::Gpu::TargetImage ColorImage(const Texture* texture, std::uint32_t layer, std::uint32_t& width,
@@ -248,8 +254,18 @@ private:
     OutputState output;
     const LightList* currentLightList = nullptr; // of the draw list being executed
     std::vector<DrawItem*> batch;                // the offset batch's items
+    std::vector<DrawItem*> remaining;            // what the instanced runs left, in order
+    std::vector<DrawItem*> leftovers;            // a sorted list's draws with parameters of their own
     std::vector<DrawItem*> listItems;            // the items of the lists executed, in drawing order
     std::vector<DrawListCommand*> listRun;       // a list and those continuing it
+    struct SortEntry
+    {
+        std::uint64_t key;
+        std::uint32_t stateClass;
+        DrawItem* item;
+    };
+    std::vector<SortEntry> sortEntries;
+    std::vector<SortEntry> sortScratch;
 };
 
 } // namespace UI::Gx

@@ -32,10 +32,10 @@ bool TranslateUsage(std::uint32_t usage, BufferUsage& translated)
     }
 }
 
-// Lowers a handle's count; true when that was its last reference.
-template <typename Handle> bool DropReference(Handle* handle)
+// Lowers a handle's count by the references given back; true when those were its last ones.
+template <typename Handle> bool DropReference(Handle* handle, std::int32_t count)
 {
-    return handle && handle->references.fetch_sub(1) == 1;
+    return handle && count > 0 && handle->references.fetch_sub(count) == count;
 }
 
 // Empties the slots of the execution cache that hold the resource.
@@ -84,7 +84,12 @@ VertexBuffer* D3D11Renderer::CreateVertexBuffer(const VertexBufferDescription& d
 
 void D3D11Renderer::ReleaseVertexBuffer(VertexBuffer* buffer)
 {
-    if (!DropReference(buffer))
+    ReleaseVertexBuffer(buffer, 1);
+}
+
+void D3D11Renderer::ReleaseVertexBuffer(VertexBuffer* buffer, std::int32_t count)
+{
+    if (!DropReference(buffer, count))
         return;
     WhenCurrent([this, buffer] {
         Forget(executionCache.vertexBuffers, buffer);
@@ -110,7 +115,12 @@ IndexBuffer* D3D11Renderer::CreateIndexBuffer(const IndexBufferDescription& desc
 
 void D3D11Renderer::ReleaseIndexBuffer(IndexBuffer* buffer)
 {
-    if (!DropReference(buffer))
+    ReleaseIndexBuffer(buffer, 1);
+}
+
+void D3D11Renderer::ReleaseIndexBuffer(IndexBuffer* buffer, std::int32_t count)
+{
+    if (!DropReference(buffer, count))
         return;
     WhenCurrent([this, buffer] {
         if (executionCache.indexBuffer == buffer)
@@ -174,8 +184,13 @@ MaterialHandle D3D11Renderer::CreateMaterial(const MaterialDescription& descript
 
 void D3D11Renderer::ReleaseMaterial(MaterialHandle handle)
 {
+    ReleaseMaterial(handle, 1);
+}
+
+void D3D11Renderer::ReleaseMaterial(MaterialHandle handle, std::int32_t count)
+{
     Material* material = handle.material;
-    if (!DropReference(material))
+    if (!DropReference(material, count))
         return;
     WhenCurrent([this, material] {
         if (executionCache.material == material)
@@ -265,7 +280,12 @@ Texture* D3D11Renderer::CreateWindowDepthTarget(Core::Windows::GxWindow* window)
 
 void D3D11Renderer::ReleaseTexture(Texture* texture)
 {
-    if (!DropReference(texture))
+    ReleaseTexture(texture, 1);
+}
+
+void D3D11Renderer::ReleaseTexture(Texture* texture, std::int32_t count)
+{
+    if (!DropReference(texture, count))
         return;
     WhenCurrent([this, texture] {
         Forget(executionCache.pixelShaderTextures, texture);

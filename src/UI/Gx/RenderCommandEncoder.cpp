@@ -3,7 +3,9 @@
 #include "Core/SuperFastHash.h"
 #include "Core/Types/Colorimetry.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 namespace UI::Gx
@@ -51,6 +53,9 @@ void RenderCommandEncoder::Start()
     storedScissorEnable = 0;
     std::memset(storedScissor, 0, sizeof(storedScissor));
     passGlobalBlock = {};
+    classes.clear();
+    classSlots.clear();
+    lastClass = 0;
     ResetState();
 }
 
@@ -62,7 +67,6 @@ RenderCommandEncoder::~RenderCommandEncoder()
 void RenderCommandEncoder::ResetState()
 {
     state = DrawItem{};
-    std::memset(state.model, 0, sizeof(state.model));
     std::memcpy(state.model, Identity, sizeof(Identity));
     if (storedScissorEnable)
     {
@@ -198,6 +202,8 @@ void RenderCommandEncoder::Draw(std::uint32_t primitive, std::int32_t vertexCoun
     item.indexCount = 0;
     item.firstIndex = 0;
     item.primitive = primitive;
+    item.sortKey = DrawSortKey(item);
+    item.stateClass = ClassOf(item);
 }
 
 void RenderCommandEncoder::DrawIndexed(std::int32_t indexCount)
@@ -207,6 +213,126 @@ void RenderCommandEncoder::DrawIndexed(std::int32_t indexCount)
     item.indexCount = indexCount;
     item.firstIndex = 0;
     item.firstVertex = 0;
+    item.sortKey = DrawSortKey(item);
+    item.stateClass = ClassOf(item);
+}
+
+namespace
+{
+
+std::uint16_t Fold(const void* pointer)
+{
+    const auto value = std::uint64_t(reinterpret_cast<std::uintptr_t>(pointer));
+    return std::uint16_t(value ^ (value >> 16) ^ (value >> 32) ^ (value >> 48));
+}
+
+// Bits of a bias as it compares: +0 and -0 are one value (NaN never gets here).
+std::uint32_t BiasBits(float value)
+{
+    std::uint32_t bits = 0;
+    if (value != 0.0f)
+        std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+} // namespace
+
+std::uint64_t DrawSortKey(const DrawItem& item)
+{
+    return std::uint64_t(Fold(item.material.material)) << 48 | std::uint64_t(Fold(item.vertexBuffers[0])) << 32 |
+           std::uint64_t(Fold(item.vertexBuffers[1])) << 16 | std::uint64_t(Fold(item.vertexBuffers[2]));
+}
+
+DrawStateSummary::DrawStateSummary(const DrawItem& item)
+{
+    const void* const from[] = {item.vertexProgram,    item.fragmentShader,   item.material.material,
+                                item.vertexBuffers[0], item.vertexBuffers[1], item.vertexBuffers[2],
+                                item.indexBuffer,      item.stencilState,     item.textures[0],
+                                item.textures[1],      item.textures[2],      item.textures[3],
+                                item.textures[4]};
+    std::copy(std::begin(from), std::end(from), objects);
+    counts[0] = item.vertexCount;
+    counts[1] = item.firstVertex;
+    counts[2] = item.indexCount;
+    counts[3] = item.firstIndex;
+    std::copy(std::begin(item.vertexOffsets), std::end(item.vertexOffsets), offsets);
+    primitive = item.primitive;
+    blendKey = item.blendKey;
+    depthComparison = item.depthComparison;
+    stencilReference = item.stencilReference;
+    flags = (item.depthWrite & 1u) | (item.winding & 1u) << 1 | (item.scissorEnable ? 4u : 0u);
+    biases[0] = BiasBits(item.depthBias);
+    biases[1] = BiasBits(item.slopeScaledDepthBias);
+    biases[2] = BiasBits(item.depthBiasClamp);
+    for (int i = 0; i < 4; ++i)
+        scissor[i] = item.scissorEnable ? item.scissor[i] : 0;
+    std::copy(std::begin(item.blend), std::end(item.blend), blend);
+    zero = 0;
+}
+
+bool DrawStateSummary::operator==(const DrawStateSummary& other) const
+{
+    return std::memcmp(this, &other, sizeof(*this)) == 0;
+}
+
+std::uint64_t DrawStateSummary::Hash() const
+{
+    // Four lanes of the words, mixed at the end: quick, and a collision only costs a comparison.
+    constexpr std::size_t Words = sizeof(DrawStateSummary) / 8;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(this);
+    auto word = [bytes](std::size_t i) {
+        std::uint64_t value;
+        std::memcpy(&value, bytes + 8 * i, 8);
+        return value;
+    };
+    constexpr std::uint64_t K = 0xff51afd7ed558ccdull;
+    std::uint64_t a = 0x5e81c8ed, b = 0x9e3779b97f4a7c15ull, c = 0xc2b2ae3d27d4eb4full, d = 0x165667b19e3779f9ull;
+    std::size_t i = 0;
+    for (; i + 4 <= Words; i += 4)
+    {
+        a = (a ^ word(i)) * K;
+        b = (b ^ word(i + 1)) * K;
+        c = (c ^ word(i + 2)) * K;
+        d = (d ^ word(i + 3)) * K;
+    }
+    for (; i < Words; ++i)
+        a = (a ^ word(i)) * K;
+    std::uint64_t hash = a ^ (b >> 17) ^ (c << 23) ^ (d >> 41);
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    return hash ^ (hash >> 33);
+}
+
+std::uint32_t RenderCommandEncoder::ClassOf(const DrawItem& item)
+{
+    if (item.ownParameters || std::isnan(item.depthBias) || std::isnan(item.slopeScaledDepthBias) ||
+        std::isnan(item.depthBiasClamp))
+        return 0;
+    const DrawStateSummary summary(item);
+    // Most draws follow one that draws alike.
+    if (lastClass != 0 && summary == classes[lastClass - 1])
+        return lastClass;
+    if (2 * (classes.size() + 1) > classSlots.size())
+    {
+        std::vector<ClassSlot> grown(std::max<std::size_t>(64, 2 * classSlots.size()));
+        for (const ClassSlot& entry : classSlots)
+            if (entry.id != 0)
+                for (std::size_t slot = entry.hash & (grown.size() - 1);; slot = (slot + 1) & (grown.size() - 1))
+                    if (grown[slot].id == 0)
+                    {
+                        grown[slot] = entry;
+                        break;
+                    }
+        classSlots.swap(grown);
+    }
+    const std::uint64_t hash = summary.Hash();
+    std::size_t slot = hash & (classSlots.size() - 1);
+    for (; classSlots[slot].id != 0; slot = (slot + 1) & (classSlots.size() - 1))
+        if (classSlots[slot].hash == hash && classes[classSlots[slot].id - 1] == summary)
+            return lastClass = classSlots[slot].id;
+    classes.push_back(summary);
+    classSlots[slot] = {hash, std::uint32_t(classes.size())};
+    return lastClass = std::uint32_t(classes.size());
 }
 
 ParameterBlock RenderCommandEncoder::AllocateParameterBlock(std::uint32_t size)

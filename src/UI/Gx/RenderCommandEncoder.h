@@ -4,6 +4,8 @@
 #include "UI/Gx/Renderer.h"
 
 #include <cstdint>
+#include <type_traits>
+#include <vector>
 
 namespace UI::Gx
 {
@@ -65,10 +67,18 @@ std::uint32_t NextParameterKey();
 // Sets the value the next call returns (0 is taken as 1); for tests that need the counter near its end.
 void SetNextParameterKey(std::uint32_t value);
 
-// The draw state, and the element of a draw-item block. Handles may be null.
-struct DrawItem
+// The draw state, and the element of a draw-item block. Handles may be null. What execution reads of every item
+// of a list (done, own parameters, class, sort key, model) comes first, in the item's first two cache lines; the
+// rest is read only where a state is bound.
+struct alignas(64) DrawItem
 {
-    std::uint8_t done = 0; // set by execution once drawn
+    std::uint8_t done = 0;          // set by execution once drawn
+    std::uint8_t ownParameters = 0; // computed by the draw
+    // Items of one class, within one encoder's lists, draw alike but for their model: set by the draw (0: an item
+    // that never merges with another, one with parameters of its own or a NaN among its biases).
+    std::uint32_t stateClass = 0;
+    std::uint64_t sortKey = 0; // set by the draw: material, then the three vertex buffers, each folded to 16 bits
+    float model[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // the shaders' InstanceConstantBuffer model
     VertexBuffer* vertexBuffers[3] = {};
     std::uint32_t vertexOffsets[3] = {}; // bytes
     InlineVertexData inlineVertices;
@@ -88,19 +98,40 @@ struct DrawItem
     std::uint32_t winding = 0; // bit 0: front faces are counter-clockwise
     VertexProgram* vertexProgram = nullptr;
     FragmentShader* fragmentShader = nullptr;
-    std::uint8_t ownParameters = 0; // computed by the draw
     ParameterBlock vertexParameters[2];   // vertex-shader constant slots 3 and 4
     ParameterBlock fragmentParameters[2]; // pixel-shader slots 3 and 4
     ParameterBlock fragmentGlobal;        // pixel-shader slot 5
     Texture* textures[5] = {};            // pixel-shader texture slots 5 to 9
     MaterialHandle material;
-    float model[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::int32_t vertexCount = 0;
     std::int32_t firstVertex = 0; // the base vertex of an indexed draw
     std::int32_t indexCount = 0;  // 0 for a draw without indices
     std::int32_t firstIndex = 0;
-    std::uint64_t sortKey = 0; // filled by execution for a sorted list
 };
+
+// The key a sorted list orders its items by: the material handle, then the vertex buffers of streams 0, 1 and 2,
+// each folded to 16 bits (the exclusive-or of the four 16-bit parts of its address), most significant first.
+std::uint64_t DrawSortKey(const DrawItem& item);
+// What two items must share to draw as instances of one draw: every field but the model (the draw range,
+// shaders, material, buffers and offsets, topology, blend, scissor while enabled, depth bias, depth and stencil
+// states, winding and textures), in a record that compares byte for byte. Biases compare by value (+0 is -0; an
+// item with a NaN bias has no summary that matches).
+struct DrawStateSummary
+{
+    explicit DrawStateSummary(const DrawItem& item);
+    bool operator==(const DrawStateSummary& other) const;
+    std::uint64_t Hash() const;
+
+    const void* objects[13];
+    std::int32_t counts[4];
+    std::uint32_t offsets[3];
+    std::uint32_t primitive, blendKey, depthComparison, stencilReference, flags;
+    std::uint32_t biases[3];
+    std::int32_t scissor[4];
+    BlendEntry blend[4];
+    std::uint32_t zero; // no padding: the record compares as bytes
+};
+static_assert(std::has_unique_object_representations_v<DrawStateSummary> && sizeof(DrawStateSummary) % 8 == 0);
 
 // Records one render pass into a command buffer. It holds a complete current draw state; each draw appends a copy
 // of the whole state to the current draw list, so draws never share mutable state and execution may reorder and
@@ -171,6 +202,15 @@ private:
     void RetainDrawResources(DrawItem& item);
     static void UpdateOwnParametersFlag(DrawItem& item);
     DrawItem& AppendItem();
+    // The class of an item whose draw fields are all set: that of an earlier item it draws alike with, else a
+    // new one.
+    std::uint32_t ClassOf(const DrawItem& item);
+
+    struct ClassSlot
+    {
+        std::uint64_t hash = 0;
+        std::uint32_t id = 0; // 0: a free slot
+    };
 
     CommandBuffer* commandBuffer;
     DrawListCommand* drawList = nullptr;
@@ -178,6 +218,11 @@ private:
     bool hasVertexData = false;
     std::uint8_t storedScissorEnable = 0;
     std::int32_t storedScissor[4] = {};
+    // The classes so far (class i + 1 is classes[i]), found by hash in the slots (open addressing, a power of
+    // two in size), and the last draw's.
+    std::vector<DrawStateSummary> classes;
+    std::vector<ClassSlot> classSlots;
+    std::uint32_t lastClass = 0;
 };
 
 } // namespace UI::Gx
