@@ -87,3 +87,56 @@ TEST(GpuFramebufferTests, ImagesATextureCannotGiveAreRefused)
     EXPECT_EQ(cache.GetCount(), 0u);
     EXPECT_EQ(device->TakeError(), Success);
 }
+
+// A colour image without a texture is a draw buffer that takes nothing; the images after it draw as ever.
+TEST(GpuFramebufferTests, AColourImageWithoutTextureTakesNothing)
+{
+    GPU_TEST_DEVICE_OR_SKIP(device);
+    auto colour = Texture::Create2D(*device, TextureFormat::Rgba8, 4, 4);
+    ASSERT_TRUE(colour);
+    ContextLock lock(*device);
+    FramebufferCache cache(*device);
+    const TargetImage images[2] = {{nullptr, 3}, {colour.get(), -1}};
+    const GLuint framebuffer = cache.Get(images, 2, {});
+    ASSERT_NE(framebuffer, 0u);
+    GLint first = -1, second = -1;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glGetIntegerv(GL_DRAW_BUFFER0, &first);
+    glGetIntegerv(GL_DRAW_BUFFER1, &second);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    EXPECT_EQ(first, GL_NONE);
+    EXPECT_EQ(second, GL_COLOR_ATTACHMENT1);
+    const TargetImage sameButLayer[2] = {{nullptr, -1}, {colour.get(), -1}};
+    EXPECT_EQ(cache.Get(sameButLayer, 2, {}), framebuffer) << "the layer of no texture is no part of the key";
+    EXPECT_EQ(device->TakeError(), Success);
+}
+
+// The cache keeps no texture alive, and a framebuffer whose texture went unforgotten is made anew rather than
+// handed out; the next miss drops every such one.
+TEST(GpuFramebufferTests, TheCacheHoldsTexturesWeakly)
+{
+    GPU_TEST_DEVICE_OR_SKIP(device);
+    ContextLock lock(*device);
+    FramebufferCache cache(*device);
+    auto colour = Texture::Create2D(*device, TextureFormat::Rgba8, 4, 4);
+    ASSERT_TRUE(colour);
+    std::weak_ptr<Texture> watched = colour;
+    const TargetImage image{colour.get(), -1};
+    ASSERT_NE(cache.Get(&image, 1, {}), 0u);
+    EXPECT_EQ(colour.use_count(), 1) << "the cache holds no reference";
+    colour.reset();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(cache.GetCount(), 1u);
+
+    auto other = Texture::Create2D(*device, TextureFormat::Rgba8, 8, 8);
+    ASSERT_TRUE(other);
+    const TargetImage otherImage{other.get(), -1};
+    const GLuint made = cache.Get(&otherImage, 1, {});
+    ASSERT_NE(made, 0u);
+    EXPECT_EQ(cache.GetCount(), 1u) << "the stale framebuffer went";
+    GLint attached = 0;
+    glGetNamedFramebufferAttachmentParameteriv(made, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                               &attached);
+    EXPECT_EQ(GLuint(attached), other->GetName());
+    EXPECT_EQ(device->TakeError(), Success);
+}

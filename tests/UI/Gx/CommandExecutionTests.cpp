@@ -771,3 +771,59 @@ TEST(CommandExecutionTests, TimestampCommandsRunInRecordingOrder)
     scene.renderer->EndGpuTimer(timer);
     scene.renderer->ReleaseGpuTimer(timer);
 }
+
+// The rasterizer state of a draw: its biases (the depth bias truncated to an integer, what no integer holds as 0),
+// its winding and scissor, and the output's multisampling.
+TEST(CommandExecutionTests, RasterizerStatesTakeTheDrawsBiasesAndTheOutputsSamples)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float bias;
+        float slope;
+        std::uint32_t winding;
+        std::uint8_t scissor;
+        std::int32_t expectedBias;
+        float expectedSlope;
+    };
+    const Case cases[] = {
+        {2.7f, 0.5f, 0, 0, 2, 0.5f}, {-3.9f, 0.0f, 1, 1, -3, 0.0f}, {nan, nan, 0, 0, 0, 0.0f}, {1e20f, -2.0f, 1, 0, 0, -2.0f},
+    };
+    for (bool multisampled : {false, true})
+    {
+        SCOPED_TRACE(multisampled ? "multisampled" : "one sample");
+        Scene scene;
+        Texture* target = scene.MakeTexture(TextureTarget, TextureFormat::Rgba8, multisampled ? 4 : 1);
+        CommandBuffer* buffer = scene.renderer->AcquireCommandBuffer();
+        {
+            OutputDescription output;
+            output.colors[0].texture = target;
+            RenderCommandEncoder encoder(buffer, output);
+            scene.Mesh(encoder);
+            for (const Case& test : cases)
+            {
+                encoder.state.depthBias = test.bias;
+                encoder.state.slopeScaledDepthBias = test.slope;
+                encoder.state.winding = test.winding;
+                encoder.state.scissorEnable = test.scissor;
+                encoder.DrawIndexed(36);
+            }
+        }
+        scene.renderer.Calls().Clear();
+        buffer->Commit();
+        const auto states = scene.renderer.Calls().Find(DeviceCall::SetRasterizerState);
+        ASSERT_EQ(states.size(), std::size(cases));
+        for (std::size_t i = 0; i < states.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const auto* state = static_cast<const Platform::Gpu::RasterizerDescription*>(states[i]->objects[0]);
+            ASSERT_NE(state, nullptr);
+            EXPECT_EQ(state->depthBias, cases[i].expectedBias);
+            EXPECT_EQ(state->slopeScaledDepthBias, cases[i].expectedSlope);
+            EXPECT_EQ(state->frontCounterClockwise, cases[i].winding == 1);
+            EXPECT_EQ(state->scissorEnable, cases[i].scissor == 1);
+            EXPECT_EQ(state->multisampleEnable, multisampled);
+        }
+        scene.renderer->ReleaseTexture(target);
+    }
+}

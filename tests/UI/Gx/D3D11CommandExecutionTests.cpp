@@ -622,3 +622,49 @@ TEST(GxCommandExecutionTests, AResizedWindowKeepsPresenting)
     renderer->ReleaseTexture(depth);
     EXPECT_TRUE(window->Destroy());
 }
+
+// Each program samples through the sampler slots its table names: the same texture read halfway between its two
+// texels is their mean through the linear sampler of slot 0 and one of them through the point sampler of slot 2.
+TEST(GxCommandExecutionTests, EachProgramSamplesThroughTheSamplersItsTableNames)
+{
+    GPU_TEST_RENDERER_OR_SKIP(renderer);
+    GlScene scene(*renderer);
+    ASSERT_TRUE(scene.Ready());
+    constexpr const char* Sampling = "#version 450 core\n"
+                                     "layout(binding = 5) uniform sampler2D image;\n"
+                                     "layout(location = 0) out vec4 result;\n"
+                                     "void main() { result = texture(image, vec2(0.5, 0.5)); }\n";
+    Platform::Gpu::SamplerTable linear, point;
+    linear.slots[5] = 0;
+    point.slots[5] = 2;
+    FragmentShader* throughLinear = renderer->CompileFragmentShader(Sampling, linear);
+    FragmentShader* throughPoint = renderer->CompileFragmentShader(Sampling, point);
+    ASSERT_TRUE(throughLinear && throughPoint);
+    TextureDescription description;
+    description.flags = TextureShaderReadable;
+    description.format = TextureFormat::Rgba8;
+    description.width = 2;
+    description.height = 1;
+    const std::uint8_t texels[8] = {0, 0, 0, 255, 255, 255, 255, 255};
+    Texture* image = renderer->CreateTexture(description, texels);
+    ASSERT_TRUE(image);
+    VertexBuffer* screen = scene.Rectangle(-1, 1, 1, -1);
+    for (auto [shader, mean] : {std::pair{throughLinear, true}, std::pair{throughPoint, false}, std::pair{throughLinear, true}})
+    {
+        SCOPED_TRACE(mean ? "linear" : "point");
+        scene.Run(scene.Output(Black), [&](RenderCommandEncoder& encoder) {
+            encoder.state.fragmentShader = shader;
+            encoder.state.vertexBuffers[0] = screen;
+            encoder.state.textures[0] = image;
+            encoder.Draw(PrimitiveTriangleList, 6, 0);
+        });
+        const int red = GlScene::At(scene.Read(scene.target), 32, 32).r;
+        if (mean)
+            EXPECT_NEAR(red, 128, 3);
+        else
+            EXPECT_TRUE(red <= 2 || red >= 253) << red;
+    }
+    renderer->ReleaseTexture(image);
+    renderer->ReleaseFragmentShader(throughLinear);
+    renderer->ReleaseFragmentShader(throughPoint);
+}
