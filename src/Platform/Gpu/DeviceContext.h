@@ -33,15 +33,15 @@ class TimestampQueries;
 // together. Shaders declare their blocks at these points.
 namespace UniformBinding
 {
-inline constexpr std::uint32_t ViewData = 0;             // vertex and pixel slot 0
-inline constexpr std::uint32_t Instance = 1;             // vertex slot 1
-inline constexpr std::uint32_t Material = 2;             // vertex slot 2, pixel slot 1
-inline constexpr std::uint32_t VertexParameters1 = 3;    // vertex slot 3
-inline constexpr std::uint32_t VertexParameters2 = 4;    // vertex slot 4
-inline constexpr std::uint32_t FragmentParameters1 = 5;  // pixel slot 3
-inline constexpr std::uint32_t FragmentParameters2 = 6;  // pixel slot 4
-inline constexpr std::uint32_t FragmentGlobal = 7;       // pixel slot 5
-inline constexpr std::uint32_t None = 0xFFFFFFFFu;       // a slot no shader reads
+inline constexpr std::uint32_t ViewData = 0;            // vertex and pixel slot 0
+inline constexpr std::uint32_t Instance = 1;            // vertex slot 1
+inline constexpr std::uint32_t Material = 2;            // vertex slot 2, pixel slot 1
+inline constexpr std::uint32_t VertexParameters1 = 3;   // vertex slot 3
+inline constexpr std::uint32_t VertexParameters2 = 4;   // vertex slot 4
+inline constexpr std::uint32_t FragmentParameters1 = 5; // pixel slot 3
+inline constexpr std::uint32_t FragmentParameters2 = 6; // pixel slot 4
+inline constexpr std::uint32_t FragmentGlobal = 7;      // pixel slot 5
+inline constexpr std::uint32_t None = 0xFFFFFFFFu;      // a slot no shader reads
 } // namespace UniformBinding
 
 // The point of a constant-buffer slot (UniformBinding::None for one that has none).
@@ -201,9 +201,8 @@ public:
     virtual void DrawIndexed(std::uint32_t indexCount, std::uint32_t startIndex, std::int32_t baseVertex) = 0;
     virtual void DrawInstanced(std::uint32_t vertexCount, std::uint32_t instanceCount, std::uint32_t startVertex,
                                std::uint32_t startInstance) = 0;
-    virtual void DrawIndexedInstanced(std::uint32_t indexCount, std::uint32_t instanceCount,
-                                      std::uint32_t startIndex, std::int32_t baseVertex,
-                                      std::uint32_t startInstance) = 0;
+    virtual void DrawIndexedInstanced(std::uint32_t indexCount, std::uint32_t instanceCount, std::uint32_t startIndex,
+                                      std::int32_t baseVertex, std::uint32_t startInstance) = 0;
 
     // Records timestamp query index once what was issued before has run.
     virtual void End(TimestampQueries* queries, std::uint32_t index) = 0;

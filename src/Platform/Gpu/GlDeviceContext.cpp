@@ -402,7 +402,8 @@ void BindUniformBlock(std::uint32_t point, const Buffer* buffer, std::uint32_t o
         glBindBufferBase(GL_UNIFORM_BUFFER, point, buffer->GetName());
         return;
     }
-    const std::uint64_t bytes = size != 0 ? size : std::uint64_t(buffer->GetSize()) - std::min(offset, buffer->GetSize());
+    const std::uint64_t bytes =
+        size != 0 ? size : std::uint64_t(buffer->GetSize()) - std::min(offset, buffer->GetSize());
     if (bytes == 0 || std::uint64_t(offset) + bytes > buffer->GetSize())
         return; // a range the buffer does not have binds nothing
     glBindBufferRange(GL_UNIFORM_BUFFER, point, buffer->GetName(), GLintptr(offset), GLsizeiptr(bytes));
@@ -492,8 +493,8 @@ void GlDeviceContext::CopyDepthIntoColor(const Texture& destination, std::uint32
     {
         if (!copyVertexShader)
             copyVertexShader = Shader::Create(device, ShaderStage::Vertex, CopyVertexSource);
-        auto pixel = Shader::Create(device, ShaderStage::Fragment,
-                                    multisampled ? MultisampledDepthCopySource : DepthCopySource);
+        auto pixel =
+            Shader::Create(device, ShaderStage::Fragment, multisampled ? MultisampledDepthCopySource : DepthCopySource);
         if (copyVertexShader && pixel)
             copy = Program::Create(*copyVertexShader, pixel.get());
         if (!copy)
@@ -544,8 +545,9 @@ void GlDeviceContext::CopyResource(const Texture* destination, const Texture* so
     {
         const auto width = GLsizei(std::max(1u, source->GetWidth() >> level));
         const auto height = GLsizei(std::max(1u, source->GetHeight() >> level));
-        const auto depth = GLsizei(source->GetKind() == TextureKind::Texture3D ? std::max(1u, source->GetDepth() >> level)
-                                                                                : source->GetImageLayers());
+        const auto depth =
+            GLsizei(source->GetKind() == TextureKind::Texture3D ? std::max(1u, source->GetDepth() >> level)
+                                                                : source->GetImageLayers());
         glCopyImageSubData(source->GetName(), source->GetTarget(), GLint(level), 0, 0, 0, destination->GetName(),
                            destination->GetTarget(), GLint(level), 0, 0, 0, width, height, depth);
     }
@@ -698,7 +700,8 @@ void GlDeviceContext::ApplyDepthStencil()
     if (d.stencilEnable)
     {
         glEnable(GL_STENCIL_TEST);
-        for (const auto& [face, description] : {std::pair{GLenum(GL_FRONT), d.front}, std::pair{GLenum(GL_BACK), d.back}})
+        for (const auto& [face, description] :
+             {std::pair{GLenum(GL_FRONT), d.front}, std::pair{GLenum(GL_BACK), d.back}})
         {
             glStencilFuncSeparate(face, CompareFunction(description.comparison), GLint(stencilReference & 0xFF),
                                   d.stencilReadMask);
@@ -798,10 +801,9 @@ void GlDeviceContext::DrawIndexed(std::uint32_t indexCount, std::uint32_t startI
     if (indexCount == 0 || indexCount > 0x7FFFFFFFu || !indexBuffer || !PrepareDraw())
         return;
     const std::uint64_t size = indexFormat == IndexFormat::UInt32 ? 4 : 2;
-    glDrawElementsBaseVertex(Mode(), GLsizei(indexCount),
-                             indexFormat == IndexFormat::UInt32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(std::uintptr_t(indexOffset + startIndex * size)),
-                             baseVertex);
+    glDrawElementsBaseVertex(
+        Mode(), GLsizei(indexCount), indexFormat == IndexFormat::UInt32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+        reinterpret_cast<const void*>(std::uintptr_t(indexOffset + startIndex * size)), baseVertex);
 }
 
 void GlDeviceContext::DrawInstanced(std::uint32_t vertexCount, std::uint32_t instanceCount, std::uint32_t startVertex,
@@ -872,7 +874,8 @@ std::unique_ptr<InputLayout> GlDeviceContext::CreateInputLayout(const InputEleme
     {
         const InputElement& e = elements[i];
         const bool transform = e.semantic == VertexSemantic::Transform;
-        if (e.components < 1 || e.components > 4 || std::uint32_t(e.semantic) > std::uint32_t(VertexSemantic::Transform) ||
+        if (e.components < 1 || e.components > 4 ||
+            std::uint32_t(e.semantic) > std::uint32_t(VertexSemantic::Transform) ||
             (transform ? e.semanticIndex > 3 : e.semanticIndex != 0) || e.slot >= VertexBufferSlots ||
             e.offset > maxRelativeOffset)
             return nullptr;
@@ -883,7 +886,8 @@ std::unique_ptr<InputLayout> GlDeviceContext::CreateInputLayout(const InputEleme
     {
         const InputElement& e = elements[i];
         // A semantic given twice takes the later element.
-        const GLuint location = std::uint32_t(e.semantic) + (e.semantic == VertexSemantic::Transform ? e.semanticIndex : 0);
+        const GLuint location =
+            std::uint32_t(e.semantic) + (e.semantic == VertexSemantic::Transform ? e.semanticIndex : 0);
         glEnableVertexArrayAttrib(name, location);
         glVertexArrayAttribFormat(name, location, GLint(e.components), GL_FLOAT, GL_FALSE, e.offset);
         glVertexArrayAttribBinding(name, location, e.slot);

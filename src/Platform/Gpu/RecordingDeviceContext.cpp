@@ -212,8 +212,7 @@ void RecordingDeviceContext::SetBlendState(const BlendDescription* state)
     wrapped->SetBlendState(state);
 }
 
-void RecordingDeviceContext::SetDepthStencilState(const DepthStencilDescription* state,
-                                                  std::uint32_t stencilReference)
+void RecordingDeviceContext::SetDepthStencilState(const DepthStencilDescription* state, std::uint32_t stencilReference)
 {
     RecordedCall& call = Add(DeviceCall::SetDepthStencilState);
     call.objects.push_back(state);
@@ -348,8 +347,8 @@ void RecordingDeviceContext::CopyResource(const Texture* destination, const Text
 }
 
 void RecordingDeviceContext::CopySubresourceRegion(const Texture* destination, std::uint32_t x, std::uint32_t y,
-                                                   const Texture* source, std::uint32_t sourceX,
-                                                   std::uint32_t sourceY, std::uint32_t width, std::uint32_t height)
+                                                   const Texture* source, std::uint32_t sourceX, std::uint32_t sourceY,
+                                                   std::uint32_t width, std::uint32_t height)
 {
     RecordedCall& call = Add(DeviceCall::CopySubresourceRegion);
     call.objects = {destination, source};
@@ -357,8 +356,7 @@ void RecordingDeviceContext::CopySubresourceRegion(const Texture* destination, s
     wrapped->CopySubresourceRegion(destination, x, y, source, sourceX, sourceY, width, height);
 }
 
-void RecordingDeviceContext::ResolveSubresource(const Texture* destination, const Texture* source,
-                                                TextureFormat format)
+void RecordingDeviceContext::ResolveSubresource(const Texture* destination, const Texture* source, TextureFormat format)
 {
     RecordedCall& call = Add(DeviceCall::ResolveSubresource);
     call.objects = {destination, source};

@@ -162,8 +162,8 @@ void CommandBuffer::AddCopyTextureRegion(Texture* source, Texture* destination, 
 {
     HoldTexture(source);
     HoldTexture(destination);
-    commands.push_back(new CopyTextureRegionCommand(source, destination, sourceX, sourceY, width, height,
-                                                    destinationX, destinationY));
+    commands.push_back(
+        new CopyTextureRegionCommand(source, destination, sourceX, sourceY, width, height, destinationX, destinationY));
 }
 
 void CommandBuffer::AddSynchronizeTexture(Texture* texture)

@@ -65,7 +65,8 @@ template <typename Entry> void SortByKeyAndClass(std::vector<Entry>& entries, st
         return;
     constexpr int Digits = 12; // 4 bytes of class, then 8 of key
     auto digit = [](const Entry& entry, int d) {
-        return d < 4 ? std::uint32_t(entry.stateClass >> (8 * d)) & 0xFF : std::uint32_t(entry.key >> (8 * (d - 4))) & 0xFF;
+        return d < 4 ? std::uint32_t(entry.stateClass >> (8 * d)) & 0xFF
+                     : std::uint32_t(entry.key >> (8 * (d - 4))) & 0xFF;
     };
     std::uint32_t counts[Digits][256] = {};
     for (const Entry& entry : entries)
@@ -142,8 +143,7 @@ void D3D11Renderer::ExecuteCommands(D3D11CommandBuffer& buffer)
         }
         switch (command->kind)
         {
-        case CommandSetOutput:
-        {
+        case CommandSetOutput: {
             const auto& set = static_cast<const SetOutputCommand&>(*command);
             if (lastOutput)
                 ResolveOutput(*lastOutput);
@@ -154,8 +154,7 @@ void D3D11Renderer::ExecuteCommands(D3D11CommandBuffer& buffer)
         case CommandSetViewport:
             SetViewport(static_cast<const SetViewportCommand&>(*command));
             break;
-        case CommandDrawList:
-        {
+        case CommandDrawList: {
             listRun.clear();
             auto* first = static_cast<DrawListCommand*>(command);
             listRun.push_back(first);
@@ -165,8 +164,7 @@ void D3D11Renderer::ExecuteCommands(D3D11CommandBuffer& buffer)
             ExecuteDrawLists(listRun.data(), listRun.size());
             break;
         }
-        case CommandSetVertexBufferData:
-        {
+        case CommandSetVertexBufferData: {
             const auto& set = static_cast<const SetVertexBufferDataCommand&>(*command);
             // Data larger than the buffer writes nothing.
             if (set.buffer && set.buffer->buffer && set.data && set.size > 0 &&
@@ -174,32 +172,28 @@ void D3D11Renderer::ExecuteCommands(D3D11CommandBuffer& buffer)
                 adapter->HandleError(context->Map(set.buffer->buffer.get(), set.data, std::uint32_t(set.size)));
             break;
         }
-        case CommandSetTextureData:
-        {
+        case CommandSetTextureData: {
             const auto& set = static_cast<const SetTextureDataCommand&>(*command);
             const Texture* texture = set.texture;
             const Core::Imaging::Image* image = set.image.Get();
             // The image's 32-bit pixels into the part of the texture both have.
-            if (texture && texture->texture && image && image->GetPixels() &&
-                GetBytesPerTexel(texture->format) == 4)
+            if (texture && texture->texture && image && image->GetPixels() && GetBytesPerTexel(texture->format) == 4)
                 context->UpdateSubresource(texture->texture.get(), image->GetPixels(), image->GetWidth(),
                                            std::min(texture->width, image->GetWidth()),
                                            std::min(texture->height, image->GetHeight()));
             break;
         }
-        case CommandCopyTexture:
-        {
+        case CommandCopyTexture: {
             const auto& copy = static_cast<const CopyTextureCommand&>(*command);
             if (copy.source && copy.destination && copy.source->texture && copy.destination->texture)
                 context->CopyResource(copy.destination->texture.get(), copy.source->texture.get());
             break;
         }
-        case CommandCopyTextureRegion:
-        {
+        case CommandCopyTextureRegion: {
             const auto& copy = static_cast<const CopyTextureRegionCommand&>(*command);
             if (copy.source && copy.destination && copy.source->texture && copy.destination->texture &&
-                copy.sourceX >= 0 && copy.sourceY >= 0 && copy.width > 0 && copy.height > 0 &&
-                copy.destinationX >= 0 && copy.destinationY >= 0)
+                copy.sourceX >= 0 && copy.sourceY >= 0 && copy.width > 0 && copy.height > 0 && copy.destinationX >= 0 &&
+                copy.destinationY >= 0)
                 context->CopySubresourceRegion(copy.destination->texture.get(), std::uint32_t(copy.destinationX),
                                                std::uint32_t(copy.destinationY), copy.source->texture.get(),
                                                std::uint32_t(copy.sourceX), std::uint32_t(copy.sourceY),
@@ -209,8 +203,7 @@ void D3D11Renderer::ExecuteCommands(D3D11CommandBuffer& buffer)
         case CommandSynchronizeTexture:
             synchronize = true;
             break;
-        case CommandGenerateMipmaps:
-        {
+        case CommandGenerateMipmaps: {
             const auto& generate = static_cast<const GenerateMipmapsCommand&>(*command);
             if (generate.texture && generate.texture->texture)
                 context->GenerateMips(generate.texture->texture.get(),
@@ -632,16 +625,14 @@ void D3D11Renderer::DrawWithPools(DrawItem& item)
     bool drawable = ApplyDrawState(item, DrawSingleType);
     if (drawable)
     {
-        drawable = BindParameterBlock(item.vertexParameters[0], executionCache.vertexBlocks[0], vsParameters[0],
-                                      true, 3) &&
-                   BindParameterBlock(item.vertexParameters[1], executionCache.vertexBlocks[1], vsParameters[1],
-                                      true, 4) &&
-                   BindParameterBlock(item.fragmentParameters[0], executionCache.fragmentBlocks[0],
-                                      fsParameters[0], false, 3) &&
-                   BindParameterBlock(item.fragmentParameters[1], executionCache.fragmentBlocks[1],
-                                      fsParameters[1], false, 4) &&
-                   BindParameterBlock(item.fragmentGlobal, executionCache.fragmentGlobal, fsGlobalParameters, false,
-                                      5);
+        drawable =
+            BindParameterBlock(item.vertexParameters[0], executionCache.vertexBlocks[0], vsParameters[0], true, 3) &&
+            BindParameterBlock(item.vertexParameters[1], executionCache.vertexBlocks[1], vsParameters[1], true, 4) &&
+            BindParameterBlock(item.fragmentParameters[0], executionCache.fragmentBlocks[0], fsParameters[0], false,
+                               3) &&
+            BindParameterBlock(item.fragmentParameters[1], executionCache.fragmentBlocks[1], fsParameters[1], false,
+                               4) &&
+            BindParameterBlock(item.fragmentGlobal, executionCache.fragmentGlobal, fsGlobalParameters, false, 5);
     }
     if (drawable)
     {

@@ -64,8 +64,12 @@ std::uint32_t RasterizerKey(const RasterizerDescription& r)
         float clamp;
         std::uint32_t winding;
         std::uint32_t multisample;
-    } fields{r.scissorEnable ? 1u : 0u, r.depthBias, r.slopeScaledDepthBias, r.depthBiasClamp,
-             r.frontCounterClockwise ? 1u : 0u, r.multisampleEnable ? 1u : 0u};
+    } fields{r.scissorEnable ? 1u : 0u,
+             r.depthBias,
+             r.slopeScaledDepthBias,
+             r.depthBiasClamp,
+             r.frontCounterClockwise ? 1u : 0u,
+             r.multisampleEnable ? 1u : 0u};
     return HashOf(fields);
 }
 
@@ -154,7 +158,8 @@ bool DepthStencilOf(const DrawItem& item, DepthStencilDescription& d)
         d.stencilEnable = true;
         d.stencilReadMask = stencil->readMask;
         d.stencilWriteMask = stencil->writeMask;
-        d.front = {stencil->front.stencilFail, stencil->front.depthFail, stencil->front.pass, stencil->front.comparison};
+        d.front = {stencil->front.stencilFail, stencil->front.depthFail, stencil->front.pass,
+                   stencil->front.comparison};
         d.back = {stencil->back.stencilFail, stencil->back.depthFail, stencil->back.pass, stencil->back.comparison};
     }
     return true;
@@ -318,8 +323,8 @@ void D3D11Renderer::BindVertexStreams(DrawItem& item, bool& changed, bool& drawa
 void D3D11Renderer::BindInputLayout(const DrawItem& item, std::uint32_t drawType, const ShaderEntry& entry)
 {
     const VertexFormat* format = item.inlineVertices.contentKey != 0 ? item.inlineVertices.format
-                                 : item.vertexBuffers[0]                ? &item.vertexBuffers[0]->format
-                                                                        : nullptr;
+                                 : item.vertexBuffers[0]             ? &item.vertexBuffers[0]->format
+                                                                     : nullptr;
     const Platform::Gpu::InputLayout* layout = nullptr;
     if (format)
     {
@@ -344,8 +349,8 @@ void D3D11Renderer::BindInputLayout(const DrawItem& item, std::uint32_t drawType
                     if (attribute.type != 0 || attribute.componentCount < 1 || attribute.componentCount > 4 ||
                         attribute.semantic > 3)
                         known = false;
-                    elements.push_back({Platform::Gpu::VertexSemantic(attribute.semantic), 0,
-                                        attribute.componentCount, std::uint32_t(stream), attribute.offset, false});
+                    elements.push_back({Platform::Gpu::VertexSemantic(attribute.semantic), 0, attribute.componentCount,
+                                        std::uint32_t(stream), attribute.offset, false});
                 }
             if (drawType == DrawInstancedType)
                 for (std::uint32_t column = 0; column < 4; ++column)
@@ -409,9 +414,9 @@ void D3D11Renderer::BindFixedStates(const DrawItem& item)
     if (!executionCache.depthStencilBound || valid != executionCache.depthStencilValid ||
         !(depthStencil == executionCache.depthStencil) || item.stencilReference != executionCache.stencilReference)
     {
-        context->SetDepthStencilState(
-            valid ? depthStencilStates.Get(DepthStencilKey(depthStencil), depthStencil) : nullptr,
-            item.stencilReference);
+        context->SetDepthStencilState(valid ? depthStencilStates.Get(DepthStencilKey(depthStencil), depthStencil)
+                                            : nullptr,
+                                      item.stencilReference);
         executionCache.depthStencil = depthStencil;
         executionCache.depthStencilValid = valid;
         executionCache.stencilReference = item.stencilReference;

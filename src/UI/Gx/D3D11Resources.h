@@ -132,10 +132,10 @@ struct LightList
     Texture* intensityArray = nullptr;
     Texture* beamImageArray = nullptr;
     Texture* shadowMapArray = nullptr;
-    Texture* apertureData[2] = {};                          // beam lists
-    std::unique_ptr<Platform::Gpu::Buffer> lightSources;    // the light records
-    std::unique_ptr<Platform::Gpu::Buffer> clusterGrid;     // clusteredLightingData
-    std::unique_ptr<Platform::Gpu::Buffer> lightIndexList;  // clusteredLightIndexList
+    Texture* apertureData[2] = {};                         // beam lists
+    std::unique_ptr<Platform::Gpu::Buffer> lightSources;   // the light records
+    std::unique_ptr<Platform::Gpu::Buffer> clusterGrid;    // clusteredLightingData
+    std::unique_ptr<Platform::Gpu::Buffer> lightIndexList; // clusteredLightIndexList
 };
 
 // The images a texture is drawn into.

@@ -186,7 +186,8 @@ TEST(CommandBufferTests, ResourcesReleasedWhileRecordedLiveUntilExecution)
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0]->objects, (std::vector<const void*>{copiedImage, sampledImage}));
     const auto maps = calls.Find(DeviceCall::Map);
-    EXPECT_TRUE(std::any_of(maps.begin(), maps.end(), [&](const auto* call) { return call->objects[0] == vertexData; }));
+    EXPECT_TRUE(
+        std::any_of(maps.begin(), maps.end(), [&](const auto* call) { return call->objects[0] == vertexData; }));
     EXPECT_EQ(calls.Count(DeviceCall::Draw), 1u);
     renderer->ReleaseVertexProgram(program);
 }

@@ -193,12 +193,16 @@ TEST(CommandExecutionTests, OnlyDrawsThatDrawAlikeMerge)
         {"the scissor rectangle while scissoring", [](Scene&, DrawItem& s) { s.scissorEnable = 1; },
          [](Scene&, DrawItem& s) { s.scissor[2] = 10; }, false},
         {"the scissor rectangle while not scissoring", nothing, [](Scene&, DrawItem& s) { s.scissor[2] = 10; }, true},
-        {"a parameter block", nothing, [](Scene&, DrawItem& s) { s.fragmentParameters[0] = {"abcd", 4, 7}; }, false},
+        {"a parameter block", nothing,
+         [](Scene&, DrawItem& s) {
+             s.fragmentParameters[0] = {"abcd", 4, 7};
+         },
+         false},
         {"the fragment shader", nothing, [](Scene&, DrawItem& s) { s.fragmentShader = nullptr; }, false},
     };
     for (int slot = 0; slot < 5; ++slot)
-        cases.push_back({"one texture", nothing, [slot](Scene& scene, DrawItem& s) { s.textures[slot] = scene.textures[slot]; },
-                         false});
+        cases.push_back({"one texture", nothing,
+                         [slot](Scene& scene, DrawItem& s) { s.textures[slot] = scene.textures[slot]; }, false});
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.what);
@@ -252,7 +256,8 @@ TEST(CommandExecutionTests, SortedDrawsComeTogetherByMaterial)
                 expected.insert(float(i));
             EXPECT_EQ(models[material], expected) << material;
         }
-        const std::vector<std::int64_t> runs = instancing ? std::vector<std::int64_t>{10, 10, 10} : std::vector<std::int64_t>{};
+        const std::vector<std::int64_t> runs =
+            instancing ? std::vector<std::int64_t>{10, 10, 10} : std::vector<std::int64_t>{};
         EXPECT_EQ(InstanceCounts(calls), runs);
     }
 }
@@ -378,7 +383,8 @@ TEST(CommandExecutionTests, ANewOutputResolvesThePreviousMultisampledOneFirst)
     for (std::size_t i = 0; i < calls.size(); ++i)
         if (calls[i].call == DeviceCall::ResolveSubresource)
         {
-            EXPECT_EQ(calls[i].objects, (std::vector<const void*>{resolved->texture.get(), multisampled->texture.get()}));
+            EXPECT_EQ(calls[i].objects,
+                      (std::vector<const void*>{resolved->texture.get(), multisampled->texture.get()}));
             resolves.push_back(std::ptrdiff_t(i));
         }
     ASSERT_EQ(resolves.size(), 2u);
@@ -421,8 +427,7 @@ TEST(CommandExecutionTests, AWindowOutputTakesTheClientAreaAndPresents)
         const auto& calls = scene.renderer.Calls();
         const auto viewports = calls.Find(DeviceCall::SetViewport);
         ASSERT_EQ(viewports.size(), 1u);
-        EXPECT_EQ(viewports[0]->floats,
-                  (std::vector<float>{0, 0, float(size.Width()), float(size.Height()), 0, 1}));
+        EXPECT_EQ(viewports[0]->floats, (std::vector<float>{0, 0, float(size.Width()), float(size.Height()), 0, 1}));
         const auto targets = calls.Find(DeviceCall::SetRenderTargets);
         ASSERT_EQ(targets.size(), 1u);
         EXPECT_EQ(targets[0]->objects,
@@ -450,10 +455,10 @@ TEST(CommandExecutionTests, DepthCodesBecomeDepthStates)
         Comparison comparison;
     };
     const Case cases[] = {
-        {DepthNone, 0, false, Comparison::Always},       {DepthNone, 1, true, Comparison::Always},
-        {DepthAlways, 0, true, Comparison::Always},      {DepthNotEqual, 0, true, Comparison::NotEqual},
-        {DepthLess, 1, true, Comparison::Less},          {DepthLessEqual, 0, true, Comparison::LessEqual},
-        {DepthGreater, 1, true, Comparison::Greater},    {DepthGreaterEqual, 0, true, Comparison::GreaterEqual},
+        {DepthNone, 0, false, Comparison::Always},    {DepthNone, 1, true, Comparison::Always},
+        {DepthAlways, 0, true, Comparison::Always},   {DepthNotEqual, 0, true, Comparison::NotEqual},
+        {DepthLess, 1, true, Comparison::Less},       {DepthLessEqual, 0, true, Comparison::LessEqual},
+        {DepthGreater, 1, true, Comparison::Greater}, {DepthGreaterEqual, 0, true, Comparison::GreaterEqual},
     };
     Scene scene;
     const auto& calls = scene.Run([&](RenderCommandEncoder& encoder) {
@@ -620,11 +625,17 @@ TEST(CommandExecutionTests, DrawsThatCannotBeMadeDrawNothingAndReleaseWhatTheyHo
         std::function<void(Scene&, RenderCommandEncoder&)> record;
     };
     const Case cases[] = {
-        {"no vertex program", [](Scene&, RenderCommandEncoder& e) { e.state.vertexProgram = nullptr; e.DrawIndexed(36); }},
+        {"no vertex program",
+         [](Scene&, RenderCommandEncoder& e) {
+             e.state.vertexProgram = nullptr;
+             e.DrawIndexed(36);
+         }},
         {"an indexed draw without indices",
-         [](Scene&, RenderCommandEncoder& e) { e.state.indexBuffer = nullptr; e.DrawIndexed(36); }},
-        {"a negative vertex count",
-         [](Scene&, RenderCommandEncoder& e) { e.Draw(PrimitiveTriangleList, -3, 0); }},
+         [](Scene&, RenderCommandEncoder& e) {
+             e.state.indexBuffer = nullptr;
+             e.DrawIndexed(36);
+         }},
+        {"a negative vertex count", [](Scene&, RenderCommandEncoder& e) { e.Draw(PrimitiveTriangleList, -3, 0); }},
         {"inline data larger than every vertex data buffer",
          [](Scene& scene, RenderCommandEncoder& e) {
              e.state.inlineVertices = {new std::uint8_t[3000000](), 3000000, NextParameterKey(), &scene.format};
@@ -644,8 +655,8 @@ TEST(CommandExecutionTests, DrawsThatCannotBeMadeDrawNothingAndReleaseWhatTheyHo
             encoder.state.textures[0] = scene.textures[0];
             test.record(scene, encoder);
         });
-        for (DeviceCall draw : {DeviceCall::Draw, DeviceCall::DrawIndexed, DeviceCall::DrawInstanced,
-                                DeviceCall::DrawIndexedInstanced})
+        for (DeviceCall draw :
+             {DeviceCall::Draw, DeviceCall::DrawIndexed, DeviceCall::DrawInstanced, DeviceCall::DrawIndexedInstanced})
             EXPECT_EQ(CountOf(calls, draw), 0u) << Platform::Gpu::GetDeviceCallName(draw);
         EXPECT_EQ(scene.textures[0]->references.load(), 1) << "given back";
         EXPECT_EQ(scene.vertices->references.load(), 1);
@@ -707,10 +718,10 @@ TEST(CommandExecutionTests, ALightListBindsItsTexturesAndBuffers)
     lights.shadowMapArray = scene.textures[2];
     lights.apertureData[0] = scene.textures[3];
     lights.apertureData[1] = scene.textures[4];
-    lights.lightSources = Platform::Gpu::Buffer::Create(*scene.renderer.device, 256, Platform::Gpu::BufferUsage::Dynamic,
-                                                        nullptr);
-    lights.clusterGrid = Platform::Gpu::Buffer::Create(*scene.renderer.device, 256, Platform::Gpu::BufferUsage::Default,
-                                                       nullptr);
+    lights.lightSources =
+        Platform::Gpu::Buffer::Create(*scene.renderer.device, 256, Platform::Gpu::BufferUsage::Dynamic, nullptr);
+    lights.clusterGrid =
+        Platform::Gpu::Buffer::Create(*scene.renderer.device, 256, Platform::Gpu::BufferUsage::Default, nullptr);
     scene.Run([&](RenderCommandEncoder& encoder) {
         encoder.GetDrawList()->lightList = &lights;
         encoder.DrawIndexed(36);
@@ -787,7 +798,10 @@ TEST(CommandExecutionTests, RasterizerStatesTakeTheDrawsBiasesAndTheOutputsSampl
         float expectedSlope;
     };
     const Case cases[] = {
-        {2.7f, 0.5f, 0, 0, 2, 0.5f}, {-3.9f, 0.0f, 1, 1, -3, 0.0f}, {nan, nan, 0, 0, 0, 0.0f}, {1e20f, -2.0f, 1, 0, 0, -2.0f},
+        {2.7f, 0.5f, 0, 0, 2, 0.5f},
+        {-3.9f, 0.0f, 1, 1, -3, 0.0f},
+        {nan, nan, 0, 0, 0, 0.0f},
+        {1e20f, -2.0f, 1, 0, 0, -2.0f},
     };
     for (bool multisampled : {false, true})
     {

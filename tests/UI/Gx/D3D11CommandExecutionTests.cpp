@@ -32,10 +32,11 @@ constexpr const char* ViewBlock = "layout(std140, binding = 0) uniform ViewDataC
                                   "  vec4 cameraPosition; vec2 viewportSize; vec2 viewportScale;\n"
                                   "};\n";
 
-const std::string PlainVertexShader = std::string("#version 450 core\n") + ViewBlock +
-                                      "layout(std140, binding = 1) uniform InstanceConstantBuffer { mat4 model; };\n"
-                                      "layout(location = 0) in vec3 position;\n"
-                                      "void main() { gl_Position = projection * view * model * vec4(position, 1.0); }\n";
+const std::string PlainVertexShader =
+    std::string("#version 450 core\n") + ViewBlock +
+    "layout(std140, binding = 1) uniform InstanceConstantBuffer { mat4 model; };\n"
+    "layout(location = 0) in vec3 position;\n"
+    "void main() { gl_Position = projection * view * model * vec4(position, 1.0); }\n";
 
 const std::string InstancedVertexShader =
     std::string("#version 450 core\n") + ViewBlock +
@@ -100,7 +101,10 @@ struct GlScene
         for (FragmentShader* shader : {parameterColour, materialColour, facing})
             renderer.ReleaseFragmentShader(shader);
     }
-    bool Ready() const { return program && program->instanced && parameterColour && materialColour && facing && target; }
+    bool Ready() const
+    {
+        return program && program->instanced && parameterColour && materialColour && facing && target;
+    }
 
     Texture* MakeTexture(TextureFormat format, std::uint32_t flags, std::uint32_t samples = 1)
     {
@@ -126,7 +130,8 @@ struct GlScene
     // A rectangle from (left, top) to (right, bottom) in clip space as two triangles, clockwise on the screen.
     VertexBuffer* Rectangle(float left, float top, float right, float bottom, float z = 0.0f)
     {
-        return Vertices({left, top, z, right, top, z, left, bottom, z, right, top, z, right, bottom, z, left, bottom, z});
+        return Vertices(
+            {left, top, z, right, top, z, left, bottom, z, right, top, z, right, bottom, z, left, bottom, z});
     }
     MaterialHandle Material(float red, float green, float blue)
     {
@@ -214,8 +219,15 @@ TEST(GxCommandExecutionTests, TheThreeTopologiesDrawWhereTheirVerticesAre)
         std::vector<std::pair<int, int>> drawn, empty;
     };
     const Case cases[] = {
-        {"triangle list", PrimitiveTriangleList, {-1, 1, 0, 0, 1, 0, -1, 0, 0}, {{4, 4}, {20, 8}}, {{28, 28}, {50, 50}}},
-        {"triangle strip", PrimitiveTriangleStrip, {0, 1, 0, 1, 1, 0, 0, -1, 0, 1, -1, 0}, {{40, 4}, {60, 60}},
+        {"triangle list",
+         PrimitiveTriangleList,
+         {-1, 1, 0, 0, 1, 0, -1, 0, 0},
+         {{4, 4}, {20, 8}},
+         {{28, 28}, {50, 50}}},
+        {"triangle strip",
+         PrimitiveTriangleStrip,
+         {0, 1, 0, 1, 1, 0, 0, -1, 0, 1, -1, 0},
+         {{40, 4}, {60, 60}},
          {{16, 32}, {30, 60}}},
         {"line list", PrimitiveLineList, {-1, lineY, 0, 1, lineY, 0}, {{10, 16}, {50, 16}}, {{10, 12}, {10, 20}}},
     };
@@ -251,8 +263,8 @@ TEST(GxCommandExecutionTests, TheWindingBitDecidesWhichTrianglesFaceTheViewer)
         VertexBuffer* triangle;
         bool front;
     };
-    const Case cases[] = {{0, clockwise, true}, {0, counterClockwise, false}, {1, clockwise, false},
-                          {1, counterClockwise, true}};
+    const Case cases[] = {
+        {0, clockwise, true}, {0, counterClockwise, false}, {1, clockwise, false}, {1, counterClockwise, true}};
     for (const Case& test : cases)
     {
         SCOPED_TRACE(std::to_string(test.winding) + (test.triangle == clockwise ? " clockwise" : " counter-clockwise"));
@@ -263,7 +275,8 @@ TEST(GxCommandExecutionTests, TheWindingBitDecidesWhichTrianglesFaceTheViewer)
             encoder.Draw(PrimitiveTriangleList, 3, 0);
         });
         const Rgba expected = test.front ? Rgba{0, 255, 0, 255} : Rgba{255, 0, 0, 255};
-        EXPECT_TRUE(Near(GlScene::At(scene.Read(scene.target), 8, 8), expected)) << GlScene::At(scene.Read(scene.target), 8, 8);
+        EXPECT_TRUE(Near(GlScene::At(scene.Read(scene.target), 8, 8), expected))
+            << GlScene::At(scene.Read(scene.target), 8, 8);
     }
 }
 
@@ -295,18 +308,23 @@ TEST(GxCommandExecutionTests, BlendOperationsAndFactorsComputeAsTheirNamesSay)
         {"reverse subtract", {3, 3, 1, 1, 1, 1}, {d[0] - s[0], d[1] - s[1], 0.0f, d[3] - s[3]}},
         {"minimum", {4, 4, 0, 0, 0, 0}, {s[0], s[1], d[2], s[3]}},
         {"maximum", {5, 5, 0, 0, 0, 0}, {d[0], d[1], s[2], d[3]}},
-        {"source alpha over", {1, 1, 4, 1, 5, 0},
+        {"source alpha over",
+         {1, 1, 4, 1, 5, 0},
          {s[0] * s[3] + d[0] * (1 - s[3]), s[1] * s[3] + d[1] * (1 - s[3]), s[2] * s[3] + d[2] * (1 - s[3]), s[3]}},
         {"destination colour", {1, 1, 8, 1, 0, 0}, {s[0] * d[0], s[1] * d[1], s[2] * d[2], s[3]}},
-        {"inverse destination colour", {1, 1, 9, 1, 0, 0},
+        {"inverse destination colour",
+         {1, 1, 9, 1, 0, 0},
          {s[0] * (1 - d[0]), s[1] * (1 - d[1]), s[2] * (1 - d[2]), s[3]}},
-        {"source colour and its inverse", {1, 1, 2, 2, 3, 3},
+        {"source colour and its inverse",
+         {1, 1, 2, 2, 3, 3},
          {s[0] * s[0] + d[0] * (1 - s[0]), s[1] * s[1] + d[1] * (1 - s[1]), s[2] * s[2] + d[2] * (1 - s[2]),
           s[3] * s[3] + d[3] * (1 - s[3])}},
-        {"destination alpha and its inverse", {1, 1, 6, 6, 7, 7},
+        {"destination alpha and its inverse",
+         {1, 1, 6, 6, 7, 7},
          {s[0] * d[3] + d[0] * (1 - d[3]), s[1] * d[3] + d[1] * (1 - d[3]), s[2] * d[3] + d[2] * (1 - d[3]),
           s[3] * d[3] + d[3] * (1 - d[3])}},
-        {"source alpha saturated", {1, 1, 10, 1, 1, 0},
+        {"source alpha saturated",
+         {1, 1, 10, 1, 1, 0},
          {std::min(1.0f, s[0] * saturate + d[0]), std::min(1.0f, s[1] * saturate + d[1]),
           std::min(1.0f, s[2] * saturate + d[2]), s[3]}},
     };
@@ -403,8 +421,8 @@ TEST(GxCommandExecutionTests, AClearIgnoresTheScissorAndTheScissorComesBack)
     }
     buffer->Commit();
     const auto pixels = scene.Read(scene.target);
-    for (auto [x, y, green] : {std::tuple{8, 20, true}, {8, 4, false}, {8, 52, false}, {20, 20, false},
-                               {60, 60, false}})
+    for (auto [x, y, green] :
+         {std::tuple{8, 20, true}, {8, 4, false}, {8, 52, false}, {20, 20, false}, {60, 60, false}})
         EXPECT_TRUE(Near(GlScene::At(pixels, x, y), green ? Rgba{0, 255, 0, 255} : Rgba{0, 0, 255, 255}))
             << x << ", " << y << ": " << GlScene::At(pixels, x, y);
 }
@@ -473,7 +491,8 @@ TEST(GxCommandExecutionTests, InstancedRunsAndSingleDrawsDrawTheSamePicture)
         pictures[pools ? 1 : 0] = scene.Read(scene.target);
         int coloured = 0;
         for (std::size_t i = 0; i < pictures[pools ? 1 : 0].size(); i += 4)
-            coloured += pictures[pools ? 1 : 0][i] + pictures[pools ? 1 : 0][i + 1] + pictures[pools ? 1 : 0][i + 2] > 0;
+            coloured +=
+                pictures[pools ? 1 : 0][i] + pictures[pools ? 1 : 0][i + 1] + pictures[pools ? 1 : 0][i + 2] > 0;
         EXPECT_GT(coloured, 16 * 9) << "every square drawn";
     }
     ASSERT_EQ(pictures[0].size(), pictures[1].size());
@@ -592,7 +611,8 @@ TEST(GxCommandExecutionTests, AResizedWindowKeepsPresenting)
         float clear[4];
         std::uint32_t expected;
     };
-    const Frame frames[] = {{0, {1, 0, 0, 1}, 0xFFFF0000}, {160, {0, 1, 0, 1}, 0xFF00FF00}, {70, {0, 0, 1, 1}, 0xFF0000FF}};
+    const Frame frames[] = {
+        {0, {1, 0, 0, 1}, 0xFFFF0000}, {160, {0, 1, 0, 1}, 0xFF00FF00}, {70, {0, 0, 1, 1}, 0xFF0000FF}};
     for (const Frame& frame : frames)
     {
         SCOPED_TRACE(frame.size);
@@ -610,7 +630,8 @@ TEST(GxCommandExecutionTests, AResizedWindowKeepsPresenting)
         buffer->SetPresentOutput(colour);
         buffer->Commit();
         const auto client = Platform::Windowing::GetClientRect(window->handle);
-        Core::Types::Ref<Core::Imaging::Image> image(renderer->GetAdapter()->ReadPresentedImage(*window->GetSwapChain()));
+        Core::Types::Ref<Core::Imaging::Image> image(
+            renderer->GetAdapter()->ReadPresentedImage(*window->GetSwapChain()));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->GetWidth(), std::uint32_t(client.Width()));
         EXPECT_EQ(image->GetHeight(), std::uint32_t(client.Height()));
@@ -649,7 +670,8 @@ TEST(GxCommandExecutionTests, EachProgramSamplesThroughTheSamplersItsTableNames)
     Texture* image = renderer->CreateTexture(description, texels);
     ASSERT_TRUE(image);
     VertexBuffer* screen = scene.Rectangle(-1, 1, 1, -1);
-    for (auto [shader, mean] : {std::pair{throughLinear, true}, std::pair{throughPoint, false}, std::pair{throughLinear, true}})
+    for (auto [shader, mean] :
+         {std::pair{throughLinear, true}, std::pair{throughPoint, false}, std::pair{throughLinear, true}})
     {
         SCOPED_TRACE(mean ? "linear" : "point");
         scene.Run(scene.Output(Black), [&](RenderCommandEncoder& encoder) {

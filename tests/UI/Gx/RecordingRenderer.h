@@ -30,7 +30,8 @@ public:
         UI::Gx::D3D11Renderer::Options options;
         options.baseDevice = baseDevice;
         options.recordDeviceCalls = true;
-        renderer = UI::Gx::D3D11Renderer::Create(std::make_unique<Core::Windows::Direct3D11::Adapter>(*device), options);
+        renderer =
+            UI::Gx::D3D11Renderer::Create(std::make_unique<Core::Windows::Direct3D11::Adapter>(*device), options);
         if (renderer)
             renderer->GetRecording()->Clear(); // the set-up's calls
     }
@@ -66,16 +67,16 @@ struct DrawRecord
     std::array<float, 16> model{};
     const void* vertexShader = nullptr;
     const void* pixelShader = nullptr;
-    const void* material = nullptr;     // the constants at vertex slot 2
-    const void* vertexBuffer = nullptr; // stream 0
-    std::array<const void*, 5> textures{}; // slots 5 to 9
+    const void* material = nullptr;                    // the constants at vertex slot 2
+    const void* vertexBuffer = nullptr;                // stream 0
+    std::array<const void*, 5> textures{};             // slots 5 to 9
     std::array<std::uint8_t, 16> fragmentParameters{}; // the first bytes at pixel slot 3
 };
 
 // Reads the draws out of a list of calls: every instance of an instanced draw is a draw of its own, with its
 // transform as the model.
 inline std::vector<DrawRecord> ReadDraws(const std::vector<Platform::Gpu::RecordedCall>& calls,
-                                        const UI::Gx::D3D11Renderer& renderer)
+                                         const UI::Gx::D3D11Renderer& renderer)
 {
     using Platform::Gpu::DeviceCall;
     std::map<const void*, std::vector<std::uint8_t>> contents;
@@ -134,9 +135,9 @@ inline std::vector<DrawRecord> ReadDraws(const std::vector<Platform::Gpu::Record
         case DeviceCall::Draw:
         case DeviceCall::DrawIndexed:
         case DeviceCall::DrawInstanced:
-        case DeviceCall::DrawIndexedInstanced:
-        {
-            const bool instanced = call.call == DeviceCall::DrawInstanced || call.call == DeviceCall::DrawIndexedInstanced;
+        case DeviceCall::DrawIndexedInstanced: {
+            const bool instanced =
+                call.call == DeviceCall::DrawInstanced || call.call == DeviceCall::DrawIndexedInstanced;
             const std::int64_t instances = instanced ? call.values[1] : 1;
             for (std::int64_t k = 0; k < instances; ++k)
             {

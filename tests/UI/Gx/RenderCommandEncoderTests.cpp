@@ -169,7 +169,7 @@ TEST(RenderCommandEncoderTests, OtherCommandsEndTheListAndANullMipTextureRecords
     for (const auto* command : recording.buffer->GetCommands())
         kinds.push_back(command->kind);
     EXPECT_EQ(kinds, (std::vector<std::int32_t>{CommandSetOutput, CommandDrawList, CommandSetViewport, CommandDrawList,
-                                                 CommandGenerateMipmaps, CommandDrawList}));
+                                                CommandGenerateMipmaps, CommandDrawList}));
     renderer->ReleaseTexture(texture);
 }
 
@@ -232,29 +232,47 @@ TEST(RenderCommandEncoderTests, ParameterSettersWriteTheirLayouts)
         const char* what;
         std::function<void()> set;
         std::function<ParameterBlock()> block;
-        std::vector<float> floats;               // when the block holds floats
-        std::vector<std::uint32_t> words;        // when it holds integers
+        std::vector<float> floats;        // when the block holds floats
+        std::vector<std::uint32_t> words; // when it holds integers
     };
     const float noScale[2] = {0, 2};
     const float scale[2] = {2, 4};
     const Case cases[] = {
-        {"scale (0, 2)", [&] { encoder.SetScaleParameters(noScale, 7.0f); },
+        {"scale (0, 2)",
+         [&] { encoder.SetScaleParameters(noScale, 7.0f); },
          [&] { return encoder.state.vertexParameters[0]; },
-         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 7, 0, 0, 0}, {}},
-        {"scale (2, 4)", [&] { encoder.SetScaleParameters(scale, 0.5f); },
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 7, 0, 0, 0},
+         {}},
+        {"scale (2, 4)",
+         [&] { encoder.SetScaleParameters(scale, 0.5f); },
          [&] { return encoder.state.fragmentParameters[0]; },
-         {0.5f, 0, 0, 0, 0, -0.25f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0.5f, 0, 0, 0}, {}},
-        {"id grid (10, 37)", [&] { encoder.SetIdGridParameters(10, 37); },
-         [&] { return encoder.state.fragmentParameters[0]; }, {}, {7, 3, 13, 37}},
-        {"id grid without columns", [&] { encoder.SetIdGridParameters(0, 37); },
-         [&] { return encoder.state.fragmentParameters[0]; }, {}, {37, 0, 0, 37}},
-        {"id", [&] { encoder.SetIdParameter(0xDEADBEEF); }, [&] { return encoder.state.fragmentParameters[0]; }, {},
+         {0.5f, 0, 0, 0, 0, -0.25f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0.5f, 0, 0, 0},
+         {}},
+        {"id grid (10, 37)",
+         [&] { encoder.SetIdGridParameters(10, 37); },
+         [&] { return encoder.state.fragmentParameters[0]; },
+         {},
+         {7, 3, 13, 37}},
+        {"id grid without columns",
+         [&] { encoder.SetIdGridParameters(0, 37); },
+         [&] { return encoder.state.fragmentParameters[0]; },
+         {},
+         {37, 0, 0, 37}},
+        {"id",
+         [&] { encoder.SetIdParameter(0xDEADBEEF); },
+         [&] { return encoder.state.fragmentParameters[0]; },
+         {},
          {0xDEADBEEF, 0, 0, 0}},
-        {"vertex float", [&] { encoder.SetVertexFloatParameter(2.5f); },
-         [&] { return encoder.state.vertexParameters[0]; }, {2.5f, 0, 0, 0}, {}},
-        {"colour", [&] { encoder.SetColorParameter(0x00FF8000, 51); },
+        {"vertex float",
+         [&] { encoder.SetVertexFloatParameter(2.5f); },
+         [&] { return encoder.state.vertexParameters[0]; },
+         {2.5f, 0, 0, 0},
+         {}},
+        {"colour",
+         [&] { encoder.SetColorParameter(0x00FF8000, 51); },
          [&] { return encoder.state.fragmentParameters[0]; },
-         {1.0f, Core::Types::Colorimetry::SRGBToLinear(128.0f / 255.0f), 0.0f, 51.0f / 255.0f}, {}},
+         {1.0f, Core::Types::Colorimetry::SRGBToLinear(128.0f / 255.0f), 0.0f, 51.0f / 255.0f},
+         {}},
     };
     for (const Case& test : cases)
     {
@@ -307,7 +325,10 @@ TEST(RenderCommandEncoderTests, AnyParameterBlockMakesTheDrawOwnItsParameters)
         {"fragment block 1", [&](RenderCommandEncoder& e) { e.state.fragmentParameters[0] = block; }},
         {"fragment block 2", [&](RenderCommandEncoder& e) { e.state.fragmentParameters[1] = block; }},
         {"pass-wide global block", [&](RenderCommandEncoder& e) { e.passGlobalBlock = block; }},
-        {"inline vertices", [&](RenderCommandEncoder& e) { e.state.inlineVertices = {new std::uint8_t[4], 4, 99, nullptr}; }},
+        {"inline vertices",
+         [&](RenderCommandEncoder& e) {
+             e.state.inlineVertices = {new std::uint8_t[4], 4, 99, nullptr};
+         }},
     };
     encoder.Draw(PrimitiveTriangleList, 3, 0);
     DrawListCommand* list = encoder.GetDrawList();
