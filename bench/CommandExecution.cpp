@@ -3,6 +3,7 @@
 // into preallocated draw-item blocks, in the same run. The list is sorted and instanced, as the body passes record
 // theirs; the materials come in a scrambled order. The ratio at the end, recording and execution over the copy,
 // comes from rounds that alternate the two.
+#include "AlternatingRounds.h"
 #include "Core/Windows/Direct3D11/Adapter.h"
 #include "Platform/Gpu/Device.h"
 #include "UI/Gx/D3D11Renderer.h"
@@ -10,8 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -154,30 +153,16 @@ void CopyItems(benchmark::State& state)
     state.SetItemsProcessed(std::int64_t(state.iterations()) * DrawCount);
 }
 
-// The ratio from rounds that take one of each in turn, so that both see the same load of a shared machine; the
-// medians leave out the rounds another process disturbed.
+// The ratio from alternating rounds.
 void PrintRatio()
 {
     Frame& frame = TheFrame();
     if (!frame.Ready())
         return;
     constexpr int Rounds = 300;
-    std::vector<double> recorded, copied;
-    for (int round = 0; round < Rounds; ++round)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        frame.RecordAndExecute();
-        const auto middle = std::chrono::steady_clock::now();
-        frame.Copy();
-        const auto end = std::chrono::steady_clock::now();
-        recorded.push_back(std::chrono::duration<double>(middle - start).count());
-        copied.push_back(std::chrono::duration<double>(end - middle).count());
-    }
-    auto median = [](std::vector<double>& values) {
-        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-        return values[values.size() / 2];
-    };
-    const double ours = median(recorded), copy = median(copied);
+    const RoundMedians medians =
+        MedianOfAlternatingRounds(Rounds, [&] { frame.RecordAndExecute(); }, [&] { frame.Copy(); });
+    const double ours = medians.first, copy = medians.second;
     std::printf("%d draws with %d materials, median of %d alternating rounds: recorded and executed on the no-op "
                 "device context %.3f ms, plain copy of the items %.3f ms, ratio %.2f\n",
                 DrawCount, MaterialCount, Rounds, ours * 1000, copy * 1000, ours / copy);

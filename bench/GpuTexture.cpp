@@ -3,6 +3,7 @@
 // directly on the same context (create, storage, filters, upload, read, delete), in the same run. Both hold the
 // device's lock throughout, as a frame does. The ratio at the end, the renderer's over the direct calls', comes from
 // rounds that alternate the two.
+#include "AlternatingRounds.h"
 #include "Platform/Gpu/Device.h"
 #include "UI/Gx/D3D11Renderer.h"
 
@@ -10,8 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -103,32 +102,18 @@ void DirectCalls(benchmark::State& state)
     });
 }
 
-// The ratio from rounds that take one of each in turn, so that both see the same load of a shared machine; the
-// medians leave out the rounds another process disturbed.
+// The ratio from alternating rounds.
 void PrintRatio()
 {
     UI::Gx::D3D11Renderer* renderer = Renderer();
     if (!renderer)
         return;
     constexpr int Rounds = 200;
-    std::vector<double> throughRenderer, direct;
     std::vector<std::uint32_t> read(Picture().size());
     Platform::Gpu::ContextLock lock(renderer->GetDevice());
-    for (int round = 0; round < Rounds; ++round)
-    {
-        auto start = std::chrono::steady_clock::now();
-        UploadAndReadThroughTheRenderer(*renderer, read);
-        auto middle = std::chrono::steady_clock::now();
-        UploadAndReadDirectly(read);
-        auto end = std::chrono::steady_clock::now();
-        throughRenderer.push_back(std::chrono::duration<double>(middle - start).count());
-        direct.push_back(std::chrono::duration<double>(end - middle).count());
-    }
-    auto median = [](std::vector<double>& values) {
-        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-        return values[values.size() / 2];
-    };
-    const double ours = median(throughRenderer), theirs = median(direct);
+    const RoundMedians medians = MedianOfAlternatingRounds(
+        Rounds, [&] { UploadAndReadThroughTheRenderer(*renderer, read); }, [&] { UploadAndReadDirectly(read); });
+    const double ours = medians.first, theirs = medians.second;
     std::printf("1920 x 1080 BGRA8 upload and read-back, median of %d alternating rounds: renderer %.2f ms, direct "
                 "OpenGL %.2f ms, ratio %.3f\n",
                 Rounds, ours * 1000, theirs * 1000, ours / theirs);
