@@ -52,8 +52,7 @@ void AlternativesProperty::FillComboBox(Windows::Controls::ComboBox* box)
         if (item == nullptr || !box->AddItem(item))
             continue;
         if (alternative->value == value)
-            Native::SendMessage(box->GetComboBox().handle, NativeControls::ComboBoxMessages::SetCurrentSelection,
-                                static_cast<std::uintptr_t>(item->index), 0);
+            NativeControls::ComboBox::SetCurrentSelection(box->GetComboBox().handle, item->index);
     }
 }
 
@@ -73,7 +72,7 @@ bool AlternativesProperty::BeginInlineEdit(InlineEditingHost& host, const Compos
     Native::SetFocus(box->handle);
     FillComboBox(box);
     editingHost = &host;
-    Native::SendMessage(box->GetComboBox().handle, NativeControls::ComboBoxMessages::ShowDropDown, 1, 0);
+    NativeControls::ComboBox::ShowDropDown(box->GetComboBox().handle, true);
     return true;
 }
 
@@ -87,7 +86,7 @@ void AlternativesProperty::EndInlineEdit()
     editingHost = nullptr;
     // Closing: nothing the box still reports reaches this property.
     box->handler = nullptr;
-    Native::SendMessage(box->GetComboBox().handle, NativeControls::ComboBoxMessages::ShowDropDown, 0, 0);
+    NativeControls::ComboBox::ShowDropDown(box->GetComboBox().handle, false);
     box->Destroy();
     if (host != nullptr)
         host->OnInlineEditEnded(*this);

@@ -129,7 +129,7 @@ public:
             Detail::AddControl(dialog, C::ClassNames::Static, labels[i], 0, 240, 124 + i * 30, 56, 18, 0xFFFF);
             fields[i] = Detail::AddControl(dialog, C::ClassNames::Edit, "", Styles::TabStop | C::EditStyles::Number,
                                            300, 120 + i * 30, 60, 22, ids[i], C::ClientEdge);
-            SendMessage(fields[i], C::EditMessages::SetLimitText, 3, 0);
+            C::Edit::SetLimitText(fields[i], 3);
         }
         Detail::AddControl(dialog, C::ClassNames::Button, "Add to Custom Colors", Styles::TabStop, 240, 220, 204, 23,
                            ColorDialogControls::AddCustom);
@@ -214,7 +214,7 @@ private:
         for (int i = 0; i < 3; ++i)
         {
             std::string text = std::to_string((current >> (8 * i)) & 0xFF);
-            SendMessage(fields[i], C::EditMessages::SetText, 0, reinterpret_cast<std::intptr_t>(text.c_str()));
+            C::Edit::SetText(fields[i], text);
         }
         updating = false;
     }

@@ -199,9 +199,8 @@ public:
         cancelButton = add(C::ClassNames::Button, "Cancel", Styles::TabStop, DialogResults::Cancel);
         Arrange(width, height);
         for (const FileType& type : types)
-            SendMessage(typeList, C::ComboBoxMessages::AddString, 0,
-                        reinterpret_cast<std::intptr_t>(type.description.c_str()));
-        SendMessage(typeList, C::ComboBoxMessages::SetCurrentSelection, typeIndex, 0);
+            C::ComboBox::AddString(typeList, type.description);
+        C::ComboBox::SetCurrentSelection(typeList, typeIndex);
 
         // Start in the folder of the path and show its name; a path without an existing folder stays whole in
         // the name field, with the current folder listed.
@@ -272,7 +271,7 @@ public:
         }
         else if (id == FileDialogControls::Types && code == C::ComboBoxNotifications::SelectionChange)
         {
-            auto index = SendMessage(typeList, C::ComboBoxMessages::GetCurrentSelection, 0, 0);
+            auto index = C::ComboBox::GetCurrentSelection(typeList);
             if (index >= 0 && static_cast<std::size_t>(index) < types.size())
                 typeIndex = static_cast<unsigned>(index);
             typedPattern.clear();
@@ -301,14 +300,11 @@ private:
     }
 
     // Puts a text into the name field as the program (the field's caret goes to its start).
-    void SetName(const std::string& text) const
-    {
-        SendMessage(name, C::EditMessages::SetText, 0, reinterpret_cast<std::intptr_t>(text.c_str()));
-    }
+    void SetName(const std::string& text) const { C::Edit::SetText(name, text); }
 
     const Entry* Selected() const
     {
-        auto index = SendMessage(list, C::ListBoxMessages::GetCurrentSelection, 0, 0);
+        auto index = C::ListBox::GetCurrentSelection(list);
         if (index < 0 || static_cast<std::size_t>(index) >= entries.size())
             return nullptr;
         return &entries[static_cast<std::size_t>(index)];
@@ -349,11 +345,11 @@ private:
                 return a.folder;
             return CompareNames(a.name, b.name) < 0;
         });
-        SendMessage(list, C::ListBoxMessages::ResetContent, 0, 0);
+        C::ListBox::ResetContent(list);
         for (const Entry& entry : entries)
         {
             std::string shown = entry.folder ? entry.name + "/" : entry.name;
-            SendMessage(list, C::ListBoxMessages::AddString, 0, reinterpret_cast<std::intptr_t>(shown.c_str()));
+            C::ListBox::AddString(list, shown);
         }
     }
 

@@ -17,7 +17,7 @@ namespace
 void TypeInto(W::WindowHandle field, const std::string& text)
 {
     W::SetFocus(field);
-    W::SendMessage(field, C::EditMessages::SetSelection, 0, -1);
+    C::Edit::SetSelection(field, 0, -1);
     W::Input::Key(W::Keys::Delete);
     Type(text);
 }

@@ -28,11 +28,11 @@ std::vector<std::string> Items(W::WindowHandle dialog)
 {
     W::WindowHandle list = Control(dialog, W::FileDialogControls::List);
     std::vector<std::string> items;
-    auto count = W::SendMessage(list, C::ListBoxMessages::GetCount, 0, 0);
+    auto count = C::ListBox::GetCount(list);
     for (int i = 0; i < count; ++i)
     {
         std::string text;
-        W::SendMessage(list, C::ListBoxMessages::GetText, i, reinterpret_cast<std::intptr_t>(&text));
+        C::ListBox::GetText(list, i, text);
         items.push_back(text);
     }
     return items;
@@ -43,7 +43,7 @@ void TypeName(W::WindowHandle dialog, const std::string& text)
 {
     W::WindowHandle name = Control(dialog, W::FileDialogControls::Name);
     W::SetFocus(name);
-    W::SendMessage(name, C::EditMessages::SetSelection, 0, -1);
+    C::Edit::SetSelection(name, 0, -1);
     W::Input::Key(W::Keys::Delete);
     Type(text);
 }
@@ -124,7 +124,7 @@ TEST_F(FileDialogTests, OpenListsWhatTheTypeMatchesAndRefusesMissingFiles)
             // Double-click the folder.
             W::WindowHandle list = Control(dialog, W::FileDialogControls::List);
             W::Rect item;
-            W::SendMessage(list, C::ListBoxMessages::GetItemRect, 0, reinterpret_cast<std::intptr_t>(&item));
+            C::ListBox::GetItemRect(list, 0, item);
             int x = item.left + 10, y = item.top + item.Height() / 2;
             W::ClientToScreen(list, x, y);
             W::Input::AdvanceTime(1000);

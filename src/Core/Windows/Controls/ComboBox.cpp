@@ -10,7 +10,6 @@ namespace Core::Windows::Controls
 {
 namespace Native = Platform::Windowing;
 namespace NativeControls = Platform::Windowing::Controls;
-namespace CB = Platform::Windowing::Controls::ComboBoxMessages;
 namespace CBN = Platform::Windowing::Controls::ComboBoxNotifications;
 
 namespace
@@ -59,11 +58,10 @@ bool ComboBox::MakeNativeBox()
 void ComboBox::ApplyFont()
 {
     Platform::Paint::FontHandle font = GetFont(0);
-    Native::SendMessage(comboBox.handle, NativeControls::Messages::SetFont, reinterpret_cast<std::uintptr_t>(&font),
-                        1);
+    NativeControls::SetControlFont(comboBox.handle, font, true);
     int height = TextHeight(font);
-    Native::SendMessage(comboBox.handle, CB::SetItemHeight, static_cast<std::uintptr_t>(-1), height);
-    Native::SendMessage(comboBox.handle, CB::SetItemHeight, 0, height);
+    NativeControls::ComboBox::SetItemHeight(comboBox.handle, -1, height);
+    NativeControls::ComboBox::SetItemHeight(comboBox.handle, 0, height);
 }
 
 bool ComboBox::AddItem(ComboBoxItem* item)
@@ -81,10 +79,10 @@ bool ComboBox::AddItem(ComboBoxItem* item)
                 at = i;
                 break;
             }
-        answer = Native::SendMessage(comboBox.handle, CB::InsertString, at, reinterpret_cast<std::intptr_t>(text.c_str()));
+        answer = NativeControls::ComboBox::InsertString(comboBox.handle, at, text);
     }
     else
-        answer = Native::SendMessage(comboBox.handle, CB::AddString, 0, reinterpret_cast<std::intptr_t>(text.c_str()));
+        answer = NativeControls::ComboBox::AddString(comboBox.handle, text);
     if (answer < 0)
     {
         delete item;
@@ -95,7 +93,7 @@ bool ComboBox::AddItem(ComboBoxItem* item)
     // InsertAt deletes the item itself when it fails.
     if (!inRange || !items.InsertAt(item, item, at))
     {
-        Native::SendMessage(comboBox.handle, CB::DeleteString, at, 0);
+        NativeControls::ComboBox::DeleteString(comboBox.handle, at);
         if (!inRange)
             delete item;
         return false;
@@ -108,7 +106,7 @@ bool ComboBox::AddItem(ComboBoxItem* item)
 
 ComboBoxItem* ComboBox::GetSelectedItem() const
 {
-    std::intptr_t selection = Native::SendMessage(comboBox.handle, CB::GetCurrentSelection, 0, 0);
+    std::intptr_t selection = NativeControls::ComboBox::GetCurrentSelection(comboBox.handle);
     if (selection < 0 || static_cast<std::uint64_t>(selection) >= items.Count())
         return nullptr;
     return items[static_cast<std::uint32_t>(selection)];
@@ -127,7 +125,7 @@ void ComboBox::SetDroppedWidth()
     for (ComboBoxItem* item : items)
         widest = std::max(widest, Platform::Paint::MeasureText(font, item->caption.ToUtf8String()).width);
     int width = widest > 0 ? widest + static_cast<int>(std::floor(4.0 * GetDpiScale() + 0.5)) : 0;
-    Native::SendMessage(comboBox.handle, CB::SetDroppedWidth, static_cast<std::uintptr_t>(width), 0);
+    NativeControls::ComboBox::SetDroppedWidth(comboBox.handle, width);
 }
 
 void ComboBox::TellHandler(void* box, void*)

@@ -37,9 +37,9 @@ EditBox* EditBox::Make(WindowHandle parent, EditBoxHandler* handler, std::uint32
     if (!box->SubClassWindow::Create(String(u"EDIT"), String(), extended, style, x, y, width, height, parent, 0))
         return nullptr; // the object is gone
     Platform::Paint::FontHandle font = box->GetFont(0);
-    Native::SendMessage(box->handle, NativeControls::Messages::SetFont, reinterpret_cast<std::uintptr_t>(&font), 0);
+    NativeControls::SetControlFont(box->handle, font, false);
     if (flags & ReadOnly)
-        Native::SendMessage(box->handle, NativeControls::EditMessages::SetReadOnly, 1, 0);
+        NativeControls::Edit::SetReadOnly(box->handle, true);
     return box;
 }
 
@@ -71,8 +71,8 @@ EditBox* EditBox::CreateNumeric(WindowHandle parent, EditBoxHandler* handler, in
 void EditBox::SetText(const String& text)
 {
     std::string utf8 = text.ToUtf8String();
-    Native::SendMessage(handle, NativeControls::EditMessages::SetText, 0, reinterpret_cast<std::intptr_t>(utf8.c_str()));
-    Native::SendMessage(handle, NativeControls::EditMessages::SetSelection, 0, -1);
+    NativeControls::Edit::SetText(handle, utf8);
+    NativeControls::Edit::SetSelection(handle, 0, -1);
 }
 
 void EditBox::SetNumber(float value)

@@ -52,20 +52,17 @@ ImageButton* ImageButton::Create(WindowHandle parent, const Types::String& capti
                                         Native::DefaultPosition, Native::DefaultPosition, Native::DefaultPosition,
                                         parent, static_cast<std::uintptr_t>(commandId)))
         return nullptr;
-    Native::SendMessage(button->handle, NativeControls::ButtonMessages::SetImage, 0,
-                        reinterpret_cast<std::intptr_t>(button->bitmap.get()));
+    NativeControls::Button::SetImage(button->handle, button->bitmap.get());
     Platform::Paint::Rect margin{16, 2, 17, 2};
-    Native::SendMessage(button->handle, NativeControls::ButtonMessages::SetTextMargin, 0,
-                        reinterpret_cast<std::intptr_t>(&margin));
+    NativeControls::Button::SetTextMargin(button->handle, margin);
     Platform::Paint::FontHandle font = button->GetFont(0);
-    Native::SendMessage(button->handle, NativeControls::Messages::SetFont, reinterpret_cast<std::uintptr_t>(&font), 0);
+    NativeControls::SetControlFont(button->handle, font, false);
     return button;
 }
 
 Types::Composite::Vector2i ImageButton::GetPreferredSize() const
 {
-    Platform::Paint::Size size;
-    Native::SendMessage(handle, NativeControls::ButtonMessages::GetIdealSize, 0, reinterpret_cast<std::intptr_t>(&size));
+    Platform::Paint::Size size = NativeControls::Button::GetIdealSize(handle);
     if (IsPerMonitorDpiAware())
     {
         double back = 96.0 / GetDpi();

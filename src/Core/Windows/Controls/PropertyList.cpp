@@ -13,7 +13,6 @@ namespace Core::Windows::Controls
 {
 namespace Native = Platform::Windowing;
 namespace NativeControls = Platform::Windowing::Controls;
-namespace LB = Platform::Windowing::Controls::ListBoxMessages;
 using Platform::Paint::SystemColor;
 using Types::Property;
 using Types::String;
@@ -105,8 +104,8 @@ bool PropertyList::OnCreate(WindowHandle&)
         return false; // the box object is gone
     listBox = box;
     Platform::Paint::FontHandle font = GetFont(0);
-    Native::SendMessage(box->handle, NativeControls::Messages::SetFont, reinterpret_cast<std::uintptr_t>(&font), 0);
-    Native::SendMessage(box->handle, LB::SetItemHeight, 0, itemHeight);
+    NativeControls::SetControlFont(box->handle, font, false);
+    NativeControls::ListBox::SetItemHeight(box->handle, itemHeight);
     return true;
 }
 
@@ -124,14 +123,14 @@ void PropertyList::OnFocusChange(WindowHandle& window)
         return;
     }
     Native::SetFocus(listBox->handle);
-    if (Native::SendMessage(listBox->handle, LB::GetCurrentSelection, 0, 0) >= 0)
+    if (NativeControls::ListBox::GetCurrentSelection(listBox->handle) >= 0)
         return;
     int index = 0;
     for (ListItem* item : items)
     {
         if (item->kind == ListItem::PropertyItem)
         {
-            Native::SendMessage(listBox->handle, LB::SetCurrentSelection, static_cast<std::uintptr_t>(index), 0);
+            NativeControls::ListBox::SetCurrentSelection(listBox->handle, index);
             return;
         }
         ++index;
@@ -201,9 +200,8 @@ std::intptr_t PropertyList::DefaultWindowProc(std::uint32_t message, std::uintpt
         {
             itemHeight = ComputeItemHeight();
             Platform::Paint::FontHandle font = GetFont(0);
-            Native::SendMessage(listBox->handle, NativeControls::Messages::SetFont,
-                                reinterpret_cast<std::uintptr_t>(&font), 1);
-            Native::SendMessage(listBox->handle, LB::SetItemHeight, 0, itemHeight);
+            NativeControls::SetControlFont(listBox->handle, font, true);
+            NativeControls::ListBox::SetItemHeight(listBox->handle, itemHeight);
             RequestMeasuring();
         }
         break;
@@ -217,9 +215,10 @@ bool PropertyList::Append(ListItem* item)
 {
     if (item == nullptr || items.AppendOwned(item) == nullptr)
         return false;
-    std::intptr_t index = listBox != nullptr ? Native::SendMessage(listBox->handle, LB::AddString, 0,
-                                                                   reinterpret_cast<std::intptr_t>(item))
-                                             : NativeControls::ListError;
+    // The owner-drawn box keeps only the item's address.
+    std::intptr_t index = listBox != nullptr
+                              ? NativeControls::ListBox::AddItem(listBox->handle, reinterpret_cast<std::intptr_t>(item))
+                              : NativeControls::ListError;
     if (index < 0)
     {
         items.Remove(item);
@@ -252,7 +251,7 @@ void PropertyList::Clear()
 {
     EndEdit();
     if (listBox != nullptr)
-        Native::SendMessage(listBox->handle, LB::ResetContent, 0, 0);
+        NativeControls::ListBox::ResetContent(listBox->handle);
     items.RemoveAll();
     RequestMeasuring();
 }
@@ -271,10 +270,10 @@ PropertyList::ListItem* PropertyList::GetSelectedItem() const
 {
     if (listBox == nullptr)
         return nullptr;
-    std::intptr_t index = Native::SendMessage(listBox->handle, LB::GetCurrentSelection, 0, 0);
+    std::intptr_t index = NativeControls::ListBox::GetCurrentSelection(listBox->handle);
     if (index < 0)
         return nullptr;
-    std::intptr_t data = Native::SendMessage(listBox->handle, LB::GetItemData, static_cast<std::uintptr_t>(index), 0);
+    std::intptr_t data = NativeControls::ListBox::GetItemData(listBox->handle, index);
     return data == NativeControls::ListError ? nullptr : reinterpret_cast<ListItem*>(data);
 }
 
@@ -317,8 +316,8 @@ void PropertyList::Measure()
     nameColumnWidth = nameWidth + space + 1;
     valueColumnWidth = valueWidth + 4;
     int extent = nameColumnWidth + valueColumnWidth;
-    if (Native::SendMessage(listBox->handle, LB::GetHorizontalExtent, 0, 0) != extent)
-        Native::SendMessage(listBox->handle, LB::SetHorizontalExtent, static_cast<std::uintptr_t>(extent), 0);
+    if (NativeControls::ListBox::GetHorizontalExtent(listBox->handle) != extent)
+        NativeControls::ListBox::SetHorizontalExtent(listBox->handle, extent);
 }
 
 void PropertyList::DrawItem(const NativeControls::DrawItemData& data)
@@ -384,7 +383,7 @@ void PropertyList::EditSelectedItem()
 {
     if (readOnly || listBox == nullptr)
         return;
-    std::intptr_t index = Native::SendMessage(listBox->handle, LB::GetCurrentSelection, 0, 0);
+    std::intptr_t index = NativeControls::ListBox::GetCurrentSelection(listBox->handle);
     ListItem* item = GetSelectedItem();
     if (index < 0 || item == nullptr)
         return;
@@ -396,8 +395,7 @@ void PropertyList::EditSelectedItem()
     if (item->shownReadOnly || item->property == nullptr || item->property->IsReadOnly())
         return;
     Native::Rect rect;
-    if (Native::SendMessage(listBox->handle, LB::GetItemRect, static_cast<std::uintptr_t>(index),
-                            reinterpret_cast<std::intptr_t>(&rect)) == NativeControls::ListError)
+    if (!NativeControls::ListBox::GetItemRect(listBox->handle, static_cast<int>(index), rect))
         return;
     int scrolled = NativeControls::GetScrollPosition(listBox->handle, NativeControls::ScrollBarKind::Horizontal);
     Types::Composite::Rectangle cell;

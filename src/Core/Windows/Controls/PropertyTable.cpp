@@ -167,8 +167,7 @@ int PropertyTable::ComputeItemHeight() const
 void PropertyTable::ApplyFont()
 {
     Platform::Paint::FontHandle font = GetFont(0);
-    Native::SendMessage(listView->handle, NativeControls::Messages::SetFont, reinterpret_cast<std::uintptr_t>(&font),
-                        1);
+    NativeControls::SetControlFont(listView->handle, font, true);
 }
 
 bool PropertyTable::OnCreate(WindowHandle&)
@@ -191,10 +190,9 @@ bool PropertyTable::OnCreate(WindowHandle&)
     NativeControls::ListViewColumn first;
     first.mask = NativeControls::ListViewColumnMask::Text | NativeControls::ListViewColumnMask::Width;
     first.width = 0;
-    Native::SendMessage(listView->handle, LVM::InsertColumn, 0, reinterpret_cast<std::intptr_t>(&first));
+    NativeControls::ListView::InsertColumn(listView->handle, 0, first);
     columnCount = static_cast<unsigned>(
-        Native::SendMessage(Native::WindowHandle(Native::SendMessage(listView->handle, LVM::GetHeader, 0, 0)),
-                            NativeControls::HeaderMessages::GetItemCount, 0, 0));
+        NativeControls::Header::GetItemCount(NativeControls::ListView::GetHeader(listView->handle)));
     return true;
 }
 
@@ -222,7 +220,7 @@ void PropertyTable::OnDestroy(WindowHandle&)
     ListView* view = listView;
     listView = nullptr;
     if (view != nullptr)
-        Native::SendMessage(view->handle, LVM::DeleteAllItems, 0, 0);
+        NativeControls::ListView::DeleteAllItems(view->handle);
     rows.Clear();
 }
 
@@ -233,7 +231,7 @@ PropertyTableRow* PropertyTable::RowAt(int index) const
     NativeControls::ListViewItem item;
     item.mask = NativeControls::ListViewItemMask::Data;
     item.item = index;
-    if (Native::SendMessage(listView->handle, LVM::GetItem, 0, reinterpret_cast<std::intptr_t>(&item)) == 0)
+    if (!NativeControls::ListView::GetItem(listView->handle, item))
         return nullptr;
     return reinterpret_cast<PropertyTableRow*>(item.data);
 }
@@ -242,15 +240,14 @@ int PropertyTable::GetColumnWidth(int column) const
 {
     if (listView == nullptr || column < 0 || column >= static_cast<int>(columnCount))
         return 0;
-    return static_cast<int>(
-        Native::SendMessage(listView->handle, LVM::GetColumnWidth, static_cast<std::uintptr_t>(column), 0));
+    return NativeControls::ListView::GetColumnWidth(listView->handle, column);
 }
 
 int PropertyTable::GetSelectedCount() const
 {
     if (listView == nullptr)
         return 0;
-    return static_cast<int>(Native::SendMessage(listView->handle, LVM::GetSelectedCount, 0, 0));
+    return NativeControls::ListView::GetSelectedCount(listView->handle);
 }
 
 void PropertyTable::SetColumns(const Types::Collections::PtrArrayList<PropertyTableColumn>& columns, bool isSortable)
@@ -260,7 +257,7 @@ void PropertyTable::SetColumns(const Types::Collections::PtrArrayList<PropertyTa
     auto wanted = static_cast<int>(columns.Count());
     int present = static_cast<int>(columnCount);
     for (int column = present - 1; column >= std::max(1, wanted); --column)
-        Native::SendMessage(listView->handle, LVM::DeleteColumn, static_cast<std::uintptr_t>(column), 0);
+        NativeControls::ListView::DeleteColumn(listView->handle, column);
     present = std::min(present, std::max(1, wanted));
     sortable = isSortable;
     sortColumn = -1;
@@ -268,8 +265,7 @@ void PropertyTable::SetColumns(const Types::Collections::PtrArrayList<PropertyTa
     {
         NativeControls::ListViewColumn empty;
         empty.mask = NativeControls::ListViewColumnMask::Text;
-        Native::SendMessage(listView->handle, LVM::InsertColumn, static_cast<std::uintptr_t>(column),
-                            reinterpret_cast<std::intptr_t>(&empty));
+        NativeControls::ListView::InsertColumn(listView->handle, column, empty);
     }
     columnCount = static_cast<unsigned>(std::max(present, wanted));
     dpi = GetDpi();
@@ -282,8 +278,7 @@ void PropertyTable::SetColumns(const Types::Collections::PtrArrayList<PropertyTa
         native.mask = NativeControls::ListViewColumnMask::Text | NativeControls::ListViewColumnMask::Width;
         native.text = source->caption.ToUtf8String();
         native.width = Scale(source->width, dpi, 96);
-        Native::SendMessage(listView->handle, LVM::SetColumn, static_cast<std::uintptr_t>(column),
-                            reinterpret_cast<std::intptr_t>(&native));
+        NativeControls::ListView::SetColumn(listView->handle, column, native);
     }
     currentColumn = std::min(currentColumn, static_cast<int>(columnCount) - 1);
     Native::InvalidateRect(listView->handle, nullptr, true);
@@ -304,7 +299,7 @@ void PropertyTable::AddRow(PropertyTableRow* row)
     item.mask = NativeControls::ListViewItemMask::Data;
     item.item = row->index;
     item.data = reinterpret_cast<std::intptr_t>(row);
-    if (Native::SendMessage(listView->handle, LVM::InsertItem, 0, reinterpret_cast<std::intptr_t>(&item)) < 0)
+    if (NativeControls::ListView::InsertItem(listView->handle, item) < 0)
     {
         // The list view refused it: the row goes again.
         rows.Remove(row);
@@ -334,7 +329,7 @@ void PropertyTable::Clear()
 {
     EndEdit();
     if (listView != nullptr)
-        Native::SendMessage(listView->handle, LVM::DeleteAllItems, 0, 0);
+        NativeControls::ListView::DeleteAllItems(listView->handle);
     rows.Clear();
 }
 
@@ -343,9 +338,7 @@ PropertyTableRow* PropertyTable::GetSelectedRow() const
     if (listView == nullptr)
         return nullptr;
     for (PropertyTableRow* row : rows)
-        if (Native::SendMessage(listView->handle, LVM::GetItemState, static_cast<std::uintptr_t>(row->index),
-                                LVS::Selected) &
-            LVS::Selected)
+        if (NativeControls::ListView::GetItemState(listView->handle, row->index, LVS::Selected) & LVS::Selected)
             return row;
     return nullptr;
 }
@@ -362,11 +355,7 @@ void PropertyTable::SelectRows(const Types::Collections::ValBuffer<Types::Uuid>&
         if (!identifier.IsNil())
             for (std::uint32_t i = 0; i < identifiers.Count() && !wanted; ++i)
                 wanted = identifiers[i] == identifier;
-        NativeControls::ListViewItem state;
-        state.state = wanted ? LVS::Selected : 0;
-        state.stateMask = LVS::Selected;
-        Native::SendMessage(listView->handle, LVM::SetItemState, static_cast<std::uintptr_t>(row->index),
-                            reinterpret_cast<std::intptr_t>(&state));
+        NativeControls::ListView::SetItemState(listView->handle, row->index, wanted ? LVS::Selected : 0, LVS::Selected);
     }
 }
 
@@ -374,33 +363,24 @@ void PropertyTable::SelectRow(PropertyTableRow* row)
 {
     if (listView == nullptr || row == nullptr || row->table != this)
         return;
-    NativeControls::ListViewItem none;
-    none.state = 0;
-    none.stateMask = LVS::All;
-    Native::SendMessage(listView->handle, LVM::SetItemState, static_cast<std::uintptr_t>(-1),
-                        reinterpret_cast<std::intptr_t>(&none));
-    NativeControls::ListViewItem chosen;
-    chosen.state = LVS::All;
-    chosen.stateMask = LVS::All;
-    Native::SendMessage(listView->handle, LVM::SetItemState, static_cast<std::uintptr_t>(row->index),
-                        reinterpret_cast<std::intptr_t>(&chosen));
-    Native::SendMessage(listView->handle, LVM::EnsureVisible, static_cast<std::uintptr_t>(row->index), 0);
+    NativeControls::ListView::SetItemState(listView->handle, -1, 0, LVS::All);
+    NativeControls::ListView::SetItemState(listView->handle, row->index, LVS::All, LVS::All);
+    NativeControls::ListView::EnsureVisible(listView->handle, row->index);
 }
 
 void PropertyTable::SortByColumn(int column)
 {
     if (!sortable || listView == nullptr || column < 0 || column >= static_cast<int>(columnCount))
         return;
-    PropertyTableRow* focused = RowAt(static_cast<int>(Native::SendMessage(
-        listView->handle, LVM::GetNextItem, static_cast<std::uintptr_t>(-1), NativeControls::ListViewNext::Focused)));
-    Native::SendMessage(listView->handle, LVM::SortItems, static_cast<std::uintptr_t>(column),
-                        reinterpret_cast<std::intptr_t>(&CompareRows));
-    int count = static_cast<int>(Native::SendMessage(listView->handle, LVM::GetItemCount, 0, 0));
+    PropertyTableRow* focused =
+        RowAt(NativeControls::ListView::GetNextItem(listView->handle, -1, NativeControls::ListViewNext::Focused));
+    NativeControls::ListView::SortItems(listView->handle, &CompareRows, column);
+    int count = NativeControls::ListView::GetItemCount(listView->handle);
     for (int index = 0; index < count; ++index)
         if (PropertyTableRow* row = RowAt(index))
             row->index = index;
     if (focused != nullptr)
-        Native::SendMessage(listView->handle, LVM::EnsureVisible, static_cast<std::uintptr_t>(focused->index), 0);
+        NativeControls::ListView::EnsureVisible(listView->handle, focused->index);
     if (column != sortColumn)
     {
         SetSortIndicator(column);
@@ -413,20 +393,18 @@ void PropertyTable::SetSortIndicator(int column)
 {
     if (listView == nullptr)
         return;
-    auto header = static_cast<Native::WindowHandle>(Native::SendMessage(listView->handle, LVM::GetHeader, 0, 0));
-    int count = static_cast<int>(Native::SendMessage(header, NativeControls::HeaderMessages::GetItemCount, 0, 0));
+    auto header = NativeControls::ListView::GetHeader(listView->handle);
+    int count = NativeControls::Header::GetItemCount(header);
     for (int item = 0; item < count; ++item)
     {
         NativeControls::HeaderItem format;
         format.mask = NativeControls::HeaderItemMask::Format;
-        Native::SendMessage(header, NativeControls::HeaderMessages::GetItem, static_cast<std::uintptr_t>(item),
-                            reinterpret_cast<std::intptr_t>(&format));
+        NativeControls::Header::GetItem(header, item, format);
         if (item == column)
             format.format |= NativeControls::HeaderFormat::SortUp;
         else
             format.format &= ~NativeControls::HeaderFormat::SortUp;
-        Native::SendMessage(header, NativeControls::HeaderMessages::SetItem, static_cast<std::uintptr_t>(item),
-                            reinterpret_cast<std::intptr_t>(&format));
+        NativeControls::Header::SetItem(header, item, format);
     }
 }
 
@@ -434,8 +412,8 @@ void PropertyTable::EditSelectedRow()
 {
     if (listView == nullptr)
         return;
-    PropertyTableRow* focused = RowAt(static_cast<int>(Native::SendMessage(
-        listView->handle, LVM::GetNextItem, static_cast<std::uintptr_t>(-1), NativeControls::ListViewNext::Focused)));
+    PropertyTableRow* focused =
+        RowAt(NativeControls::ListView::GetNextItem(listView->handle, -1, NativeControls::ListViewNext::Focused));
     if (focused != nullptr)
         EditCell(focused, currentColumn);
 }
@@ -451,10 +429,8 @@ void PropertyTable::EditCell(PropertyTableRow* row, int column)
     if (selected != 1 && !row->CanEditSelection(column))
         return;
     Native::Rect rect;
-    rect.top = column;
-    rect.left = NativeControls::ListViewRect::Label;
-    if (Native::SendMessage(listView->handle, LVM::GetSubItemRect, static_cast<std::uintptr_t>(row->index),
-                            reinterpret_cast<std::intptr_t>(&rect)) == 0)
+    if (!NativeControls::ListView::GetSubItemRect(listView->handle, row->index, column,
+                                                  NativeControls::ListViewRect::Label, rect))
         return;
     if (column == 0)
         rect.left = 0;
@@ -482,7 +458,7 @@ void PropertyTable::ScrollToEditColumn()
     for (int column = 0; column < currentColumn; ++column)
         left += GetColumnWidth(column);
     int right = left + GetColumnWidth(currentColumn);
-    int scrolled = static_cast<int>(Native::SendMessage(listView->handle, LVM::GetHorizontalScroll, 0, 0));
+    int scrolled = NativeControls::ListView::GetHorizontalScroll(listView->handle);
     Native::Rect client = Native::GetClientRect(listView->handle);
     int edge = (Native::GetExtendedStyle(listView->handle) & NativeControls::ClientEdge) ? 2 : 0;
     int visible = std::max(0, client.Width() - 2 * edge);
@@ -492,8 +468,7 @@ void PropertyTable::ScrollToEditColumn()
     else if (right > scrolled + visible)
         dx = std::min(left - scrolled, right - (scrolled + visible));
     if (dx != 0)
-        Native::SendMessage(listView->handle, LVM::Scroll, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(dx)),
-                            0);
+        NativeControls::ListView::Scroll(listView->handle, dx, 0);
 }
 
 void PropertyTable::MoveCurrentColumn(int column)
@@ -517,13 +492,12 @@ void PropertyTable::FitColumn(int column)
     context.dpi = static_cast<int>(GetDpi());
     int height = 0;
     Native::Rect first;
-    first.left = NativeControls::ListViewRect::Bounds;
-    if (Native::SendMessage(listView->handle, LVM::GetItemRect, 0, reinterpret_cast<std::intptr_t>(&first)) != 0)
+    if (NativeControls::ListView::GetItemRect(listView->handle, 0, NativeControls::ListViewRect::Bounds, first))
         height = first.Height();
     int width = 20;
     for (PropertyTableRow* row : rows)
         width = std::max(width, row->MeasureColumn(context, column, height));
-    Native::SendMessage(listView->handle, LVM::SetColumnWidth, static_cast<std::uintptr_t>(column), width);
+    NativeControls::ListView::SetColumnWidth(listView->handle, column, width);
 }
 
 void PropertyTable::RepaintRow(int index)
@@ -531,9 +505,7 @@ void PropertyTable::RepaintRow(int index)
     if (listView == nullptr || index < 0)
         return;
     Native::Rect rect;
-    rect.left = NativeControls::ListViewRect::Bounds;
-    if (Native::SendMessage(listView->handle, LVM::GetItemRect, static_cast<std::uintptr_t>(index),
-                            reinterpret_cast<std::intptr_t>(&rect)) != 0)
+    if (NativeControls::ListView::GetItemRect(listView->handle, index, NativeControls::ListViewRect::Bounds, rect))
         Native::InvalidateRect(listView->handle, &rect, true);
 }
 
@@ -574,8 +546,7 @@ std::intptr_t PropertyTable::OnNotify(std::intptr_t lParam)
     if (header->from != listView->handle)
     {
         // The header's notices come through the list view with the header as sender.
-        auto headerWindow =
-            static_cast<Native::WindowHandle>(Native::SendMessage(listView->handle, LVM::GetHeader, 0, 0));
+        auto headerWindow = NativeControls::ListView::GetHeader(listView->handle);
         if (header->from == headerWindow && header->code == NativeControls::HeaderNotifications::DividerDoubleClick)
         {
             FitColumn(reinterpret_cast<NativeControls::HeaderNotice*>(lParam)->item);
@@ -675,8 +646,8 @@ std::intptr_t PropertyTable::DefaultWindowProc(std::uint32_t message, std::uintp
             unsigned now = GetDpi();
             ApplyFont();
             for (int column = 0; column < static_cast<int>(columnCount); ++column)
-                Native::SendMessage(listView->handle, LVM::SetColumnWidth, static_cast<std::uintptr_t>(column),
-                                    Scale(GetColumnWidth(column), now, dpi));
+                NativeControls::ListView::SetColumnWidth(listView->handle, column,
+                                                         Scale(GetColumnWidth(column), now, dpi));
             dpi = now;
         }
         break;

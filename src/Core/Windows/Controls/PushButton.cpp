@@ -22,9 +22,9 @@ PushButton* PushButton::Create(WindowHandle parent, const Types::String& caption
                                         parent, static_cast<std::uintptr_t>(commandId)))
         return nullptr;
     Platform::Paint::FontHandle font = button->GetFont(0);
-    Native::SendMessage(button->handle, NativeControls::Messages::SetFont, reinterpret_cast<std::uintptr_t>(&font), 0);
+    NativeControls::SetControlFont(button->handle, font, false);
     if (shield)
-        Native::SendMessage(button->handle, NativeControls::ButtonMessages::SetShield, 0, 1);
+        NativeControls::Button::SetShield(button->handle, true);
     return button;
 }
 

@@ -13,7 +13,7 @@ namespace
 {
 void SendFont(Native::WindowHandle control, Platform::Paint::FontHandle font)
 {
-    Native::SendMessage(control, NativeControls::Messages::SetFont, reinterpret_cast<std::uintptr_t>(&font), 1);
+    NativeControls::SetControlFont(control, font, true);
 }
 } // namespace
 

@@ -17,7 +17,7 @@ namespace
 void SetNormalFont(const WindowHandle& window, const WindowHandle& control)
 {
     Platform::Paint::FontHandle font = window.GetFont(0);
-    Native::SendMessage(control.handle, NativeControls::Messages::SetFont, reinterpret_cast<std::uintptr_t>(&font), 1);
+    NativeControls::SetControlFont(control.handle, font, true);
 }
 } // namespace
 
@@ -64,8 +64,7 @@ void TabWindow::PlacePage(WindowHandle page) const
 {
     Native::Rect control = Native::GetClientRect(tabControl.handle);
     Native::Rect area{0, 0, control.Width(), control.Height()};
-    Native::SendMessage(tabControl.handle, NativeControls::TabControlMessages::AdjustRect, 0,
-                        reinterpret_cast<std::intptr_t>(&area));
+    NativeControls::TabControl::AdjustRect(tabControl.handle, false, area);
     Native::MoveWindow(page.handle, area.left, area.top, area.Width(), area.Height(), true);
 }
 
@@ -80,9 +79,8 @@ bool TabWindow::AddTab(WindowHandle page, const Types::String& title)
     NativeControls::TabItem item;
     item.mask = NativeControls::TabItemMask::Text;
     item.text = title.ToUtf8String();
-    auto count = Native::SendMessage(tabControl.handle, NativeControls::TabControlMessages::GetItemCount, 0, 0);
-    if (Native::SendMessage(tabControl.handle, NativeControls::TabControlMessages::InsertItem,
-                            static_cast<std::uintptr_t>(count), reinterpret_cast<std::intptr_t>(&item)) < 0)
+    auto count = NativeControls::TabControl::GetItemCount(tabControl.handle);
+    if (NativeControls::TabControl::InsertItem(tabControl.handle, count, item) < 0)
     {
         tabs.Remove(tab);
         return false;
@@ -123,8 +121,7 @@ std::intptr_t TabWindow::DefaultWindowProc(std::uint32_t message, std::uintptr_t
             break;
         if (Tab* previous = TabAt(selected))
             Native::ShowWindow(previous->page.handle, Native::ShowCommands::Hide);
-        selected = static_cast<std::int32_t>(
-            Native::SendMessage(tabControl.handle, NativeControls::TabControlMessages::GetCurrentSelection, 0, 0));
+        selected = static_cast<std::int32_t>(NativeControls::TabControl::GetCurrentSelection(tabControl.handle));
         if (Tab* current = TabAt(selected))
             Native::ShowWindow(current->page.handle, Native::ShowCommands::Show);
         return 1;

@@ -27,7 +27,7 @@ TextWindow* TextWindow::Create(WindowHandle parent, TextWindowHandler* handler, 
                                         Native::DefaultPosition, parent, 0))
         return nullptr; // the object is gone
     Platform::Paint::FontHandle font = window->GetFont(0);
-    Native::SendMessage(window->handle, NativeControls::Messages::SetFont, reinterpret_cast<std::uintptr_t>(&font), 0);
+    NativeControls::SetControlFont(window->handle, font, false);
     return window;
 }
 
@@ -48,7 +48,7 @@ std::intptr_t TextWindow::WindowProc(std::uint32_t message, std::uintptr_t wPara
         return 12; // every key, and the selection
     case Native::Messages::DpiChangedAfterParent: {
         Platform::Paint::FontHandle font = GetFont(0);
-        Native::SendMessage(handle, NativeControls::Messages::SetFont, reinterpret_cast<std::uintptr_t>(&font), 1);
+        NativeControls::SetControlFont(handle, font, true);
         break;
     }
     default:

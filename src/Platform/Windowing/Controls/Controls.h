@@ -7,6 +7,8 @@
 
 #include "Platform/Paint/Paint.h"
 #include "Platform/Windowing/Message.h"
+#include "Platform/Windowing/MessageWindow.h"
+#include "Platform/Windowing/Window.h"
 
 #include <cstdint>
 #include <string>
@@ -244,5 +246,279 @@ constexpr std::uint16_t CloseUp = 8;
 constexpr std::uint16_t SelectionEndOk = 9;
 constexpr std::uint16_t SelectionEndCancel = 10;
 } // namespace ComboBoxNotifications
+
+// ---- Typed calls -------------------------------------------------------------------------------------------------
+// The messages above as calls: each packs its arguments into the message, sends it to the control and unpacks the
+// answer, so that no caller casts pointers to integers. They do exactly what the messages do; the other control
+// headers offer the same for their controls.
+
+// The control takes a copy of the font (null: the message font) and repaints when redraw is set.
+inline void SetControlFont(WindowHandle control, const Paint::FontHandle& font, bool redraw)
+{
+    SendMessage(control, Messages::SetFont, reinterpret_cast<std::uintptr_t>(&font), redraw ? 1 : 0);
+}
+
+namespace Button
+{
+// ButtonPushedState and ButtonFocusState.
+inline unsigned GetState(WindowHandle button)
+{
+    return static_cast<unsigned>(SendMessage(button, ButtonMessages::GetState, 0, 0));
+}
+inline void SetState(WindowHandle button, bool pressed)
+{
+    SendMessage(button, ButtonMessages::SetState, pressed ? 1 : 0, 0);
+}
+inline void Click(WindowHandle button)
+{
+    SendMessage(button, ButtonMessages::Click, 0, 0);
+}
+// The caller keeps the image while it is shown; returns the image shown before.
+inline const Paint::Bitmap* SetImage(WindowHandle button, const Paint::Bitmap* image)
+{
+    return reinterpret_cast<const Paint::Bitmap*>(
+        SendMessage(button, ButtonMessages::SetImage, 0, reinterpret_cast<std::intptr_t>(image)));
+}
+inline const Paint::Bitmap* GetImage(WindowHandle button)
+{
+    return reinterpret_cast<const Paint::Bitmap*>(SendMessage(button, ButtonMessages::GetImage, 0, 0));
+}
+inline Paint::Size GetIdealSize(WindowHandle button)
+{
+    Paint::Size size;
+    SendMessage(button, ButtonMessages::GetIdealSize, 0, reinterpret_cast<std::intptr_t>(&size));
+    return size;
+}
+// Left, top, right and bottom margins around the text.
+inline void SetTextMargin(WindowHandle button, const Paint::Rect& margin)
+{
+    SendMessage(button, ButtonMessages::SetTextMargin, 0, reinterpret_cast<std::intptr_t>(&margin));
+}
+inline void SetShield(WindowHandle button, bool shown)
+{
+    SendMessage(button, ButtonMessages::SetShield, 0, shown ? 1 : 0);
+}
+} // namespace Button
+
+namespace Edit
+{
+struct Selection
+{
+    int start = 0;
+    int end = 0;
+};
+inline Selection GetSelection(WindowHandle edit)
+{
+    Selection selection;
+    SendMessage(edit, EditMessages::GetSelection, reinterpret_cast<std::uintptr_t>(&selection.start),
+                reinterpret_cast<std::intptr_t>(&selection.end));
+    return selection;
+}
+// Start 0 with end -1 selects everything, start -1 removes the selection.
+inline void SetSelection(WindowHandle edit, int start, int end)
+{
+    SendMessage(edit, EditMessages::SetSelection, static_cast<std::uintptr_t>(start), end);
+}
+inline void ReplaceSelection(WindowHandle edit, const std::string& text)
+{
+    SendMessage(edit, EditMessages::ReplaceSelection, 0, reinterpret_cast<std::intptr_t>(text.c_str()));
+}
+// 0: the largest limit.
+inline void SetLimitText(WindowHandle edit, std::size_t limit)
+{
+    SendMessage(edit, EditMessages::SetLimitText, limit, 0);
+}
+inline void SetReadOnly(WindowHandle edit, bool readOnly)
+{
+    SendMessage(edit, EditMessages::SetReadOnly, readOnly ? 1 : 0, 0);
+}
+inline void SetText(WindowHandle edit, const std::string& text)
+{
+    SendMessage(edit, EditMessages::SetText, 0, reinterpret_cast<std::intptr_t>(text.c_str()));
+}
+} // namespace Edit
+
+// Indices and counts are ListError where the messages answer it.
+namespace ListBox
+{
+inline int AddString(WindowHandle box, const std::string& text)
+{
+    return static_cast<int>(
+        SendMessage(box, ListBoxMessages::AddString, 0, reinterpret_cast<std::intptr_t>(text.c_str())));
+}
+// An item of an owner-drawn list without strings, which keeps only its data.
+inline int AddItem(WindowHandle box, std::intptr_t data)
+{
+    return static_cast<int>(SendMessage(box, ListBoxMessages::AddString, 0, data));
+}
+// At the index, -1 at the end.
+inline int InsertString(WindowHandle box, int index, const std::string& text)
+{
+    return static_cast<int>(SendMessage(box, ListBoxMessages::InsertString, static_cast<std::uintptr_t>(index),
+                                        reinterpret_cast<std::intptr_t>(text.c_str())));
+}
+// The count left.
+inline int DeleteString(WindowHandle box, int index)
+{
+    return static_cast<int>(SendMessage(box, ListBoxMessages::DeleteString, static_cast<std::uintptr_t>(index), 0));
+}
+inline void ResetContent(WindowHandle box)
+{
+    SendMessage(box, ListBoxMessages::ResetContent, 0, 0);
+}
+// -1: none.
+inline int SetCurrentSelection(WindowHandle box, int index)
+{
+    return static_cast<int>(
+        SendMessage(box, ListBoxMessages::SetCurrentSelection, static_cast<std::uintptr_t>(index), 0));
+}
+inline int GetCurrentSelection(WindowHandle box)
+{
+    return static_cast<int>(SendMessage(box, ListBoxMessages::GetCurrentSelection, 0, 0));
+}
+// The text's length.
+inline int GetText(WindowHandle box, int index, std::string& text)
+{
+    return static_cast<int>(SendMessage(box, ListBoxMessages::GetText, static_cast<std::uintptr_t>(index),
+                                        reinterpret_cast<std::intptr_t>(&text)));
+}
+inline int GetCount(WindowHandle box)
+{
+    return static_cast<int>(SendMessage(box, ListBoxMessages::GetCount, 0, 0));
+}
+inline int GetTopIndex(WindowHandle box)
+{
+    return static_cast<int>(SendMessage(box, ListBoxMessages::GetTopIndex, 0, 0));
+}
+inline int SetTopIndex(WindowHandle box, int index)
+{
+    return static_cast<int>(SendMessage(box, ListBoxMessages::SetTopIndex, static_cast<std::uintptr_t>(index), 0));
+}
+inline bool GetItemRect(WindowHandle box, int index, Paint::Rect& rect)
+{
+    return SendMessage(box, ListBoxMessages::GetItemRect, static_cast<std::uintptr_t>(index),
+                       reinterpret_cast<std::intptr_t>(&rect)) != ListError;
+}
+inline std::intptr_t GetItemData(WindowHandle box, int index)
+{
+    return SendMessage(box, ListBoxMessages::GetItemData, static_cast<std::uintptr_t>(index), 0);
+}
+inline int SetItemData(WindowHandle box, int index, std::intptr_t data)
+{
+    return static_cast<int>(SendMessage(box, ListBoxMessages::SetItemData, static_cast<std::uintptr_t>(index), data));
+}
+inline int SetItemHeight(WindowHandle box, int height)
+{
+    return static_cast<int>(SendMessage(box, ListBoxMessages::SetItemHeight, 0, height));
+}
+inline int GetItemHeight(WindowHandle box)
+{
+    return static_cast<int>(SendMessage(box, ListBoxMessages::GetItemHeight, 0, 0));
+}
+// The item under the client point, or -1.
+inline int ItemFromPoint(WindowHandle box, int x, int y)
+{
+    return static_cast<int>(SendMessage(box, ListBoxMessages::ItemFromPoint, 0, MakePoint(x, y)));
+}
+inline int GetHorizontalExtent(WindowHandle box)
+{
+    return static_cast<int>(SendMessage(box, ListBoxMessages::GetHorizontalExtent, 0, 0));
+}
+inline void SetHorizontalExtent(WindowHandle box, int extent)
+{
+    SendMessage(box, ListBoxMessages::SetHorizontalExtent, static_cast<std::uintptr_t>(extent), 0);
+}
+} // namespace ListBox
+
+namespace ComboBox
+{
+inline int AddString(WindowHandle combo, const std::string& text)
+{
+    return static_cast<int>(
+        SendMessage(combo, ComboBoxMessages::AddString, 0, reinterpret_cast<std::intptr_t>(text.c_str())));
+}
+// An item of an owner-drawn box without strings, which keeps only its data.
+inline int AddItem(WindowHandle combo, std::intptr_t data)
+{
+    return static_cast<int>(SendMessage(combo, ComboBoxMessages::AddString, 0, data));
+}
+// At the index, -1 at the end.
+inline int InsertString(WindowHandle combo, int index, const std::string& text)
+{
+    return static_cast<int>(SendMessage(combo, ComboBoxMessages::InsertString, static_cast<std::uintptr_t>(index),
+                                        reinterpret_cast<std::intptr_t>(text.c_str())));
+}
+// The count left.
+inline int DeleteString(WindowHandle combo, int index)
+{
+    return static_cast<int>(SendMessage(combo, ComboBoxMessages::DeleteString, static_cast<std::uintptr_t>(index), 0));
+}
+inline void ResetContent(WindowHandle combo)
+{
+    SendMessage(combo, ComboBoxMessages::ResetContent, 0, 0);
+}
+inline int GetCount(WindowHandle combo)
+{
+    return static_cast<int>(SendMessage(combo, ComboBoxMessages::GetCount, 0, 0));
+}
+inline int GetCurrentSelection(WindowHandle combo)
+{
+    return static_cast<int>(SendMessage(combo, ComboBoxMessages::GetCurrentSelection, 0, 0));
+}
+inline int SetCurrentSelection(WindowHandle combo, int index)
+{
+    return static_cast<int>(
+        SendMessage(combo, ComboBoxMessages::SetCurrentSelection, static_cast<std::uintptr_t>(index), 0));
+}
+// The text's length.
+inline int GetItemText(WindowHandle combo, int index, std::string& text)
+{
+    return static_cast<int>(SendMessage(combo, ComboBoxMessages::GetItemText, static_cast<std::uintptr_t>(index),
+                                        reinterpret_cast<std::intptr_t>(&text)));
+}
+inline std::intptr_t GetItemData(WindowHandle combo, int index)
+{
+    return SendMessage(combo, ComboBoxMessages::GetItemData, static_cast<std::uintptr_t>(index), 0);
+}
+inline int SetItemData(WindowHandle combo, int index, std::intptr_t data)
+{
+    return static_cast<int>(
+        SendMessage(combo, ComboBoxMessages::SetItemData, static_cast<std::uintptr_t>(index), data));
+}
+inline void ShowDropDown(WindowHandle combo, bool open)
+{
+    SendMessage(combo, ComboBoxMessages::ShowDropDown, open ? 1 : 0, 0);
+}
+inline bool GetDroppedState(WindowHandle combo)
+{
+    return SendMessage(combo, ComboBoxMessages::GetDroppedState, 0, 0) != 0;
+}
+// In screen coordinates.
+inline Paint::Rect GetDroppedControlRect(WindowHandle combo)
+{
+    Paint::Rect rect;
+    SendMessage(combo, ComboBoxMessages::GetDroppedControlRect, 0, reinterpret_cast<std::intptr_t>(&rect));
+    return rect;
+}
+// Index -1: the field, else the list's items.
+inline int SetItemHeight(WindowHandle combo, int index, int height)
+{
+    return static_cast<int>(
+        SendMessage(combo, ComboBoxMessages::SetItemHeight, static_cast<std::uintptr_t>(index), height));
+}
+inline int GetItemHeight(WindowHandle combo, int index)
+{
+    return static_cast<int>(SendMessage(combo, ComboBoxMessages::GetItemHeight, static_cast<std::uintptr_t>(index), 0));
+}
+inline int GetDroppedWidth(WindowHandle combo)
+{
+    return static_cast<int>(SendMessage(combo, ComboBoxMessages::GetDroppedWidth, 0, 0));
+}
+inline int SetDroppedWidth(WindowHandle combo, int width)
+{
+    return static_cast<int>(
+        SendMessage(combo, ComboBoxMessages::SetDroppedWidth, static_cast<std::uintptr_t>(width), 0));
+}
+} // namespace ComboBox
 
 } // namespace Platform::Windowing::Controls

@@ -111,7 +111,7 @@ void MoveFocus(WindowHandle dialog, bool back)
     WindowHandle target = stops[index];
     SetFocus(target);
     if (SendMessage(target, Messages::GetDialogCode, 0, 0) & HasSelection)
-        SendMessage(target, Native::EditMessages::SetSelection, 0, -1);
+        Native::Edit::SetSelection(target, 0, -1);
 }
 } // namespace
 

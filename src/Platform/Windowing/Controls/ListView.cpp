@@ -75,13 +75,12 @@ std::vector<int> ColumnWidths(const ListViewState& s)
     std::vector<int> widths;
     if (s.header == NoWindow)
         return widths;
-    int count = static_cast<int>(SendMessage(s.header, HeaderMessages::GetItemCount, 0, 0));
+    int count = Header::GetItemCount(s.header);
     for (int i = 0; i < count; ++i)
     {
         HeaderItem item;
         item.mask = HeaderItemMask::Width;
-        SendMessage(s.header, HeaderMessages::GetItem, static_cast<std::uintptr_t>(i),
-                    reinterpret_cast<std::intptr_t>(&item));
+        Header::GetItem(s.header, i, item);
         widths.push_back(item.width);
     }
     return widths;
@@ -89,7 +88,7 @@ std::vector<int> ColumnWidths(const ListViewState& s)
 
 int ColumnCount(const ListViewState& s)
 {
-    return s.header == NoWindow ? 0 : static_cast<int>(SendMessage(s.header, HeaderMessages::GetItemCount, 0, 0));
+    return s.header == NoWindow ? 0 : Header::GetItemCount(s.header);
 }
 
 int TotalWidth(const ListViewState& s)
@@ -118,7 +117,7 @@ Layout Arrange(WindowHandle window, const ListViewState& s)
     layout.inner = Rect{client.left + edge, client.top + edge, client.right - edge, client.bottom - edge};
     int headerHeight = 0;
     if (s.header != NoWindow && !(GetStyle(window) & ListViewStyles::NoColumnHeader))
-        headerHeight = static_cast<int>(SendMessage(s.header, HeaderMessages::GetIdealHeight, 0, 0));
+        headerHeight = Header::GetIdealHeight(s.header);
     int total = TotalWidth(s);
     int contentHeight = RowCount(s) * s.itemHeight;
     int width = layout.inner.Width();
@@ -186,7 +185,7 @@ void Relayout(WindowHandle window, ListViewState& s)
         if (now.left != sx || now.top != sy || now.Width() != layout.header.Width() ||
             now.Height() != layout.header.Height())
             MoveWindow(s.header, x, y, layout.header.Width(), layout.header.Height(), true);
-        SendMessage(s.header, HeaderMessages::SetOffset, static_cast<std::uintptr_t>(s.scrollX), 0);
+        Header::SetOffset(s.header, s.scrollX);
     }
     InvalidateRect(window, nullptr, true);
 }
@@ -407,8 +406,7 @@ int AutoWidth(WindowHandle window, const ListViewState& s, int column, bool useH
     {
         HeaderItem item;
         item.mask = HeaderItemMask::Text | HeaderItemMask::Format;
-        SendMessage(s.header, HeaderMessages::GetItem, static_cast<std::uintptr_t>(column),
-                    reinterpret_cast<std::intptr_t>(&item));
+        Header::GetItem(s.header, column, item);
         int caption = Paint::MeasureText(GetControlFont(s.header), item.text).width;
         if (item.format & (HeaderFormat::SortUp | HeaderFormat::SortDown))
             caption += 18;
@@ -426,8 +424,7 @@ bool SetColumnWidth(WindowHandle window, ListViewState& s, int column, int width
     HeaderItem item;
     item.mask = HeaderItemMask::Width;
     item.width = std::max(0, width);
-    SendMessage(s.header, HeaderMessages::SetItem, static_cast<std::uintptr_t>(column),
-                reinterpret_cast<std::intptr_t>(&item));
+    Header::SetItem(s.header, column, item);
     Relayout(window, s);
     return true;
 }
@@ -853,9 +850,7 @@ std::intptr_t ItemMessage(WindowHandle window, ListViewState& s, std::uint32_t m
         InvalidateRect(window, nullptr, true);
         if (item->subItem == 0 && (item->mask & ListViewItemMask::State))
         {
-            ListViewItem state = *item;
-            SendMessage(window, LVM::SetItemState, static_cast<std::uintptr_t>(item->item),
-                        reinterpret_cast<std::intptr_t>(&state));
+            ListView::SetItemState(window, item->item, item->state, item->stateMask);
         }
         return 1;
     }
@@ -1025,14 +1020,12 @@ std::intptr_t ListViewProcedure(WindowHandle window, std::uint32_t message, std:
         }
         if (message == LVM::SetColumn)
         {
-            std::intptr_t done =
-                SendMessage(s.header, HeaderMessages::SetItem, wParam, reinterpret_cast<std::intptr_t>(&item));
+            std::intptr_t done = Header::SetItem(s.header, index, item);
             Relayout(window, s);
             return done;
         }
         item.mask |= HeaderItemMask::Width | HeaderItemMask::Text | HeaderItemMask::Format;
-        int at = static_cast<int>(
-            SendMessage(s.header, HeaderMessages::InsertItem, wParam, reinterpret_cast<std::intptr_t>(&item)));
+        int at = Header::InsertItem(s.header, index, item);
         if (at < 0)
             return -1;
         // The texts of a new column start empty; those to its right move along.
@@ -1048,7 +1041,7 @@ std::intptr_t ListViewProcedure(WindowHandle window, std::uint32_t message, std:
         auto* out = reinterpret_cast<ListViewColumn*>(lParam);
         HeaderItem item;
         item.mask = HeaderItemMask::Width | HeaderItemMask::Text | HeaderItemMask::Format;
-        if (!SendMessage(s.header, HeaderMessages::GetItem, wParam, reinterpret_cast<std::intptr_t>(&item)))
+        if (!Header::GetItem(s.header, index, item))
             return 0;
         if (out->mask & ListViewColumnMask::Width)
             out->width = item.width;
@@ -1061,7 +1054,7 @@ std::intptr_t ListViewProcedure(WindowHandle window, std::uint32_t message, std:
     case LVM::DeleteColumn:
         if (index < 0 || index >= ColumnCount(s))
             return 0;
-        SendMessage(s.header, HeaderMessages::DeleteItem, wParam, 0);
+        Header::DeleteItem(s.header, index);
         for (Row& row : s.rows)
             if (index < static_cast<int>(row.texts.size()) && (index > 0 || row.texts.size() > 1))
                 row.texts.erase(row.texts.begin() + index);

@@ -22,6 +22,7 @@
 #include "Platform/Paint/Paint.h"
 #include "Platform/Windowing/Controls/Notify.h"
 #include "Platform/Windowing/Message.h"
+#include "Platform/Windowing/MessageWindow.h"
 
 #include <cstdint>
 #include <string>
@@ -117,6 +118,54 @@ struct HeaderNotice
     int button = 0;                       // 0 left
     const HeaderItem* itemData = nullptr; // for width changes: the new width (mask Width)
 };
+
+// Typed calls of the header messages (see Controls.h).
+namespace Header
+{
+inline int GetItemCount(WindowHandle header)
+{
+    return static_cast<int>(SendMessage(header, HeaderMessages::GetItemCount, 0, 0));
+}
+inline bool DeleteItem(WindowHandle header, int index)
+{
+    return SendMessage(header, HeaderMessages::DeleteItem, static_cast<std::uintptr_t>(index), 0) != 0;
+}
+// The item under the hit's point, or -1.
+inline int HitTest(WindowHandle header, HeaderHitTest& hit)
+{
+    return static_cast<int>(SendMessage(header, HeaderMessages::HitTest, 0, reinterpret_cast<std::intptr_t>(&hit)));
+}
+inline bool GetItemRect(WindowHandle header, int index, Paint::Rect& rect)
+{
+    return SendMessage(header, HeaderMessages::GetItemRect, static_cast<std::uintptr_t>(index),
+                       reinterpret_cast<std::intptr_t>(&rect)) != 0;
+}
+// Past the end: at the end. The index, or -1.
+inline int InsertItem(WindowHandle header, int index, const HeaderItem& item)
+{
+    return static_cast<int>(SendMessage(header, HeaderMessages::InsertItem, static_cast<std::uintptr_t>(index),
+                                        reinterpret_cast<std::intptr_t>(&item)));
+}
+// The fields of the item's mask.
+inline bool GetItem(WindowHandle header, int index, HeaderItem& item)
+{
+    return SendMessage(header, HeaderMessages::GetItem, static_cast<std::uintptr_t>(index),
+                       reinterpret_cast<std::intptr_t>(&item)) != 0;
+}
+inline bool SetItem(WindowHandle header, int index, const HeaderItem& item)
+{
+    return SendMessage(header, HeaderMessages::SetItem, static_cast<std::uintptr_t>(index),
+                       reinterpret_cast<std::intptr_t>(&item)) != 0;
+}
+inline int GetIdealHeight(WindowHandle header)
+{
+    return static_cast<int>(SendMessage(header, HeaderMessages::GetIdealHeight, 0, 0));
+}
+inline void SetOffset(WindowHandle header, int offset)
+{
+    SendMessage(header, HeaderMessages::SetOffset, static_cast<std::uintptr_t>(offset), 0);
+}
+} // namespace Header
 
 // ---- List view -------------------------------------------------------------------------------------------------
 
@@ -256,6 +305,159 @@ constexpr int ColumnClick = -108; // subItem: the column
 constexpr int BeginDrag = -109;   // item, point
 constexpr int KeyDown = -155;     // key in the notice's key field
 } // namespace ListViewNotifications
+
+// Typed calls of the list-view messages (see Controls.h).
+namespace ListView
+{
+inline int GetItemCount(WindowHandle list)
+{
+    return static_cast<int>(SendMessage(list, ListViewMessages::GetItemCount, 0, 0));
+}
+// The fields of the item's mask, for its item and sub-item.
+inline bool GetItem(WindowHandle list, ListViewItem& item)
+{
+    return SendMessage(list, ListViewMessages::GetItem, 0, reinterpret_cast<std::intptr_t>(&item)) != 0;
+}
+inline bool SetItem(WindowHandle list, const ListViewItem& item)
+{
+    return SendMessage(list, ListViewMessages::SetItem, 0, reinterpret_cast<std::intptr_t>(&item)) != 0;
+}
+// The index, or -1.
+inline int InsertItem(WindowHandle list, const ListViewItem& item)
+{
+    return static_cast<int>(SendMessage(list, ListViewMessages::InsertItem, 0, reinterpret_cast<std::intptr_t>(&item)));
+}
+inline bool DeleteItem(WindowHandle list, int index)
+{
+    return SendMessage(list, ListViewMessages::DeleteItem, static_cast<std::uintptr_t>(index), 0) != 0;
+}
+inline bool DeleteAllItems(WindowHandle list)
+{
+    return SendMessage(list, ListViewMessages::DeleteAllItems, 0, 0) != 0;
+}
+// The next item after start (-1: from the first) with the ListViewNext flags, or -1.
+inline int GetNextItem(WindowHandle list, int start, unsigned flags)
+{
+    return static_cast<int>(
+        SendMessage(list, ListViewMessages::GetNextItem, static_cast<std::uintptr_t>(start), flags));
+}
+// A ListViewRect code.
+inline bool GetItemRect(WindowHandle list, int index, int code, Paint::Rect& rect)
+{
+    rect = Paint::Rect{code, 0, 0, 0};
+    return SendMessage(list, ListViewMessages::GetItemRect, static_cast<std::uintptr_t>(index),
+                       reinterpret_cast<std::intptr_t>(&rect)) != 0;
+}
+inline bool GetSubItemRect(WindowHandle list, int index, int subItem, int code, Paint::Rect& rect)
+{
+    rect = Paint::Rect{code, subItem, 0, 0};
+    return SendMessage(list, ListViewMessages::GetSubItemRect, static_cast<std::uintptr_t>(index),
+                       reinterpret_cast<std::intptr_t>(&rect)) != 0;
+}
+// The item under the hit's point, or -1.
+inline int HitTest(WindowHandle list, ListViewHitTest& hit)
+{
+    return static_cast<int>(SendMessage(list, ListViewMessages::HitTest, 0, reinterpret_cast<std::intptr_t>(&hit)));
+}
+inline int SubItemHitTest(WindowHandle list, ListViewHitTest& hit)
+{
+    return static_cast<int>(
+        SendMessage(list, ListViewMessages::SubItemHitTest, 0, reinterpret_cast<std::intptr_t>(&hit)));
+}
+inline void EnsureVisible(WindowHandle list, int index)
+{
+    SendMessage(list, ListViewMessages::EnsureVisible, static_cast<std::uintptr_t>(index), 0);
+}
+// Pixels sideways and down.
+inline void Scroll(WindowHandle list, int dx, int dy)
+{
+    SendMessage(list, ListViewMessages::Scroll, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(dx)), dy);
+}
+// The fields of the column's mask.
+inline bool GetColumn(WindowHandle list, int column, ListViewColumn& data)
+{
+    return SendMessage(list, ListViewMessages::GetColumn, static_cast<std::uintptr_t>(column),
+                       reinterpret_cast<std::intptr_t>(&data)) != 0;
+}
+inline bool SetColumn(WindowHandle list, int column, const ListViewColumn& data)
+{
+    return SendMessage(list, ListViewMessages::SetColumn, static_cast<std::uintptr_t>(column),
+                       reinterpret_cast<std::intptr_t>(&data)) != 0;
+}
+// The index, or -1.
+inline int InsertColumn(WindowHandle list, int index, const ListViewColumn& data)
+{
+    return static_cast<int>(SendMessage(list, ListViewMessages::InsertColumn, static_cast<std::uintptr_t>(index),
+                                        reinterpret_cast<std::intptr_t>(&data)));
+}
+inline bool DeleteColumn(WindowHandle list, int column)
+{
+    return SendMessage(list, ListViewMessages::DeleteColumn, static_cast<std::uintptr_t>(column), 0) != 0;
+}
+inline int GetColumnWidth(WindowHandle list, int column)
+{
+    return static_cast<int>(
+        SendMessage(list, ListViewMessages::GetColumnWidth, static_cast<std::uintptr_t>(column), 0));
+}
+// Pixels, or AutoSizeColumn or AutoSizeColumnUseHeader.
+inline bool SetColumnWidth(WindowHandle list, int column, int width)
+{
+    return SendMessage(list, ListViewMessages::SetColumnWidth, static_cast<std::uintptr_t>(column), width) != 0;
+}
+inline WindowHandle GetHeader(WindowHandle list)
+{
+    return static_cast<WindowHandle>(SendMessage(list, ListViewMessages::GetHeader, 0, 0));
+}
+inline int GetTopIndex(WindowHandle list)
+{
+    return static_cast<int>(SendMessage(list, ListViewMessages::GetTopIndex, 0, 0));
+}
+inline int GetCountPerPage(WindowHandle list)
+{
+    return static_cast<int>(SendMessage(list, ListViewMessages::GetCountPerPage, 0, 0));
+}
+// The states of the mask (ListViewItemState) become those of state; index -1: every item.
+inline bool SetItemState(WindowHandle list, int index, unsigned state, unsigned mask)
+{
+    ListViewItem item;
+    item.state = state;
+    item.stateMask = mask;
+    return SendMessage(list, ListViewMessages::SetItemState, static_cast<std::uintptr_t>(index),
+                       reinterpret_cast<std::intptr_t>(&item)) != 0;
+}
+inline unsigned GetItemState(WindowHandle list, int index, unsigned mask)
+{
+    return static_cast<unsigned>(
+        SendMessage(list, ListViewMessages::GetItemState, static_cast<std::uintptr_t>(index), mask));
+}
+inline bool SortItems(WindowHandle list, ListViewCompare compare, std::intptr_t parameter)
+{
+    return SendMessage(list, ListViewMessages::SortItems, static_cast<std::uintptr_t>(parameter),
+                       reinterpret_cast<std::intptr_t>(compare)) != 0;
+}
+inline int GetSelectedCount(WindowHandle list)
+{
+    return static_cast<int>(SendMessage(list, ListViewMessages::GetSelectedCount, 0, 0));
+}
+inline int GetSelectionMark(WindowHandle list)
+{
+    return static_cast<int>(SendMessage(list, ListViewMessages::GetSelectionMark, 0, 0));
+}
+// The styles of the mask (0: all) become those given; returns the styles before.
+inline std::uint32_t SetExtendedStyle(WindowHandle list, std::uint32_t mask, std::uint32_t styles)
+{
+    return static_cast<std::uint32_t>(SendMessage(list, ListViewMessages::SetExtendedStyle, mask, styles));
+}
+inline std::uint32_t GetExtendedStyle(WindowHandle list)
+{
+    return static_cast<std::uint32_t>(SendMessage(list, ListViewMessages::GetExtendedStyle, 0, 0));
+}
+// Pixels hidden at the left.
+inline int GetHorizontalScroll(WindowHandle list)
+{
+    return static_cast<int>(SendMessage(list, ListViewMessages::GetHorizontalScroll, 0, 0));
+}
+} // namespace ListView
 
 // What ItemChanged, ColumnClick, BeginDrag, Click, DoubleClick, RightClick and KeyDown carry.
 struct ListViewNotice

@@ -8,6 +8,7 @@
 // below. GetDialogCode asks for Return too when the box has WantReturn.
 
 #include "Platform/Windowing/Message.h"
+#include "Platform/Windowing/MessageWindow.h"
 
 #include <cstdint>
 
@@ -24,6 +25,45 @@ constexpr std::uint32_t LineLength = 0x00C1;       // wParam: a position; the le
 constexpr std::uint32_t LineFromPosition = 0x00C9; // wParam: position (-1: the caret's); the line
 constexpr std::uint32_t GetFirstVisibleLine = 0x00CE;
 } // namespace MultilineEditMessages
+
+// Typed calls of the line messages (see Controls.h).
+namespace MultilineEdit
+{
+// Lines down (negative: up).
+inline void LineScroll(WindowHandle edit, int lines)
+{
+    SendMessage(edit, MultilineEditMessages::LineScroll, 0, lines);
+}
+inline void ScrollCaret(WindowHandle edit)
+{
+    SendMessage(edit, MultilineEditMessages::ScrollCaret, 0, 0);
+}
+inline int GetLineCount(WindowHandle edit)
+{
+    return static_cast<int>(SendMessage(edit, MultilineEditMessages::GetLineCount, 0, 0));
+}
+// The first position of the line (-1: the caret's), or -1.
+inline int LineIndex(WindowHandle edit, int line)
+{
+    return static_cast<int>(SendMessage(edit, MultilineEditMessages::LineIndex, static_cast<std::uintptr_t>(line), 0));
+}
+// The length of the line that holds the position.
+inline int LineLength(WindowHandle edit, int position)
+{
+    return static_cast<int>(
+        SendMessage(edit, MultilineEditMessages::LineLength, static_cast<std::uintptr_t>(position), 0));
+}
+// The line of the position (-1: the caret's).
+inline int LineFromPosition(WindowHandle edit, int position)
+{
+    return static_cast<int>(
+        SendMessage(edit, MultilineEditMessages::LineFromPosition, static_cast<std::uintptr_t>(position), 0));
+}
+inline int GetFirstVisibleLine(WindowHandle edit)
+{
+    return static_cast<int>(SendMessage(edit, MultilineEditMessages::GetFirstVisibleLine, 0, 0));
+}
+} // namespace MultilineEdit
 
 namespace Detail
 {

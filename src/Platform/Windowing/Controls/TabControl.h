@@ -8,6 +8,7 @@
 
 #include "Platform/Paint/Paint.h"
 #include "Platform/Windowing/Controls/Notify.h"
+#include "Platform/Windowing/MessageWindow.h"
 
 #include <cstdint>
 #include <string>
@@ -67,5 +68,68 @@ namespace TabControlNotifications
 constexpr int SelectionChange = -551;
 constexpr int SelectionChanging = -552;
 } // namespace TabControlNotifications
+
+// Typed calls of the messages (see Controls.h).
+namespace TabControl
+{
+inline int GetItemCount(WindowHandle tab)
+{
+    return static_cast<int>(SendMessage(tab, TabControlMessages::GetItemCount, 0, 0));
+}
+inline bool DeleteItem(WindowHandle tab, int index)
+{
+    return SendMessage(tab, TabControlMessages::DeleteItem, static_cast<std::uintptr_t>(index), 0) != 0;
+}
+inline bool DeleteAllItems(WindowHandle tab)
+{
+    return SendMessage(tab, TabControlMessages::DeleteAllItems, 0, 0) != 0;
+}
+inline bool GetItemRect(WindowHandle tab, int index, Paint::Rect& rect)
+{
+    return SendMessage(tab, TabControlMessages::GetItemRect, static_cast<std::uintptr_t>(index),
+                       reinterpret_cast<std::intptr_t>(&rect)) != 0;
+}
+inline int GetCurrentSelection(WindowHandle tab)
+{
+    return static_cast<int>(SendMessage(tab, TabControlMessages::GetCurrentSelection, 0, 0));
+}
+// The previous selection, or -1 for an index out of range.
+inline int SetCurrentSelection(WindowHandle tab, int index)
+{
+    return static_cast<int>(
+        SendMessage(tab, TabControlMessages::SetCurrentSelection, static_cast<std::uintptr_t>(index), 0));
+}
+// The tab under the hit's point, or -1.
+inline int HitTest(WindowHandle tab, TabHitTest& hit)
+{
+    return static_cast<int>(SendMessage(tab, TabControlMessages::HitTest, 0, reinterpret_cast<std::intptr_t>(&hit)));
+}
+// toWindow false: the window rectangle becomes the page area within it; true: the reverse.
+inline void AdjustRect(WindowHandle tab, bool toWindow, Paint::Rect& rect)
+{
+    SendMessage(tab, TabControlMessages::AdjustRect, toWindow ? 1 : 0, reinterpret_cast<std::intptr_t>(&rect));
+}
+inline int GetRowCount(WindowHandle tab)
+{
+    return static_cast<int>(SendMessage(tab, TabControlMessages::GetRowCount, 0, 0));
+}
+// The fields of the item's mask.
+inline bool GetItem(WindowHandle tab, int index, TabItem& item)
+{
+    return SendMessage(tab, TabControlMessages::GetItem, static_cast<std::uintptr_t>(index),
+                       reinterpret_cast<std::intptr_t>(&item)) != 0;
+}
+inline bool SetItem(WindowHandle tab, int index, const TabItem& item)
+{
+    return SendMessage(tab, TabControlMessages::SetItem, static_cast<std::uintptr_t>(index),
+                       reinterpret_cast<std::intptr_t>(&item)) != 0;
+}
+// Past the end: at the end. The index, or -1.
+inline int InsertItem(WindowHandle tab, int index, const TabItem& item)
+{
+    return static_cast<int>(SendMessage(tab, TabControlMessages::InsertItem, static_cast<std::uintptr_t>(index),
+                                        reinterpret_cast<std::intptr_t>(&item)));
+}
+} // namespace TabControl
 
 } // namespace Platform::Windowing::Controls

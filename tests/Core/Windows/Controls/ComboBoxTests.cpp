@@ -16,7 +16,6 @@ using Core::Windows::WindowHandle;
 using Core::Windows::Controls::ComboBox;
 using Core::Windows::Controls::ComboBoxHandler;
 using Core::Windows::Controls::ComboBoxItem;
-namespace CB = Platform::Windowing::Controls::ComboBoxMessages;
 
 namespace
 {
@@ -39,7 +38,7 @@ public:
         calls.push_back("chosen");
         auto* item = static_cast<LampItem*>(box->GetSelectedItem());
         chosenValues.push_back(item ? item->value : -1);
-        stillDropped = Native::SendMessage(box->GetComboBox().handle, CB::GetDroppedState, 0, 0) != 0;
+        stillDropped = Native::Controls::ComboBox::GetDroppedState(box->GetComboBox().handle) != 0;
     }
     void OnComboBoxClosed(ComboBox*) override { calls.push_back("closed"); }
 };
@@ -68,12 +67,11 @@ protected:
     static std::vector<std::string> NativeTexts(const ComboBox& box)
     {
         std::vector<std::string> texts;
-        auto count = Native::SendMessage(box.GetComboBox().handle, CB::GetCount, 0, 0);
+        auto count = Native::Controls::ComboBox::GetCount(box.GetComboBox().handle);
         for (std::intptr_t i = 0; i < count; ++i)
         {
             std::string text;
-            Native::SendMessage(box.GetComboBox().handle, CB::GetItemText, static_cast<std::uintptr_t>(i),
-                                reinterpret_cast<std::intptr_t>(&text));
+            Native::Controls::ComboBox::GetItemText(box.GetComboBox().handle, i, text);
             texts.push_back(text);
         }
         return texts;
@@ -82,14 +80,13 @@ protected:
     static void Open(const ComboBox& box)
     {
         ClickAt(box.GetComboBox().handle, 20, 5);
-        ASSERT_EQ(Native::SendMessage(box.GetComboBox().handle, CB::GetDroppedState, 0, 0), 1);
+        ASSERT_TRUE(Native::Controls::ComboBox::GetDroppedState(box.GetComboBox().handle));
     }
     static void ClickItem(const ComboBox& box, int index)
     {
         Native::WindowHandle native = box.GetComboBox().handle;
-        Platform::Paint::Rect rect;
-        Native::SendMessage(native, CB::GetDroppedControlRect, 0, reinterpret_cast<std::intptr_t>(&rect));
-        int height = static_cast<int>(Native::SendMessage(native, CB::GetItemHeight, 0, 0));
+        Platform::Paint::Rect rect = Native::Controls::ComboBox::GetDroppedControlRect(native);
+        int height = Native::Controls::ComboBox::GetItemHeight(native, 0);
         Native::Input::AdvanceTime(1000);
         Native::Input::Click(rect.left + 10, rect.top + 1 + index * height + height / 2);
         Pump();
@@ -168,7 +165,7 @@ TEST_F(ComboBoxTests, TheDroppedWidthFitsTheWidestCaption)
     ASSERT_NE(box, nullptr);
     Native::WindowHandle native = box->GetComboBox().handle;
     Open(*box);
-    EXPECT_EQ(Native::SendMessage(native, CB::GetDroppedWidth, 0, 0), 0) << "an empty box";
+    EXPECT_EQ(Native::Controls::ComboBox::GetDroppedWidth(native), 0) << "an empty box";
     Native::Input::Key(Native::Keys::Escape);
     Pump();
 
@@ -177,9 +174,8 @@ TEST_F(ComboBoxTests, TheDroppedWidthFitsTheWidestCaption)
     box->AddItem(new LampItem(longest, 1));
     Open(*box);
     int width = Platform::Paint::MeasureText(box->GetFont(0), String(longest).ToUtf8String()).width;
-    EXPECT_EQ(Native::SendMessage(native, CB::GetDroppedWidth, 0, 0), width + 4);
-    Platform::Paint::Rect list;
-    Native::SendMessage(native, CB::GetDroppedControlRect, 0, reinterpret_cast<std::intptr_t>(&list));
+    EXPECT_EQ(Native::Controls::ComboBox::GetDroppedWidth(native), width + 4);
+    Platform::Paint::Rect list = Native::Controls::ComboBox::GetDroppedControlRect(native);
     EXPECT_EQ(list.Width(), width + 4) << "wider than the field";
     Native::Input::Key(Native::Keys::Escape);
     Pump();
@@ -201,17 +197,16 @@ TEST_F(ComboBoxTests, TheNativeBoxFillsTheWindowWithRoomForItsListAndTakesTheFoc
     EXPECT_EQ(rect.Width(), 210);
     EXPECT_EQ(Native::GetClientRect(native).Width(), 210) << "no frame scroll bar beside the field";
     box->AddItem(new LampItem(u"Spot", 0));
-    Platform::Paint::Rect list;
-    Native::SendMessage(native, CB::GetDroppedControlRect, 0, reinterpret_cast<std::intptr_t>(&list));
+    Platform::Paint::Rect list = Native::Controls::ComboBox::GetDroppedControlRect(native);
     // The list's room is what lies below the field in the 30 + 160 pixels the native box was given.
     int field = rect.Height();
-    int item = static_cast<int>(Native::SendMessage(native, CB::GetItemHeight, 0, 0));
+    int item = Native::Controls::ComboBox::GetItemHeight(native, 0);
     EXPECT_EQ(list.top, rect.bottom);
     EXPECT_LE(item, 30 + 160 - field);
 
     int textHeight = box->GetFont(0)->LineHeight();
     EXPECT_EQ(item, textHeight);
-    EXPECT_EQ(Native::SendMessage(native, CB::GetItemHeight, static_cast<std::uintptr_t>(-1), 0), textHeight);
+    EXPECT_EQ(Native::Controls::ComboBox::GetItemHeight(native, -1), textHeight);
     EXPECT_EQ(box->GetPreferredSize(), (Core::Types::Composite::Vector2i{textHeight + 8, textHeight + 8}));
 
     host->childFocusChanges = 0;
@@ -258,7 +253,7 @@ TEST(ComboBoxDpiTests, TheDroppedWidthMarginGrowsWithTheDpi)
     Platform::Paint::FontHandle font = box->GetFont(0);
     EXPECT_EQ(font, Core::Windows::Window::DpiFont::Get(144, 0)) << "the box's font is that of its DPI";
     int width = Platform::Paint::MeasureText(font, "Profile spot").width;
-    EXPECT_EQ(Native::SendMessage(box->GetComboBox().handle, CB::GetDroppedWidth, 0, 0), width + 6);
+    EXPECT_EQ(Native::Controls::ComboBox::GetDroppedWidth(box->GetComboBox().handle), width + 6);
     Native::Input::Key(Native::Keys::Escape);
     Pump();
 
@@ -268,7 +263,7 @@ TEST(ComboBoxDpiTests, TheDroppedWidthMarginGrowsWithTheDpi)
     Native::SendMessage(box->handle, Native::Messages::DpiChangedAfterParent, 0, 0);
     Platform::Paint::FontHandle larger = Core::Windows::Window::DpiFont::Get(192, 0);
     EXPECT_EQ(Platform::Windowing::Controls::GetControlFont(box->GetComboBox().handle), larger);
-    EXPECT_EQ(Native::SendMessage(box->GetComboBox().handle, CB::GetItemHeight, 0, 0), larger->LineHeight());
+    EXPECT_EQ(Native::Controls::ComboBox::GetItemHeight(box->GetComboBox().handle, 0), larger->LineHeight());
     host->Destroy();
     Pump();
 }

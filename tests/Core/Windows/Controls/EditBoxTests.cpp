@@ -210,9 +210,7 @@ TEST_F(EditBoxTests, IntegersAndSelectedText)
     ASSERT_NE(box, nullptr);
     box->SetInteger(-42);
     EXPECT_EQ(Native::GetWindowText(box->handle), "-42");
-    int from = -1, to = -1;
-    Native::SendMessage(box->handle, Platform::Windowing::Controls::EditMessages::GetSelection,
-                        reinterpret_cast<std::uintptr_t>(&from), reinterpret_cast<std::intptr_t>(&to));
+    auto [from, to] = Native::Controls::Edit::GetSelection(box->handle);
     EXPECT_EQ(from, 0);
     EXPECT_EQ(to, 3);
     struct Case

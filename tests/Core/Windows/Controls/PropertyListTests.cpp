@@ -118,9 +118,7 @@ protected:
     void ValuePoint(int row, int& x, int& y)
     {
         Native::Rect rect;
-        ASSERT_NE(Native::SendMessage(ListBoxHandle(), NativeControls::ListBoxMessages::GetItemRect, row,
-                                      reinterpret_cast<std::intptr_t>(&rect)),
-                  NativeControls::ListError);
+        ASSERT_TRUE(NativeControls::ListBox::GetItemRect(ListBoxHandle(), row, rect));
         x = rect.left + list->GetNameColumnWidth() + 10;
         y = rect.top + rect.Height() / 2;
         Native::ClientToScreen(ListBoxHandle(), x, y);
@@ -245,8 +243,7 @@ TEST_F(PropertyListTests, EditBoxKindsCommitOnReturnAndFocusLossAndAbandonOnEsca
         EXPECT_EQ(Native::GetParent(editor), ListBoxHandle());
         // The editor lies over the value cell.
         Native::Rect item;
-        Native::SendMessage(ListBoxHandle(), NativeControls::ListBoxMessages::GetItemRect, c.row,
-                            reinterpret_cast<std::intptr_t>(&item));
+        NativeControls::ListBox::GetItemRect(ListBoxHandle(), c.row, item);
         Native::Rect placed = Native::GetClientRect(editor);
         int left = 0, top = 0;
         Native::ClientToScreen(editor, left, top);
@@ -320,24 +317,20 @@ TEST_F(PropertyListTests, AlternativesAreChosenFromTheDropList)
     Native::WindowHandle combo = mode.GetComboBox()->GetComboBox().handle;
     EXPECT_EQ(Native::GetParent(editor), ListBoxHandle());
     EXPECT_EQ(Native::GetFocus(), combo);
-    EXPECT_EQ(Native::SendMessage(combo, NativeControls::ComboBoxMessages::GetDroppedState, 0, 0), 1)
-        << "the list opens at once";
-    ASSERT_EQ(Native::SendMessage(combo, NativeControls::ComboBoxMessages::GetCount, 0, 0), 3)
-        << "the disabled alternative is not offered";
+    EXPECT_TRUE(NativeControls::ComboBox::GetDroppedState(combo)) << "the list opens at once";
+    ASSERT_EQ(NativeControls::ComboBox::GetCount(combo), 3) << "the disabled alternative is not offered";
     std::vector<std::string> offered;
     for (int i = 0; i < 3; ++i)
     {
         std::string caption;
-        Native::SendMessage(combo, NativeControls::ComboBoxMessages::GetItemText, i,
-                            reinterpret_cast<std::intptr_t>(&caption));
+        NativeControls::ComboBox::GetItemText(combo, i, caption);
         offered.push_back(caption);
     }
     EXPECT_EQ(offered, (std::vector<std::string>{"Off", "Dim", "Full"}));
-    EXPECT_EQ(Native::SendMessage(combo, NativeControls::ComboBoxMessages::GetCurrentSelection, 0, 0), 1);
+    EXPECT_EQ(NativeControls::ComboBox::GetCurrentSelection(combo), 1);
     // The combo box is at least its preferred height and centred on a lower cell.
     Native::Rect item;
-    Native::SendMessage(ListBoxHandle(), NativeControls::ListBoxMessages::GetItemRect, ModeRow,
-                        reinterpret_cast<std::intptr_t>(&item));
+    NativeControls::ListBox::GetItemRect(ListBoxHandle(), ModeRow, item);
     int top = 0, left = 0;
     Native::ClientToScreen(editor, left, top);
     Native::ScreenToClient(ListBoxHandle(), left, top);
@@ -363,10 +356,8 @@ TEST_F(PropertyListTests, AlternativesAreChosenFromTheDropList)
     DoubleClick(ModeRow);
     ASSERT_NE(mode.GetComboBox(), nullptr);
     combo = mode.GetComboBox()->GetComboBox().handle;
-    Native::Rect dropped;
-    Native::SendMessage(combo, NativeControls::ComboBoxMessages::GetDroppedControlRect, 0,
-                        reinterpret_cast<std::intptr_t>(&dropped));
-    int rowHeight = static_cast<int>(Native::SendMessage(combo, NativeControls::ComboBoxMessages::GetItemHeight, 0, 0));
+    Native::Rect dropped = NativeControls::ComboBox::GetDroppedControlRect(combo);
+    int rowHeight = NativeControls::ComboBox::GetItemHeight(combo, 0);
     Native::Input::AdvanceTime(1000);
     Native::Input::Click(dropped.left + 10, dropped.top + 1 + rowHeight / 2);
     Pump();
@@ -451,7 +442,7 @@ TEST_F(PropertyListTests, FocusSelectsTheFirstPropertyAndSelectionIsReported)
     Native::SetFocus(list->handle);
     Pump();
     EXPECT_EQ(Native::GetFocus(), ListBoxHandle());
-    EXPECT_EQ(Native::SendMessage(ListBoxHandle(), NativeControls::ListBoxMessages::GetCurrentSelection, 0, 0), 1)
+    EXPECT_EQ(NativeControls::ListBox::GetCurrentSelection(ListBoxHandle()), 1)
         << "the first property, not the heading";
     selection.selected.clear();
     Click(CountRow);
@@ -486,7 +477,7 @@ TEST_F(PropertyListTests, ScrollingClosesAnEditorWithoutCommitting)
     Native::Input::AdvanceTime(1000);
     Native::Input::Click(x, y);
     Pump();
-    EXPECT_EQ(Native::SendMessage(ListBoxHandle(), NativeControls::ListBoxMessages::GetTopIndex, 0, 0), 1);
+    EXPECT_EQ(NativeControls::ListBox::GetTopIndex(ListBoxHandle()), 1);
     EXPECT_EQ(name.GetEditBox(), nullptr);
     EXPECT_EQ(name.GetValue().ToUtf8String(), "Spot 1");
     EXPECT_TRUE(recorder.changes.empty());
@@ -513,7 +504,7 @@ TEST_F(PropertyListTests, ALongValueWidensTheValueColumnAndTheListScrollsSideway
     EXPECT_FALSE(list->NeedsMeasuring());
     int longWidth = context.MeasureText(wide.GetValue()).x;
     EXPECT_EQ(list->GetValueColumnWidth(), longWidth + 4);
-    EXPECT_EQ(Native::SendMessage(ListBoxHandle(), NativeControls::ListBoxMessages::GetHorizontalExtent, 0, 0),
+    EXPECT_EQ(NativeControls::ListBox::GetHorizontalExtent(ListBoxHandle()),
               list->GetNameColumnWidth() + list->GetValueColumnWidth());
 
     // Narrower than the columns: the horizontal bar's right arrow scrolls, and an editor opens where the value
@@ -555,7 +546,7 @@ TEST_F(PropertyListTests, ClearDeletesOwnedPropertiesOnly)
     list->Clear();
     EXPECT_EQ(deleted, (std::vector<std::string>{"owned"}));
     EXPECT_EQ(kept.GetEditBox(), nullptr) << "the open edit ended";
-    EXPECT_EQ(Native::SendMessage(ListBoxHandle(), NativeControls::ListBoxMessages::GetCount, 0, 0), 0);
+    EXPECT_EQ(NativeControls::ListBox::GetCount(ListBoxHandle()), 0);
     // The list no longer listens to the property it kept.
     kept.SetValue(String(u"y"), false);
     EXPECT_EQ(keptChanges.changes, (std::vector<std::string>{"kept"}));
@@ -585,7 +576,7 @@ TEST_F(PropertyListTests, APictureOfTheListShowsHeadingsNamesValuesAndGrid)
     FillList();
     list->AddProperty(&fixed, false, true);
     Native::SetFocus(ListBoxHandle());
-    Native::SendMessage(ListBoxHandle(), NativeControls::ListBoxMessages::SetCurrentSelection, NameRow, 0);
+    NativeControls::ListBox::SetCurrentSelection(ListBoxHandle(), NameRow);
     Native::InvalidateRect(ListBoxHandle(), nullptr, true);
     Paint();
     auto image = Native::CaptureWindow(host->handle);
@@ -597,8 +588,7 @@ TEST_F(PropertyListTests, APictureOfTheListShowsHeadingsNamesValuesAndGrid)
     Native::Rect frame = Native::GetWindowRect(host->handle);
     auto rowRect = [&](int row) {
         Native::Rect rect;
-        Native::SendMessage(ListBoxHandle(), NativeControls::ListBoxMessages::GetItemRect, row,
-                            reinterpret_cast<std::intptr_t>(&rect));
+        NativeControls::ListBox::GetItemRect(ListBoxHandle(), row, rect);
         return rect;
     };
     // The colour of a list-box client point in the picture.

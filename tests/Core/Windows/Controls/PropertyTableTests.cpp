@@ -25,7 +25,6 @@ using Core::Types::StringProperty;
 using Core::Types::Uuid;
 namespace Native = Platform::Windowing;
 namespace NativeControls = Platform::Windowing::Controls;
-namespace LVM = Platform::Windowing::Controls::ListViewMessages;
 using Platform::Paint::GetSystemColor;
 using Platform::Paint::SystemColor;
 
@@ -93,8 +92,8 @@ public:
         edits.push_back(static_cast<FixtureRow*>(row)->Name() + " " + std::to_string(column));
         auto* edited = static_cast<FixtureRow*>(row);
         for (PropertyTableRow* other : table->GetRows())
-            if (Native::SendMessage(table->GetListView()->handle, LVM::GetItemState, other->index,
-                                    NativeControls::ListViewItemState::Selected) != 0)
+            if (NativeControls::ListView::GetItemState(table->GetListView()->handle, other->index,
+                                                       NativeControls::ListViewItemState::Selected) != 0)
                 static_cast<FixtureRow*>(other)->count.SetValue(edited->count.GetValue(), false);
     }
     void OnTableContextMenu(PropertyTable*, WindowHandle listView, Core::Types::Composite::Vector2i point) override
@@ -156,13 +155,13 @@ protected:
     std::vector<std::string> Order()
     {
         std::vector<std::string> names;
-        int count = static_cast<int>(Native::SendMessage(View(), LVM::GetItemCount, 0, 0));
+        int count = NativeControls::ListView::GetItemCount(View());
         for (int i = 0; i < count; ++i)
         {
             NativeControls::ListViewItem item;
             item.mask = NativeControls::ListViewItemMask::Data;
             item.item = i;
-            Native::SendMessage(View(), LVM::GetItem, 0, reinterpret_cast<std::intptr_t>(&item));
+            NativeControls::ListView::GetItem(View(), item);
             auto* row = reinterpret_cast<FixtureRow*>(item.data);
             names.push_back(row->Name());
             EXPECT_EQ(row->index, i) << "the row knows its place";
@@ -173,10 +172,8 @@ protected:
     void CellPoint(PropertyTableRow* row, int column, int& x, int& y)
     {
         Native::Rect rect;
-        rect.top = column;
-        rect.left = NativeControls::ListViewRect::Label;
-        ASSERT_NE(Native::SendMessage(View(), LVM::GetSubItemRect, row->index, reinterpret_cast<std::intptr_t>(&rect)),
-                  0);
+        ASSERT_TRUE(NativeControls::ListView::GetSubItemRect(View(), row->index, column,
+                                                             NativeControls::ListViewRect::Label, rect));
         x = rect.left + rect.Width() / 2;
         y = rect.top + rect.Height() / 2;
         Native::ClientToScreen(View(), x, y);
@@ -204,8 +201,8 @@ protected:
     }
     bool IsSelected(PropertyTableRow* row)
     {
-        return Native::SendMessage(View(), LVM::GetItemState, row->index,
-                                   NativeControls::ListViewItemState::Selected) != 0;
+        return NativeControls::ListView::GetItemState(View(), row->index,
+                                                      NativeControls::ListViewItemState::Selected) != 0;
     }
 
     std::vector<std::string> log;
@@ -220,19 +217,16 @@ protected:
 
 int HeaderCount(PropertyTable* table)
 {
-    auto header =
-        static_cast<Native::WindowHandle>(Native::SendMessage(table->GetListView()->handle, LVM::GetHeader, 0, 0));
-    return static_cast<int>(Native::SendMessage(header, NativeControls::HeaderMessages::GetItemCount, 0, 0));
+    auto header = NativeControls::ListView::GetHeader(table->GetListView()->handle);
+    return NativeControls::Header::GetItemCount(header);
 }
 
 int HeaderFormat(PropertyTable* table, int item)
 {
-    auto header =
-        static_cast<Native::WindowHandle>(Native::SendMessage(table->GetListView()->handle, LVM::GetHeader, 0, 0));
+    auto header = NativeControls::ListView::GetHeader(table->GetListView()->handle);
     NativeControls::HeaderItem format;
     format.mask = NativeControls::HeaderItemMask::Format;
-    Native::SendMessage(header, NativeControls::HeaderMessages::GetItem, item,
-                        reinterpret_cast<std::intptr_t>(&format));
+    NativeControls::Header::GetItem(header, item, format);
     return format.format;
 }
 } // namespace
@@ -292,7 +286,7 @@ TEST_F(PropertyTableTests, SortingPutsRowsWithoutThePropertyFirstAndFollowsTheir
     EXPECT_EQ(HeaderFormat(table, 0) & NativeControls::HeaderFormat::SortUp, 0);
 
     // A click on the Name header sorts by name and moves the arrow.
-    auto header = static_cast<Native::WindowHandle>(Native::SendMessage(View(), LVM::GetHeader, 0, 0));
+    auto header = NativeControls::ListView::GetHeader(View());
     int x = 40, y = 5;
     Native::ClientToScreen(header, x, y);
     Native::Input::AdvanceTime(1000);
@@ -352,11 +346,11 @@ TEST_F(PropertyTableTests, ArrowsMoveTheCurrentColumnWithinTheColumns)
     Pump();
     Key(Native::Keys::Right);
     int visible = Native::GetClientRect(View()).Width() - 4;
-    EXPECT_EQ(Native::SendMessage(View(), LVM::GetHorizontalScroll, 0, 0), 280 - visible)
+    EXPECT_EQ(NativeControls::ListView::GetHorizontalScroll(View()), 280 - visible)
         << "the Mode column's right edge at the view's right";
     Key(Native::Keys::Left);
     Key(Native::Keys::Left);
-    EXPECT_EQ(Native::SendMessage(View(), LVM::GetHorizontalScroll, 0, 0), 0);
+    EXPECT_EQ(NativeControls::ListView::GetHorizontalScroll(View()), 0);
     Native::MoveWindow(table->handle, 0, 0, 420, 260, true);
     Pump();
     // A press on a cell makes its column the current one.
@@ -380,9 +374,7 @@ TEST_F(PropertyTableTests, ReturnAndDoubleClickEditACellInPlace)
     EXPECT_EQ(Native::GetParent(box->handle), View());
     // Over the cell, less its last column and row of pixels.
     Native::Rect rect;
-    rect.top = 1;
-    rect.left = NativeControls::ListViewRect::Label;
-    Native::SendMessage(View(), LVM::GetSubItemRect, beam->index, reinterpret_cast<std::intptr_t>(&rect));
+    NativeControls::ListView::GetSubItemRect(View(), beam->index, 1, NativeControls::ListViewRect::Label, rect);
     Native::Rect placed = Native::GetWindowRect(box->handle);
     int left = rect.left, top = rect.top;
     Native::ClientToScreen(View(), left, top);
@@ -484,7 +476,7 @@ TEST_F(PropertyTableTests, ScrollingOrClearingEndsAnEditWithoutCommitting)
     table->Clear();
     EXPECT_FALSE(Native::IsWindow(editor));
     EXPECT_TRUE(table->GetRows().IsEmpty());
-    EXPECT_EQ(Native::SendMessage(View(), LVM::GetItemCount, 0, 0), 0);
+    EXPECT_EQ(NativeControls::ListView::GetItemCount(View()), 0);
 }
 
 TEST_F(PropertyTableTests, ADividerDoubleClickFitsTheColumnToItsValues)
@@ -495,7 +487,7 @@ TEST_F(PropertyTableTests, ADividerDoubleClickFitsTheColumnToItsValues)
     PaintContext context;
     context.dpi = 96;
     int widest = context.MeasureText(beam->name.GetValue()).x;
-    auto header = static_cast<Native::WindowHandle>(Native::SendMessage(View(), LVM::GetHeader, 0, 0));
+    auto header = NativeControls::ListView::GetHeader(View());
     int x = 120, y = 5; // the divider right of the first column
     Native::ClientToScreen(header, x, y);
     Native::Input::AdvanceTime(1000);
@@ -543,9 +535,8 @@ TEST_F(PropertyTableTests, RowsDrawTheCurrentCellHighlightedAndTheRestOfTheSelec
     Native::Rect frame = Native::GetWindowRect(host->handle);
     auto at = [&](PropertyTableRow* row, int column, int dx, int dy) {
         Native::Rect rect;
-        rect.top = column;
-        rect.left = NativeControls::ListViewRect::Bounds;
-        Native::SendMessage(View(), LVM::GetSubItemRect, row->index, reinterpret_cast<std::intptr_t>(&rect));
+        NativeControls::ListView::GetSubItemRect(View(), row->index, column, NativeControls::ListViewRect::Bounds,
+                                                 rect);
         int px = rect.left + dx, py = rect.top + dy;
         Native::ClientToScreen(View(), px, py);
         return Rgb(*image, px - frame.left, py - frame.top);

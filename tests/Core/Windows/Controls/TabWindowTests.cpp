@@ -70,8 +70,7 @@ protected:
     std::uint32_t PageAreaColour()
     {
         Native::Rect area = Native::GetClientRect(tabs->GetTabControl().handle);
-        Native::SendMessage(tabs->GetTabControl().handle, NativeControls::TabControlMessages::AdjustRect, 0,
-                            reinterpret_cast<std::intptr_t>(&area));
+        NativeControls::TabControl::AdjustRect(tabs->GetTabControl().handle, false, area);
         int x = area.left + area.Width() / 2, y = area.top + area.Height() / 2;
         Native::ClientToScreen(tabs->GetTabControl().handle, x, y);
         Native::Rect window = Native::GetWindowRect(top->handle);
@@ -92,8 +91,7 @@ TEST_F(TabWindowTests, TheTabControlFillsTheWindowAndPagesFillItsPageArea)
     Native::Rect control = Native::GetWindowRect(tabs->GetTabControl().handle);
     EXPECT_EQ(control, Native::GetWindowRect(tabs->handle)) << "no border: the tab control covers the window";
     Native::Rect area{0, 0, 300, 200};
-    Native::SendMessage(tabs->GetTabControl().handle, NativeControls::TabControlMessages::AdjustRect, 0,
-                        reinterpret_cast<std::intptr_t>(&area));
+    NativeControls::TabControl::AdjustRect(tabs->GetTabControl().handle, false, area);
     Native::Rect page = Native::GetWindowRect(red.handle);
     EXPECT_EQ(page.left - control.left, area.left);
     EXPECT_EQ(page.top - control.top, area.top);
@@ -128,8 +126,7 @@ TEST_F(TabWindowTests, ChoosingATabShowsItsPageAndHidesTheOther)
 
     // Click the second tab.
     Native::Rect tab;
-    ASSERT_TRUE(Native::SendMessage(tabs->GetTabControl().handle, NativeControls::TabControlMessages::GetItemRect, 1,
-                                    reinterpret_cast<std::intptr_t>(&tab)));
+    ASSERT_TRUE(NativeControls::TabControl::GetItemRect(tabs->GetTabControl().handle, 1, tab));
     int x = tab.left + tab.Width() / 2, y = tab.top + tab.Height() / 2;
     Native::ClientToScreen(tabs->GetTabControl().handle, x, y);
     Native::Input::AdvanceTime(1000);

@@ -80,7 +80,7 @@ TEST_F(TextWindowTests, TypingTellsTheHandlerAndReturnBreaksTheLine)
     EXPECT_EQ(Native::GetWindowText(window->handle), "a\r\nb");
     EXPECT_EQ(counter.changes, 3);
     EXPECT_EQ(counter.last, window);
-    EXPECT_EQ(Native::SendMessage(window->handle, NativeControls::MultilineEditMessages::GetLineCount, 0, 0), 2);
+    EXPECT_EQ(NativeControls::MultilineEdit::GetLineCount(window->handle), 2);
     // Every key but Tab is the box's own.
     EXPECT_EQ(Native::SendMessage(window->handle, Native::Messages::GetDialogCode, Native::Keys::Return, 0), 12);
     EXPECT_EQ(Native::SendMessage(window->handle, Native::Messages::GetDialogCode, Native::Keys::Tab, 0) &
@@ -97,9 +97,8 @@ TEST_F(TextWindowTests, TheReadOnlyKindWrapsAndKeepsItsText)
     EXPECT_EQ(style & NativeControls::EditStyles::AutoHorizontalScroll, 0u);
     Native::MoveWindow(window->handle, 10, 10, 120, 100, true);
     const char* text = "words that do not fit on one line of this narrow box";
-    Native::SendMessage(window->handle, NativeControls::EditMessages::SetText, 0,
-                        reinterpret_cast<std::intptr_t>(text));
-    EXPECT_GE(Native::SendMessage(window->handle, NativeControls::MultilineEditMessages::GetLineCount, 0, 0), 3);
+    NativeControls::Edit::SetText(window->handle, text);
+    EXPECT_GE(NativeControls::MultilineEdit::GetLineCount(window->handle), 3);
     Native::SetFocus(window->handle);
     Native::Input::Char(u'x');
     Pump();
@@ -115,12 +114,11 @@ TEST_F(TextWindowTests, TheScrollBarIsTheBoxsOwn)
     std::string text;
     for (int i = 0; i < 20; ++i)
         text += "line\r\n";
-    Native::SendMessage(window->handle, NativeControls::EditMessages::SetText, 0,
-                        reinterpret_cast<std::intptr_t>(text.c_str()));
+    NativeControls::Edit::SetText(window->handle, text);
     int x = 200 - 8, y = 60 - 5; // the bar's down arrow
     Native::ClientToScreen(window->handle, x, y);
     Native::Input::AdvanceTime(1000);
     Native::Input::Click(x, y);
     Pump();
-    EXPECT_EQ(Native::SendMessage(window->handle, NativeControls::MultilineEditMessages::GetFirstVisibleLine, 0, 0), 1);
+    EXPECT_EQ(NativeControls::MultilineEdit::GetFirstVisibleLine(window->handle), 1);
 }

@@ -1,7 +1,6 @@
 #include "ControlFixture.h"
 
 using namespace ControlTests;
-namespace BM = C::ButtonMessages;
 
 namespace
 {
@@ -24,10 +23,10 @@ TEST_F(ButtonTests, AClickCountsOnlyWhenReleasedOnTheButton)
     W::Input::AdvanceTime(1000);
     W::Input::MouseDown(x, y);
     Pump();
-    EXPECT_TRUE(W::SendMessage(button, BM::GetState, 0, 0) & C::ButtonPushedState);
+    EXPECT_TRUE(C::Button::GetState(button) & C::ButtonPushedState);
     W::Input::MouseMove(x + 200, y);
     Pump();
-    EXPECT_FALSE(W::SendMessage(button, BM::GetState, 0, 0) & C::ButtonPushedState);
+    EXPECT_FALSE(C::Button::GetState(button) & C::ButtonPushedState);
     W::Input::MouseUp(x + 200, y);
     Pump();
     EXPECT_TRUE(Host().notices.empty());
@@ -48,15 +47,13 @@ TEST_F(ButtonTests, IdealSizeHoldsCaptionMarginsAndImage)
     W::WindowHandle plain = Make(C::ClassNames::Button, "Apply", 0, 10, 10, 80, 24, 1);
     W::WindowHandle imaged = Make(C::ClassNames::Button, "Apply", C::ButtonStyles::Top, 10, 40, 80, 60, 2);
     Platform::Paint::Bitmap image(32, 24);
-    W::SendMessage(imaged, BM::SetImage, 0, reinterpret_cast<std::intptr_t>(&image));
+    C::Button::SetImage(imaged, &image);
     Platform::Paint::Rect margin{16, 2, 17, 2};
-    W::SendMessage(imaged, BM::SetTextMargin, 0, reinterpret_cast<std::intptr_t>(&margin));
-    Platform::Paint::Size plainSize, imageSize;
-    W::SendMessage(plain, BM::GetIdealSize, 0, reinterpret_cast<std::intptr_t>(&plainSize));
-    W::SendMessage(imaged, BM::GetIdealSize, 0, reinterpret_cast<std::intptr_t>(&imageSize));
+    C::Button::SetTextMargin(imaged, margin);
+    Platform::Paint::Size plainSize = C::Button::GetIdealSize(plain), imageSize = C::Button::GetIdealSize(imaged);
     auto text = Platform::Paint::MeasureText(Platform::Paint::Font::MessageFont(), "Apply");
     EXPECT_EQ(plainSize.width, text.width + 2 + 8);
     EXPECT_EQ(imageSize.width, std::max(32, text.width + 33) + 8);
     EXPECT_EQ(imageSize.height, 24 + text.height + 4 + 8);
-    EXPECT_EQ(W::SendMessage(imaged, BM::GetImage, 0, 0), reinterpret_cast<std::intptr_t>(&image));
+    EXPECT_EQ(C::Button::GetImage(imaged), &image);
 }

@@ -1,7 +1,6 @@
 #include "ControlFixture.h"
 
 using namespace ControlTests;
-namespace CB = C::ComboBoxMessages;
 namespace CBN = C::ComboBoxNotifications;
 
 namespace
@@ -14,8 +13,8 @@ protected:
         W::WindowHandle combo = Make(C::ClassNames::ComboBox, "", C::ComboBoxStyles::DropDownList | style, 20, 20, 150,
                                      200, 3);
         for (const char* text : {"alpha", "beta", "gamma", "delta"})
-            W::SendMessage(combo, CB::AddString, 0, reinterpret_cast<std::intptr_t>(text));
-        W::SendMessage(combo, CB::SetCurrentSelection, 0, 0);
+            C::ComboBox::AddString(combo, text);
+        C::ComboBox::SetCurrentSelection(combo, 0);
         TakeCodes();
         return combo;
     }
@@ -23,18 +22,16 @@ protected:
     W::WindowHandle Open(W::WindowHandle combo)
     {
         Click(combo, 20, 5);
-        EXPECT_EQ(W::SendMessage(combo, CB::GetDroppedState, 0, 0), 1);
-        Platform::Paint::Rect rect;
-        W::SendMessage(combo, CB::GetDroppedControlRect, 0, reinterpret_cast<std::intptr_t>(&rect));
+        EXPECT_TRUE(C::ComboBox::GetDroppedState(combo));
+        Platform::Paint::Rect rect = C::ComboBox::GetDroppedControlRect(combo);
         auto hit = W::Input::HitTest(rect.left + 5, rect.top + 5);
         EXPECT_EQ(W::GetClassName(hit.window), C::ClassNames::ComboList);
         return hit.window;
     }
     static void ClickItem(W::WindowHandle combo, int index)
     {
-        Platform::Paint::Rect rect;
-        W::SendMessage(combo, CB::GetDroppedControlRect, 0, reinterpret_cast<std::intptr_t>(&rect));
-        int height = static_cast<int>(W::SendMessage(combo, CB::GetItemHeight, 0, 0));
+        Platform::Paint::Rect rect = C::ComboBox::GetDroppedControlRect(combo);
+        int height = C::ComboBox::GetItemHeight(combo, 0);
         W::Input::AdvanceTime(1000);
         W::Input::Click(rect.left + 10, rect.top + 1 + index * height + height / 2);
         Pump();
@@ -45,11 +42,10 @@ protected:
 TEST_F(ComboBoxTests, TheWindowKeepsTheFieldAndTheRestIsTheList)
 {
     W::WindowHandle combo = MakeCombo();
-    int field = static_cast<int>(W::SendMessage(combo, CB::GetItemHeight, static_cast<std::uintptr_t>(-1), 0));
+    int field = C::ComboBox::GetItemHeight(combo, -1);
     EXPECT_EQ(W::GetWindowRect(combo).Height(), field + 6);
-    Platform::Paint::Rect list;
-    W::SendMessage(combo, CB::GetDroppedControlRect, 0, reinterpret_cast<std::intptr_t>(&list));
-    int item = static_cast<int>(W::SendMessage(combo, CB::GetItemHeight, 0, 0));
+    Platform::Paint::Rect list = C::ComboBox::GetDroppedControlRect(combo);
+    int item = C::ComboBox::GetItemHeight(combo, 0);
     // Four items fit in the room below the field, so all four are shown, right under the field.
     EXPECT_EQ(list.Height(), 4 * item + 2);
     EXPECT_EQ(list.top, W::GetWindowRect(combo).bottom);
@@ -62,8 +58,8 @@ TEST_F(ComboBoxTests, ChoosingAnItemClosesUpBeforeTheSelectionChanges)
     EXPECT_EQ(TakeCodes(), (std::vector<unsigned>{CBN::SetFocus, CBN::DropDown}));
     ClickItem(combo, 2);
     EXPECT_EQ(TakeCodes(), (std::vector<unsigned>{CBN::SelectionEndOk, CBN::CloseUp, CBN::SelectionChange}));
-    EXPECT_EQ(W::SendMessage(combo, CB::GetCurrentSelection, 0, 0), 2);
-    EXPECT_EQ(W::SendMessage(combo, CB::GetDroppedState, 0, 0), 0);
+    EXPECT_EQ(C::ComboBox::GetCurrentSelection(combo), 2);
+    EXPECT_FALSE(C::ComboBox::GetDroppedState(combo));
     EXPECT_EQ(W::GetCapture(), W::NoWindow);
 
     // The same item again: no selection change.
@@ -105,8 +101,8 @@ TEST_F(ComboBoxTests, WaysOfClosing)
             Pump();
         }
         EXPECT_EQ(TakeCodes(), c.codes);
-        EXPECT_EQ(W::SendMessage(combo, CB::GetCurrentSelection, 0, 0), c.selection);
-        EXPECT_EQ(W::SendMessage(combo, CB::GetDroppedState, 0, 0), 0);
+        EXPECT_EQ(C::ComboBox::GetCurrentSelection(combo), c.selection);
+        EXPECT_FALSE(C::ComboBox::GetDroppedState(combo));
         W::DestroyWindow(combo);
         Pump();
     }
@@ -124,21 +120,21 @@ TEST_F(ComboBoxTests, LosingTheFocusClosesTheList)
     ASSERT_GE(codes.size(), 3u);
     EXPECT_EQ(std::vector<unsigned>(codes.begin(), codes.begin() + 3),
               (std::vector<unsigned>{CBN::SelectionEndCancel, CBN::CloseUp, CBN::KillFocus}));
-    EXPECT_EQ(W::SendMessage(combo, CB::GetDroppedState, 0, 0), 0);
+    EXPECT_FALSE(C::ComboBox::GetDroppedState(combo));
 }
 
 TEST_F(ComboBoxTests, DroppedWidthWidensTheListButNeverNarrowsIt)
 {
     W::WindowHandle combo = MakeCombo();
-    EXPECT_EQ(W::SendMessage(combo, CB::GetDroppedWidth, 0, 0), 0);
+    EXPECT_EQ(C::ComboBox::GetDroppedWidth(combo), 0);
     W::WindowHandle list = Open(combo);
     EXPECT_EQ(W::GetWindowRect(list).Width(), 150);
     Key(W::Keys::Escape);
-    W::SendMessage(combo, CB::SetDroppedWidth, 260, 0);
+    C::ComboBox::SetDroppedWidth(combo, 260);
     list = Open(combo);
     EXPECT_EQ(W::GetWindowRect(list).Width(), 260);
     Key(W::Keys::Escape);
-    W::SendMessage(combo, CB::SetDroppedWidth, 40, 0);
+    C::ComboBox::SetDroppedWidth(combo, 40);
     list = Open(combo);
     EXPECT_EQ(W::GetWindowRect(list).Width(), 150);
 }
@@ -149,25 +145,25 @@ TEST_F(ComboBoxTests, SortedBoxesKeepEqualCaptionsInTheirOrder)
                                  C::ComboBoxStyles::DropDownList | C::ComboBoxStyles::Sort, 20, 20, 150, 200, 3);
     std::vector<std::intptr_t> indices;
     for (const char* text : {"b", "a", "b", "c"})
-        indices.push_back(W::SendMessage(combo, CB::AddString, 0, reinterpret_cast<std::intptr_t>(text)));
+        indices.push_back(C::ComboBox::AddString(combo, text));
     EXPECT_EQ(indices, (std::vector<std::intptr_t>{0, 0, 2, 3}));
     // The item data shows which b is which.
-    W::SendMessage(combo, CB::SetItemData, 1, 11);
-    W::SendMessage(combo, CB::SetItemData, 2, 22);
-    W::SendMessage(combo, CB::InsertString, 1, reinterpret_cast<std::intptr_t>("z"));
+    C::ComboBox::SetItemData(combo, 1, 11);
+    C::ComboBox::SetItemData(combo, 2, 22);
+    C::ComboBox::InsertString(combo, 1, std::string("z"));
     std::vector<std::string> texts;
-    for (int i = 0; i < W::SendMessage(combo, CB::GetCount, 0, 0); ++i)
+    for (int i = 0; i < C::ComboBox::GetCount(combo); ++i)
     {
         std::string text;
-        W::SendMessage(combo, CB::GetItemText, static_cast<std::uintptr_t>(i), reinterpret_cast<std::intptr_t>(&text));
+        C::ComboBox::GetItemText(combo, i, text);
         texts.push_back(text);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"a", "z", "b", "b", "c"}));
-    EXPECT_EQ(W::SendMessage(combo, CB::GetItemData, 2, 0), 11);
-    EXPECT_EQ(W::SendMessage(combo, CB::GetItemData, 3, 0), 22);
-    EXPECT_EQ(W::SendMessage(combo, CB::InsertString, 9, reinterpret_cast<std::intptr_t>("x")), C::ListError);
-    EXPECT_EQ(W::SendMessage(combo, CB::SetCurrentSelection, 7, 0), C::ListError);
-    EXPECT_EQ(W::SendMessage(combo, CB::GetCurrentSelection, 0, 0), -1);
+    EXPECT_EQ(C::ComboBox::GetItemData(combo, 2), 11);
+    EXPECT_EQ(C::ComboBox::GetItemData(combo, 3), 22);
+    EXPECT_EQ(C::ComboBox::InsertString(combo, 9, std::string("x")), C::ListError);
+    EXPECT_EQ(C::ComboBox::SetCurrentSelection(combo, 7), C::ListError);
+    EXPECT_EQ(C::ComboBox::GetCurrentSelection(combo), -1);
 }
 
 TEST_F(ComboBoxTests, OwnerDrawnFieldAndList)
@@ -181,8 +177,8 @@ TEST_F(ComboBoxTests, OwnerDrawnFieldAndList)
     EXPECT_EQ(Host().measured[1].controlType, C::OwnerDraw::ComboBox);
     EXPECT_EQ(W::GetWindowRect(combo).Height(), 18 + 6);
     for (std::intptr_t colour : {0xFF0000, 0x00FF00})
-        W::SendMessage(combo, CB::AddString, 0, colour);
-    W::SendMessage(combo, CB::SetCurrentSelection, 1, 0);
+        C::ComboBox::AddItem(combo, colour);
+    C::ComboBox::SetCurrentSelection(combo, 1);
     Host().drawn.clear();
     auto image = W::CaptureWindow(W::GetRoot(combo));
     ASSERT_TRUE(image);

@@ -36,17 +36,17 @@ TEST_F(CommonControlsPictureTests, ADialogWithTabsListMultiLineEditAndStatusBar)
         C::TabItem item;
         item.mask = C::TabItemMask::Text;
         item.text = caption;
-        W::SendMessage(tabs, C::TabControlMessages::InsertItem, 100, reinterpret_cast<std::intptr_t>(&item));
+        C::TabControl::InsertItem(tabs, 100, item);
     }
-    W::SendMessage(tabs, C::TabControlMessages::SetCurrentSelection, 1, 0);
+    C::TabControl::SetCurrentSelection(tabs, 1);
     Rect page = W::GetClientRect(tabs);
-    W::SendMessage(tabs, C::TabControlMessages::AdjustRect, 0, reinterpret_cast<std::intptr_t>(&page));
+    C::TabControl::AdjustRect(tabs, false, page);
     W::WindowHandle list = W::CreateWindow(C::ClientEdge, C::ClassNames::ListView, "",
                                            W::Styles::Child | W::Styles::Visible | C::ListViewStyles::Report |
                                                C::ListViewStyles::ShowSelectionAlways,
                                            page.left, page.top, page.Width(), page.Height(), tabs, 21, nullptr);
     ASSERT_NE(list, W::NoWindow);
-    W::SendMessage(list, C::ListViewMessages::SetExtendedStyle, 0, C::ListViewExtendedStyles::FullRowSelect);
+    C::ListView::SetExtendedStyle(list, 0, C::ListViewExtendedStyles::FullRowSelect);
     int widths[] = {120, 90, 90};
     const char* captions[] = {"Universe", "Protocol", "Patch"};
     for (int i = 0; i < 3; ++i)
@@ -55,8 +55,7 @@ TEST_F(CommonControlsPictureTests, ADialogWithTabsListMultiLineEditAndStatusBar)
         column.mask = C::ListViewColumnMask::Text | C::ListViewColumnMask::Width;
         column.text = captions[i];
         column.width = widths[i];
-        W::SendMessage(list, C::ListViewMessages::InsertColumn, static_cast<std::uintptr_t>(i),
-                       reinterpret_cast<std::intptr_t>(&column));
+        C::ListView::InsertColumn(list, i, column);
     }
     for (int i = 0; i < 12; ++i)
     {
@@ -64,38 +63,36 @@ TEST_F(CommonControlsPictureTests, ADialogWithTabsListMultiLineEditAndStatusBar)
         item.mask = C::ListViewItemMask::Text;
         item.item = i;
         item.text = "Universe " + std::to_string(i + 1);
-        W::SendMessage(list, C::ListViewMessages::InsertItem, 0, reinterpret_cast<std::intptr_t>(&item));
+        C::ListView::InsertItem(list, item);
         item.subItem = 1;
         item.text = i % 2 ? "sACN" : "Art-Net";
-        W::SendMessage(list, C::ListViewMessages::SetItem, 0, reinterpret_cast<std::intptr_t>(&item));
+        C::ListView::SetItem(list, item);
         item.subItem = 2;
         item.text = std::to_string(i * 512 + 1);
-        W::SendMessage(list, C::ListViewMessages::SetItem, 0, reinterpret_cast<std::intptr_t>(&item));
+        C::ListView::SetItem(list, item);
     }
     C::HeaderItem arrow;
     arrow.mask = C::HeaderItemMask::Format;
     arrow.format = C::HeaderFormat::String | C::HeaderFormat::SortUp;
-    W::WindowHandle header = static_cast<W::WindowHandle>(W::SendMessage(list, C::ListViewMessages::GetHeader, 0, 0));
-    W::SendMessage(header, C::HeaderMessages::SetItem, 0, reinterpret_cast<std::intptr_t>(&arrow));
-    C::ListViewItem state;
-    state.state = state.stateMask = C::ListViewItemState::Selected;
-    W::SendMessage(list, C::ListViewMessages::SetItemState, 2, reinterpret_cast<std::intptr_t>(&state));
-    W::SendMessage(list, C::ListViewMessages::SetItemState, 3, reinterpret_cast<std::intptr_t>(&state));
+    W::WindowHandle header = C::ListView::GetHeader(list);
+    C::Header::SetItem(header, 0, arrow);
+    for (int row : {2, 3})
+        C::ListView::SetItemState(list, row, C::ListViewItemState::Selected, C::ListViewItemState::Selected);
 
     W::WindowHandle notes =
         Make(C::ClassNames::Edit, "", W::Styles::VerticalScroll | C::EditStyles::Multiline | C::EditStyles::WantReturn,
              380, 10, 240, 300, 22, C::ClientEdge);
     const char* text = "Notes for the show:\r\nfront truss at 6 m, back truss at 7.5 m, moving heads on both, "
                        "hazer upstage left\r\n\r\nCheck the universes before the doors open.";
-    W::SendMessage(notes, C::EditMessages::SetText, 0, reinterpret_cast<std::intptr_t>(text));
-    W::SendMessage(notes, C::EditMessages::SetSelection, 6, 30);
+    C::Edit::SetText(notes, text);
+    C::Edit::SetSelection(notes, 6, 30);
     W::SetFocus(notes);
 
     W::WindowHandle status = Make(C::ClassNames::StatusBar, "Ready", C::StatusBarStyles::SizeGrip, 0, 0, 0, 0, 23);
     int parts[] = {200, 400, -1};
-    W::SendMessage(status, C::StatusBarMessages::SetParts, 3, reinterpret_cast<std::intptr_t>(parts));
-    W::SendMessage(status, C::StatusBarMessages::SetText, 1, reinterpret_cast<std::intptr_t>("12 universes"));
-    W::SendMessage(status, C::StatusBarMessages::SetText, 2, reinterpret_cast<std::intptr_t>("Live"));
+    C::StatusBar::SetParts(status, 3, parts);
+    C::StatusBar::SetText(status, 1, "12 universes");
+    C::StatusBar::SetText(status, 2, "Live");
     W::SendMessage(status, W::Messages::Size, 0, 0);
     Pump();
 
@@ -111,10 +108,9 @@ TEST_F(CommonControlsPictureTests, ADialogWithTabsListMultiLineEditAndStatusBar)
     const std::uint32_t window = GetSystemColor(SystemColor::Window);
     // The list without the focus shows its selected rows in button face across the whole row, others white.
     Rect row;
-    row.left = C::ListViewRect::Bounds;
-    W::SendMessage(list, C::ListViewMessages::GetItemRect, 2, reinterpret_cast<std::intptr_t>(&row));
+    C::ListView::GetItemRect(list, 2, C::ListViewRect::Bounds, row);
     EXPECT_EQ(At(*image, list, 250, row.top + 1), face);
-    W::SendMessage(list, C::ListViewMessages::GetItemRect, 5, reinterpret_cast<std::intptr_t>(&row));
+    C::ListView::GetItemRect(list, 5, C::ListViewRect::Bounds, row);
     EXPECT_EQ(At(*image, list, 250, row.top + 1), window);
     // The edit box with the focus highlights its selection on the first line.
     int lineHeight = C::GetControlFont(notes)->LineHeight();

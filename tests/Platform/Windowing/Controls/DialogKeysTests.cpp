@@ -64,9 +64,7 @@ TEST_F(DialogKeysTests, TabWalksTheTreeInOrderAndShiftTabWalksBack)
     Press(W::Keys::Tab);
     EXPECT_EQ(W::GetFocus(), inner); // the panel's child comes before later siblings of the panel
     // The box reached by Tab has its text selected.
-    int from = -1, to = -1;
-    W::SendMessage(inner, C::EditMessages::GetSelection, reinterpret_cast<std::uintptr_t>(&from),
-                   reinterpret_cast<std::intptr_t>(&to));
+    auto [from, to] = C::Edit::GetSelection(inner);
     EXPECT_EQ(from, 0);
     EXPECT_EQ(to, 5);
     Press(W::Keys::Tab);

@@ -32,13 +32,13 @@ TEST_F(DialogPictureTests, EveryControlDrawsWhereItIs)
     W::WindowHandle list = Make(C::ClassNames::ListBox, "", C::ListBoxStyles::OwnerDrawFixed, 10, 70, 120, 90, 13,
                                 C::ClientEdge);
     for (std::intptr_t colour : {0xE04040, 0x40A040, 0x4060E0})
-        W::SendMessage(list, C::ListBoxMessages::AddString, 0, colour);
-    W::SendMessage(list, C::ListBoxMessages::SetCurrentSelection, 1, 0);
+        C::ListBox::AddItem(list, colour);
+    C::ListBox::SetCurrentSelection(list, 1);
     W::WindowHandle combo =
         Make(C::ClassNames::ComboBox, "", C::ComboBoxStyles::DropDownList, 150, 70, 130, 150, 14);
     for (const char* text : {"Small", "Medium", "Large"})
-        W::SendMessage(combo, C::ComboBoxMessages::AddString, 0, reinterpret_cast<std::intptr_t>(text));
-    W::SendMessage(combo, C::ComboBoxMessages::SetCurrentSelection, 1, 0);
+        C::ComboBox::AddString(combo, text);
+    C::ComboBox::SetCurrentSelection(combo, 1);
     W::WindowHandle bar = Make(C::ClassNames::ScrollBar, "", C::ScrollBarStyles::Vertical, 380, 10, 17, 150, 15);
     C::ScrollInfo info;
     info.maximum = 99;
@@ -51,13 +51,13 @@ TEST_F(DialogPictureTests, EveryControlDrawsWhereItIs)
         canvas.FillRect(Platform::Paint::Rect{0, 0, 16, 16}, 0xFFA000);
     }
     W::WindowHandle imageButton = Make(C::ClassNames::Button, "Open", C::ButtonStyles::Top, 150, 110, 80, 50, 16);
-    W::SendMessage(imageButton, C::ButtonMessages::SetImage, 0, reinterpret_cast<std::intptr_t>(&picture));
+    C::Button::SetImage(imageButton, &picture);
     W::WindowHandle ok = Make(C::ClassNames::Button, "OK", C::ButtonStyles::DefaultPushButton, 240, 230, 75, 24, 1);
     Make(C::ClassNames::Button, "Cancel", 0, 320, 230, 75, 24, 2);
 
     W::SetFocus(edit);
     Type(u"Stage left");
-    W::SendMessage(edit, C::EditMessages::SetSelection, 6, 10);
+    C::Edit::SetSelection(edit, 6, 10);
     auto image = W::CaptureWindow(host);
     ASSERT_TRUE(image);
     std::string path = ::testing::TempDir() + "controls-dialog.png";

@@ -2,7 +2,6 @@
 
 using namespace ControlTests;
 namespace EN = C::EditNotifications;
-namespace EM = C::EditMessages;
 
 namespace
 {
@@ -20,10 +19,8 @@ protected:
     }
     static std::pair<int, int> Selection(W::WindowHandle edit)
     {
-        int from = -5, to = -5;
-        W::SendMessage(edit, EM::GetSelection, reinterpret_cast<std::uintptr_t>(&from),
-                       reinterpret_cast<std::intptr_t>(&to));
-        return {from, to};
+        C::Edit::Selection selection = C::Edit::GetSelection(edit);
+        return {selection.start, selection.end};
     }
 };
 } // namespace
@@ -98,9 +95,9 @@ TEST_F(EditTests, SelectAllByMessageAndByControlA)
 {
     W::WindowHandle edit = MakeEdit();
     Type(u"12345");
-    W::SendMessage(edit, EM::SetSelection, 0, -1);
+    C::Edit::SetSelection(edit, 0, -1);
     EXPECT_EQ(Selection(edit), std::make_pair(0, 5));
-    W::SendMessage(edit, EM::SetSelection, static_cast<std::uintptr_t>(-1), 0);
+    C::Edit::SetSelection(edit, -1, 0);
     EXPECT_EQ(Selection(edit), std::make_pair(5, 5));
     W::Input::KeyDown(W::Keys::Control);
     Key('A');
@@ -116,7 +113,7 @@ TEST_F(EditTests, ReadOnlyBoxesTakeNoTyping)
     W::WindowHandle edit = MakeEdit();
     Type(u"abc");
     TakeCodes();
-    W::SendMessage(edit, EM::SetReadOnly, 1, 0);
+    C::Edit::SetReadOnly(edit, true);
     Type(u"xyz\b");
     Key(W::Keys::Delete);
     EXPECT_EQ(W::GetWindowText(edit), "abc");
@@ -126,7 +123,7 @@ TEST_F(EditTests, ReadOnlyBoxesTakeNoTyping)
     Key(C::Keys::Home);
     W::Input::KeyUp(W::Keys::Shift);
     EXPECT_EQ(Selection(edit), std::make_pair(0, 3));
-    W::SendMessage(edit, EM::SetReadOnly, 0, 0);
+    C::Edit::SetReadOnly(edit, false);
     Type(u"z");
     EXPECT_EQ(W::GetWindowText(edit), "z");
 }
@@ -142,7 +139,7 @@ TEST_F(EditTests, NumberStyleTypesDigitsOnly)
 TEST_F(EditTests, TheLimitCutsTypingAndTellsSo)
 {
     W::WindowHandle edit = MakeEdit();
-    W::SendMessage(edit, EM::SetLimitText, 3, 0);
+    C::Edit::SetLimitText(edit, 3);
     Type(u"abcd");
     EXPECT_EQ(W::GetWindowText(edit), "abc");
     EXPECT_EQ(TakeCodes(), (std::vector<unsigned>{EN::Change, EN::Change, EN::Change, EN::MaxText}));

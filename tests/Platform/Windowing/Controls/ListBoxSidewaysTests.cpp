@@ -71,7 +71,7 @@ TEST_F(ListBoxSidewaysTests, AWideExtentGivesAHorizontalBarThatScrollsTheItems)
     W::WindowHandle list = Make(C::ClassNames::ListBox, "",
                                 C::ListBoxStyles::OwnerDrawFixed | W::Styles::HorizontalScroll, 10, 10, 150, 120, 7);
     for (std::intptr_t colour : {0xE04040, 0x40A040})
-        W::SendMessage(list, C::ListBoxMessages::AddString, 0, colour);
+        C::ListBox::AddItem(list, colour);
     // Every scroll passes through the list box's procedure as a message to itself.
     ScrollSpy spy;
     W::WindowProcedure native = W::SetWindowProcedure(list, [&](const W::Message& message) {
@@ -94,9 +94,9 @@ TEST_F(ListBoxSidewaysTests, AWideExtentGivesAHorizontalBarThatScrollsTheItems)
     } restore{list, native};
     EXPECT_EQ(W::GetClientRect(list).Width(), 150) << "the bars are drawn inside, the frame keeps no room for them";
     EXPECT_EQ(W::GetClientRect(list).Height(), 120);
-    EXPECT_EQ(W::SendMessage(list, C::ListBoxMessages::GetHorizontalExtent, 0, 0), 0);
-    W::SendMessage(list, C::ListBoxMessages::SetHorizontalExtent, 400, 0);
-    EXPECT_EQ(W::SendMessage(list, C::ListBoxMessages::GetHorizontalExtent, 0, 0), 400);
+    EXPECT_EQ(C::ListBox::GetHorizontalExtent(list), 0);
+    C::ListBox::SetHorizontalExtent(list, 400);
+    EXPECT_EQ(C::ListBox::GetHorizontalExtent(list), 400);
     Pump();
     Host().drawn.clear();
     W::InvalidateRect(list, nullptr, true);
@@ -125,11 +125,11 @@ TEST_F(ListBoxSidewaysTests, AWideExtentGivesAHorizontalBarThatScrollsTheItems)
 
     // The wheel scrolls vertically by messages too; a narrower extent brings the items back.
     for (int i = 0; i < 10; ++i)
-        W::SendMessage(list, C::ListBoxMessages::AddString, 0, 0x808080);
+        C::ListBox::AddItem(list, 0x808080);
     W::SendMessage(list, W::Messages::MouseWheel, static_cast<std::uintptr_t>(-120) << 16, 0);
     EXPECT_EQ(spy.vertical, (std::vector<unsigned>(3, C::ScrollCodes::LineDown)));
-    EXPECT_EQ(W::SendMessage(list, C::ListBoxMessages::GetTopIndex, 0, 0), 3);
-    W::SendMessage(list, C::ListBoxMessages::SetHorizontalExtent, 100, 0);
+    EXPECT_EQ(C::ListBox::GetTopIndex(list), 3);
+    C::ListBox::SetHorizontalExtent(list, 100);
     EXPECT_EQ(C::GetScrollPosition(list, C::ScrollBarKind::Horizontal), 0);
 }
 
@@ -142,7 +142,7 @@ TEST_F(ListBoxSidewaysTests, TypedCharactersAreOfferedToTheParentFirst)
                                            0, 0, 200, 150, answering, 3, nullptr);
     ASSERT_NE(list, W::NoWindow);
     for (int i = 0; i < 4; ++i)
-        W::SendMessage(list, C::ListBoxMessages::AddString, 0, 0x404040);
+        C::ListBox::AddItem(list, 0x404040);
     W::SetFocus(list);
     struct Case
     {
@@ -155,7 +155,7 @@ TEST_F(ListBoxSidewaysTests, TypedCharactersAreOfferedToTheParentFirst)
     {
         Asked().charToItem = c.answer;
         Type(u"\r");
-        EXPECT_EQ(W::SendMessage(list, C::ListBoxMessages::GetCurrentSelection, 0, 0), c.selection) << c.answer;
+        EXPECT_EQ(C::ListBox::GetCurrentSelection(list), c.selection) << c.answer;
     }
     EXPECT_EQ(Asked().characters, std::vector<unsigned>(5, u'\r'));
     // Without the style nothing is asked; a parent that does not answer leaves the list box alone.
@@ -165,10 +165,10 @@ TEST_F(ListBoxSidewaysTests, TypedCharactersAreOfferedToTheParentFirst)
              100, 100, 5);
     for (W::WindowHandle box : {plain, unasked})
     {
-        W::SendMessage(box, C::ListBoxMessages::AddString, 0, 0x404040);
+        C::ListBox::AddItem(box, 0x404040);
         W::SetFocus(box);
         Type(u"a");
-        EXPECT_EQ(W::SendMessage(box, C::ListBoxMessages::GetCurrentSelection, 0, 0), -1);
+        EXPECT_EQ(C::ListBox::GetCurrentSelection(box), -1);
     }
     EXPECT_EQ(Asked().characters.size(), 5u);
 }

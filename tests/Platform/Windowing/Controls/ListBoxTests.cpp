@@ -1,7 +1,6 @@
 #include "ControlFixture.h"
 
 using namespace ControlTests;
-namespace LB = C::ListBoxMessages;
 namespace LBN = C::ListBoxNotifications;
 
 namespace
@@ -16,7 +15,7 @@ protected:
         W::WindowHandle list = Make(C::ClassNames::ListBox, "",
                                     C::ListBoxStyles::Notify | C::ListBoxStyles::OwnerDrawFixed, 10, 10, 120, 100, 4);
         for (int i = 0; i < count; ++i)
-            W::SendMessage(list, LB::AddString, 0, static_cast<std::intptr_t>(0x100000 * (i + 1) + 0x40));
+            C::ListBox::AddItem(list, 0x100000 * (i + 1) + 0x40);
         TakeCodes();
         return list;
     }
@@ -29,8 +28,8 @@ TEST_F(ListBoxTests, OwnerDrawnItemsAreMeasuredAndDrawnByTheParent)
     ASSERT_EQ(Host().measured.size(), 1u);
     EXPECT_EQ(Host().measured[0].controlType, C::OwnerDraw::ListBox);
     EXPECT_EQ(Host().measured[0].controlId, 4u);
-    EXPECT_EQ(W::SendMessage(list, LB::GetItemHeight, 0, 0), 20);
-    W::SendMessage(list, LB::SetCurrentSelection, 1, 0);
+    EXPECT_EQ(C::ListBox::GetItemHeight(list), 20);
+    C::ListBox::SetCurrentSelection(list, 1);
     EXPECT_TRUE(TakeCodes().empty()); // set by the program: no notice
     Host().drawn.clear();
     auto image = W::CaptureWindow(host);
@@ -60,7 +59,7 @@ TEST_F(ListBoxTests, ClicksAndKeysSelectAndTellTheParent)
 {
     W::WindowHandle list = MakeColours(4);
     Click(list, 30, 25);
-    EXPECT_EQ(W::SendMessage(list, LB::GetCurrentSelection, 0, 0), 1);
+    EXPECT_EQ(C::ListBox::GetCurrentSelection(list), 1);
     EXPECT_EQ(TakeCodes(), (std::vector<unsigned>{LBN::SetFocus, LBN::SelectionChange}));
     // A double click on the selected item.
     int x = 30, y = 25;
@@ -71,45 +70,45 @@ TEST_F(ListBoxTests, ClicksAndKeysSelectAndTellTheParent)
     Key(W::Keys::Down);
     Key(C::Keys::End);
     Key(C::Keys::End);
-    EXPECT_EQ(W::SendMessage(list, LB::GetCurrentSelection, 0, 0), 3);
+    EXPECT_EQ(C::ListBox::GetCurrentSelection(list), 3);
     EXPECT_EQ(TakeCodes(), (std::vector<unsigned>{LBN::SelectionChange, LBN::SelectionChange}));
     Key(C::Keys::Home);
-    EXPECT_EQ(W::SendMessage(list, LB::GetCurrentSelection, 0, 0), 0);
+    EXPECT_EQ(C::ListBox::GetCurrentSelection(list), 0);
 }
 
 TEST_F(ListBoxTests, LongListsScrollToKeepTheSelectionInView)
 {
     W::WindowHandle list = MakeColours(12);
-    EXPECT_EQ(W::SendMessage(list, LB::GetTopIndex, 0, 0), 0);
+    EXPECT_EQ(C::ListBox::GetTopIndex(list), 0);
     W::SetFocus(list);
     Key(C::Keys::End);
     // Five items of 20 fit in 100 pixels.
-    EXPECT_EQ(W::SendMessage(list, LB::GetTopIndex, 0, 0), 7);
-    EXPECT_EQ(W::SendMessage(list, LB::ItemFromPoint, 0, W::MakePoint(5, 95)), 11);
+    EXPECT_EQ(C::ListBox::GetTopIndex(list), 7);
+    EXPECT_EQ(C::ListBox::ItemFromPoint(list, 5, 95), 11);
     // The scroll bar's down arrow moves no further; the track above the thumb pages up.
     Click(list, 112, 95);
-    EXPECT_EQ(W::SendMessage(list, LB::GetTopIndex, 0, 0), 7);
+    EXPECT_EQ(C::ListBox::GetTopIndex(list), 7);
     Click(list, 112, 25);
-    EXPECT_EQ(W::SendMessage(list, LB::GetTopIndex, 0, 0), 2);
-    W::SendMessage(list, LB::SetTopIndex, 99, 0);
-    EXPECT_EQ(W::SendMessage(list, LB::GetTopIndex, 0, 0), 2);
-    W::SendMessage(list, LB::SetTopIndex, 10, 0);
-    EXPECT_EQ(W::SendMessage(list, LB::GetTopIndex, 0, 0), 7);
+    EXPECT_EQ(C::ListBox::GetTopIndex(list), 2);
+    C::ListBox::SetTopIndex(list, 99);
+    EXPECT_EQ(C::ListBox::GetTopIndex(list), 2);
+    C::ListBox::SetTopIndex(list, 10);
+    EXPECT_EQ(C::ListBox::GetTopIndex(list), 7);
 }
 
 TEST_F(ListBoxTests, RemovingItemsKeepsTheSelectionOnItsItem)
 {
     W::WindowHandle list = Make(C::ClassNames::ListBox, "", 0, 10, 10, 120, 100, 4);
     for (const char* text : {"one", "two", "three"})
-        W::SendMessage(list, LB::AddString, 0, reinterpret_cast<std::intptr_t>(text));
-    W::SendMessage(list, LB::SetCurrentSelection, 2, 0);
-    EXPECT_EQ(W::SendMessage(list, LB::DeleteString, 0, 0), 2);
-    EXPECT_EQ(W::SendMessage(list, LB::GetCurrentSelection, 0, 0), 1);
+        C::ListBox::AddString(list, text);
+    C::ListBox::SetCurrentSelection(list, 2);
+    EXPECT_EQ(C::ListBox::DeleteString(list, 0), 2);
+    EXPECT_EQ(C::ListBox::GetCurrentSelection(list), 1);
     std::string text;
-    W::SendMessage(list, LB::GetText, 1, reinterpret_cast<std::intptr_t>(&text));
+    C::ListBox::GetText(list, 1, text);
     EXPECT_EQ(text, "three");
-    EXPECT_EQ(W::SendMessage(list, LB::DeleteString, 1, 0), 1);
-    EXPECT_EQ(W::SendMessage(list, LB::GetCurrentSelection, 0, 0), -1);
-    EXPECT_EQ(W::SendMessage(list, LB::DeleteString, 5, 0), C::ListError);
-    EXPECT_EQ(W::SendMessage(list, LB::GetText, 5, reinterpret_cast<std::intptr_t>(&text)), C::ListError);
+    EXPECT_EQ(C::ListBox::DeleteString(list, 1), 1);
+    EXPECT_EQ(C::ListBox::GetCurrentSelection(list), -1);
+    EXPECT_EQ(C::ListBox::DeleteString(list, 5), C::ListError);
+    EXPECT_EQ(C::ListBox::GetText(list, 5, text), C::ListError);
 }

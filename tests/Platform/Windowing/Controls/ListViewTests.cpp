@@ -44,18 +44,16 @@ protected:
         column.mask = C::ListViewColumnMask::Text | C::ListViewColumnMask::Width;
         column.text = text;
         column.width = width;
-        ASSERT_EQ(W::SendMessage(list, LVM::InsertColumn, static_cast<std::uintptr_t>(at),
-                                 reinterpret_cast<std::intptr_t>(&column)),
-                  at);
+        ASSERT_EQ(C::ListView::InsertColumn(list, at, column), at);
     }
     static int AddRow(W::WindowHandle list, const std::vector<std::string>& texts, std::intptr_t data)
     {
         C::ListViewItem item;
         item.mask = C::ListViewItemMask::Text | C::ListViewItemMask::Data;
-        item.item = static_cast<int>(W::SendMessage(list, LVM::GetItemCount, 0, 0));
+        item.item = C::ListView::GetItemCount(list);
         item.text = texts[0];
         item.data = data;
-        int at = static_cast<int>(W::SendMessage(list, LVM::InsertItem, 0, reinterpret_cast<std::intptr_t>(&item)));
+        int at = C::ListView::InsertItem(list, item);
         for (std::size_t i = 1; i < texts.size(); ++i)
         {
             C::ListViewItem sub;
@@ -63,17 +61,14 @@ protected:
             sub.item = at;
             sub.subItem = static_cast<int>(i);
             sub.text = texts[i];
-            W::SendMessage(list, LVM::SetItem, 0, reinterpret_cast<std::intptr_t>(&sub));
+            C::ListView::SetItem(list, sub);
         }
         return at;
     }
     static Platform::Paint::Rect RowRect(W::WindowHandle list, int row)
     {
         Platform::Paint::Rect rect;
-        rect.left = C::ListViewRect::Bounds;
-        EXPECT_EQ(W::SendMessage(list, LVM::GetItemRect, static_cast<std::uintptr_t>(row),
-                                 reinterpret_cast<std::intptr_t>(&rect)),
-                  1);
+        EXPECT_TRUE(C::ListView::GetItemRect(list, row, C::ListViewRect::Bounds, rect));
         return rect;
     }
     void ClickRow(W::WindowHandle list, int row, int modifier = 0)
@@ -86,18 +81,12 @@ protected:
             W::Input::KeyUp(modifier);
         Pump();
     }
-    static unsigned State(W::WindowHandle list, int row)
-    {
-        return static_cast<unsigned>(
-            W::SendMessage(list, LVM::GetItemState, static_cast<std::uintptr_t>(row), Sel | Foc));
-    }
+    static unsigned State(W::WindowHandle list, int row) { return C::ListView::GetItemState(list, row, Sel | Foc); }
     static std::vector<int> Selected(W::WindowHandle list)
     {
         std::vector<int> rows;
-        for (int i = static_cast<int>(
-                 W::SendMessage(list, LVM::GetNextItem, static_cast<std::uintptr_t>(-1), C::ListViewNext::Selected));
-             i >= 0; i = static_cast<int>(W::SendMessage(list, LVM::GetNextItem, static_cast<std::uintptr_t>(i),
-                                                         C::ListViewNext::Selected)))
+        for (int i = C::ListView::GetNextItem(list, -1, C::ListViewNext::Selected); i >= 0;
+             i = C::ListView::GetNextItem(list, i, C::ListViewNext::Selected))
             rows.push_back(i);
         return rows;
     }
@@ -110,14 +99,8 @@ protected:
                 changes.emplace_back(r.item, r.oldState, r.newState);
         return changes;
     }
-    static W::WindowHandle HeaderOf(W::WindowHandle list)
-    {
-        return static_cast<W::WindowHandle>(W::SendMessage(list, LVM::GetHeader, 0, 0));
-    }
-    static int Width(W::WindowHandle list, int column)
-    {
-        return static_cast<int>(W::SendMessage(list, LVM::GetColumnWidth, static_cast<std::uintptr_t>(column), 0));
-    }
+    static W::WindowHandle HeaderOf(W::WindowHandle list) { return C::ListView::GetHeader(list); }
+    static int Width(W::WindowHandle list, int column) { return C::ListView::GetColumnWidth(list, column); }
     std::shared_ptr<NoticeLog> log;
 };
 } // namespace
@@ -128,7 +111,7 @@ TEST_F(ListViewTests, ColumnsLiveInTheHeaderAndCellsKeepTheirTexts)
     W::WindowHandle header = HeaderOf(list);
     ASSERT_NE(header, W::NoWindow);
     EXPECT_EQ(W::GetParent(header), list);
-    EXPECT_EQ(W::SendMessage(header, HDM::GetItemCount, 0, 0), 3);
+    EXPECT_EQ(C::Header::GetItemCount(header), 3);
     EXPECT_EQ(Width(list, 1), 80);
     // A column inserted in the middle starts empty and the texts to its right move along.
     AddColumn(list, 1, "Mode", 40);
@@ -136,35 +119,33 @@ TEST_F(ListViewTests, ColumnsLiveInTheHeaderAndCellsKeepTheirTexts)
     item.mask = C::ListViewItemMask::Text;
     item.item = 2;
     item.subItem = 2;
-    ASSERT_EQ(W::SendMessage(list, LVM::GetItem, 0, reinterpret_cast<std::intptr_t>(&item)), 1);
+    ASSERT_TRUE(C::ListView::GetItem(list, item));
     EXPECT_EQ(item.text, "20");
     item.subItem = 1;
-    W::SendMessage(list, LVM::GetItem, 0, reinterpret_cast<std::intptr_t>(&item));
+    C::ListView::GetItem(list, item);
     EXPECT_EQ(item.text, "");
-    ASSERT_EQ(W::SendMessage(list, LVM::DeleteColumn, 1, 0), 1);
+    ASSERT_TRUE(C::ListView::DeleteColumn(list, 1));
     item.subItem = 1;
-    W::SendMessage(list, LVM::GetItem, 0, reinterpret_cast<std::intptr_t>(&item));
+    C::ListView::GetItem(list, item);
     EXPECT_EQ(item.text, "20");
     // Rows lie below the header; a sub-item's rectangle is its column's.
     Platform::Paint::Rect cell;
-    cell.top = 1;
-    cell.left = C::ListViewRect::Label;
-    ASSERT_EQ(W::SendMessage(list, LVM::GetSubItemRect, 0, reinterpret_cast<std::intptr_t>(&cell)), 1);
+    ASSERT_TRUE(C::ListView::GetSubItemRect(list, 0, 1, C::ListViewRect::Label, cell));
     EXPECT_EQ(cell.left, 100);
     EXPECT_EQ(cell.right, 180);
     EXPECT_EQ(cell.top, W::GetClientRect(header).bottom);
     C::ListViewHitTest hit;
     hit.x = 150;
     hit.y = cell.top + 1;
-    EXPECT_EQ(W::SendMessage(list, LVM::SubItemHitTest, 0, reinterpret_cast<std::intptr_t>(&hit)), 0);
+    EXPECT_EQ(C::ListView::SubItemHitTest(list, hit), 0);
     EXPECT_EQ(hit.subItem, 1);
     hit.x = 250; // right of the last column
-    EXPECT_EQ(W::SendMessage(list, LVM::SubItemHitTest, 0, reinterpret_cast<std::intptr_t>(&hit)), -1);
+    EXPECT_EQ(C::ListView::SubItemHitTest(list, hit), -1);
     // Bad indices are refused.
     item.item = 99;
-    EXPECT_EQ(W::SendMessage(list, LVM::GetItem, 0, reinterpret_cast<std::intptr_t>(&item)), 0);
-    EXPECT_EQ(W::SendMessage(list, LVM::DeleteItem, 99, 0), 0);
-    EXPECT_EQ(W::SendMessage(list, LVM::GetItemCount, 0, 0), 6);
+    EXPECT_FALSE(C::ListView::GetItem(list, item));
+    EXPECT_FALSE(C::ListView::DeleteItem(list, 99));
+    EXPECT_EQ(C::ListView::GetItemCount(list), 6);
 }
 
 TEST_F(ListViewTests, ClicksWithCtrlAndShiftSelectAndEachChangeIsNoticed)
@@ -181,7 +162,7 @@ TEST_F(ListViewTests, ClicksWithCtrlAndShiftSelectAndEachChangeIsNoticed)
     EXPECT_EQ(TakeChanges(), (std::vector<std::tuple<int, unsigned, unsigned>>{
                                  {1, Sel, 0u}, {3, Sel | Foc, Sel}, {4, 0u, Sel}, {5, 0u, Sel | Foc}}));
     EXPECT_EQ(Selected(list), (std::vector<int>{3, 4, 5}));
-    EXPECT_EQ(W::SendMessage(list, LVM::GetSelectedCount, 0, 0), 3);
+    EXPECT_EQ(C::ListView::GetSelectedCount(list), 3);
     // Ctrl-click on a selected row takes it out.
     ClickRow(list, 4, W::Keys::Control);
     EXPECT_EQ(Selected(list), (std::vector<int>{3, 5}));
@@ -208,9 +189,7 @@ TEST_F(ListViewTests, SingleSelectionKeepsOneRow)
     Key('A');
     W::Input::KeyUp(W::Keys::Control);
     EXPECT_EQ(Selected(list), (std::vector<int>{5}));
-    C::ListViewItem state;
-    state.state = state.stateMask = Sel;
-    W::SendMessage(list, LVM::SetItemState, 2, reinterpret_cast<std::intptr_t>(&state));
+    C::ListView::SetItemState(list, 2, Sel, Sel);
     EXPECT_EQ(Selected(list), (std::vector<int>{2}));
 }
 
@@ -232,9 +211,9 @@ TEST_F(ListViewTests, KeysMoveTheFocusAndExtendTheSelection)
     Key(W::Keys::Space);
     W::Input::KeyUp(W::Keys::Control);
     EXPECT_EQ(Selected(list), (std::vector<int>{1, 2, 3, 5}));
-    EXPECT_EQ(W::SendMessage(list, LVM::GetNextItem, static_cast<std::uintptr_t>(-1), C::ListViewNext::Focused), 5);
+    EXPECT_EQ(C::ListView::GetNextItem(list, -1, C::ListViewNext::Focused), 5);
     // Page Down goes to the last row of the page, then a page further; End to the last row, scrolled into view.
-    int page = static_cast<int>(W::SendMessage(list, LVM::GetCountPerPage, 0, 0));
+    int page = C::ListView::GetCountPerPage(list);
     ASSERT_GT(page, 3);
     ASSERT_LT(page, 30);
     Key(C::Keys::PageDown);
@@ -243,13 +222,13 @@ TEST_F(ListViewTests, KeysMoveTheFocusAndExtendTheSelection)
     EXPECT_EQ(Selected(list), (std::vector<int>{2 * page - 2}));
     Key(C::Keys::End);
     EXPECT_EQ(Selected(list), (std::vector<int>{29}));
-    EXPECT_EQ(W::SendMessage(list, LVM::GetTopIndex, 0, 0), 30 - page);
+    EXPECT_EQ(C::ListView::GetTopIndex(list), 30 - page);
     Key(C::Keys::Home);
-    EXPECT_EQ(W::SendMessage(list, LVM::GetTopIndex, 0, 0), 0);
+    EXPECT_EQ(C::ListView::GetTopIndex(list), 0);
     W::Input::KeyDown(W::Keys::Control);
     Key('A');
     W::Input::KeyUp(W::Keys::Control);
-    EXPECT_EQ(W::SendMessage(list, LVM::GetSelectedCount, 0, 0), 30);
+    EXPECT_EQ(C::ListView::GetSelectedCount(list), 30);
     // Every key is offered to the parent first.
     int keys = 0;
     for (const Recorded& r : log->Take())
@@ -384,8 +363,7 @@ TEST_F(ListViewTests, DoubleClickOnADividerFitsTheWidestCellUnlessTheParentTakes
             std::max(widest, Platform::Paint::MeasureText(font, std::string(static_cast<std::size_t>(i), 'w')).width);
     auto divider = [&](int column) {
         Platform::Paint::Rect rect;
-        W::SendMessage(header, HDM::GetItemRect, static_cast<std::uintptr_t>(column),
-                       reinterpret_cast<std::intptr_t>(&rect));
+        C::Header::GetItemRect(header, column, rect);
         int x = rect.right - 1, y = 5;
         W::ClientToScreen(header, x, y);
         W::Input::AdvanceTime(1000);
@@ -406,7 +384,7 @@ TEST_F(ListViewTests, DoubleClickOnADividerFitsTheWidestCellUnlessTheParentTakes
         doubles += r.code == HDN::DividerDoubleClick && r.item == 2 ? 1 : 0;
     EXPECT_EQ(doubles, 1);
     // The caption counts with the header-fitting width.
-    W::SendMessage(list, LVM::SetColumnWidth, 2, C::AutoSizeColumnUseHeader);
+    C::ListView::SetColumnWidth(list, 2, C::AutoSizeColumnUseHeader);
     EXPECT_EQ(Width(list, 2),
               std::max(widest, Platform::Paint::MeasureText(C::GetControlFont(header), "Notes").width) + 12);
 }
@@ -443,9 +421,9 @@ TEST_F(ListViewTests, SortArrowsPointUpOrDown)
     C::HeaderItem item;
     item.mask = C::HeaderItemMask::Format;
     item.format = C::HeaderFormat::String | C::HeaderFormat::SortUp;
-    W::SendMessage(header, HDM::SetItem, 1, reinterpret_cast<std::intptr_t>(&item));
+    C::Header::SetItem(header, 1, item);
     item.format = C::HeaderFormat::String | C::HeaderFormat::SortDown;
-    W::SendMessage(header, HDM::SetItem, 2, reinterpret_cast<std::intptr_t>(&item));
+    C::Header::SetItem(header, 2, item);
     auto image = W::CaptureWindow(host);
     ASSERT_TRUE(image);
     auto window = W::GetWindowRect(host);
@@ -453,8 +431,7 @@ TEST_F(ListViewTests, SortArrowsPointUpOrDown)
     // The arrow's rows (widths of shadow-coloured runs, top to bottom) in the right part of an item.
     auto arrowRows = [&](int column) {
         Platform::Paint::Rect rect;
-        W::SendMessage(header, HDM::GetItemRect, static_cast<std::uintptr_t>(column),
-                       reinterpret_cast<std::intptr_t>(&rect));
+        C::Header::GetItemRect(header, column, rect);
         std::vector<int> rows;
         for (int y = rect.top + 2; y < rect.bottom - 2; ++y)
         {
@@ -505,35 +482,34 @@ TEST_F(ListViewTests, SortingIsStableAndTheFocusFollowsItsRow)
 {
     W::WindowHandle list = MakeList(0, 0);
     for (std::intptr_t data : {3, 1, 2, 1, 3})
-        AddRow(list, {"r" + std::to_string(W::SendMessage(list, LVM::GetItemCount, 0, 0))}, data);
+        AddRow(list, {"r" + std::to_string(C::ListView::GetItemCount(list))}, data);
     ClickRow(list, 3); // "r3", data 1
-    W::SendMessage(list, LVM::SortItems, 0,
-                   reinterpret_cast<std::intptr_t>(static_cast<C::ListViewCompare>(
-                       [](std::intptr_t a, std::intptr_t b, std::intptr_t) { return a < b   ? -1
-                                                                                    : a > b ? 1
-                                                                                            : 0; })));
+    C::ListView::SortItems(
+        list, [](std::intptr_t a, std::intptr_t b, std::intptr_t) { return a < b   ? -1
+                                                                           : a > b ? 1
+                                                                                   : 0; }, 0);
     std::vector<std::string> order;
     for (int i = 0; i < 5; ++i)
     {
         C::ListViewItem item;
         item.mask = C::ListViewItemMask::Text;
         item.item = i;
-        W::SendMessage(list, LVM::GetItem, 0, reinterpret_cast<std::intptr_t>(&item));
+        C::ListView::GetItem(list, item);
         order.push_back(item.text);
     }
     EXPECT_EQ(order, (std::vector<std::string>{"r1", "r3", "r2", "r0", "r4"}));
     EXPECT_EQ(Selected(list), (std::vector<int>{1}));
-    EXPECT_EQ(W::SendMessage(list, LVM::GetSelectionMark, 0, 0), 1);
+    EXPECT_EQ(C::ListView::GetSelectionMark(list), 1);
 }
 
 TEST_F(ListViewTests, ScrollingByBarWheelAndEnsureVisibleGoesThroughScrollMessages)
 {
     W::WindowHandle list = MakeList(0, 40);
-    int page = static_cast<int>(W::SendMessage(list, LVM::GetCountPerPage, 0, 0));
-    W::SendMessage(list, LVM::EnsureVisible, 20, 0);
-    EXPECT_EQ(W::SendMessage(list, LVM::GetTopIndex, 0, 0), 21 - page);
-    W::SendMessage(list, LVM::EnsureVisible, 2, 0);
-    EXPECT_EQ(W::SendMessage(list, LVM::GetTopIndex, 0, 0), 2);
+    int page = C::ListView::GetCountPerPage(list);
+    C::ListView::EnsureVisible(list, 20);
+    EXPECT_EQ(C::ListView::GetTopIndex(list), 21 - page);
+    C::ListView::EnsureVisible(list, 2);
+    EXPECT_EQ(C::ListView::GetTopIndex(list), 2);
     // A subclass sees the scrolls the bar and the wheel make.
     int scrolls = 0;
     auto previous = std::make_shared<W::WindowProcedure>();
@@ -543,65 +519,60 @@ TEST_F(ListViewTests, ScrollingByBarWheelAndEnsureVisibleGoesThroughScrollMessag
         return W::CallWindowProcedure(*previous, m);
     });
     Click(list, 300 - 8, 200 - 5); // the bar's down arrow
-    EXPECT_EQ(W::SendMessage(list, LVM::GetTopIndex, 0, 0), 3);
+    EXPECT_EQ(C::ListView::GetTopIndex(list), 3);
     int x = 100, y = 100;
     W::ClientToScreen(list, x, y);
     W::SetFocus(list);
     W::Input::Wheel(x, y, -120);
     Pump();
-    EXPECT_EQ(W::SendMessage(list, LVM::GetTopIndex, 0, 0), 6);
+    EXPECT_EQ(C::ListView::GetTopIndex(list), 6);
     EXPECT_GE(scrolls, 4);
     // The last page stops at the end.
     W::Input::Wheel(x, y, -120 * 50);
     Pump();
-    EXPECT_EQ(W::SendMessage(list, LVM::GetTopIndex, 0, 0), 40 - page);
+    EXPECT_EQ(C::ListView::GetTopIndex(list), 40 - page);
 }
 
 TEST_F(ListViewTests, WideColumnsScrollSidewaysWithTheHeader)
 {
     W::WindowHandle list = MakeList();
-    W::SendMessage(list, LVM::SetColumnWidth, 2, 400);
+    C::ListView::SetColumnWidth(list, 2, 400);
     W::WindowHandle header = HeaderOf(list);
     W::SendMessage(list, W::Messages::HorizontalScroll, C::ScrollCodes::PageDown, 0);
-    int scrolled = static_cast<int>(W::SendMessage(list, LVM::GetHorizontalScroll, 0, 0));
+    int scrolled = C::ListView::GetHorizontalScroll(list);
     EXPECT_GT(scrolled, 0);
     Platform::Paint::Rect rect;
-    W::SendMessage(header, HDM::GetItemRect, 1, reinterpret_cast<std::intptr_t>(&rect));
+    C::Header::GetItemRect(header, 1, rect);
     EXPECT_EQ(rect.left, 100 - scrolled);
     EXPECT_EQ(RowRect(list, 0).left, -scrolled);
     W::SendMessage(list, W::Messages::HorizontalScroll, C::ScrollCodes::Bottom, 0);
-    EXPECT_EQ(W::SendMessage(list, LVM::GetHorizontalScroll, 0, 0), 580 - W::GetClientRect(header).Width());
+    EXPECT_EQ(C::ListView::GetHorizontalScroll(list), 580 - W::GetClientRect(header).Width());
 }
 
 TEST_F(ListViewTests, ProgramStateChangesNotifyEachChangedItemOnly)
 {
     W::WindowHandle list = MakeList();
-    C::ListViewItem state;
-    state.state = state.stateMask = Sel;
-    W::SendMessage(list, LVM::SetItemState, static_cast<std::uintptr_t>(-1), reinterpret_cast<std::intptr_t>(&state));
+    C::ListView::SetItemState(list, -1, Sel, Sel);
     EXPECT_EQ(TakeChanges().size(), 6u);
-    EXPECT_EQ(W::SendMessage(list, LVM::GetSelectedCount, 0, 0), 6);
+    EXPECT_EQ(C::ListView::GetSelectedCount(list), 6);
     // Selecting again changes nothing and says nothing.
-    W::SendMessage(list, LVM::SetItemState, static_cast<std::uintptr_t>(-1), reinterpret_cast<std::intptr_t>(&state));
+    C::ListView::SetItemState(list, -1, Sel, Sel);
     EXPECT_TRUE(TakeChanges().empty());
     // The focus is one item's: giving it to another takes it from the first.
-    state.state = state.stateMask = Foc;
-    W::SendMessage(list, LVM::SetItemState, 2, reinterpret_cast<std::intptr_t>(&state));
-    W::SendMessage(list, LVM::SetItemState, 4, reinterpret_cast<std::intptr_t>(&state));
+    C::ListView::SetItemState(list, 2, Foc, Foc);
+    C::ListView::SetItemState(list, 4, Foc, Foc);
     EXPECT_EQ(TakeChanges(), (std::vector<std::tuple<int, unsigned, unsigned>>{
                                  {2, Sel, Sel | Foc}, {2, Sel | Foc, Sel}, {4, Sel, Sel | Foc}}));
     // Clearing every selection.
-    state.state = 0;
-    state.stateMask = Sel;
-    W::SendMessage(list, LVM::SetItemState, static_cast<std::uintptr_t>(-1), reinterpret_cast<std::intptr_t>(&state));
+    C::ListView::SetItemState(list, -1, 0, Sel);
     EXPECT_EQ(Selected(list), std::vector<int>{});
     EXPECT_EQ(State(list, 4), Foc);
     // Deleting rows says nothing and keeps the others' states; a bad index is refused.
     TakeChanges();
-    EXPECT_EQ(W::SendMessage(list, LVM::DeleteItem, 0, 0), 1);
+    EXPECT_TRUE(C::ListView::DeleteItem(list, 0));
     EXPECT_EQ(State(list, 3), Foc);
     EXPECT_TRUE(TakeChanges().empty());
-    EXPECT_EQ(W::SendMessage(list, LVM::SetItemState, 40, reinterpret_cast<std::intptr_t>(&state)), 0);
+    EXPECT_FALSE(C::ListView::SetItemState(list, 40, 0, Sel));
 }
 
 TEST_F(ListViewTests, TheCursorShowsWhereADividerCanBeDragged)
@@ -652,9 +623,9 @@ TEST_F(ListViewTests, RequestsWithoutTheirRecordOrWithBadIndicesFailQuietly)
     item.item = 0;
     item.subItem = 3;
     item.text = "x";
-    EXPECT_EQ(W::SendMessage(list, LVM::SetItem, 0, reinterpret_cast<std::intptr_t>(&item)), 0);
+    EXPECT_FALSE(C::ListView::SetItem(list, item));
     item.subItem = -1;
-    EXPECT_EQ(W::SendMessage(list, LVM::GetItem, 0, reinterpret_cast<std::intptr_t>(&item)), 0);
-    EXPECT_EQ(W::SendMessage(list, LVM::GetItemCount, 0, 0), 6);
-    EXPECT_EQ(W::SendMessage(header, HDM::GetItemCount, 0, 0), 3);
+    EXPECT_FALSE(C::ListView::GetItem(list, item));
+    EXPECT_EQ(C::ListView::GetItemCount(list), 6);
+    EXPECT_EQ(C::Header::GetItemCount(header), 3);
 }

@@ -3,8 +3,6 @@
 #include "Platform/Windowing/Controls/MultilineEdit.h"
 
 using namespace ControlTests;
-namespace EM = C::EditMessages;
-namespace MEM = C::MultilineEditMessages;
 namespace ES = C::EditStyles;
 
 namespace
@@ -22,19 +20,10 @@ protected:
     }
     static std::pair<int, int> Selection(W::WindowHandle box)
     {
-        int from = -1, to = -1;
-        W::SendMessage(box, EM::GetSelection, reinterpret_cast<std::uintptr_t>(&from),
-                       reinterpret_cast<std::intptr_t>(&to));
-        return {from, to};
+        C::Edit::Selection selection = C::Edit::GetSelection(box);
+        return {selection.start, selection.end};
     }
-    static void SetText(W::WindowHandle box, const std::string& text)
-    {
-        W::SendMessage(box, EM::SetText, 0, reinterpret_cast<std::intptr_t>(text.c_str()));
-    }
-    static int Send(W::WindowHandle box, std::uint32_t message, std::intptr_t wParam = 0, std::intptr_t lParam = 0)
-    {
-        return static_cast<int>(W::SendMessage(box, message, static_cast<std::uintptr_t>(wParam), lParam));
-    }
+    static void SetText(W::WindowHandle box, const std::string& text) { C::Edit::SetText(box, text); }
     static void WithKey(int modifier, const std::vector<int>& keys)
     {
         W::Input::KeyDown(modifier);
@@ -53,10 +42,10 @@ TEST_F(MultilineEditTests, ReturnBreaksLinesAndBackspaceJoinsThem)
     Key(W::Keys::Return);
     Type(u"two");
     EXPECT_EQ(W::GetWindowText(box), "one\r\ntwo");
-    EXPECT_EQ(Send(box, MEM::GetLineCount), 2);
-    EXPECT_EQ(Send(box, MEM::LineIndex, 1), 5);
-    EXPECT_EQ(Send(box, MEM::LineFromPosition, -1), 1);
-    EXPECT_EQ(Send(box, MEM::LineLength, 6), 3);
+    EXPECT_EQ(C::MultilineEdit::GetLineCount(box), 2);
+    EXPECT_EQ(C::MultilineEdit::LineIndex(box, 1), 5);
+    EXPECT_EQ(C::MultilineEdit::LineFromPosition(box, -1), 1);
+    EXPECT_EQ(C::MultilineEdit::LineLength(box, 6), 3);
     // Every typed character is a change.
     EXPECT_EQ(TakeCodes(), std::vector<unsigned>(7, C::EditNotifications::Change));
     // Backspace at the start of a line takes the whole break.
@@ -67,7 +56,7 @@ TEST_F(MultilineEditTests, ReturnBreaksLinesAndBackspaceJoinsThem)
     EXPECT_EQ(Selection(box), (std::pair<int, int>{3, 3}));
     // Left and Right step over a break in one go; Delete at a line end joins.
     SetText(box, "ab\r\ncd");
-    W::SendMessage(box, EM::SetSelection, 2, 2);
+    C::Edit::SetSelection(box, 2, 2);
     Key(W::Keys::Right);
     EXPECT_EQ(Selection(box), (std::pair<int, int>{4, 4}));
     Key(W::Keys::Left);
@@ -76,7 +65,7 @@ TEST_F(MultilineEditTests, ReturnBreaksLinesAndBackspaceJoinsThem)
     EXPECT_EQ(W::GetWindowText(box), "abcd");
     // A position inside a break is moved before it.
     SetText(box, "ab\r\ncd");
-    W::SendMessage(box, EM::SetSelection, 3, 3);
+    C::Edit::SetSelection(box, 3, 3);
     EXPECT_EQ(Selection(box), (std::pair<int, int>{2, 2}));
     // Return is wanted only with WantReturn.
     EXPECT_NE(W::SendMessage(box, W::Messages::GetDialogCode, W::Keys::Return, 0) & W::WantAllKeys, 0);
@@ -88,7 +77,7 @@ TEST_F(MultilineEditTests, UpAndDownKeepTheColumnAndShiftSelectsAcrossLines)
 {
     W::WindowHandle box = MakeBox(ES::AutoHorizontalScroll);
     SetText(box, "abcdef\r\nab\r\nabcdef");
-    W::SendMessage(box, EM::SetSelection, 5, 5); // after "abcde"
+    C::Edit::SetSelection(box, 5, 5); // after "abcde"
     Key(W::Keys::Down);
     EXPECT_EQ(Selection(box), (std::pair<int, int>{10, 10})); // end of the short line
     Key(W::Keys::Down);
@@ -111,7 +100,7 @@ TEST_F(MultilineEditTests, UpAndDownKeepTheColumnAndShiftSelectsAcrossLines)
     // Typing replaces the selection across the lines.
     Type(u"x");
     EXPECT_EQ(W::GetWindowText(box), "x");
-    EXPECT_EQ(Send(box, MEM::GetLineCount), 1);
+    EXPECT_EQ(C::MultilineEdit::GetLineCount(box), 1);
 }
 
 TEST_F(MultilineEditTests, LongLinesWrapAtBlanksUnlessTheBoxScrollsSideways)
@@ -119,14 +108,14 @@ TEST_F(MultilineEditTests, LongLinesWrapAtBlanksUnlessTheBoxScrollsSideways)
     const std::string text = "the quick brown fox jumps over the lazy dog and keeps running far away";
     W::WindowHandle wrapped = MakeBox(W::Styles::VerticalScroll, 150, 120);
     SetText(wrapped, text);
-    int lines = Send(wrapped, MEM::GetLineCount);
+    int lines = C::MultilineEdit::GetLineCount(wrapped);
     EXPECT_GE(lines, 3);
     auto font = C::GetControlFont(wrapped);
     int area = 150 - 17 - 4;
     for (int i = 0; i < lines; ++i)
     {
-        int start = Send(wrapped, MEM::LineIndex, i);
-        int length = Send(wrapped, MEM::LineLength, start);
+        int start = C::MultilineEdit::LineIndex(wrapped, i);
+        int length = C::MultilineEdit::LineLength(wrapped, start);
         std::string piece = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
         // Each line is a run of whole words (its trailing blank aside) that fits.
         std::string trimmed = piece.substr(0, piece.find_last_not_of(' ') + 1);
@@ -138,11 +127,11 @@ TEST_F(MultilineEditTests, LongLinesWrapAtBlanksUnlessTheBoxScrollsSideways)
     }
     W::WindowHandle scrolled = MakeBox(ES::AutoHorizontalScroll, 150, 120);
     SetText(scrolled, text);
-    EXPECT_EQ(Send(scrolled, MEM::GetLineCount), 1);
+    EXPECT_EQ(C::MultilineEdit::GetLineCount(scrolled), 1);
     // A word longer than the line is cut where it must be.
     W::WindowHandle narrow = MakeBox(0, 40, 120);
     SetText(narrow, "abcdefghijklmnopqrstuvwxyz");
-    EXPECT_GE(Send(narrow, MEM::GetLineCount), 2);
+    EXPECT_GE(C::MultilineEdit::GetLineCount(narrow), 2);
 }
 
 TEST_F(MultilineEditTests, ReadOnlyBoxesMoveAndSelectButDoNotChange)
@@ -154,7 +143,7 @@ TEST_F(MultilineEditTests, ReadOnlyBoxesMoveAndSelectButDoNotChange)
     Key(W::Keys::Return);
     EXPECT_EQ(W::GetWindowText(box), "first\r\nsecond");
     Key(W::Keys::Down);
-    EXPECT_EQ(Send(box, MEM::LineFromPosition, -1), 1);
+    EXPECT_EQ(C::MultilineEdit::LineFromPosition(box, -1), 1);
     WithKey(W::Keys::Control, {'A'});
     EXPECT_EQ(Selection(box), (std::pair<int, int>{0, 13}));
     EXPECT_TRUE(TakeCodes().empty());
@@ -170,10 +159,10 @@ TEST_F(MultilineEditTests, TheCaretScrollsIntoViewAndTheBarScrollsTheLines)
     int lineHeight = C::GetControlFont(box)->LineHeight();
     int visible = (100 - 1) / lineHeight;
     Key(C::Keys::PageDown);
-    EXPECT_EQ(Send(box, MEM::LineFromPosition, -1), visible);
-    EXPECT_EQ(Send(box, MEM::GetFirstVisibleLine), 1);
+    EXPECT_EQ(C::MultilineEdit::LineFromPosition(box, -1), visible);
+    EXPECT_EQ(C::MultilineEdit::GetFirstVisibleLine(box), 1);
     WithKey(W::Keys::Control, {C::Keys::End});
-    EXPECT_EQ(Send(box, MEM::GetFirstVisibleLine), 30 - visible);
+    EXPECT_EQ(C::MultilineEdit::GetFirstVisibleLine(box), 30 - visible);
     // The bar and the wheel scroll through scroll messages a subclass sees.
     int scrolls = 0;
     auto previous = std::make_shared<W::WindowProcedure>();
@@ -183,18 +172,18 @@ TEST_F(MultilineEditTests, TheCaretScrollsIntoViewAndTheBarScrollsTheLines)
         return W::CallWindowProcedure(*previous, m);
     });
     Click(box, 200 - 8, 5); // the up arrow
-    EXPECT_EQ(Send(box, MEM::GetFirstVisibleLine), 29 - visible);
+    EXPECT_EQ(C::MultilineEdit::GetFirstVisibleLine(box), 29 - visible);
     int x = 50, y = 50;
     W::ClientToScreen(box, x, y);
     W::Input::Wheel(x, y, 120);
     Pump();
-    EXPECT_EQ(Send(box, MEM::GetFirstVisibleLine), 26 - visible);
+    EXPECT_EQ(C::MultilineEdit::GetFirstVisibleLine(box), 26 - visible);
     EXPECT_EQ(scrolls, 4);
-    Send(box, MEM::LineScroll, 0, -100);
-    EXPECT_EQ(Send(box, MEM::GetFirstVisibleLine), 0);
+    C::MultilineEdit::LineScroll(box, -100);
+    EXPECT_EQ(C::MultilineEdit::GetFirstVisibleLine(box), 0);
     // A click lands on the line under it; a drag selects across lines.
     Click(box, 3, lineHeight + lineHeight / 2);
-    EXPECT_EQ(Selection(box).first, Send(box, MEM::LineIndex, 1));
+    EXPECT_EQ(Selection(box).first, C::MultilineEdit::LineIndex(box, 1));
     int sx = 3, sy = lineHeight / 2, ex = 150, ey = 2 * lineHeight + lineHeight / 2;
     W::ClientToScreen(box, sx, sy);
     W::ClientToScreen(box, ex, ey);
@@ -204,7 +193,8 @@ TEST_F(MultilineEditTests, TheCaretScrollsIntoViewAndTheBarScrollsTheLines)
     W::Input::MouseMove(ex, ey);
     W::Input::MouseUp(ex, ey);
     Pump();
-    int lineTwoEnd = Send(box, MEM::LineIndex, 2) + Send(box, MEM::LineLength, Send(box, MEM::LineIndex, 2));
+    int lineTwoEnd =
+        C::MultilineEdit::LineIndex(box, 2) + C::MultilineEdit::LineLength(box, C::MultilineEdit::LineIndex(box, 2));
     EXPECT_EQ(Selection(box), (std::pair<int, int>{0, lineTwoEnd}));
 }
 
@@ -212,15 +202,15 @@ TEST_F(MultilineEditTests, WrappedLinesFollowTheWidthAndTheFont)
 {
     W::WindowHandle box = MakeBox(0, 150, 120);
     SetText(box, "the quick brown fox jumps over the lazy dog and keeps running far away");
-    int narrow = Send(box, MEM::GetLineCount);
+    int narrow = C::MultilineEdit::GetLineCount(box);
     W::MoveWindow(box, 10, 10, 400, 120, true);
-    int wide = Send(box, MEM::GetLineCount);
+    int wide = C::MultilineEdit::GetLineCount(box);
     EXPECT_LT(wide, narrow);
     auto big = Platform::Paint::Font::Create("Verdana", -24, 400);
-    W::SendMessage(box, C::Messages::SetFont, reinterpret_cast<std::uintptr_t>(&big), 1);
-    EXPECT_GT(Send(box, MEM::GetLineCount), wide);
+    C::SetControlFont(box, big, true);
+    EXPECT_GT(C::MultilineEdit::GetLineCount(box), wide);
     // Typing changes the lines at once.
-    W::SendMessage(box, EM::SetSelection, 0, -1);
+    C::Edit::SetSelection(box, 0, -1);
     Type(u"x");
-    EXPECT_EQ(Send(box, MEM::GetLineCount), 1);
+    EXPECT_EQ(C::MultilineEdit::GetLineCount(box), 1);
 }

@@ -3,7 +3,6 @@
 #include "Platform/Windowing/Controls/StatusBar.h"
 
 using namespace ControlTests;
-namespace SB = C::StatusBarMessages;
 using Platform::Paint::Rect;
 
 namespace
@@ -21,9 +20,7 @@ protected:
     static Rect PartRect(W::WindowHandle bar, int part)
     {
         Rect rect;
-        EXPECT_EQ(
-            W::SendMessage(bar, SB::GetRect, static_cast<std::uintptr_t>(part), reinterpret_cast<std::intptr_t>(&rect)),
-            1);
+        EXPECT_TRUE(C::StatusBar::GetRect(bar, part, rect));
         return rect;
     }
 };
@@ -35,25 +32,25 @@ TEST_F(StatusBarTests, PartsSplitTheBarAndKeepTheirTexts)
     int width = W::GetClientRect(host).Width();
     EXPECT_EQ(W::GetClientRect(bar).Width(), width);
     int rights[] = {100, 250, -1};
-    ASSERT_EQ(W::SendMessage(bar, SB::SetParts, 3, reinterpret_cast<std::intptr_t>(rights)), 1);
+    ASSERT_TRUE(C::StatusBar::SetParts(bar, 3, rights));
     EXPECT_EQ(PartRect(bar, 0).left, 0);
     EXPECT_EQ(PartRect(bar, 0).right, 100);
     EXPECT_EQ(PartRect(bar, 1).left, 100);
     EXPECT_EQ(PartRect(bar, 1).right, 250);
     EXPECT_EQ(PartRect(bar, 2).right, width);
-    W::SendMessage(bar, SB::SetText, 0, reinterpret_cast<std::intptr_t>("Ready"));
-    W::SendMessage(bar, SB::SetText, 2, reinterpret_cast<std::intptr_t>("Live"));
+    C::StatusBar::SetText(bar, 0, "Ready");
+    C::StatusBar::SetText(bar, 2, "Live");
     std::string text;
-    EXPECT_EQ(W::SendMessage(bar, SB::GetText, 2, reinterpret_cast<std::intptr_t>(&text)), 4);
+    EXPECT_EQ(C::StatusBar::GetText(bar, 2, text), 4);
     EXPECT_EQ(text, "Live");
     EXPECT_EQ(W::GetWindowText(bar), "Ready");
     int got[4] = {0, 0, 0, 0};
-    EXPECT_EQ(W::SendMessage(bar, SB::GetParts, 4, reinterpret_cast<std::intptr_t>(got)), 3);
+    EXPECT_EQ(C::StatusBar::GetParts(bar, 4, got), 3);
     EXPECT_EQ(got[1], 250);
     // Bad requests change nothing.
-    EXPECT_EQ(W::SendMessage(bar, SB::SetParts, 0, reinterpret_cast<std::intptr_t>(rights)), 0);
-    EXPECT_EQ(W::SendMessage(bar, SB::SetText, 5, reinterpret_cast<std::intptr_t>("x")), 0);
-    EXPECT_EQ(W::SendMessage(bar, SB::GetParts, 0, 0), 3);
+    EXPECT_FALSE(C::StatusBar::SetParts(bar, 0, rights));
+    EXPECT_FALSE(C::StatusBar::SetText(bar, 5, "x"));
+    EXPECT_EQ(C::StatusBar::GetParts(bar, 0, nullptr), 3);
     // Parts beyond a narrower bar end at its edge.
     W::MoveWindow(host, 100, 100, 200, 200, true);
     W::SendMessage(bar, W::Messages::Size, 0, 0);

@@ -28,7 +28,7 @@ protected:
             C::TabItem item;
             item.mask = C::TabItemMask::Text;
             item.text = caption;
-            EXPECT_GE(W::SendMessage(tabs, TCM::InsertItem, 1000, reinterpret_cast<std::intptr_t>(&item)), 0);
+            EXPECT_GE(C::TabControl::InsertItem(tabs, 1000, item), 0);
         }
         Pump();
         log->notices.clear();
@@ -37,15 +37,10 @@ protected:
     static Rect TabRect(W::WindowHandle tabs, int index)
     {
         Rect rect;
-        EXPECT_EQ(W::SendMessage(tabs, TCM::GetItemRect, static_cast<std::uintptr_t>(index),
-                                 reinterpret_cast<std::intptr_t>(&rect)),
-                  1);
+        EXPECT_TRUE(C::TabControl::GetItemRect(tabs, index, rect));
         return rect;
     }
-    static int Selection(W::WindowHandle tabs)
-    {
-        return static_cast<int>(W::SendMessage(tabs, TCM::GetCurrentSelection, 0, 0));
-    }
+    static int Selection(W::WindowHandle tabs) { return C::TabControl::GetCurrentSelection(tabs); }
     std::shared_ptr<NoticeLog> log;
 };
 
@@ -55,7 +50,7 @@ const std::vector<std::string> Captions{"General", "Connectivity", "Rendering", 
 TEST_F(TabControlTests, TabsWrapOntoRowsThatFillTheWidth)
 {
     W::WindowHandle narrow = MakeTabs(200, Captions);
-    int rows = static_cast<int>(W::SendMessage(narrow, TCM::GetRowCount, 0, 0));
+    int rows = C::TabControl::GetRowCount(narrow);
     EXPECT_GE(rows, 2);
     // Every tab lies inside the control, tabs of a row touch and the rows span the width.
     std::map<int, std::vector<Rect>> byRow;
@@ -80,14 +75,14 @@ TEST_F(TabControlTests, TabsWrapOntoRowsThatFillTheWidth)
     EXPECT_EQ(TabRect(narrow, 0).top, lowest);
     int last = static_cast<int>(Captions.size()) - 1;
     ASSERT_NE(TabRect(narrow, last).top, lowest);
-    W::SendMessage(narrow, TCM::SetCurrentSelection, static_cast<std::uintptr_t>(last), 0);
+    C::TabControl::SetCurrentSelection(narrow, last);
     EXPECT_EQ(TabRect(narrow, last).top, lowest);
     EXPECT_NE(TabRect(narrow, 0).top, lowest);
     // Without Multiline the tabs stay on one row.
     W::WindowHandle single = MakeTabs(200, Captions, 0);
-    EXPECT_EQ(W::SendMessage(single, TCM::GetRowCount, 0, 0), 1);
+    EXPECT_EQ(C::TabControl::GetRowCount(single), 1);
     W::WindowHandle wide = MakeTabs(400, {"One", "Two"});
-    EXPECT_EQ(W::SendMessage(wide, TCM::GetRowCount, 0, 0), 1);
+    EXPECT_EQ(C::TabControl::GetRowCount(wide), 1);
     EXPECT_LT(TabRect(wide, 1).right, 300); // a single row keeps its natural widths
 }
 
@@ -96,7 +91,7 @@ TEST_F(TabControlTests, ThePageAreaLiesBelowTheRowsAndConvertsBack)
     W::WindowHandle tabs = MakeTabs(200, Captions);
     Rect window = W::GetClientRect(tabs);
     Rect page = window;
-    W::SendMessage(tabs, TCM::AdjustRect, 0, reinterpret_cast<std::intptr_t>(&page));
+    C::TabControl::AdjustRect(tabs, false, page);
     int bottomOfTabs = 0;
     for (int i = 0; i < static_cast<int>(Captions.size()); ++i)
         bottomOfTabs = std::max(bottomOfTabs, TabRect(tabs, i).bottom);
@@ -105,16 +100,16 @@ TEST_F(TabControlTests, ThePageAreaLiesBelowTheRowsAndConvertsBack)
     EXPECT_LT(page.right, window.right);
     EXPECT_LT(page.bottom, window.bottom);
     Rect back = page;
-    W::SendMessage(tabs, TCM::AdjustRect, 1, reinterpret_cast<std::intptr_t>(&back));
+    C::TabControl::AdjustRect(tabs, true, back);
     EXPECT_EQ(back, window);
     // More rows, a lower page.
     W::WindowHandle wide = MakeTabs(400, {"One", "Two"});
     Rect widePage = W::GetClientRect(wide);
-    W::SendMessage(wide, TCM::AdjustRect, 0, reinterpret_cast<std::intptr_t>(&widePage));
+    C::TabControl::AdjustRect(wide, false, widePage);
     EXPECT_LT(widePage.top, page.top);
     // A tiny window gives an empty area, not an inverted one.
     Rect tiny{0, 0, 4, 4};
-    W::SendMessage(tabs, TCM::AdjustRect, 0, reinterpret_cast<std::intptr_t>(&tiny));
+    C::TabControl::AdjustRect(tabs, false, tiny);
     EXPECT_GE(tiny.right, tiny.left);
     EXPECT_GE(tiny.bottom, tiny.top);
 }
@@ -142,20 +137,20 @@ TEST_F(TabControlTests, ClicksAndArrowsChangeTheSelectionWithNotices)
     EXPECT_EQ(Selection(tabs), 2);
     EXPECT_EQ(log->TakeCodes(), (std::vector<int>{TCN::SelectionChanging}));
     // The program's choice sends nothing.
-    EXPECT_EQ(W::SendMessage(tabs, TCM::SetCurrentSelection, 0, 0), 2);
-    EXPECT_EQ(W::SendMessage(tabs, TCM::SetCurrentSelection, 7, 0), -1);
+    EXPECT_EQ(C::TabControl::SetCurrentSelection(tabs, 0), 2);
+    EXPECT_EQ(C::TabControl::SetCurrentSelection(tabs, 7), -1);
     EXPECT_TRUE(log->TakeCodes().empty());
     EXPECT_EQ(Selection(tabs), 0);
     // Deleting tabs keeps the selection on its tab.
     log->answers.clear();
-    W::SendMessage(tabs, TCM::SetCurrentSelection, 2, 0);
-    W::SendMessage(tabs, TCM::DeleteItem, 0, 0);
+    C::TabControl::SetCurrentSelection(tabs, 2);
+    C::TabControl::DeleteItem(tabs, 0);
     EXPECT_EQ(Selection(tabs), 1);
     C::TabItem item;
     item.mask = C::TabItemMask::Text;
-    ASSERT_EQ(W::SendMessage(tabs, TCM::GetItem, 1, reinterpret_cast<std::intptr_t>(&item)), 1);
+    ASSERT_TRUE(C::TabControl::GetItem(tabs, 1, item));
     EXPECT_EQ(item.text, "Three");
-    EXPECT_EQ(W::SendMessage(tabs, TCM::GetItem, 5, reinterpret_cast<std::intptr_t>(&item)), 0);
+    EXPECT_FALSE(C::TabControl::GetItem(tabs, 5, item));
 }
 
 TEST_F(TabControlTests, RequestsWithoutTheirRecordOrWithBadIndicesFailQuietly)
@@ -168,16 +163,16 @@ TEST_F(TabControlTests, RequestsWithoutTheirRecordOrWithBadIndicesFailQuietly)
     for (auto [message, failure] : cases)
         EXPECT_EQ(W::SendMessage(tabs, message, 0, 0), failure) << std::hex << message;
     Rect rect;
-    EXPECT_EQ(W::SendMessage(tabs, TCM::GetItemRect, 2, reinterpret_cast<std::intptr_t>(&rect)), 0);
-    EXPECT_EQ(W::SendMessage(tabs, TCM::DeleteItem, 5, 0), 0);
-    EXPECT_EQ(W::SendMessage(tabs, TCM::GetItemCount, 0, 0), 2);
+    EXPECT_FALSE(C::TabControl::GetItemRect(tabs, 2, rect));
+    EXPECT_FALSE(C::TabControl::DeleteItem(tabs, 5));
+    EXPECT_EQ(C::TabControl::GetItemCount(tabs), 2);
     // A point off every tab hits nothing.
     C::TabHitTest hit;
     hit.x = 290;
     hit.y = 5;
-    EXPECT_EQ(W::SendMessage(tabs, TCM::HitTest, 0, reinterpret_cast<std::intptr_t>(&hit)), -1);
+    EXPECT_EQ(C::TabControl::HitTest(tabs, hit), -1);
     EXPECT_FALSE(hit.onItem);
     hit.x = TabRect(tabs, 1).left + 3;
-    EXPECT_EQ(W::SendMessage(tabs, TCM::HitTest, 0, reinterpret_cast<std::intptr_t>(&hit)), 1);
+    EXPECT_EQ(C::TabControl::HitTest(tabs, hit), 1);
     EXPECT_TRUE(hit.onItem);
 }
