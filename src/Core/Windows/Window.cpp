@@ -236,8 +236,23 @@ bool Window::Create(WindowHandle parent, const Types::String& title, std::uint32
         delete this;
         return false;
     }
-    return Native::CreateWindow(extendedStyle, classNameUtf8, title.ToUtf8String(), style, position.x, position.y,
-                                width, height, parent.handle, 0, this) != Native::NoWindow;
+    return MakeNativeWindow(extendedStyle, title.ToUtf8String(), style, position.x, position.y, width, height,
+                            parent.handle);
+}
+
+bool Window::MakeNativeWindow(std::uint32_t extendedStyle, const std::string& title, std::uint32_t style, int x, int y,
+                              int width, int height, NativeHandle parent)
+{
+    bool reached = false;
+    createReached = &reached;
+    if (Native::CreateWindow(extendedStyle, classNameUtf8, title, style, x, y, width, height, parent, 0, this) !=
+        Native::NoWindow)
+        return true;
+    // A window whose Create message came has been destroyed, and the object with it. One that never got that far
+    // (no message queue, a child without its parent) left the object to be deleted here.
+    if (!reached)
+        delete this;
+    return false;
 }
 
 bool Window::CreateOnThread(WindowThread* thread, WindowHandle parent, const Types::String& title,
@@ -260,8 +275,15 @@ bool Window::CreateOnThread(WindowThread* thread, WindowHandle parent, const Typ
     action.height = height;
     action.parent = parent.handle;
     action.window = this;
+    bool reached = false;
+    createReached = &reached;
     if (!thread->RunAction(action) || action.created == Native::NoWindow)
+    {
+        // As in MakeNativeWindow; a thread that no longer runs made nothing at all.
+        if (!reached)
+            delete this;
         return false;
+    }
     windowThread = thread;
     thread->AddWindow(this);
     return true;
@@ -292,10 +314,9 @@ bool Window::RunModal(WindowHandle owner, const Types::String& title, std::uint3
     }
     modal = true;
     Native::WindowHandle previousFocus = Native::GetFocus();
-    Native::WindowHandle window = Native::CreateWindow(extendedStyle, classNameUtf8, title.ToUtf8String(), style, -1,
-                                                       -1, width, height, owner.handle, 0, this);
-    if (window == Native::NoWindow)
+    if (!MakeNativeWindow(extendedStyle, title.ToUtf8String(), style, -1, -1, width, height, owner.handle))
         return false;
+    Native::WindowHandle window = handle;
     ModalDepth.fetch_add(1);
 
     Native::Rect outer = Native::GetWindowRect(window);
@@ -695,6 +716,11 @@ std::intptr_t Window::WindowProc(NativeHandle window, std::uint32_t message, std
 
 std::intptr_t Window::HandleCreate(std::intptr_t lParam)
 {
+    if (createReached != nullptr)
+    {
+        *createReached = true;
+        createReached = nullptr;
+    }
     if (!(flags & (WindowFlags::Child | WindowFlags::NoDpiScaling)) && IsPerMonitorDpiAware())
     {
         unsigned dpi = Native::GetDpiForWindow(handle);

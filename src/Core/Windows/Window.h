@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Core::Windows
 {
@@ -93,8 +94,10 @@ public:
 
     WindowHandle GetWindowHandle() override { return WindowHandle(handle); }
 
-    // Makes the native window on the calling thread; -1 for x, y, width or height is the system default. On
-    // failure to register the window class the object is deleted.
+    // Creation. Each of these either makes the native window or leaves nothing behind: when it returns false the
+    // object is already deleted (through Destroy when the native window got as far as its Create message, else
+    // here), so the caller never touches it again.
+    // Makes the native window on the calling thread; -1 for x, y, width or height is the system default.
     bool Create(WindowHandle parent, const Types::String& title, std::uint32_t flags, int x, int y, int width,
                 int height);
     // Makes the native window on a window thread (waiting for it) and adds the window to the thread's list.
@@ -151,6 +154,10 @@ public:
                                     std::intptr_t lParam);
 
 protected:
+    // Makes the native window of the common class (registered already) with these styles; false, with the object
+    // deleted, when it could not be made.
+    bool MakeNativeWindow(std::uint32_t extendedStyle, const std::string& title, std::uint32_t style, int x, int y,
+                          int width, int height, NativeHandle parent);
     bool RunModal(WindowHandle owner, const Types::String& title, std::uint32_t style, std::uint32_t extendedStyle,
                   int width, int height);
 
@@ -182,6 +189,8 @@ private:
     bool updatePending = false;
     bool cursorLocked = false;
     int anchorX = 0, anchorY = 0, offsetX = 0, offsetY = 0;
+    // While a creation runs: set once the native window's Create message reached this object.
+    bool* createReached = nullptr;
 
     friend class WindowCreationAction;
 };

@@ -79,9 +79,11 @@ protected:
         Menu* more = file->AddSubmenu(String(u"More"));
         ASSERT_TRUE(more->AddAction(&hidden));
         ASSERT_TRUE(more->AddAction(&twin));
-        main = new ActionWindow(done);
-        main->enabled = {&open, &saveAs, &refresh, &remove, &five, &hidden, &twin};
-        ASSERT_TRUE(main->Create(WindowHandle(), String(u"Main"), 0, 50, 50, 400, 300));
+        // A failed creation has deleted the object: it is kept only once it has its window.
+        auto* made = new ActionWindow(done);
+        made->enabled = {&open, &saveAs, &refresh, &remove, &five, &hidden, &twin};
+        ASSERT_TRUE(made->Create(WindowHandle(), String(u"Main"), 0, 50, 50, 400, 300));
+        main = made;
         main->SetMenu(&menuBar);
         child = new KeyChild();
         ASSERT_TRUE(child->Create(WindowHandle(main->handle), String(), WindowFlags::Child, 10, 10, 100, 100));

@@ -60,15 +60,17 @@ class InputTests : public ::testing::Test
 protected:
     void SetUp() override
     {
-        window = new InputWindow();
-        ASSERT_TRUE(window->Create(WindowHandle(), String(u"Input"), 0, 100, 100, 400, 300));
+        // A failed creation has deleted the object: it is kept only once it has its window.
+        auto* made = new InputWindow();
+        ASSERT_TRUE(made->Create(WindowHandle(), String(u"Input"), 0, 100, 100, 400, 300));
+        window = made;
         Native::ShowWindow(window->handle, Native::ShowCommands::Show);
         Pump();
         Native::ClientToScreen(window->handle, originX, originY);
     }
     void TearDown() override
     {
-        if (Native::IsWindow(window->handle))
+        if (window != nullptr && Native::IsWindow(window->handle))
             window->Destroy();
     }
     InputWindow* window = nullptr;

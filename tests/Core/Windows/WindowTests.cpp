@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -96,6 +97,68 @@ TEST(WindowTests, ACreateHandlerThatFailsStillGetsDestroy)
                      ->Create(WindowHandle(parent->handle), String(), WindowFlags::Child, 0, 0, 50, 50));
     EXPECT_EQ(childLog, (std::vector<std::string>{"create", "destroy", "deleted"}));
     EXPECT_TRUE(Native::GetChildren(parent->handle).empty());
+    parent->Destroy();
+}
+
+TEST(WindowTests, AFailedCreationLeavesNothingForTheCallerToDestroy)
+{
+    // However the creation fails, false comes back with the object already deleted and no window left, whether
+    // the native window got as far as its Create message (and was destroyed) or never came to be.
+    std::vector<std::string> parentLog;
+    auto* parent = new RecordingWindow(parentLog);
+    ASSERT_TRUE(parent->Create(WindowHandle(), String(u"Parent"), 0, -1, -1, 200, 100));
+    Native::WindowHandle gone = Native::CreateMessageWindow([](const Native::Message&) { return 0; });
+    ASSERT_TRUE(Native::DestroyWindow(gone));
+    std::unique_ptr<Core::WindowThread> running(Core::WindowThread::CreateFrameThread(String(u"Views")));
+    ASSERT_NE(running, nullptr);
+    Core::WindowThread notStarted(String(u"Idle"), 0);
+
+    struct Case
+    {
+        const char* what;
+        bool createSucceeds;
+        std::function<bool(Window&)> create;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"refused by its create handler",
+         false,
+         [](Window& w) { return w.Create(WindowHandle(), String(u"Refused"), 0, -1, -1, 200, 100); },
+         {"create", "destroy", "deleted"}},
+        {"a child of a window that no longer exists",
+         true,
+         [&](Window& w) { return w.Create(WindowHandle(gone), String(), WindowFlags::Child, 0, 0, 50, 50); },
+         {"deleted"}},
+        {"refused on a window thread",
+         false,
+         [&](Window& w) {
+             return w.CreateOnThread(running.get(), WindowHandle(parent->handle), String(), WindowFlags::Child, 0, 0,
+                                     50, 50);
+         },
+         {"create", "destroy", "deleted"}},
+        {"on a window thread that does not run",
+         true,
+         [&](Window& w) { return w.CreateOnThread(&notStarted, WindowHandle(), String(u"Idle"), 0, -1, -1, 100, 100); },
+         {"deleted"}},
+        {"without a window thread",
+         true,
+         [](Window& w) { return w.CreateOnThread(nullptr, WindowHandle(), String(u"None"), 0, -1, -1, 100, 100); },
+         {"deleted"}},
+        {"a modal window refused by its create handler",
+         false,
+         [](Window& w) { return w.ShowModal(WindowHandle(), String(u"Refused"), 0, 200, 100); },
+         {"create", "destroy", "deleted"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> log;
+        EXPECT_FALSE(c.create(*new RecordingWindow(log, c.createSucceeds)));
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(Native::GetTopLevelWindows(), std::vector<Native::WindowHandle>{parent->handle});
+        EXPECT_TRUE(Native::GetChildren(parent->handle).empty());
+    }
+    EXPECT_EQ(parentLog, (std::vector<std::string>{"create", "size 184x61"}));
     parent->Destroy();
 }
 

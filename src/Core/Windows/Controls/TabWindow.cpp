@@ -28,12 +28,12 @@ TabWindow* TabWindow::Create(WindowHandle parent)
     NativeControls::RegisterControlClasses();
     auto* window = new TabWindow();
     // The window is made directly, without creation flags: a plain child that takes part in Tab navigation.
-    Native::WindowHandle made = Native::CreateWindow(0, Window::GetClassName().ToUtf8String(), "",
-                                                     Styles::Child | Styles::Visible | Styles::ClipSiblings |
-                                                         Styles::ClipChildren | Styles::TabStop,
-                                                     0, 0, 0, 0, parent.handle, 0, window);
-    if (made == Native::NoWindow)
-        return nullptr; // a window that got as far as being created was deleted with it
+    Window::GetClassName();
+    if (!window->MakeNativeWindow(
+            0, "", Styles::Child | Styles::Visible | Styles::ClipSiblings | Styles::ClipChildren | Styles::TabStop, 0,
+            0, 0, 0, parent.handle))
+        return nullptr; // the object is gone
+    Native::WindowHandle made = window->handle;
     Native::WindowHandle control =
         Native::CreateWindow(0, NativeControls::ClassNames::TabControl, "",
                              Styles::Child | Styles::Visible | Styles::ClipSiblings | Styles::ClipChildren |

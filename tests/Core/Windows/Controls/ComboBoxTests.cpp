@@ -53,7 +53,8 @@ protected:
     }
     void TearDown() override
     {
-        host->Destroy();
+        if (host != nullptr)
+            host->Destroy();
         Pump();
     }
     ComboBox* Make(bool sorted)

@@ -50,7 +50,8 @@ protected:
     }
     void TearDown() override
     {
-        host->Destroy();
+        if (host != nullptr)
+            host->Destroy();
         Pump();
     }
     HostWindow* host = nullptr;

@@ -33,7 +33,8 @@ protected:
     void TearDown() override
     {
         Native::SetMenuIdleHook(nullptr);
-        host->Destroy();
+        if (host != nullptr)
+            host->Destroy();
         Pump();
     }
     ListEditButtons* Make(const ListEditButtons::ActionList& firstList, const ListEditButtons::ActionList& thirdList)

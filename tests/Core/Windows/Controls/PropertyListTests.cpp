@@ -81,8 +81,10 @@ protected:
         mode.AddAlternative(String(u"Full"), 3);
         for (Property* property : std::initializer_list<Property*>{&name, &count, &height, &address, &mode, &colour})
             property->AddHandler(&recorder);
-        host = new HostWindow();
-        ASSERT_TRUE(host->Create(WindowHandle(), String(u"Properties"), 0, 100, 100, 420, 330));
+        // A failed creation has deleted the object: it is kept only once it has its window.
+        auto* made = new HostWindow();
+        ASSERT_TRUE(made->Create(WindowHandle(), String(u"Properties"), 0, 100, 100, 420, 330));
+        host = made;
         Native::ShowWindow(host->handle, Native::ShowCommands::Show);
         list = PropertyList::Create(*host, &selection);
         ASSERT_NE(list, nullptr);
@@ -95,7 +97,7 @@ protected:
     void TearDown() override
     {
         Native::SetColorDialogHook(nullptr);
-        if (Native::IsWindow(host->handle))
+        if (host != nullptr && Native::IsWindow(host->handle))
             host->Destroy();
         Pump();
     }

@@ -112,8 +112,10 @@ class PropertyTableTests : public ::testing::Test
 protected:
     void SetUp() override
     {
-        host = new HostWindow();
-        ASSERT_TRUE(host->Create(WindowHandle(), String(u"Table"), 0, 100, 100, 440, 330));
+        // A failed creation has deleted the object: it is kept only once it has its window.
+        auto* made = new HostWindow();
+        ASSERT_TRUE(made->Create(WindowHandle(), String(u"Table"), 0, 100, 100, 440, 330));
+        host = made;
         Native::ShowWindow(host->handle, Native::ShowCommands::Show);
         table = PropertyTable::Create(*host, &owner);
         ASSERT_NE(table, nullptr);
@@ -124,7 +126,7 @@ protected:
     }
     void TearDown() override
     {
-        if (Native::IsWindow(host->handle))
+        if (host != nullptr && Native::IsWindow(host->handle))
             host->Destroy();
         Pump();
     }

@@ -47,20 +47,23 @@ class ScrollWindowTests : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(top->Create(WindowHandle(), String(u"Scroll host"), WindowFlags::Borderless, 100, 100, 400, 300));
+        // A failed creation has deleted the object: it is kept only once it has its window.
+        auto* made = new Window();
+        ASSERT_TRUE(made->Create(WindowHandle(), String(u"Scroll host"), WindowFlags::Borderless, 100, 100, 400, 300));
+        top = made;
         Native::ShowWindow(top->handle, Native::ShowCommands::Show);
         scroll = ScrollWindow::Create(WindowHandle(top->handle), ScrollWindow::Vertical);
         ASSERT_NE(scroll, nullptr);
     }
     void TearDown() override
     {
-        if (top->IsValid())
+        if (top != nullptr && top->IsValid())
             top->Destroy();
         Pump();
     }
     void Scroll(unsigned code) { Native::SendMessage(scroll->handle, Native::Messages::VerticalScroll, code, 0); }
 
-    Window* top = new Window();
+    Window* top = nullptr;
     ScrollWindow* scroll = nullptr;
 };
 

@@ -49,14 +49,17 @@ protected:
             return Native::RegisterClass(page);
         }();
         ASSERT_TRUE(registered);
-        ASSERT_TRUE(top->Create(WindowHandle(), String(u"Tabs"), WindowFlags::Borderless, 200, 150, 400, 300));
+        // A failed creation has deleted the object: it is kept only once it has its window.
+        auto* made = new Window();
+        ASSERT_TRUE(made->Create(WindowHandle(), String(u"Tabs"), WindowFlags::Borderless, 200, 150, 400, 300));
+        top = made;
         Native::ShowWindow(top->handle, Native::ShowCommands::Show);
         tabs = TabWindow::Create(WindowHandle(top->handle));
         ASSERT_NE(tabs, nullptr);
     }
     void TearDown() override
     {
-        if (top->IsValid())
+        if (top != nullptr && top->IsValid())
             top->Destroy();
         Pump();
     }
@@ -78,7 +81,7 @@ protected:
         return WindowTests::Rgb(*picture, x - window.left, y - window.top);
     }
 
-    Window* top = new Window();
+    Window* top = nullptr;
     TabWindow* tabs = nullptr;
 };
 } // namespace

@@ -62,7 +62,10 @@ class WebBrowserTests : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(top->Create(WindowHandle(), String(u"About"), WindowFlags::Borderless, 100, 100, 800, 500));
+        // A failed creation has deleted the object: it is kept only once it has its window.
+        auto* made = new Host();
+        ASSERT_TRUE(made->Create(WindowHandle(), String(u"About"), WindowFlags::Borderless, 100, 100, 800, 500));
+        top = made;
         Native::ShowWindow(top->handle, Native::ShowCommands::Show);
         browser = WebBrowser::Create(WindowHandle(top->handle), &recorder);
         ASSERT_NE(browser, nullptr);
@@ -70,11 +73,11 @@ protected:
     }
     void TearDown() override
     {
-        if (top->IsValid())
+        if (top != nullptr && top->IsValid())
             top->Destroy();
         Pump();
     }
-    Host* top = new Host();
+    Host* top = nullptr;
     WebBrowser* browser = nullptr;
     Recorder recorder;
 };
