@@ -1,5 +1,7 @@
 #include "Core/IO/StreamWriter.h"
 
+#include "Platform/System/Utf8.h"
+
 #include <cstring>
 
 namespace Core::IO
@@ -17,7 +19,7 @@ std::uint32_t Utf8Length(const char16_t* units, int length)
     std::uint32_t bytes = 0;
     for (int i = 0; i < length; ++i)
     {
-        bytes += units[i] < 0x80 ? 1 : units[i] < 0x800 ? 2 : 3;
+        bytes += static_cast<std::uint32_t>(Platform::System::Utf8Length(units[i]));
     }
     return bytes;
 }
@@ -26,26 +28,11 @@ std::uint32_t Utf8Length(const char16_t* units, int length)
 // too), as the text conversion of the strings does.
 void WriteUtf8(StreamWriter& writer, const char16_t* units, int length)
 {
-    std::uint8_t piece[PieceSize + 3];
+    char piece[PieceSize + 3];
     int used = 0;
     for (int i = 0; i < length; ++i)
     {
-        char16_t unit = units[i];
-        if (unit < 0x80)
-        {
-            piece[used++] = static_cast<std::uint8_t>(unit);
-        }
-        else if (unit < 0x800)
-        {
-            piece[used++] = static_cast<std::uint8_t>(0xC0 | unit >> 6);
-            piece[used++] = static_cast<std::uint8_t>(0x80 | (unit & 0x3F));
-        }
-        else
-        {
-            piece[used++] = static_cast<std::uint8_t>(0xE0 | unit >> 12);
-            piece[used++] = static_cast<std::uint8_t>(0x80 | (unit >> 6 & 0x3F));
-            piece[used++] = static_cast<std::uint8_t>(0x80 | (unit & 0x3F));
-        }
+        used += Platform::System::EncodeUtf8(units[i], piece + used);
         if (used >= PieceSize)
         {
             writer.Write(piece, static_cast<std::uint32_t>(used));

@@ -1,6 +1,7 @@
 #include "Core/Types/String.h"
 
 #include "Core/Types/Collections/PtrList.h"
+#include "Platform/System/Utf8.h"
 
 #include <charconv>
 #include <climits>
@@ -238,55 +239,30 @@ std::size_t DecodeUtf8Text(const unsigned char* data, std::size_t end, char16_t*
     return units;
 }
 
-// UTF-8 bytes for one or two units starting at text[index]; consumed receives how many units were used.
-int Utf8Size(const char16_t* text, std::size_t index, int& consumed)
+// The code point that starts at text[index] as the UTF-8 conversion writes it: a surrogate pair is one point, an
+// unpaired surrogate U+FFFD; consumed receives how many units it took.
+char32_t PointAt(const char16_t* text, std::size_t index, int& consumed)
 {
     const char16_t unit = text[index];
     consumed = 1;
-    if (unit < 0x80)
-        return 1;
-    if (unit < 0x800)
-        return 2;
     if (IsHighSurrogate(unit) && IsLowSurrogate(text[index + 1]))
     {
         consumed = 2;
-        return 4;
+        return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+               (static_cast<char32_t>(text[index + 1]) - 0xDC00);
     }
-    return 3; // a BMP character, or an unpaired surrogate written as U+FFFD
+    return IsSurrogate(unit) ? Replacement : unit;
+}
+
+// UTF-8 bytes for one or two units starting at text[index]; consumed receives how many units were used.
+int Utf8Size(const char16_t* text, std::size_t index, int& consumed)
+{
+    return Platform::System::Utf8Length(PointAt(text, index, consumed));
 }
 
 char* WriteUtf8(const char16_t* text, std::size_t index, char* out, int& consumed)
 {
-    char16_t unit = text[index];
-    consumed = 1;
-    if (unit < 0x80)
-    {
-        *out++ = static_cast<char>(unit);
-        return out;
-    }
-    if (unit < 0x800)
-    {
-        *out++ = static_cast<char>(0xC0 | (unit >> 6));
-        *out++ = static_cast<char>(0x80 | (unit & 0x3F));
-        return out;
-    }
-    if (IsHighSurrogate(unit) && IsLowSurrogate(text[index + 1]))
-    {
-        const std::uint32_t point = 0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10) +
-                                    (static_cast<std::uint32_t>(text[index + 1]) - 0xDC00);
-        consumed = 2;
-        *out++ = static_cast<char>(0xF0 | (point >> 18));
-        *out++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (point & 0x3F));
-        return out;
-    }
-    if (IsSurrogate(unit))
-        unit = Replacement;
-    *out++ = static_cast<char>(0xE0 | (unit >> 12));
-    *out++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (unit & 0x3F));
-    return out;
+    return out + Platform::System::EncodeUtf8(PointAt(text, index, consumed), out);
 }
 
 // Prints an unsigned number as printf's "%u" (digits < 0) or "%*.*u" with width and precision both digits.

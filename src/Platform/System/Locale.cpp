@@ -1,5 +1,7 @@
 #include "Platform/System/Locale.h"
 
+#include "Platform/System/Utf8.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
@@ -54,13 +56,10 @@ std::string AsUtf8(const char* text, const char* codeset)
     const bool utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
     for (const unsigned char* byte = reinterpret_cast<const unsigned char*>(text); *byte != 0; ++byte)
     {
-        if (utf8 || *byte < 0x80)
+        if (utf8)
             result.push_back(static_cast<char>(*byte));
         else
-        {
-            result.push_back(static_cast<char>(0xC0 | (*byte >> 6)));
-            result.push_back(static_cast<char>(0x80 | (*byte & 0x3F)));
-        }
+            AppendUtf8(result, *byte);
     }
     return result;
 }

@@ -1,5 +1,7 @@
 #include "Core/Windows/Controls/HtmlDocument.h"
 
+#include "Platform/System/Utf8.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -32,30 +34,12 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }
 
-void AppendUtf8(std::string& out, std::uint32_t c)
+// A character reference's character; what is no character (0, a surrogate, beyond U+10FFFF) becomes U+FFFD.
+void AppendCharacter(std::string& out, std::uint32_t c)
 {
     if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
         c = 0xFFFD;
-    if (c < 0x80)
-        out.push_back(static_cast<char>(c));
-    else if (c < 0x800)
-    {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    else if (c < 0x10000)
-    {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    else
-    {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    Platform::System::AppendUtf8(out, c);
 }
 
 // A non-breaking space after decoding; kept apart from the spaces that break lines.
@@ -190,8 +174,8 @@ std::string HtmlDocument::DecodeEntities(const std::string& text)
                            : std::isdigit(static_cast<unsigned char>(c)) != 0;
             });
             if (valid && digits.size() <= 7)
-                AppendUtf8(replacement,
-                           static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10)));
+                AppendCharacter(replacement,
+                                static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10)));
         }
         if (replacement.empty())
         {
