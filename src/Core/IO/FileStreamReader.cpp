@@ -45,14 +45,14 @@ void FileStreamReader::Seek(std::int32_t offset, bool absolute)
     }
     if (target > fileSize)
     {
-        SetFailed();
+        Fail();
         return;
     }
     Reposition(static_cast<std::uint32_t>(target));
     rawPosition = static_cast<std::uint32_t>(target);
     if (!file->Seek(static_cast<std::int32_t>(target)))
     {
-        SetFailed();
+        Fail();
     }
 }
 
