@@ -130,17 +130,11 @@ void SetPressedLook(WindowHandle window, ButtonState& state, bool pressed)
 
 std::intptr_t ButtonProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
-    if (message == M::Create)
-    {
-        States().Add(window);
-        return 0;
-    }
-    auto state = States().Find(window);
+    std::intptr_t answer = 0;
+    auto state = Detail::StartCommonMessage(States(), window, message, wParam, lParam, answer,
+                                            [](WindowHandle w, auto& state) { Paint(w, state); });
     if (!state)
-        return DefWindowProc(window, message, wParam, lParam);
-    if (auto answer = Detail::AnswerCommonMessage(States(), window, message, wParam, lParam, *state,
-                                                 [](WindowHandle w, auto& state) { Paint(w, state); }))
-        return *answer;
+        return answer;
     switch (message)
     {
     case M::SetFocus:

@@ -259,30 +259,28 @@ std::intptr_t PopupProcedure(WindowHandle popup, std::uint32_t message, std::uin
 
 std::intptr_t ComboProcedure(WindowHandle combo, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
-    if (message == M::Create)
-    {
-        auto state = States().Add(combo);
+    std::intptr_t answer = 0;
+    auto found = Detail::StartMessage(States(), combo, message, wParam, lParam, answer, [combo](ComboState& made) {
         std::uint32_t style = GetStyle(combo);
         // Scroll-bar styles are meant for the drop-down list, which scrolls by itself: the field keeps no frame
         // scroll bar.
         if (style & (Styles::VerticalScroll | Styles::HorizontalScroll))
             SetStyle(combo, style & ~(Styles::VerticalScroll | Styles::HorizontalScroll));
-        state->list.ownerDraw = (style & ComboBoxStyles::OwnerDrawFixed) != 0;
-        state->list.hasStrings = !state->list.ownerDraw || (style & ComboBoxStyles::HasStrings) != 0;
+        made.list.ownerDraw = (style & ComboBoxStyles::OwnerDrawFixed) != 0;
+        made.list.hasStrings = !made.list.ownerDraw || (style & ComboBoxStyles::HasStrings) != 0;
         int height = GetControlFont(combo)->LineHeight() + 2;
-        state->fieldItemHeight = height;
-        state->list.itemHeight = height;
-        if (state->list.ownerDraw)
+        made.fieldItemHeight = height;
+        made.list.itemHeight = height;
+        if (made.list.ownerDraw)
         {
             WindowHandle parent = GetParent(combo);
-            state->fieldItemHeight = Detail::MeasureItemHeight(parent, combo, OwnerDraw::ComboBox, -1, height);
-            state->list.itemHeight = Detail::MeasureItemHeight(parent, combo, OwnerDraw::ComboBox, 0, height);
+            made.fieldItemHeight = Detail::MeasureItemHeight(parent, combo, OwnerDraw::ComboBox, -1, height);
+            made.list.itemHeight = Detail::MeasureItemHeight(parent, combo, OwnerDraw::ComboBox, 0, height);
         }
         return 0;
-    }
-    auto found = States().Find(combo);
+    });
     if (!found)
-        return DefWindowProc(combo, message, wParam, lParam);
+        return answer;
     ComboState& s = *found;
     int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
     switch (message)

@@ -100,6 +100,42 @@ std::optional<std::intptr_t> AnswerCommonMessage(Registry<State>& states, Window
     return std::nullopt;
 }
 
+// The start of every control procedure. Create makes the control's state and hands it to setUp, whose answer ends
+// the Create (-1 refuses the window); a message for a window without state gets the default processing. For those
+// the answer is set and null returned; any other message is the control's, and its state is returned.
+template <class State, class SetUp>
+std::shared_ptr<State> StartMessage(Registry<State>& states, WindowHandle window, std::uint32_t message,
+                                    std::uintptr_t wParam, std::intptr_t lParam, std::intptr_t& answer, SetUp setUp)
+{
+    if (message == Windowing::Messages::Create)
+    {
+        answer = setUp(*states.Add(window));
+        return nullptr;
+    }
+    auto state = states.Find(window);
+    if (!state)
+        answer = DefWindowProc(window, message, wParam, lParam);
+    return state;
+}
+
+// The same for a control whose state needs no setting up and that answers the common messages alike
+// (AnswerCommonMessage, painting through paint(window, state)).
+template <class State, class PaintFunction>
+std::shared_ptr<State> StartCommonMessage(Registry<State>& states, WindowHandle window, std::uint32_t message,
+                                          std::uintptr_t wParam, std::intptr_t lParam, std::intptr_t& answer,
+                                          PaintFunction paint)
+{
+    auto state = StartMessage(states, window, message, wParam, lParam, answer, [](State&) { return 0; });
+    if (!state)
+        return nullptr;
+    if (auto common = AnswerCommonMessage(states, window, message, wParam, lParam, *state, paint))
+    {
+        answer = *common;
+        return nullptr;
+    }
+    return state;
+}
+
 // Text as code points and back.
 std::u32string ToCodePoints(const std::string& text);
 std::string ToUtf8(const std::u32string& text);

@@ -216,17 +216,11 @@ std::intptr_t EditProcedure(WindowHandle window, std::uint32_t message, std::uin
 {
     if (GetStyle(window) & EditStyles::Multiline)
         return Detail::MultilineEditProcedure(window, message, wParam, lParam);
-    if (message == M::Create)
-    {
-        States().Add(window);
-        return 0;
-    }
-    auto state = States().Find(window);
+    std::intptr_t answer = 0;
+    auto state = Detail::StartCommonMessage(States(), window, message, wParam, lParam, answer,
+                                            [](WindowHandle w, auto& state) { Paint(w, state); });
     if (!state)
-        return DefWindowProc(window, message, wParam, lParam);
-    if (auto answer = Detail::AnswerCommonMessage(States(), window, message, wParam, lParam, *state,
-                                                 [](WindowHandle w, auto& state) { Paint(w, state); }))
-        return *answer;
+        return answer;
     switch (message)
     {
     case M::GetDialogCode:

@@ -187,30 +187,12 @@ Rect ItemArea(WindowHandle window, const ListBoxState& state)
 
 ScrollState BarState(const ListBoxState& state, const Rect& items)
 {
-    ScrollState scroll;
-    scroll.minimum = 0;
-    scroll.maximum = std::max(0, state.list.Count() - 1);
-    scroll.page = static_cast<unsigned>(state.list.VisibleCount(items.Height()));
-    scroll.position = state.list.top;
-    scroll.trackPosition = state.list.top;
-    ScrollInfo none;
-    none.mask = 0;
-    scroll.Apply(none);
-    return scroll;
+    return ScrollState::ForContent(state.list.Count(), state.list.VisibleCount(items.Height()), state.list.top);
 }
 
 ScrollState HorizontalBarState(const ListBoxState& state, const Rect& items)
 {
-    ScrollState scroll;
-    scroll.minimum = 0;
-    scroll.maximum = std::max(0, state.extent - 1);
-    scroll.page = static_cast<unsigned>(std::max(1, items.Width()));
-    scroll.position = state.scrollX;
-    scroll.trackPosition = state.scrollX;
-    ScrollInfo none;
-    none.mask = 0;
-    scroll.Apply(none);
-    return scroll;
+    return ScrollState::ForContent(state.extent, std::max(1, items.Width()), state.scrollX);
 }
 
 // Moves the items sideways (kept within what the extent allows) and keeps the window's horizontal scroll state
@@ -366,25 +348,23 @@ std::intptr_t TextOrData(const ListBoxState& state, std::intptr_t lParam, std::s
 
 std::intptr_t ListBoxProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
-    if (message == M::Create)
-    {
-        auto state = States().Add(window);
+    std::intptr_t answer = 0;
+    auto state = Detail::StartMessage(States(), window, message, wParam, lParam, answer, [window](ListBoxState& made) {
         std::uint32_t style = GetStyle(window);
         // The list box draws its bars in its client area when it needs them, so the window keeps no frame for
         // them.
-        state->sideways = (style & Styles::HorizontalScroll) != 0;
+        made.sideways = (style & Styles::HorizontalScroll) != 0;
         SetStyle(window, style & ~(Styles::VerticalScroll | Styles::HorizontalScroll));
-        state->list.ownerDraw = (style & ListBoxStyles::OwnerDrawFixed) != 0;
-        state->list.hasStrings = !state->list.ownerDraw || (style & ListBoxStyles::HasStrings) != 0;
-        state->list.itemHeight = GetControlFont(window)->LineHeight() + 1;
-        if (state->list.ownerDraw)
-            state->list.itemHeight =
-                Detail::MeasureItemHeight(GetParent(window), window, OwnerDraw::ListBox, 0, state->list.itemHeight);
+        made.list.ownerDraw = (style & ListBoxStyles::OwnerDrawFixed) != 0;
+        made.list.hasStrings = !made.list.ownerDraw || (style & ListBoxStyles::HasStrings) != 0;
+        made.list.itemHeight = GetControlFont(window)->LineHeight() + 1;
+        if (made.list.ownerDraw)
+            made.list.itemHeight =
+                Detail::MeasureItemHeight(GetParent(window), window, OwnerDraw::ListBox, 0, made.list.itemHeight);
         return 0;
-    }
-    auto state = States().Find(window);
+    });
     if (!state)
-        return DefWindowProc(window, message, wParam, lParam);
+        return answer;
     ListBoxState& s = *state;
     int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
     switch (message)

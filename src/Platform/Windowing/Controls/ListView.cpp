@@ -146,28 +146,12 @@ int PerPage(const ListViewState& s, const Layout& layout)
 
 ScrollState VerticalState(const ListViewState& s, const Layout& layout)
 {
-    ScrollState scroll;
-    scroll.minimum = 0;
-    scroll.maximum = std::max(0, RowCount(s) - 1);
-    scroll.page = static_cast<unsigned>(PerPage(s, layout));
-    scroll.position = scroll.trackPosition = s.top;
-    ScrollInfo none;
-    none.mask = 0;
-    scroll.Apply(none);
-    return scroll;
+    return ScrollState::ForContent(RowCount(s), PerPage(s, layout), s.top);
 }
 
 ScrollState HorizontalState(const ListViewState& s, const Layout& layout)
 {
-    ScrollState scroll;
-    scroll.minimum = 0;
-    scroll.maximum = std::max(0, TotalWidth(s) - 1);
-    scroll.page = static_cast<unsigned>(std::max(1, layout.rows.Width()));
-    scroll.position = scroll.trackPosition = s.scrollX;
-    ScrollInfo none;
-    none.mask = 0;
-    scroll.Apply(none);
-    return scroll;
+    return ScrollState::ForContent(TotalWidth(s), std::max(1, layout.rows.Width()), s.scrollX);
 }
 
 // Keeps the scroll positions in range and the header in its place, scrolled with the rows.
@@ -940,9 +924,8 @@ std::intptr_t ItemMessage(WindowHandle window, ListViewState& s, std::uint32_t m
 
 std::intptr_t ListViewProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
-    if (message == M::Create)
-    {
-        auto state = States().Add(window);
+    std::intptr_t answer = 0;
+    auto found = Detail::StartMessage(States(), window, message, wParam, lParam, answer, [window](ListViewState& made) {
         // The list draws its bars in its client area when it needs them, so the window keeps no frame for them.
         SetStyle(window, GetStyle(window) & ~(Styles::VerticalScroll | Styles::HorizontalScroll));
         std::uint32_t headerStyle = Styles::Child | Styles::Visible;
@@ -950,17 +933,16 @@ std::intptr_t ListViewProcedure(WindowHandle window, std::uint32_t message, std:
             headerStyle |= HeaderStyles::Buttons;
         if (GetStyle(window) & ListViewStyles::NoColumnHeader)
             headerStyle &= ~Styles::Visible;
-        state->header = CreateWindow(0, ClassNames::Header, "", headerStyle, 0, 0, 0, 0, window, HeaderId, nullptr);
-        if (state->header == NoWindow)
+        made.header = CreateWindow(0, ClassNames::Header, "", headerStyle, 0, 0, 0, 0, window, HeaderId, nullptr);
+        if (made.header == NoWindow)
             return -1;
-        MeasureRows(window, *state);
+        MeasureRows(window, made);
         return 0;
-    }
-    auto found = States().Find(window);
+    });
     if (!found)
-        return DefWindowProc(window, message, wParam, lParam);
+        return answer;
     ListViewState& s = *found;
-    std::intptr_t answer = ItemMessage(window, s, message, wParam, lParam);
+    answer = ItemMessage(window, s, message, wParam, lParam);
     if (answer != -2)
         return answer;
     int index = static_cast<int>(static_cast<std::intptr_t>(wParam));

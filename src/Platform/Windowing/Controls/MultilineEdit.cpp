@@ -405,15 +405,7 @@ int PositionAtPoint(WindowHandle window, const MultilineState& state, const std:
 
 ScrollState BarState(WindowHandle window, const MultilineState& state, int lineCount)
 {
-    ScrollState scroll;
-    scroll.minimum = 0;
-    scroll.maximum = std::max(0, lineCount - 1);
-    scroll.page = static_cast<unsigned>(VisibleLines(window));
-    scroll.position = scroll.trackPosition = state.top;
-    ScrollInfo none;
-    none.mask = 0;
-    scroll.Apply(none);
-    return scroll;
+    return ScrollState::ForContent(lineCount, VisibleLines(window), state.top);
 }
 
 void Paint(WindowHandle window, MultilineState& state)
@@ -644,20 +636,19 @@ namespace Detail
 std::intptr_t MultilineEditProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                                      std::intptr_t lParam)
 {
-    if (message == M::Create)
-    {
+    std::intptr_t answer = 0;
+    auto found = StartMessage(States(), window, message, wParam, lParam, answer, [window](MultilineState& made) {
         // The box draws its bar in its client area itself, so the window keeps no frame for one.
         std::uint32_t style = GetStyle(window);
-        States().Add(window)->bar = (style & Styles::VerticalScroll) != 0;
+        made.bar = (style & Styles::VerticalScroll) != 0;
         Caches().Add(window);
         SetStyle(window, style & ~(Styles::VerticalScroll | Styles::HorizontalScroll));
         return 0;
-    }
-    auto found = States().Find(window);
+    });
     if (!found)
-        return DefWindowProc(window, message, wParam, lParam);
+        return answer;
     MultilineState& state = *found;
-    std::intptr_t answer = LineMessage(window, state, message, wParam, lParam);
+    answer = LineMessage(window, state, message, wParam, lParam);
     if (answer != -2)
         return answer;
     switch (message)

@@ -19,6 +19,19 @@ int ScrollState::MaximumPosition() const
     return std::max(last, minimum);
 }
 
+ScrollState ScrollState::ForContent(int count, int page, int position)
+{
+    ScrollState scroll;
+    scroll.minimum = 0;
+    scroll.maximum = std::max(0, count - 1);
+    scroll.page = static_cast<unsigned>(page);
+    scroll.position = scroll.trackPosition = position;
+    ScrollInfo none;
+    none.mask = 0;
+    scroll.Apply(none);
+    return scroll;
+}
+
 int ScrollState::Apply(const ScrollInfo& info)
 {
     if (info.mask & ScrollMask::Range)

@@ -71,6 +71,10 @@ struct ScrollState
     int trackPosition = 0;
     bool tracking = false;
 
+    // A bar over count units (items, lines, pixels) of which page show at a time, at position moved into the range
+    // the rules allow, with no thumb dragged: what a control that draws its own bars shows.
+    static ScrollState ForContent(int count, int page, int position);
+
     // Applies the fields of the mask and restores the rules above; returns the new position.
     int Apply(const ScrollInfo& info);
     int MaximumPosition() const;

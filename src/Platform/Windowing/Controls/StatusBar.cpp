@@ -120,19 +120,13 @@ namespace Detail
 std::intptr_t StatusBarProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                                  std::intptr_t lParam)
 {
-    if (message == M::Create)
-    {
-        States().Add(window);
-        return 0;
-    }
-    auto found = States().Find(window);
+    std::intptr_t answer = 0;
+    auto found = Detail::StartCommonMessage(States(), window, message, wParam, lParam, answer,
+                                            [](WindowHandle w, auto& state) { Paint(w, state); });
     if (!found)
-        return DefWindowProc(window, message, wParam, lParam);
+        return answer;
     StatusBarState& s = *found;
     int part = static_cast<int>(wParam & 0xFF);
-    if (auto answer = Detail::AnswerCommonMessage(States(), window, message, wParam, lParam, s,
-                                                 [](WindowHandle w, auto& state) { Paint(w, state); }))
-        return *answer;
     switch (message)
     {
     case M::Size: {

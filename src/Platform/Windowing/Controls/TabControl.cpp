@@ -186,20 +186,14 @@ void Choose(WindowHandle window, TabState& s, int index)
 
 std::intptr_t TabProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
-    if (message == M::Create)
-    {
-        States().Add(window);
-        return 0;
-    }
-    auto found = States().Find(window);
+    std::intptr_t answer = 0;
+    auto found = Detail::StartCommonMessage(States(), window, message, wParam, lParam, answer,
+                                            [](WindowHandle w, auto& state) { Paint(w, state); });
     if (!found)
-        return DefWindowProc(window, message, wParam, lParam);
+        return answer;
     TabState& s = *found;
     int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
     int count = static_cast<int>(s.items.size());
-    if (auto answer = Detail::AnswerCommonMessage(States(), window, message, wParam, lParam, s,
-                                                 [](WindowHandle w, auto& state) { Paint(w, state); }))
-        return *answer;
     switch (message)
     {
     case M::Size:
