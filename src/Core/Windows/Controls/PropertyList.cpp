@@ -20,8 +20,6 @@ using Types::String;
 namespace
 {
 constexpr std::uintptr_t ListBoxId = 1;
-// The text colour of an invalid entry in an editor (red).
-constexpr Platform::Paint::Rgb InvalidTextColor = 0xFF0000;
 } // namespace
 
 PropertyList::ListItem::ListItem(PropertyList& list, const String& caption)
@@ -93,14 +91,12 @@ bool PropertyList::OnCreate(WindowHandle&)
     auto* box = new (std::nothrow) ListBox(*this);
     if (box == nullptr)
         return false;
-    Native::Rect client = Native::GetClientRect(handle);
     std::uint32_t style = Native::Styles::Child | Native::Styles::Visible | Native::Styles::ClipChildren |
                           Native::Styles::VerticalScroll | Native::Styles::HorizontalScroll |
                           NativeControls::ListBoxStyles::NoIntegralHeight |
                           NativeControls::ListBoxStyles::OwnerDrawFixed |
                           NativeControls::ListBoxStyles::WantKeyboardInput | NativeControls::ListBoxStyles::Notify;
-    if (!box->Create(String(u"LISTBOX"), String(), NativeControls::ClientEdge, style, 0, 0, client.Width(),
-                     client.Height(), WindowHandle(handle), ListBoxId))
+    if (!CreateHostedControl(box, u"LISTBOX", style, ListBoxId))
         return false; // the box object is gone
     listBox = box;
     Platform::Paint::FontHandle font = GetFont(0);
@@ -109,21 +105,10 @@ bool PropertyList::OnCreate(WindowHandle&)
     return true;
 }
 
-void PropertyList::OnSize(WindowHandle&, int width, int height)
-{
-    if (listBox != nullptr)
-        Native::MoveWindow(listBox->handle, 0, 0, width, height, true);
-}
-
 void PropertyList::OnFocusChange(WindowHandle& window)
 {
-    if (Native::GetFocus() != handle || listBox == nullptr)
-    {
-        window.handled = false;
-        return;
-    }
-    Native::SetFocus(listBox->handle);
-    if (NativeControls::ListBox::GetCurrentSelection(listBox->handle) >= 0)
+    PropertyHost::OnFocusChange(window);
+    if (!window.handled || NativeControls::ListBox::GetCurrentSelection(listBox->handle) >= 0)
         return;
     int index = 0;
     for (ListItem* item : items)
@@ -422,56 +407,21 @@ void PropertyList::EndEdit()
     editingItem = nullptr;
 }
 
-WindowHandle PropertyList::GetInlineEditingWindow()
-{
-    return listBox != nullptr ? WindowHandle(listBox->handle) : WindowHandle(handle);
-}
-
 void PropertyList::OnInlineEditEnded(Property&)
 {
     editingItem = nullptr;
     if (deletion == nullptr || deletion->deleted)
         return;
     RequestMeasuring();
-    // The focus comes back to the list unless the user has put it somewhere else (the edit ended because the
-    // focus left the editor for another window) or the list is going (hidden while it is destroyed).
-    Native::WindowHandle focus = Native::GetFocus();
-    if ((focus == Native::NoWindow || focus == handle || Native::IsChild(handle, focus)) &&
-        Native::IsWindowVisible(handle))
-        Native::SetFocus(handle);
+    TakeFocusBack();
 }
 
 std::intptr_t PropertyList::ListBox::WindowProc(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
-    switch (message)
-    {
-    case Native::Messages::Paint:
-        if (list.needsMeasuring)
-            list.Measure();
-        break;
-    case Native::Messages::GetDialogCode:
-        // Return reaches the list even in a dialog.
-        if (static_cast<int>(wParam) == Native::Keys::Return)
-            return SubClassWindow::WindowProc(message, wParam, lParam) | Native::WantAllKeys;
-        break;
-    case Native::Messages::VerticalScroll:
-    case Native::Messages::HorizontalScroll:
-        // An editor would no longer sit over its cell.
-        list.EndEdit();
-        break;
-    case Native::Messages::ControlColorEdit: {
-        auto* colors = reinterpret_cast<NativeControls::StaticColors*>(wParam);
-        auto* box = dynamic_cast<EditBox*>(SubClassWindow::FromHandle(static_cast<NativeHandle>(lParam)));
-        if (colors != nullptr && box != nullptr && box->IsInvalid())
-        {
-            colors->text = InvalidTextColor;
-            return 1;
-        }
-        break;
-    }
-    default:
-        break;
-    }
+    if (message == Native::Messages::Paint && list.needsMeasuring)
+        list.Measure();
+    if (auto answer = list.AnswerHostedMessage(*this, message, wParam, lParam))
+        return *answer;
     return SubClassWindow::WindowProc(message, wParam, lParam);
 }
 

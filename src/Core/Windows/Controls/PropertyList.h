@@ -7,6 +7,7 @@
 #include "Core/Types/Property.h"
 #include "Core/Types/Ref.h"
 #include "Core/Types/String.h"
+#include "Core/Windows/Controls/PropertyHost.h"
 #include "Core/Windows/SubClassWindow.h"
 #include "Core/Windows/Window.h"
 
@@ -33,7 +34,7 @@ public:
 
 // Typed properties in two columns, names and values, grouped under headings. A value is edited in place: the
 // property opens its own editor (edit box, combo box or a dialog) over the value cell, with the list as its host.
-class PropertyList : public Window, public Types::Property::InlineEditingHost
+class PropertyList : public PropertyHost
 {
 public:
     // Shared record that tells whoever called out of the list whether the list was destroyed meanwhile.
@@ -96,7 +97,6 @@ public:
     // Starts editing the selected item (Return and double click do this).
     void EditSelectedItem();
 
-    Windows::WindowHandle GetInlineEditingWindow() override;
     void OnInlineEditEnded(Types::Property& property) override;
 
     ListBox* GetListBox() const { return listBox; }
@@ -110,7 +110,7 @@ public:
     ListItem* GetSelectedItem() const;
 
     bool OnCreate(WindowHandle& window) override;
-    void OnSize(WindowHandle& window, int width, int height) override;
+    // As the host, and a list without selection selects its first property.
     void OnFocusChange(WindowHandle& window) override;
     void OnCommand(WindowHandle& window, WindowHandle control, std::uint16_t code, std::uint16_t id) override;
     void OnDestroy(WindowHandle& window) override;
@@ -124,7 +124,8 @@ private:
     void Repaint();
     void Measure();
     void DrawItem(const Platform::Windowing::Controls::DrawItemData& data);
-    void EndEdit();
+    SubClassWindow* GetHostedControl() const override { return listBox; }
+    void EndEdit() override;
     int ComputeItemHeight() const;
 
     PropertyListHandler* handler;

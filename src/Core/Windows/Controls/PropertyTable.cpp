@@ -26,8 +26,6 @@ using Types::String;
 
 namespace
 {
-// The text colour of an invalid entry in an editor (red).
-constexpr Platform::Paint::Rgb InvalidTextColor = 0xFF0000;
 
 // width x numerator / denominator, rounded half up.
 int Scale(int width, unsigned numerator, unsigned denominator)
@@ -176,13 +174,11 @@ bool PropertyTable::OnCreate(WindowHandle&)
     auto* view = new (std::nothrow) ListView(*this);
     if (view == nullptr)
         return false;
-    Native::Rect client = Native::GetClientRect(handle);
     std::uint32_t style = Native::Styles::Child | Native::Styles::Visible | Native::Styles::ClipChildren |
                           Native::Styles::HorizontalScroll | NativeControls::ListViewStyles::Report |
                           NativeControls::ListViewStyles::ShowSelectionAlways |
                           NativeControls::ListViewStyles::OwnerDrawFixed;
-    if (!view->Create(String(u"SysListView32"), String(), NativeControls::ClientEdge, style, 0, 0, client.Width(),
-                      client.Height(), WindowHandle(handle), ListViewId))
+    if (!CreateHostedControl(view, u"SysListView32", style, ListViewId))
         return false; // the view object is gone
     listView = view;
     ApplyFont();
@@ -194,22 +190,6 @@ bool PropertyTable::OnCreate(WindowHandle&)
     columnCount = static_cast<unsigned>(
         NativeControls::Header::GetItemCount(NativeControls::ListView::GetHeader(listView->handle)));
     return true;
-}
-
-void PropertyTable::OnSize(WindowHandle&, int width, int height)
-{
-    if (listView != nullptr)
-        Native::MoveWindow(listView->handle, 0, 0, width, height, true);
-}
-
-void PropertyTable::OnFocusChange(WindowHandle& window)
-{
-    if (Native::GetFocus() != handle || listView == nullptr)
-    {
-        window.handled = false;
-        return;
-    }
-    Native::SetFocus(listView->handle);
 }
 
 void PropertyTable::OnDestroy(WindowHandle&)
@@ -517,11 +497,6 @@ void PropertyTable::EndEdit()
     editingProperty = nullptr;
 }
 
-WindowHandle PropertyTable::GetInlineEditingWindow()
-{
-    return listView != nullptr ? WindowHandle(listView->handle) : WindowHandle(handle);
-}
-
 void PropertyTable::OnInlineEditEnded(Property&)
 {
     PropertyTableRow* row = editingRow;
@@ -531,11 +506,7 @@ void PropertyTable::OnInlineEditEnded(Property&)
         return;
     if (handler != nullptr && row != nullptr && GetSelectedCount() > 1)
         handler->OnSelectionEdited(this, row, currentColumn);
-    // The focus comes back to the table unless the user has put it somewhere else or the table is going.
-    Native::WindowHandle focus = Native::GetFocus();
-    if ((focus == Native::NoWindow || focus == handle || Native::IsChild(handle, focus)) &&
-        Native::IsWindowVisible(handle))
-        Native::SetFocus(handle);
+    TakeFocusBack();
 }
 
 std::intptr_t PropertyTable::OnNotify(std::intptr_t lParam)
@@ -659,6 +630,8 @@ std::intptr_t PropertyTable::DefaultWindowProc(std::uint32_t message, std::uintp
 
 std::intptr_t PropertyTable::ListView::WindowProc(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
+    if (auto answer = table.AnswerHostedMessage(*this, message, wParam, lParam))
+        return *answer;
     switch (message)
     {
     case Native::Messages::KeyDown: {
@@ -676,11 +649,6 @@ std::intptr_t PropertyTable::ListView::WindowProc(std::uint32_t message, std::ui
         }
         break;
     }
-    case Native::Messages::GetDialogCode:
-        // Return reaches the table even in a dialog.
-        if (static_cast<int>(wParam) == Native::Keys::Return)
-            return SubClassWindow::WindowProc(message, wParam, lParam) | Native::WantAllKeys;
-        break;
     case Native::Messages::LeftButtonDown: {
         NativeControls::ListViewHitTest hit;
         hit.x = Native::PointX(lParam);
@@ -688,21 +656,6 @@ std::intptr_t PropertyTable::ListView::WindowProc(std::uint32_t message, std::ui
         SubClassWindow::WindowProc(LVM::SubItemHitTest, 0, reinterpret_cast<std::intptr_t>(&hit));
         if (hit.item >= 0 && hit.subItem >= 0)
             table.MoveCurrentColumn(hit.subItem);
-        break;
-    }
-    case Native::Messages::VerticalScroll:
-    case Native::Messages::HorizontalScroll:
-        // An editor would no longer sit over its cell.
-        table.EndEdit();
-        break;
-    case Native::Messages::ControlColorEdit: {
-        auto* colors = reinterpret_cast<NativeControls::StaticColors*>(wParam);
-        auto* box = dynamic_cast<EditBox*>(SubClassWindow::FromHandle(static_cast<NativeHandle>(lParam)));
-        if (colors != nullptr && box != nullptr && box->IsInvalid())
-        {
-            colors->text = InvalidTextColor;
-            return 1;
-        }
         break;
     }
     case Native::Messages::ContextMenu:

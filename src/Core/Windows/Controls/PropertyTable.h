@@ -7,6 +7,7 @@
 #include "Core/Types/Property.h"
 #include "Core/Types/String.h"
 #include "Core/Types/Uuid.h"
+#include "Core/Windows/Controls/PropertyHost.h"
 #include "Core/Windows/SubClassWindow.h"
 #include "Core/Windows/Window.h"
 
@@ -83,7 +84,7 @@ public:
 
 // Rows of typed properties in a report list view with sortable columns, one property per cell. A cell is edited in
 // place by its property, with the table as the editor's host; Left and Right move the current column.
-class PropertyTable : public Window, public Types::Property::InlineEditingHost
+class PropertyTable : public PropertyHost
 {
 public:
     // The native list view inside the table window.
@@ -129,7 +130,6 @@ public:
     // The ascending-sort arrow on that column's header item and on no other.
     void SetSortIndicator(int column);
 
-    WindowHandle GetInlineEditingWindow() override;
     void OnInlineEditEnded(Types::Property& property) override;
 
     ListView* GetListView() const { return listView; }
@@ -146,15 +146,14 @@ public:
     int GetSelectedCount() const;
 
     bool OnCreate(WindowHandle& window) override;
-    void OnSize(WindowHandle& window, int width, int height) override;
-    void OnFocusChange(WindowHandle& window) override;
     void OnDestroy(WindowHandle& window) override;
     std::intptr_t DefaultWindowProc(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
 
 private:
     explicit PropertyTable(PropertyTableHandler* handler) : handler(handler) {}
     std::intptr_t OnNotify(std::intptr_t lParam);
-    void EndEdit();
+    SubClassWindow* GetHostedControl() const override { return listView; }
+    void EndEdit() override;
     void MoveCurrentColumn(int column);
     void FitColumn(int column);
     void RepaintRow(int index);
