@@ -14,14 +14,14 @@ namespace Core::Types
 
 ExpressionProperty::ExpressionProperty(const String& name, int valueKind, float value, float minimum, float maximum,
                                        PropertyHandler* handler)
-    : Property(name, handler, false), minimum(minimum), maximum(maximum), value(value), previousValue(value),
+    : EditBoxProperty(name, handler), minimum(minimum), maximum(maximum), value(value), previousValue(value),
       valueKind(valueKind)
 {
 }
 
 ExpressionProperty::~ExpressionProperty()
 {
-    ExpressionProperty::EndInlineEdit();
+    EndInlineEdit();
 }
 
 int ExpressionProperty::MeasureValue(const Windows::PaintContext& context, int)
@@ -35,45 +35,20 @@ void ExpressionProperty::DrawValue(const Windows::PaintContext& context, const C
     DrawValueText(context, cell, GetDisplayText());
 }
 
-bool ExpressionProperty::BeginInlineEdit(InlineEditingHost& host, const Composite::Rectangle& cell)
+Windows::Controls::EditBox* ExpressionProperty::MakeEditBox(Windows::WindowHandle window)
 {
-    EndInlineEdit();
-    auto* box = Windows::Controls::EditBox::CreateNumeric(host.GetInlineEditingWindow(), this, valueKind, 0);
-    if (box == nullptr)
-        return false;
-    editBox = box;
-    PlaceEditor(*box, cell);
-    box->SetNumber(value);
-    editingHost = &host;
+    return Windows::Controls::EditBox::CreateNumeric(window, this, valueKind, 0);
+}
+
+void ExpressionProperty::FillEditBox(Windows::Controls::EditBox& box)
+{
+    box.SetNumber(value);
+}
+
+bool ExpressionProperty::TakeEditBox(Windows::Controls::EditBox& box)
+{
+    CommitText(String::FromUtf8(Platform::Windowing::GetWindowText(box.handle)));
     return true;
-}
-
-void ExpressionProperty::EndInlineEdit()
-{
-    CloseEditBox(editBox, editingHost);
-}
-
-void ExpressionProperty::OnEditCancel(Windows::Controls::EditBox*)
-{
-    EndInlineEdit();
-}
-
-void ExpressionProperty::OnEditChanged(Windows::Controls::EditBox*) {}
-
-bool ExpressionProperty::OnEditCommitted(Windows::Controls::EditBox* box, bool)
-{
-    if (box == nullptr || box != editBox)
-        return false;
-    CommitText(String::FromUtf8(Platform::Windowing::GetWindowText(box->handle)));
-    EndInlineEdit();
-    return true;
-}
-
-void ExpressionProperty::OnEditValidityChanged(Windows::Controls::EditBox*, std::uint32_t) {}
-
-void ExpressionProperty::OnEditAbandoned(Windows::Controls::EditBox*)
-{
-    EndInlineEdit();
 }
 
 void ExpressionProperty::SetValue(float newValue, bool silent)

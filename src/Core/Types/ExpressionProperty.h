@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Core/IO/BlockTree.h"
-#include "Core/Types/Property.h"
-#include "Core/Windows/Controls/EditBox.h"
+#include "Core/Types/EditBoxProperty.h"
 
 namespace Core
 {
@@ -14,7 +13,7 @@ namespace Core::Types
 
 // A number of a value kind (length, angle, percentage, ...) shown with its unit and typed as an expression;
 // kept within minimum..maximum unless the two are equal. Remembers the value before the last change.
-class ExpressionProperty : public Property, public IO::BlockTree::Streamable, public Windows::Controls::EditBoxHandler
+class ExpressionProperty : public EditBoxProperty, public IO::BlockTree::Streamable
 {
 public:
     ExpressionProperty(const String& name, int valueKind, float value, float minimum, float maximum,
@@ -56,18 +55,13 @@ public:
     int MeasureValue(const Windows::PaintContext& context, int rowHeight) override;
     void DrawValue(const Windows::PaintContext& context, const Composite::Rectangle& cell, int rowHeight, bool selected,
                    bool highlighted, bool disabled) override;
-    // An expression edit box of the value kind over the cell, holding the value's edit text.
-    bool BeginInlineEdit(InlineEditingHost& host, const Composite::Rectangle& cell) override;
-    void EndInlineEdit() override;
-    Windows::Controls::EditBox* GetEditBox() const { return editBox; }
 
-    // The editor: Return (with a valid expression) or the focus going (with a valid one) commits through CommitText; an
-    // invalid text is abandoned on focus loss; Escape abandons.
-    void OnEditCancel(Windows::Controls::EditBox* box) override;
-    void OnEditChanged(Windows::Controls::EditBox* box) override;
-    bool OnEditCommitted(Windows::Controls::EditBox* box, bool byReturn) override;
-    void OnEditValidityChanged(Windows::Controls::EditBox* box, std::uint32_t error) override;
-    void OnEditAbandoned(Windows::Controls::EditBox* box) override;
+protected:
+    // An expression edit box of the value kind over the cell, holding the value's edit text; Return (with a valid
+    // expression) or the focus going (with a valid one) commits through CommitText, which always accepts.
+    Windows::Controls::EditBox* MakeEditBox(Windows::WindowHandle window) override;
+    void FillEditBox(Windows::Controls::EditBox& box) override;
+    bool TakeEditBox(Windows::Controls::EditBox& box) override;
 
 private:
     float minimum;
@@ -75,8 +69,6 @@ private:
     float value;
     float previousValue;
     int valueKind;
-    Windows::Controls::EditBox* editBox = nullptr;
-    InlineEditingHost* editingHost = nullptr;
 };
 
 } // namespace Core::Types

@@ -11,13 +11,13 @@ namespace Core::Types
 
 IntProperty::IntProperty(const String& name, std::int32_t value, std::int32_t minimum, std::int32_t maximum,
                          PropertyHandler* handler)
-    : Property(name, handler, false), minimum(minimum), maximum(maximum), value(value)
+    : EditBoxProperty(name, handler), minimum(minimum), maximum(maximum), value(value)
 {
 }
 
 IntProperty::~IntProperty()
 {
-    IntProperty::EndInlineEdit();
+    EndInlineEdit();
 }
 
 int IntProperty::MeasureValue(const Windows::PaintContext& context, int)
@@ -31,45 +31,20 @@ void IntProperty::DrawValue(const Windows::PaintContext& context, const Composit
     DrawValueText(context, cell, GetText());
 }
 
-bool IntProperty::BeginInlineEdit(InlineEditingHost& host, const Composite::Rectangle& cell)
+Windows::Controls::EditBox* IntProperty::MakeEditBox(Windows::WindowHandle window)
 {
-    EndInlineEdit();
-    auto* box = Windows::Controls::EditBox::Create(host.GetInlineEditingWindow(), this, 0);
-    if (box == nullptr)
-        return false;
-    editBox = box;
-    PlaceEditor(*box, cell);
-    box->SetInteger(value);
-    editingHost = &host;
+    return Windows::Controls::EditBox::Create(window, this, 0);
+}
+
+void IntProperty::FillEditBox(Windows::Controls::EditBox& box)
+{
+    box.SetInteger(value);
+}
+
+bool IntProperty::TakeEditBox(Windows::Controls::EditBox& box)
+{
+    SetValue(box.GetInteger(), false);
     return true;
-}
-
-void IntProperty::EndInlineEdit()
-{
-    CloseEditBox(editBox, editingHost);
-}
-
-void IntProperty::OnEditCancel(Windows::Controls::EditBox*)
-{
-    EndInlineEdit();
-}
-
-void IntProperty::OnEditChanged(Windows::Controls::EditBox*) {}
-
-bool IntProperty::OnEditCommitted(Windows::Controls::EditBox* box, bool)
-{
-    if (box == nullptr || box != editBox)
-        return false;
-    SetValue(box->GetInteger(), false);
-    EndInlineEdit();
-    return true;
-}
-
-void IntProperty::OnEditValidityChanged(Windows::Controls::EditBox*, std::uint32_t) {}
-
-void IntProperty::OnEditAbandoned(Windows::Controls::EditBox*)
-{
-    EndInlineEdit();
 }
 
 void IntProperty::SetValue(std::int32_t newValue, bool silent)

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Core/IO/BlockTree.h"
-#include "Core/Types/Property.h"
-#include "Core/Windows/Controls/EditBox.h"
+#include "Core/Types/EditBoxProperty.h"
 
 #include <cstdint>
 
@@ -16,7 +15,7 @@ namespace Core::Types
 
 // A whole-number setting, kept within minimum..maximum unless the two are equal; edited in place in an
 // integers-only edit box.
-class IntProperty : public Property, public IO::BlockTree::Streamable, public Windows::Controls::EditBoxHandler
+class IntProperty : public EditBoxProperty, public IO::BlockTree::Streamable
 {
 public:
     IntProperty(const String& name, std::int32_t value, std::int32_t minimum, std::int32_t maximum,
@@ -48,24 +47,18 @@ public:
     int MeasureValue(const Windows::PaintContext& context, int rowHeight) override;
     void DrawValue(const Windows::PaintContext& context, const Composite::Rectangle& cell, int rowHeight, bool selected,
                    bool highlighted, bool disabled) override;
-    // An integers-only edit box over the cell, holding the value.
-    bool BeginInlineEdit(InlineEditingHost& host, const Composite::Rectangle& cell) override;
-    void EndInlineEdit() override;
-    Windows::Controls::EditBox* GetEditBox() const { return editBox; }
 
-    // The editor: Return or the focus going takes the box's integer (clamped); Escape abandons.
-    void OnEditCancel(Windows::Controls::EditBox* box) override;
-    void OnEditChanged(Windows::Controls::EditBox* box) override;
-    bool OnEditCommitted(Windows::Controls::EditBox* box, bool byReturn) override;
-    void OnEditValidityChanged(Windows::Controls::EditBox* box, std::uint32_t error) override;
-    void OnEditAbandoned(Windows::Controls::EditBox* box) override;
+protected:
+    // An integers-only edit box over the cell, holding the value; Return or the focus going takes the box's
+    // integer (clamped).
+    Windows::Controls::EditBox* MakeEditBox(Windows::WindowHandle window) override;
+    void FillEditBox(Windows::Controls::EditBox& box) override;
+    bool TakeEditBox(Windows::Controls::EditBox& box) override;
 
 private:
     std::int32_t minimum;
     std::int32_t maximum;
     std::int32_t value;
-    Windows::Controls::EditBox* editBox = nullptr;
-    InlineEditingHost* editingHost = nullptr;
 };
 
 } // namespace Core::Types

@@ -1,7 +1,6 @@
 #include "Core/Types/Property.h"
 
 #include "Core/Types/Composite/Rectangle.h"
-#include "Core/Windows/Controls/EditBox.h"
 #include "Core/Windows/PaintContext.h"
 #include "Platform/Windowing/Window.h"
 
@@ -60,20 +59,6 @@ void Property::PlaceEditor(Windows::WindowHandle editor, const Composite::Rectan
 {
     Platform::Windowing::MoveWindow(editor.handle, cell.Left, cell.Top, cell.GetWidth(), cell.GetHeight(), true);
     Platform::Windowing::SetFocus(editor.handle);
-}
-
-void Property::CloseEditBox(Windows::Controls::EditBox*& box, InlineEditingHost*& host)
-{
-    if (box == nullptr)
-        return;
-    Windows::Controls::EditBox* closing = box;
-    InlineEditingHost* told = host;
-    box = nullptr;
-    host = nullptr;
-    closing->closing = true;
-    Platform::Windowing::DestroyWindow(closing->handle);
-    if (told != nullptr)
-        told->OnInlineEditEnded(*this);
 }
 
 bool Property::AddHandler(PropertyHandler* handler)

@@ -8,10 +8,6 @@
 namespace Core::Windows
 {
 struct PaintContext;
-namespace Controls
-{
-class EditBox;
-}
 } // namespace Core::Windows
 
 namespace Core::Types
@@ -94,9 +90,6 @@ protected:
     // Puts a new editor window over the cell (inclusive edges) and gives it the focus; a newly made child
     // already lies above its siblings.
     static void PlaceEditor(Windows::WindowHandle editor, const Composite::Rectangle& cell);
-    // Closes an edit-box editor: marks it closing (so that losing the focus commits nothing), destroys it,
-    // forgets it and its host and tells the host. Nothing when no box is open.
-    void CloseEditBox(Windows::Controls::EditBox*& box, InlineEditingHost*& host);
 
 private:
     Collections::PtrList<PropertyHandler> handlers;

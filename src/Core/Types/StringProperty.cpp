@@ -9,13 +9,13 @@ namespace Core::Types
 {
 
 StringProperty::StringProperty(const String& name, const String& value, PropertyHandler* handler)
-    : Property(name, handler, false), value(value)
+    : EditBoxProperty(name, handler), value(value)
 {
 }
 
 StringProperty::~StringProperty()
 {
-    StringProperty::EndInlineEdit();
+    EndInlineEdit();
 }
 
 int StringProperty::MeasureValue(const Windows::PaintContext& context, int)
@@ -29,48 +29,21 @@ void StringProperty::DrawValue(const Windows::PaintContext& context, const Compo
     DrawValueText(context, cell, GetValue());
 }
 
-bool StringProperty::BeginInlineEdit(InlineEditingHost& host, const Composite::Rectangle& cell)
+Windows::Controls::EditBox* StringProperty::MakeEditBox(Windows::WindowHandle window)
 {
-    EndInlineEdit();
     namespace Native = Platform::Windowing;
-    auto* box = Windows::Controls::EditBox::Create(host.GetInlineEditingWindow(), this, 0, Native::DefaultPosition,
-                                                   Native::DefaultPosition, 500, 20);
-    if (box == nullptr)
-        return false;
-    editBox = box;
-    PlaceEditor(*box, cell);
-    box->SetText(GetValue());
-    editingHost = &host;
-    return true;
+    return Windows::Controls::EditBox::Create(window, this, 0, Native::DefaultPosition, Native::DefaultPosition, 500,
+                                              20);
 }
 
-void StringProperty::EndInlineEdit()
+void StringProperty::FillEditBox(Windows::Controls::EditBox& box)
 {
-    CloseEditBox(editBox, editingHost);
+    box.SetText(GetValue());
 }
 
-void StringProperty::OnEditCancel(Windows::Controls::EditBox*)
+bool StringProperty::TakeEditBox(Windows::Controls::EditBox& box)
 {
-    EndInlineEdit();
-}
-
-void StringProperty::OnEditChanged(Windows::Controls::EditBox*) {}
-
-bool StringProperty::OnEditCommitted(Windows::Controls::EditBox* box, bool)
-{
-    if (box == nullptr || box != editBox)
-        return false;
-    if (!CommitText(String::FromUtf8(Platform::Windowing::GetWindowText(box->handle))))
-        return false;
-    EndInlineEdit();
-    return true;
-}
-
-void StringProperty::OnEditValidityChanged(Windows::Controls::EditBox*, std::uint32_t) {}
-
-void StringProperty::OnEditAbandoned(Windows::Controls::EditBox*)
-{
-    EndInlineEdit();
+    return CommitText(String::FromUtf8(Platform::Windowing::GetWindowText(box.handle)));
 }
 
 void StringProperty::SetValue(const String& text, bool silent)

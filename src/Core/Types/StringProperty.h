@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Core/Types/Property.h"
-#include "Core/Windows/Controls/EditBox.h"
+#include "Core/Types/EditBoxProperty.h"
 
 #include <cstdint>
 
@@ -14,7 +13,7 @@ namespace Core::Types
 {
 
 // A text setting, edited in place in an edit box.
-class StringProperty : public Property, public Windows::Controls::EditBoxHandler
+class StringProperty : public EditBoxProperty
 {
 public:
     StringProperty(const String& name, const String& value, PropertyHandler* handler);
@@ -39,23 +38,15 @@ public:
     int MeasureValue(const Windows::PaintContext& context, int rowHeight) override;
     void DrawValue(const Windows::PaintContext& context, const Composite::Rectangle& cell, int rowHeight, bool selected,
                    bool highlighted, bool disabled) override;
-    // A plain edit box over the cell, holding the value's text.
-    bool BeginInlineEdit(InlineEditingHost& host, const Composite::Rectangle& cell) override;
-    void EndInlineEdit() override;
-    Windows::Controls::EditBox* GetEditBox() const { return editBox; }
-
-    // The editor: Return or the focus going commits the text through CommitText (a refused text keeps the
-    // editor on Return and abandons it on focus loss); Escape abandons.
-    void OnEditCancel(Windows::Controls::EditBox* box) override;
-    void OnEditChanged(Windows::Controls::EditBox* box) override;
-    bool OnEditCommitted(Windows::Controls::EditBox* box, bool byReturn) override;
-    void OnEditValidityChanged(Windows::Controls::EditBox* box, std::uint32_t error) override;
-    void OnEditAbandoned(Windows::Controls::EditBox* box) override;
 
 protected:
+    // A plain edit box over the cell, holding the value's text; Return or the focus going commits the text through
+    // CommitText.
+    Windows::Controls::EditBox* MakeEditBox(Windows::WindowHandle window) override;
+    void FillEditBox(Windows::Controls::EditBox& box) override;
+    bool TakeEditBox(Windows::Controls::EditBox& box) override;
+
     String value;
-    Windows::Controls::EditBox* editBox = nullptr;
-    InlineEditingHost* editingHost = nullptr;
 };
 
 // An IPv4 address setting, shown as "a.b.c.d".
