@@ -112,9 +112,14 @@ TEST(EventManager, RemovalFromAnotherThreadWaitsForTheRunningHandler)
         if (removed)
             ++violations; // a call that started after RemoveTimer returned
         ++calls;
+        const bool first = !inside;
         inside = true;
         lock.unlock();
         waiting.Update([] {});
+        // The round's first call holds the handler; the calls the 1 ms timer makes after it return at once, since
+        // holding each of them would keep the remover out of the lock for as long as the event thread wins it.
+        if (!first)
+            return;
         // Hold the handler until the remover runs, then give a removal that does not wait the chance to finish.
         waiting.WaitFor([&] { return removerStarted; });
         if (waiting.WaitFor([&] { return removed; }, std::chrono::milliseconds(20)))

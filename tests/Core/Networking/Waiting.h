@@ -9,7 +9,9 @@ namespace NetworkingTests
 {
 
 // State shared between a test and the handlers that run on an event manager's thread. Tests wait for a condition
-// with a bound, so that a fault fails the test instead of hanging it.
+// with a bound, so that a fault fails the test instead of hanging it. The bound only ends a wait that would
+// otherwise hang: it is generous, because a loaded machine running the sanitizers can be slow to schedule the
+// event thread.
 class Waiting
 {
 public:
@@ -23,7 +25,7 @@ public:
     }
 
     bool WaitFor(const std::function<bool()>& condition,
-                 std::chrono::milliseconds limit = std::chrono::milliseconds(1500))
+                 std::chrono::milliseconds limit = std::chrono::milliseconds(10000))
     {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, limit, condition);
