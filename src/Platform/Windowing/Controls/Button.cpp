@@ -226,10 +226,7 @@ namespace Detail
 {
 void RegisterButton()
 {
-    WindowClass windowClass;
-    windowClass.name = ClassNames::Button;
-    windowClass.procedure = ButtonProcedure;
-    RegisterClass(windowClass);
+    RegisterControlClass(ClassNames::Button, ButtonProcedure);
 }
 } // namespace Detail
 } // namespace Platform::Windowing::Controls

@@ -536,16 +536,8 @@ namespace Detail
 {
 void RegisterComboBox()
 {
-    WindowClass windowClass;
-    windowClass.name = ClassNames::ComboBox;
-    windowClass.procedure = ComboProcedure;
-    windowClass.background = Paint::SystemColor::Window;
-    RegisterClass(windowClass);
-    WindowClass listClass;
-    listClass.name = ClassNames::ComboList;
-    listClass.procedure = PopupProcedure;
-    listClass.background = Paint::SystemColor::Window;
-    RegisterClass(listClass);
+    RegisterControlClass(ClassNames::ComboBox, ComboProcedure, Paint::SystemColor::Window);
+    RegisterControlClass(ClassNames::ComboList, PopupProcedure, Paint::SystemColor::Window);
 }
 } // namespace Detail
 } // namespace Platform::Windowing::Controls

@@ -177,6 +177,20 @@ void DrawItems(Paint::Canvas& canvas, WindowHandle owner, WindowHandle control, 
 // Asks the owner of an owner-drawn list for the item height (MeasureItem); keeps the given one without answer.
 int MeasureItemHeight(WindowHandle owner, WindowHandle control, unsigned controlType, int itemId, int height);
 
+// Registers a control class: its name, its procedure, the colour its background is erased with, and its class
+// style (ClassStyles::DoubleClicks for the controls that tell double clicks apart).
+inline void RegisterControlClass(const char* name, ClassProcedure procedure,
+                                 Paint::SystemColor background = Paint::SystemColor::ButtonFace,
+                                 std::uint32_t style = 0)
+{
+    WindowClass windowClass;
+    windowClass.name = name;
+    windowClass.procedure = procedure;
+    windowClass.style = style;
+    windowClass.background = background;
+    RegisterClass(windowClass);
+}
+
 // Registration of the classes, one function per file.
 void RegisterStatic();
 void RegisterButton();

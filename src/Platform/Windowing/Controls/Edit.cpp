@@ -395,11 +395,7 @@ namespace Detail
 {
 void RegisterEdit()
 {
-    WindowClass windowClass;
-    windowClass.name = ClassNames::Edit;
-    windowClass.procedure = EditProcedure;
-    windowClass.background = Paint::SystemColor::Window;
-    RegisterClass(windowClass);
+    RegisterControlClass(ClassNames::Edit, EditProcedure, Paint::SystemColor::Window);
 }
 } // namespace Detail
 } // namespace Platform::Windowing::Controls

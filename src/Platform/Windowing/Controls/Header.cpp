@@ -353,12 +353,8 @@ namespace Detail
 {
 void RegisterHeader()
 {
-    WindowClass windowClass;
-    windowClass.name = ClassNames::Header;
-    windowClass.procedure = HeaderProcedure;
-    windowClass.style = ClassStyles::DoubleClicks;
-    windowClass.background = Paint::SystemColor::ButtonFace;
-    RegisterClass(windowClass);
+    RegisterControlClass(ClassNames::Header, HeaderProcedure, Paint::SystemColor::ButtonFace,
+                         ClassStyles::DoubleClicks);
 }
 } // namespace Detail
 } // namespace Platform::Windowing::Controls

@@ -624,12 +624,7 @@ namespace Detail
 {
 void RegisterListBox()
 {
-    WindowClass windowClass;
-    windowClass.name = ClassNames::ListBox;
-    windowClass.procedure = ListBoxProcedure;
-    windowClass.style = ClassStyles::DoubleClicks;
-    windowClass.background = Paint::SystemColor::Window;
-    RegisterClass(windowClass);
+    RegisterControlClass(ClassNames::ListBox, ListBoxProcedure, Paint::SystemColor::Window, ClassStyles::DoubleClicks);
 }
 } // namespace Detail
 } // namespace Platform::Windowing::Controls

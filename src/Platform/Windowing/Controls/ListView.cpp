@@ -1220,12 +1220,8 @@ void RegisterHeader();
 void RegisterTabControl();
 void RegisterListView()
 {
-    WindowClass windowClass;
-    windowClass.name = ClassNames::ListView;
-    windowClass.procedure = ListViewProcedure;
-    windowClass.style = ClassStyles::DoubleClicks;
-    windowClass.background = Paint::SystemColor::Window;
-    RegisterClass(windowClass);
+    RegisterControlClass(ClassNames::ListView, ListViewProcedure, Paint::SystemColor::Window,
+                         ClassStyles::DoubleClicks);
 }
 
 void RegisterCommonControls()

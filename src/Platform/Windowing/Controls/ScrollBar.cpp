@@ -610,10 +610,7 @@ namespace Detail
 {
 void RegisterScrollBar()
 {
-    WindowClass windowClass;
-    windowClass.name = ClassNames::ScrollBar;
-    windowClass.procedure = ScrollBarProcedure;
-    RegisterClass(windowClass);
+    RegisterControlClass(ClassNames::ScrollBar, ScrollBarProcedure);
 }
 } // namespace Detail
 

@@ -54,10 +54,7 @@ namespace Detail
 {
 void RegisterStatic()
 {
-    WindowClass windowClass;
-    windowClass.name = ClassNames::Static;
-    windowClass.procedure = StaticProcedure;
-    RegisterClass(windowClass);
+    RegisterControlClass(ClassNames::Static, StaticProcedure);
 }
 } // namespace Detail
 } // namespace Platform::Windowing::Controls

@@ -348,11 +348,7 @@ namespace Detail
 {
 void RegisterTabControl()
 {
-    WindowClass windowClass;
-    windowClass.name = ClassNames::TabControl;
-    windowClass.procedure = TabProcedure;
-    windowClass.background = Paint::SystemColor::ButtonFace;
-    RegisterClass(windowClass);
+    RegisterControlClass(ClassNames::TabControl, TabProcedure, Paint::SystemColor::ButtonFace);
 }
 } // namespace Detail
 } // namespace Platform::Windowing::Controls
