@@ -128,43 +128,40 @@ void SetPressedLook(WindowHandle window, ButtonState& state, bool pressed)
     InvalidateRect(window, nullptr, false);
 }
 
-std::intptr_t ButtonProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+// The messages that are the control's own (the common ones are answered before).
+std::intptr_t ButtonMessage(WindowHandle window, ButtonState& state, std::uint32_t message, std::uintptr_t wParam,
+                            std::intptr_t lParam)
 {
-    std::intptr_t answer = 0;
-    auto state = Detail::StartCommonMessage(States(), window, message, wParam, lParam, answer,
-                                            [](WindowHandle w, auto& state) { Paint(w, state); });
-    if (!state)
-        return answer;
     switch (message)
     {
     case M::SetFocus:
-        state->focused = true;
+        state.focused = true;
         InvalidateRect(window, nullptr, false);
         return 0;
     case M::KillFocus:
-        state->focused = false;
-        state->spaceDown = false;
-        SetPressedLook(window, *state, false);
+        state.focused = false;
+        state.spaceDown = false;
+        SetPressedLook(window, state, false);
         return 0;
     case M::LeftButtonDown:
     case M::LeftButtonDoubleClick:
-        state->mouseDown = true;
+        state.mouseDown = true;
         SetCapture(window);
         SetFocus(window);
-        SetPressedLook(window, *state, true);
+        SetPressedLook(window, state, true);
         return 0;
     case M::MouseMove:
-        if (state->mouseDown)
-            SetPressedLook(window, *state, GetClientRect(window).Contains(PointX(lParam), PointY(lParam)));
+        if (state.mouseDown)
+            SetPressedLook(window, state, GetClientRect(window).Contains(PointX(lParam), PointY(lParam)));
         return 0;
     case M::LeftButtonUp: {
-        if (!state->mouseDown)
+        if (!state.mouseDown)
             return 0;
-        state->mouseDown = false;
+        state.mouseDown = false;
         if (GetCapture() == window)
             ReleaseCapture();
         bool inside = GetClientRect(window).Contains(PointX(lParam), PointY(lParam));
-        SetPressedLook(window, *state, false);
+        SetPressedLook(window, state, false);
         if (inside)
             Detail::NotifyParent(window, ButtonNotifications::Clicked);
         return 0;
@@ -172,16 +169,16 @@ std::intptr_t ButtonProcedure(WindowHandle window, std::uint32_t message, std::u
     case M::KeyDown:
         if (static_cast<int>(wParam) == Windowing::Keys::Space && !(lParam & KeyRepeatBit))
         {
-            state->spaceDown = true;
-            SetPressedLook(window, *state, true);
+            state.spaceDown = true;
+            SetPressedLook(window, state, true);
             return 0;
         }
         break;
     case M::KeyUp:
-        if (static_cast<int>(wParam) == Windowing::Keys::Space && state->spaceDown)
+        if (static_cast<int>(wParam) == Windowing::Keys::Space && state.spaceDown)
         {
-            state->spaceDown = false;
-            SetPressedLook(window, *state, false);
+            state.spaceDown = false;
+            SetPressedLook(window, state, false);
             Detail::NotifyParent(window, ButtonNotifications::Clicked);
             return 0;
         }
@@ -192,33 +189,38 @@ std::intptr_t ButtonProcedure(WindowHandle window, std::uint32_t message, std::u
         Detail::NotifyParent(window, ButtonNotifications::Clicked);
         return 0;
     case ButtonMessages::GetState:
-        return (state->pressedLook ? ButtonPushedState : 0) | (state->focused ? ButtonFocusState : 0);
+        return (state.pressedLook ? ButtonPushedState : 0) | (state.focused ? ButtonFocusState : 0);
     case ButtonMessages::SetState:
-        SetPressedLook(window, *state, wParam != 0);
+        SetPressedLook(window, state, wParam != 0);
         return 0;
     case ButtonMessages::SetImage: {
-        const Paint::Bitmap* previous = state->image;
-        state->image = reinterpret_cast<const Paint::Bitmap*>(lParam);
+        const Paint::Bitmap* previous = state.image;
+        state.image = reinterpret_cast<const Paint::Bitmap*>(lParam);
         InvalidateRect(window, nullptr, true);
         return reinterpret_cast<std::intptr_t>(previous);
     }
     case ButtonMessages::GetImage:
-        return reinterpret_cast<std::intptr_t>(state->image);
+        return reinterpret_cast<std::intptr_t>(state.image);
     case ButtonMessages::SetTextMargin:
         if (lParam)
-            state->margin = *reinterpret_cast<const Rect*>(lParam);
+            state.margin = *reinterpret_cast<const Rect*>(lParam);
         return 1;
     case ButtonMessages::GetIdealSize:
         if (lParam)
-            *reinterpret_cast<Paint::Size*>(lParam) = IdealSize(window, *state);
+            *reinterpret_cast<Paint::Size*>(lParam) = IdealSize(window, state);
         return 1;
     case ButtonMessages::SetShield:
-        state->shield = lParam != 0;
+        state.shield = lParam != 0;
         InvalidateRect(window, nullptr, true);
         return 1;
     default: break;
     }
     return DefWindowProc(window, message, wParam, lParam);
+}
+
+std::intptr_t ButtonProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    return Detail::RunCommonProcedure(States(), window, message, wParam, lParam, Paint, ButtonMessage);
 }
 } // namespace
 

@@ -136,6 +136,17 @@ std::shared_ptr<State> StartCommonMessage(Registry<State>& states, WindowHandle 
     return state;
 }
 
+// A whole procedure for such a control: StartCommonMessage, then its own messages through
+// own(window, state, message, wParam, lParam), with the state held for the call.
+template <class State, class PaintFunction, class OwnMessages>
+std::intptr_t RunCommonProcedure(Registry<State>& states, WindowHandle window, std::uint32_t message,
+                                 std::uintptr_t wParam, std::intptr_t lParam, PaintFunction paint, OwnMessages own)
+{
+    std::intptr_t answer = 0;
+    auto state = StartCommonMessage(states, window, message, wParam, lParam, answer, paint);
+    return state ? own(window, *state, message, wParam, lParam) : answer;
+}
+
 // Text as code points and back.
 std::u32string ToCodePoints(const std::string& text);
 std::string ToUtf8(const std::u32string& text);

@@ -212,42 +212,37 @@ bool ControlDown(std::intptr_t lParam)
     return IsKeyDown(Windowing::Keys::Control);
 }
 
-std::intptr_t EditProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+// The messages that are the control's own (the common ones are answered before).
+std::intptr_t EditMessage(WindowHandle window, EditState& state, std::uint32_t message, std::uintptr_t wParam,
+                          std::intptr_t lParam)
 {
-    if (GetStyle(window) & EditStyles::Multiline)
-        return Detail::MultilineEditProcedure(window, message, wParam, lParam);
-    std::intptr_t answer = 0;
-    auto state = Detail::StartCommonMessage(States(), window, message, wParam, lParam, answer,
-                                            [](WindowHandle w, auto& state) { Paint(w, state); });
-    if (!state)
-        return answer;
     switch (message)
     {
     case M::GetDialogCode:
         return EditDialogCode;
     case M::SetFocus:
-        state->focused = true;
+        state.focused = true;
         InvalidateRect(window, nullptr, true);
         Detail::NotifyParent(window, EditNotifications::SetFocus);
         return 0;
     case M::KillFocus:
-        state->focused = false;
-        state->selecting = false;
+        state.focused = false;
+        state.selecting = false;
         InvalidateRect(window, nullptr, true);
         Detail::NotifyParent(window, EditNotifications::KillFocus);
         return 0;
     case EditMessages::SetText: {
         const char* text = reinterpret_cast<const char*>(lParam);
         SetWindowText(window, text ? text : "");
-        state->caret = state->anchor = 0;
-        state->scroll = 0;
+        state.caret = state.anchor = 0;
+        state.scroll = 0;
         InvalidateRect(window, nullptr, true);
         return 1;
     }
     case EditMessages::GetSelection: {
         std::size_t length = Detail::ToCodePoints(GetWindowText(window)).size();
-        Clamp(*state, length);
-        int from = std::min(state->caret, state->anchor), to = std::max(state->caret, state->anchor);
+        Clamp(state, length);
+        int from = std::min(state.caret, state.anchor), to = std::max(state.caret, state.anchor);
         if (wParam)
             *reinterpret_cast<int*>(wParam) = from;
         if (lParam)
@@ -260,28 +255,28 @@ std::intptr_t EditProcedure(WindowHandle window, std::uint32_t message, std::uin
         int start = static_cast<int>(static_cast<std::intptr_t>(wParam));
         int end = static_cast<int>(lParam);
         if (start == -1)
-            state->anchor = state->caret; // no selection, the caret stays
+            state.anchor = state.caret; // no selection, the caret stays
         else
         {
             if (start < 0 || start > length)
                 start = length;
             if (end < 0 || end > length)
                 end = length;
-            state->anchor = start;
-            state->caret = end;
+            state.anchor = start;
+            state.caret = end;
         }
-        Clamp(*state, text.size());
-        KeepCaretVisible(window, *state, text);
+        Clamp(state, text.size());
+        KeepCaretVisible(window, state, text);
         InvalidateRect(window, nullptr, true);
         return 0;
     }
     case EditMessages::ReplaceSelection: {
         const char* text = reinterpret_cast<const char*>(lParam);
-        ReplaceSelection(window, *state, Detail::ToCodePoints(text ? text : ""));
+        ReplaceSelection(window, state, Detail::ToCodePoints(text ? text : ""));
         return 0;
     }
     case EditMessages::SetLimitText:
-        state->limit = wParam == 0 ? 0x7FFFFFFE : wParam;
+        state.limit = wParam == 0 ? 0x7FFFFFFE : wParam;
         return 0;
     case EditMessages::SetReadOnly: {
         std::uint32_t style = GetStyle(window);
@@ -295,15 +290,15 @@ std::intptr_t EditProcedure(WindowHandle window, std::uint32_t message, std::uin
             return 0;
         if (c == U'\b')
         {
-            if (state->caret == state->anchor && state->caret > 0)
-                state->anchor = state->caret - 1;
-            ReplaceSelection(window, *state, U"");
+            if (state.caret == state.anchor && state.caret > 0)
+                state.anchor = state.caret - 1;
+            ReplaceSelection(window, state, U"");
             return 0;
         }
         if (c == 1) // Ctrl+A
         {
-            state->anchor = 0;
-            state->caret = static_cast<int>(Detail::ToCodePoints(GetWindowText(window)).size());
+            state.anchor = 0;
+            state.caret = static_cast<int>(Detail::ToCodePoints(GetWindowText(window)).size());
             InvalidateRect(window, nullptr, true);
             return 0;
         }
@@ -311,38 +306,42 @@ std::intptr_t EditProcedure(WindowHandle window, std::uint32_t message, std::uin
             return 0; // Return, Escape, Tab and other control characters type nothing on one line
         if ((GetStyle(window) & EditStyles::Number) && (c < U'0' || c > U'9'))
             return 0;
-        ReplaceSelection(window, *state, std::u32string(1, c));
+        ReplaceSelection(window, state, std::u32string(1, c));
         return 0;
     }
     case M::KeyDown: {
         int key = static_cast<int>(wParam);
         std::size_t length = Detail::ToCodePoints(GetWindowText(window)).size();
-        Clamp(*state, length);
+        Clamp(state, length);
         bool extend = ShiftDown(lParam);
-        int from = std::min(state->caret, state->anchor), to = std::max(state->caret, state->anchor);
+        int from = std::min(state.caret, state.anchor), to = std::max(state.caret, state.anchor);
         switch (key)
         {
         case Windowing::Keys::Left:
-            MoveCaret(window, *state, !extend && from != to ? from : state->caret - 1, extend);
+            MoveCaret(window, state, !extend && from != to ? from : state.caret - 1, extend);
             return 0;
         case Windowing::Keys::Right:
-            MoveCaret(window, *state, !extend && from != to ? to : state->caret + 1, extend);
+            MoveCaret(window, state, !extend && from != to ? to : state.caret + 1, extend);
             return 0;
-        case Keys::Home: MoveCaret(window, *state, 0, extend); return 0;
-        case Keys::End: MoveCaret(window, *state, static_cast<int>(length), extend); return 0;
+        case Keys::Home:
+            MoveCaret(window, state, 0, extend);
+            return 0;
+        case Keys::End:
+            MoveCaret(window, state, static_cast<int>(length), extend);
+            return 0;
         case Windowing::Keys::Delete:
             if (IsReadOnly(window))
                 return 0;
             if (from == to)
-                state->anchor = state->caret + 1;
-            Clamp(*state, length);
-            ReplaceSelection(window, *state, U"");
+                state.anchor = state.caret + 1;
+            Clamp(state, length);
+            ReplaceSelection(window, state, U"");
             return 0;
         default:
             if (key == 'A' && ControlDown(lParam))
             {
-                state->anchor = 0;
-                state->caret = static_cast<int>(length);
+                state.anchor = 0;
+                state.caret = static_cast<int>(length);
                 InvalidateRect(window, nullptr, true);
                 return 0;
             }
@@ -355,32 +354,32 @@ std::intptr_t EditProcedure(WindowHandle window, std::uint32_t message, std::uin
         if (GetFocus() != window)
             SetFocus(window);
         std::u32string text = Detail::ToCodePoints(GetWindowText(window));
-        int x = PointX(lParam) - TextArea(window).left + state->scroll;
+        int x = PointX(lParam) - TextArea(window).left + state.scroll;
         int position = PositionAt(GetControlFont(window), text, x);
         if (message == M::LeftButtonDoubleClick)
         {
-            state->anchor = 0;
-            state->caret = static_cast<int>(text.size());
+            state.anchor = 0;
+            state.caret = static_cast<int>(text.size());
             InvalidateRect(window, nullptr, true);
             return 0;
         }
-        MoveCaret(window, *state, position, (wParam & MouseKeys::Shift) != 0);
-        state->selecting = true;
+        MoveCaret(window, state, position, (wParam & MouseKeys::Shift) != 0);
+        state.selecting = true;
         SetCapture(window);
         return 0;
     }
     case M::MouseMove:
-        if (state->selecting)
+        if (state.selecting)
         {
             std::u32string text = Detail::ToCodePoints(GetWindowText(window));
-            int x = PointX(lParam) - TextArea(window).left + state->scroll;
-            MoveCaret(window, *state, PositionAt(GetControlFont(window), text, x), true);
+            int x = PointX(lParam) - TextArea(window).left + state.scroll;
+            MoveCaret(window, state, PositionAt(GetControlFont(window), text, x), true);
         }
         return 0;
     case M::LeftButtonUp:
-        if (state->selecting)
+        if (state.selecting)
         {
-            state->selecting = false;
+            state.selecting = false;
             if (GetCapture() == window)
                 ReleaseCapture();
         }
@@ -388,6 +387,13 @@ std::intptr_t EditProcedure(WindowHandle window, std::uint32_t message, std::uin
     default: break;
     }
     return DefWindowProc(window, message, wParam, lParam);
+}
+
+std::intptr_t EditProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    if (GetStyle(window) & EditStyles::Multiline)
+        return Detail::MultilineEditProcedure(window, message, wParam, lParam);
+    return Detail::RunCommonProcedure(States(), window, message, wParam, lParam, Paint, EditMessage);
 }
 } // namespace
 

@@ -190,14 +190,10 @@ void CopyIn(HeaderItem& item, const HeaderItem& from)
         item.data = from.data;
 }
 
-std::intptr_t HeaderProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+// The messages that are the control's own (the common ones are answered before).
+std::intptr_t HeaderMessage(WindowHandle window, HeaderState& s, std::uint32_t message, std::uintptr_t wParam,
+                            std::intptr_t lParam)
 {
-    std::intptr_t answer = 0;
-    auto found = Detail::StartCommonMessage(States(), window, message, wParam, lParam, answer,
-                                            [](WindowHandle w, auto& state) { Paint(w, state); });
-    if (!found)
-        return answer;
-    HeaderState& s = *found;
     int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
     int count = static_cast<int>(s.items.size());
     switch (message)
@@ -346,6 +342,11 @@ std::intptr_t HeaderProcedure(WindowHandle window, std::uint32_t message, std::u
         break;
     }
     return DefWindowProc(window, message, wParam, lParam);
+}
+
+std::intptr_t HeaderProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    return Detail::RunCommonProcedure(States(), window, message, wParam, lParam, Paint, HeaderMessage);
 }
 } // namespace
 

@@ -117,15 +117,10 @@ void Paint(WindowHandle window, StatusBarState& s)
 
 namespace Detail
 {
-std::intptr_t StatusBarProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                                 std::intptr_t lParam)
+// The messages that are the control's own (the common ones are answered before).
+std::intptr_t StatusBarMessage(WindowHandle window, StatusBarState& s, std::uint32_t message, std::uintptr_t wParam,
+                               std::intptr_t lParam)
 {
-    std::intptr_t answer = 0;
-    auto found = Detail::StartCommonMessage(States(), window, message, wParam, lParam, answer,
-                                            [](WindowHandle w, auto& state) { Paint(w, state); });
-    if (!found)
-        return answer;
-    StatusBarState& s = *found;
     int part = static_cast<int>(wParam & 0xFF);
     switch (message)
     {
@@ -218,6 +213,12 @@ std::intptr_t StatusBarProcedure(WindowHandle window, std::uint32_t message, std
         break;
     }
     return DefWindowProc(window, message, wParam, lParam);
+}
+
+std::intptr_t StatusBarProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                 std::intptr_t lParam)
+{
+    return Detail::RunCommonProcedure(States(), window, message, wParam, lParam, Paint, StatusBarMessage);
 }
 } // namespace Detail
 } // namespace Platform::Windowing::Controls

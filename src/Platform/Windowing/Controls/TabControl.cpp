@@ -184,14 +184,10 @@ void Choose(WindowHandle window, TabState& s, int index)
     Detail::SendNotify(window, change, TCN::SelectionChange);
 }
 
-std::intptr_t TabProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+// The messages that are the control's own (the common ones are answered before).
+std::intptr_t TabMessage(WindowHandle window, TabState& s, std::uint32_t message, std::uintptr_t wParam,
+                         std::intptr_t lParam)
 {
-    std::intptr_t answer = 0;
-    auto found = Detail::StartCommonMessage(States(), window, message, wParam, lParam, answer,
-                                            [](WindowHandle w, auto& state) { Paint(w, state); });
-    if (!found)
-        return answer;
-    TabState& s = *found;
     int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
     int count = static_cast<int>(s.items.size());
     switch (message)
@@ -341,6 +337,11 @@ std::intptr_t TabProcedure(WindowHandle window, std::uint32_t message, std::uint
         break;
     }
     return DefWindowProc(window, message, wParam, lParam);
+}
+
+std::intptr_t TabProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    return Detail::RunCommonProcedure(States(), window, message, wParam, lParam, Paint, TabMessage);
 }
 } // namespace
 
