@@ -49,8 +49,10 @@ class WheelRedirection : public testing::Test
 protected:
     void SetUp() override
     {
-        main = new Window();
-        ASSERT_TRUE(main->Create(WindowHandle(), String(u"Main"), 0, 100, 100, 640, 480));
+        // A failed creation has deleted the object: it is kept only once it has its window.
+        auto* made = new Window();
+        ASSERT_TRUE(made->Create(WindowHandle(), String(u"Main"), 0, 100, 100, 640, 480));
+        main = made;
         Native::ShowWindow(main->handle, Native::ShowCommands::Show);
         left = new WheelWindow();
         ASSERT_TRUE(left->Create(WindowHandle(main->handle), String(), WindowFlags::Child, 10, 10, 150, 150));
