@@ -788,8 +788,8 @@ void Window::HandleDestroy()
 std::intptr_t Window::HandleControlColorStatic(std::uintptr_t wParam, std::intptr_t lParam)
 {
     std::intptr_t result = DefaultWindowProc(Messages::ControlColorStatic, wParam, lParam);
-    auto control = static_cast<NativeHandle>(lParam);
-    auto* colors = reinterpret_cast<Platform::Windowing::Controls::StaticColors*>(wParam);
+    NativeHandle control = Platform::Windowing::Controls::AskingControl(lParam);
+    auto* colors = Platform::Windowing::Controls::AskedColors(wParam);
     if (colors == nullptr || Lower(Native::GetClassName(control)) != "static")
         return result;
     auto* text = dynamic_cast<Controls::Static*>(SubClassWindow::FromHandle(control));

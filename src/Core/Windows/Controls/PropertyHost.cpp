@@ -68,8 +68,8 @@ std::optional<std::intptr_t> PropertyHost::AnswerHostedMessage(SubClassWindow& c
         EndEdit();
         break;
     case Native::Messages::ControlColorEdit: {
-        auto* colors = reinterpret_cast<NativeControls::StaticColors*>(wParam);
-        auto* box = dynamic_cast<EditBox*>(SubClassWindow::FromHandle(static_cast<NativeHandle>(lParam)));
+        auto* colors = NativeControls::AskedColors(wParam);
+        auto* box = dynamic_cast<EditBox*>(SubClassWindow::FromHandle(NativeControls::AskingControl(lParam)));
         if (colors != nullptr && box != nullptr && box->IsInvalid())
         {
             colors->text = InvalidTextColor;

@@ -258,6 +258,24 @@ inline void SetControlFont(WindowHandle control, const Paint::FontHandle& font, 
     SendMessage(control, Messages::SetFont, reinterpret_cast<std::uintptr_t>(&font), redraw ? 1 : 0);
 }
 
+// A control asks its parent for its colours with ControlColorStatic or ControlColorEdit, the colours filled with
+// its own; true when the parent changed them and they are to be used.
+inline bool AskParentColors(WindowHandle parent, std::uint32_t message, WindowHandle control, StaticColors& colors)
+{
+    return SendMessage(parent, message, reinterpret_cast<std::uintptr_t>(&colors),
+                       static_cast<std::intptr_t>(control)) != 0;
+}
+// The parent's side of that question: the colours to change (null when the message carries none) and the control
+// that asks.
+inline StaticColors* AskedColors(std::uintptr_t wParam)
+{
+    return reinterpret_cast<StaticColors*>(wParam);
+}
+inline WindowHandle AskingControl(std::intptr_t lParam)
+{
+    return static_cast<WindowHandle>(lParam);
+}
+
 namespace Button
 {
 // ButtonPushedState and ButtonFocusState.

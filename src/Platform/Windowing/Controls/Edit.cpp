@@ -156,8 +156,7 @@ void Paint(WindowHandle window, EditState& state)
         StaticColors asked;
         asked.text = textColor;
         asked.background = Paint::GetSystemColor(Paint::SystemColor::Window);
-        if (SendMessage(parent, M::ControlColorEdit, reinterpret_cast<std::uintptr_t>(&asked),
-                        static_cast<std::intptr_t>(window)) != 0)
+        if (AskParentColors(parent, M::ControlColorEdit, window, asked))
             textColor = asked.text;
     }
     int lineHeight = font->LineHeight();

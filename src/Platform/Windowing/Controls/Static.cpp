@@ -31,8 +31,7 @@ std::intptr_t StaticProcedure(WindowHandle window, std::uint32_t message, std::u
         if (parent != NoWindow)
         {
             StaticColors asked = colors;
-            if (SendMessage(parent, M::ControlColorStatic, reinterpret_cast<std::uintptr_t>(&asked),
-                            static_cast<std::intptr_t>(window)) != 0)
+            if (AskParentColors(parent, M::ControlColorStatic, window, asked))
                 colors = asked;
         }
         Paint::Rect client = GetClientRect(window);

@@ -299,9 +299,7 @@ TEST_F(PropertyListTests, AnInvalidExpressionIsShownInRed)
     EXPECT_GT(RedPixelsIn(editor), 10);
     // The host list answers the colour question only for an invalid box.
     NativeControls::StaticColors colours;
-    EXPECT_EQ(Native::SendMessage(ListBoxHandle(), Native::Messages::ControlColorEdit,
-                                  reinterpret_cast<std::uintptr_t>(&colours), static_cast<std::intptr_t>(editor)),
-              1);
+    EXPECT_TRUE(NativeControls::AskParentColors(ListBoxHandle(), Native::Messages::ControlColorEdit, editor, colours));
     EXPECT_EQ(colours.text, 0xFF0000u);
     Type(u"4)");
     ASSERT_FALSE(box->IsInvalid());

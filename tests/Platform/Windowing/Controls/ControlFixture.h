@@ -78,7 +78,7 @@ inline std::intptr_t HostProcedure(W::WindowHandle window, std::uint32_t message
     case W::Messages::ControlColorStatic: {
         if (!host.colourStatics)
             return 0;
-        auto* colours = reinterpret_cast<C::StaticColors*>(wParam);
+        auto* colours = C::AskedColors(wParam);
         colours->text = 0xC00000;
         colours->background = 0xFFFFFF;
         return 1;

@@ -26,7 +26,7 @@ std::intptr_t AnsweringHost(W::WindowHandle window, std::uint32_t message, std::
     }
     if (message == W::Messages::ControlColorEdit && Asked().colourEdits)
     {
-        reinterpret_cast<C::StaticColors*>(wParam)->text = 0xFF0000;
+        C::AskedColors(wParam)->text = 0xFF0000;
         return 1;
     }
     return HostProcedure(window, message, wParam, lParam);
