@@ -144,8 +144,9 @@ public:
         const auto result = socket.SendTo(Loopback, port, bytes.data(), bytes.size());
         EXPECT_EQ(result.status, Platform::Net::IoStatus::Done);
     }
-    // The next datagram within the limit; empty when none came.
-    std::vector<std::uint8_t> Receive(int limitMs = 1500)
+    // The next datagram within the limit; empty when none came. Like the waits above, the limit only ends a wait
+    // that would otherwise hang.
+    std::vector<std::uint8_t> Receive(int limitMs = 10000)
     {
         pollfd entry{socket.Handle(), POLLIN, 0};
         std::vector<std::uint8_t> buffer(2048);
