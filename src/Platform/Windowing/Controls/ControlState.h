@@ -70,6 +70,9 @@ void ForgetFont(WindowHandle control);
 
 // A sunken edge of two pixels just inside the rectangle (what the client-edge style draws).
 void DrawSunkenEdge(Paint::Canvas& canvas, const Paint::Rect& rect);
+// Begins painting a control whose client area is filled with one colour, with the sunken edge inside it when its
+// extended style has ClientEdge; null when there is nothing to paint.
+std::unique_ptr<Paint::Canvas> BeginFilledPaint(WindowHandle control, Paint::SystemColor background);
 // A raised button edge of two pixels; pressed buttons get the sunken one.
 void DrawButtonEdge(Paint::Canvas& canvas, const Paint::Rect& rect, bool pressed);
 // A small filled triangle pointing down (0), up (1), left (2) or right (3), centred in the rectangle.

@@ -66,6 +66,18 @@ void ForgetFont(WindowHandle control)
     Fonts().erase(control);
 }
 
+std::unique_ptr<Paint::Canvas> BeginFilledPaint(WindowHandle control, Paint::SystemColor background)
+{
+    auto canvas = BeginPaint(control);
+    if (!canvas)
+        return nullptr;
+    Paint::Rect client = GetClientRect(control);
+    canvas->FillRect(client, background);
+    if (GetExtendedStyle(control) & ClientEdge)
+        DrawSunkenEdge(*canvas, client);
+    return canvas;
+}
+
 void DrawSunkenEdge(Paint::Canvas& canvas, const Paint::Rect& r)
 {
     using Paint::SystemColor;

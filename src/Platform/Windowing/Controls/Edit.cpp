@@ -132,15 +132,11 @@ void MoveCaret(WindowHandle window, EditState& state, int position, bool extend)
 
 void Paint(WindowHandle window, EditState& state)
 {
-    auto canvas = BeginPaint(window);
-    if (!canvas)
-        return;
-    Rect client = GetClientRect(window);
     bool enabled = IsWindowEnabled(window);
     bool grey = IsReadOnly(window) || !enabled;
-    canvas->FillRect(client, grey ? Paint::SystemColor::ButtonFace : Paint::SystemColor::Window);
-    if (GetExtendedStyle(window) & ClientEdge)
-        Detail::DrawSunkenEdge(*canvas, client);
+    auto canvas = Detail::BeginFilledPaint(window, grey ? Paint::SystemColor::ButtonFace : Paint::SystemColor::Window);
+    if (!canvas)
+        return;
     std::u32string text = Detail::ToCodePoints(GetWindowText(window));
     Clamp(state, text.size());
     auto font = GetControlFont(window);

@@ -251,13 +251,9 @@ int ItemAt(WindowHandle window, const ListBoxState& state, int x, int y)
 
 void Paint(WindowHandle window, ListBoxState& state)
 {
-    auto canvas = BeginPaint(window);
+    auto canvas = Detail::BeginFilledPaint(window, Paint::SystemColor::Window);
     if (!canvas)
         return;
-    Rect client = GetClientRect(window);
-    canvas->FillRect(client, Paint::SystemColor::Window);
-    if (GetExtendedStyle(window) & ClientEdge)
-        Detail::DrawSunkenEdge(*canvas, client);
     Layout layout = LayoutOf(window, state);
     Detail::DrawItems(*canvas, GetParent(window), window, OwnerDraw::ListBox, state.list, layout.items,
                       state.list.selection, state.focused, state.scrollX, state.extent);

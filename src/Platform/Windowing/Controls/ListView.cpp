@@ -415,13 +415,9 @@ bool SetColumnWidth(WindowHandle window, ListViewState& s, int column, int width
 
 void Paint(WindowHandle window, ListViewState& s)
 {
-    auto canvas = BeginPaint(window);
+    auto canvas = Detail::BeginFilledPaint(window, Paint::SystemColor::Window);
     if (!canvas)
         return;
-    Rect client = GetClientRect(window);
-    canvas->FillRect(client, Paint::SystemColor::Window);
-    if (GetExtendedStyle(window) & ClientEdge)
-        Detail::DrawSunkenEdge(*canvas, client);
     Layout layout = Arrange(window, s);
     cairo_t* cr = canvas->Context();
     if (!cr)

@@ -410,15 +410,11 @@ ScrollState BarState(WindowHandle window, const MultilineState& state, int lineC
 
 void Paint(WindowHandle window, MultilineState& state)
 {
-    auto canvas = BeginPaint(window);
-    if (!canvas)
-        return;
-    Rect client = GetClientRect(window);
     bool enabled = IsWindowEnabled(window);
     bool grey = IsReadOnly(window) || !enabled;
-    canvas->FillRect(client, grey ? Paint::SystemColor::ButtonFace : Paint::SystemColor::Window);
-    if (GetExtendedStyle(window) & ClientEdge)
-        Detail::DrawSunkenEdge(*canvas, client);
+    auto canvas = Detail::BeginFilledPaint(window, grey ? Paint::SystemColor::ButtonFace : Paint::SystemColor::Window);
+    if (!canvas)
+        return;
     std::u32string text = Detail::ToCodePoints(GetWindowText(window));
     std::vector<Line> lines = Lines(window, text);
     if (HasBar(window))
