@@ -24,7 +24,8 @@ public:
         bool highResolution = false;
     };
 
-    // One channel (1 to 512) of an external universe and the level the console should take for it.
+    // One channel of an external universe, by the index of its level (0 to 511, as the project's fixtures write
+    // it), and the level the console should take for it.
     struct ChannelLevel
     {
         std::uint16_t channel = 0;

@@ -7,6 +7,7 @@
 #include "Core/Windows/WindowHandle.h"
 #include "Platform/Windowing/Menu.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Core::Windows
@@ -44,7 +45,7 @@ public:
     // The native menu, made on first use.
     Platform::Windowing::MenuHandle GetNativeMenu();
     bool IsPopup() const { return popup; }
-    bool IsUpdating() const { return updating; }
+    bool IsUpdating() const { return updating.load(); }
     // Set while the menu is not attached to a window.
     void SetDetached(bool value) { detached = value; }
     bool IsDetached() const { return detached; }
@@ -58,7 +59,8 @@ private:
     UserAction* FindCommand(std::uint32_t identifier) const;
 
     Types::Collections::PtrList<UserAction> actions;
-    bool updating = false;
+    // Read by actions told of a change on any thread that shows them.
+    std::atomic<bool> updating{false};
     Types::Collections::PtrList<Menu> submenus;
     bool popup;
     Platform::Windowing::MenuHandle nativeMenu = Platform::Windowing::NoMenu;

@@ -10,11 +10,13 @@ UserAction::UserAction(Types::String name, bool enabled, std::uint16_t shortcut)
 
 UserAction::~UserAction()
 {
+    Concurrency::ScopedCriticalSection guard(hostLock);
     hosts.RemoveAll();
 }
 
 void UserAction::TellHosts()
 {
+    Concurrency::ScopedCriticalSection guard(hostLock);
     for (auto* node = hosts.Head(); node != nullptr;)
     {
         auto* next = node->Next();
@@ -25,17 +27,15 @@ void UserAction::TellHosts()
 
 void UserAction::SetEnabled(bool value)
 {
-    if (value == enabled)
+    if (enabled.exchange(value) == value)
         return;
-    enabled = value;
     TellHosts();
 }
 
 void UserAction::SetChecked(bool value)
 {
-    if (value == checked)
+    if (checked.exchange(value) == value)
         return;
-    checked = value;
     TellHosts();
 }
 
@@ -47,12 +47,15 @@ void UserAction::SetState(bool isVisible, bool isEnabled)
 
 void UserAction::AddHost(Host* host)
 {
-    if (host != nullptr)
-        hosts.Append(host);
+    if (host == nullptr)
+        return;
+    Concurrency::ScopedCriticalSection guard(hostLock);
+    hosts.Append(host);
 }
 
 void UserAction::RemoveHost(Host* host)
 {
+    Concurrency::ScopedCriticalSection guard(hostLock);
     hosts.Remove(host);
 }
 

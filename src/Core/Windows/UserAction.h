@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Core/Concurrency/CriticalSection.h"
 #include "Core/Destructable.h"
 #include "Core/Types/Collections/PtrList.h"
 #include "Core/Types/String.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Core::Windows
@@ -11,6 +13,10 @@ namespace Core::Windows
 
 // One command the user can give: a visible name, enabled, checked and visible-in-context-menus states and an
 // optional shortcut code. Hosts (menus, button strips) show actions and are told when enabled or checked change.
+//
+// One action may be shown by windows of several threads (the main window's menu bar and a view's menus on its own
+// thread): the states are atomic, and the host list is guarded by the action's lock, under which the hosts are
+// told, so a host that leaves on another thread waits for a telling in progress to end.
 class UserAction : public Destructable
 {
 public:
@@ -39,9 +45,9 @@ public:
     Types::String GetShortcutText() const;
 
     const Types::String& GetName() const { return name; }
-    bool IsVisible() const { return visible; }
-    bool IsEnabled() const { return enabled; }
-    bool IsChecked() const { return checked; }
+    bool IsVisible() const { return visible.load(); }
+    bool IsEnabled() const { return enabled.load(); }
+    bool IsChecked() const { return checked.load(); }
     std::uint16_t GetShortcut() const { return shortcut; }
     std::uint32_t GetCommandIdentifier() const { return commandIdentifier; }
     void SetCommandIdentifier(std::uint32_t identifier) { commandIdentifier = identifier; }
@@ -51,11 +57,12 @@ private:
     void TellHosts();
 
     Types::String name;
-    bool visible = false;
-    bool enabled;
-    bool checked = false;
+    std::atomic<bool> visible{false};
+    std::atomic<bool> enabled;
+    std::atomic<bool> checked{false};
     std::uint16_t shortcut;
     std::uint32_t commandIdentifier = 0;
+    mutable Concurrency::CriticalSection hostLock;
     Types::Collections::PtrList<Host> hosts;
 };
 

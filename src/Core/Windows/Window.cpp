@@ -405,13 +405,13 @@ bool Window::Destroy()
 
 void Window::SetMenu(Menu* newMenu)
 {
-    if (menu)
-        menu->SetDetached(true);
+    if (Menu* old = menu.load())
+        old->SetDetached(true);
     Native::SetMenu(handle, newMenu ? newMenu->GetNativeMenu() : Native::NoMenu);
     menu = newMenu;
-    if (menu)
+    if (newMenu)
     {
-        menu->SetDetached(false);
+        newMenu->SetDetached(false);
         updatePending = true;
         Native::PostMessage(handle, PrivateMessages::UpdateUserActions, 0, 0);
     }
@@ -628,33 +628,65 @@ std::intptr_t Window::DefaultWindowProc(std::uint32_t message, std::uintptr_t wP
     return Native::DefWindowProc(handle, message, wParam, lParam);
 }
 
+namespace
+{
+// The update cycle goes on with another window, on that window's thread.
+void UpdateUserActionsOf(Native::WindowHandle window, Window* menuOwner)
+{
+    Window::RunOnWindowThread(window, [menuOwner](Window& next) {
+        WindowHandle event(next.handle, true);
+        next.UpdateUserActions(event, menuOwner);
+    });
+}
+
+bool OfferUserAction(Native::WindowHandle window, UserAction& action)
+{
+    bool taken = false;
+    Window::RunOnWindowThread(window, [&](Window& target) { taken = target.OnUserAction(action); });
+    return taken;
+}
+} // namespace
+
 void Window::UpdateUserActions(WindowHandle& window, Window* menuOwner)
 {
     window.handled = false;
     for (auto parent = Native::GetParent(handle); parent != Native::NoWindow; parent = Native::GetParent(parent))
     {
-        if (Window* ancestor = FromHandle(parent))
+        if (FromHandle(parent) != nullptr)
         {
-            WindowHandle next(parent, true);
-            ancestor->UpdateUserActions(next, menuOwner);
+            UpdateUserActionsOf(parent, menuOwner);
             return;
         }
     }
     if (menuOwner != nullptr && menuOwner != this)
+        UpdateUserActionsOf(menuOwner->handle, menuOwner);
+}
+
+bool Window::RunOnWindowThread(NativeHandle window, const std::function<void(Window&)>& call)
+{
+    if (Native::IsWindowOfCurrentThread(window))
     {
-        WindowHandle next(menuOwner->handle, true);
-        menuOwner->UpdateUserActions(next, menuOwner);
+        Window* target = FromHandle(window);
+        if (target == nullptr)
+            return false;
+        call(*target);
+        return true;
     }
+    // The window answers on its own thread from its own object, so a window that went meanwhile is not reached.
+    std::intptr_t result = 0;
+    return Native::SendMessageTimeout(window, PrivateMessages::RunOnWindowThread, 0,
+                                      reinterpret_cast<std::intptr_t>(&call), -1, &result) &&
+           result == 1;
 }
 
 bool Window::DispatchUserAction(WindowHandle window, UserAction& action)
 {
     for (auto current = window.handle; current != Native::NoWindow; current = Native::GetParent(current))
-        if (Window* target = FromHandle(current); target && target->OnUserAction(action))
+        if (FromHandle(current) != nullptr && OfferUserAction(current, action))
             return true;
     Native::WindowHandle owner = Native::GetOwner(Native::GetRoot(window.handle));
-    if (Window* ownerWindow = FromHandle(owner); ownerWindow && ownerWindow->menu)
-        return ownerWindow->OnUserAction(action);
+    if (Window* ownerWindow = FromHandle(owner); ownerWindow && ownerWindow->GetMenu())
+        return OfferUserAction(owner, action);
     return false;
 }
 
@@ -669,7 +701,8 @@ bool Window::HandleShortcutKey(WindowHandle window, int virtualKey)
             return false;
     }
     Window* host = FromHandle(menuWindow);
-    if (host == nullptr || host->menu == nullptr)
+    Menu* hostMenu = host != nullptr ? host->GetMenu() : nullptr;
+    if (hostMenu == nullptr)
         return false;
     bool shift = Native::IsKeyDown(Native::Keys::Shift);
     bool control = Native::IsKeyDown(Native::Keys::Control);
@@ -690,7 +723,7 @@ bool Window::HandleShortcutKey(WindowHandle window, int virtualKey)
         code = static_cast<std::uint16_t>(virtualKey);
     else
         return false;
-    UserAction* action = host->menu->FindShortcut(code);
+    UserAction* action = hostMenu->FindShortcut(code);
     if (action == nullptr || !action->IsEnabled())
         return false;
     return DispatchUserAction(window, *action);
@@ -1034,7 +1067,7 @@ std::intptr_t Window::HandleMessage(std::uint32_t message, std::uintptr_t wParam
         OnChildFocusChange(event);
         if (wParam != 0)
         {
-            if (menu != nullptr)
+            if (GetMenu() != nullptr)
             {
                 if (!updatePending)
                 {
@@ -1045,7 +1078,7 @@ std::intptr_t Window::HandleMessage(std::uint32_t message, std::uintptr_t wParam
             else if (Native::GetParent(handle) == Native::NoWindow)
             {
                 Window* owner = FromHandle(Native::GetOwner(handle));
-                if (owner != nullptr && owner->menu != nullptr && !owner->updatePending)
+                if (owner != nullptr && owner->GetMenu() != nullptr && !owner->updatePending)
                 {
                     owner->updatePending = true;
                     Native::PostMessage(owner->handle, PrivateMessages::UpdateUserActions, 0, 0);
@@ -1069,18 +1102,32 @@ std::intptr_t Window::HandleMessage(std::uint32_t message, std::uintptr_t wParam
         if (updatePending)
         {
             updatePending = false;
-            if (menu != nullptr)
-                menu->BeginUpdate();
-            Window* start = nullptr;
-            for (auto current = Native::GetFocus(); current != Native::NoWindow && start == nullptr;
+            Menu* updated = GetMenu();
+            if (updated != nullptr)
+                updated->BeginUpdate();
+            Native::WindowHandle start = Native::NoWindow;
+            for (auto current = Native::GetFocus(); current != Native::NoWindow && start == Native::NoWindow;
                  current = Native::GetParent(current))
-                start = FromHandle(current);
-            if (start == nullptr)
-                start = this;
-            WindowHandle update(start->handle, true);
-            start->UpdateUserActions(update, this);
-            if (menu != nullptr)
-                menu->EndUpdate();
+                if (FromHandle(current) != nullptr)
+                    start = current;
+            // The focus window sets the states of its actions on its own thread.
+            if (start == Native::NoWindow || !RunOnWindowThread(start, [this](Window& first) {
+                    WindowHandle update(first.handle, true);
+                    first.UpdateUserActions(update, this);
+                }))
+            {
+                WindowHandle update(handle, true);
+                UpdateUserActions(update, this);
+            }
+            if (updated != nullptr)
+                updated->EndUpdate();
+        }
+        return 0;
+    case PrivateMessages::RunOnWindowThread:
+        if (auto* call = reinterpret_cast<const std::function<void(Window&)>*>(lParam))
+        {
+            (*call)(*this);
+            return 1;
         }
         return 0;
     default:

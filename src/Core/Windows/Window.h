@@ -110,8 +110,10 @@ public:
     // Destroys the native window, also from a thread that does not own it; false (logged) when it could not.
     bool Destroy();
 
+    // Attaches the menu bar (null: none) and schedules an update cycle of the action states. Call it on the
+    // window's thread; other threads may read which menu is attached.
     void SetMenu(Menu* menu);
-    Menu* GetMenu() const { return menu; }
+    Menu* GetMenu() const { return menu.load(); }
     void SetMinimumSizeFunction(std::function<Types::Composite::Vector2i()> function);
     Types::Composite::Vector2i GetMinimumSize() const { return minimumSize; }
     Placement GetPlacement() const;
@@ -133,7 +135,14 @@ public:
     // The toolkit window of a native window, or null for windows of other classes.
     static Window* FromHandle(NativeHandle handle);
     static bool HandleShortcutKey(WindowHandle window, int virtualKey);
+    // Offers the action to the window and its ancestors in turn, then to the owner of its top-level window when
+    // that one has a menu, until one of them takes it. Each window is asked on its own thread: a window of another
+    // thread gets the action handed over there, and the caller waits for its answer.
     static bool DispatchUserAction(WindowHandle window, UserAction& action);
+    // Runs the call with the toolkit window of a native window on the thread that owns it and returns once it ran:
+    // at once on that thread, else by a message sent there (the caller's own queue is served meanwhile, so two
+    // threads that hand calls to each other do not block). False when the window is gone or is no toolkit window.
+    static bool RunOnWindowThread(NativeHandle window, const std::function<void(Window&)>& call);
     // The class name of the common window class ("CoreWindow_" and a fresh identifier), registering it first.
     static const Types::String& GetClassName();
 
@@ -185,7 +194,7 @@ private:
     bool modal = false;
     bool endModal = false;
     std::unique_ptr<Platform::Paint::Bitmap> paintBuffer;
-    Menu* menu = nullptr;
+    std::atomic<Menu*> menu{nullptr};
     bool updatePending = false;
     bool cursorLocked = false;
     int anchorX = 0, anchorY = 0, offsetX = 0, offsetY = 0;

@@ -26,6 +26,8 @@ constexpr std::uint32_t TextChanged = 0x800A;
 constexpr std::uint32_t TableSelectionChanged = 0x800B;
 constexpr std::uint32_t UpdateUserActions = 0x800C;
 constexpr std::uint32_t RowRepaint = 0x800D;
+// Sent: runs the std::function<void(Window&)> that lParam points to with the window; answers 1.
+constexpr std::uint32_t RunOnWindowThread = 0x800E;
 // The last message number the modal loop takes for its own window when nothing else is queued.
 constexpr std::uint32_t ModalRangeLast = 0x8064;
 } // namespace PrivateMessages

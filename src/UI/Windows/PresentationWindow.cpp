@@ -72,7 +72,8 @@ void SetProgramIcon(Native::WindowHandle window)
 } // namespace
 
 PresentationWindow::PresentationWindow(const String& projectPath)
-    : services(UI::Support::ApplicationServices::Get()), commandLineProject(projectPath)
+    : services(UI::Support::ApplicationServices::Get()), commandLineProject(projectPath),
+      userActions([this](const char16_t* section, const char16_t* phrase) { return Translate(section, phrase); })
 {
     layout.SetSpacing(0);
 }
@@ -82,6 +83,10 @@ PresentationWindow::~PresentationWindow() = default;
 bool PresentationWindow::Create(int showMode, const String& projectPath)
 {
     auto* window = new PresentationWindow(projectPath);
+    window->registry = new UI::Support::ModelViewRegistry(window);
+    window->mainMenu.Build(window->userActions, [window](const char16_t* section, const char16_t* phrase) {
+        return window->Translate(section, phrase);
+    });
     bool creationReached = false;
     window->creationReached = &creationReached;
     if (!window->Window::Create(WindowHandle(), String(u""), 0, Native::DefaultPosition, Native::DefaultPosition,
@@ -99,6 +104,8 @@ bool PresentationWindow::Create(int showMode, const String& projectPath)
     if (title.IsEmpty() && window->project->GetFile())
         title = window->project->GetFile()->GetPath();
     WindowHandle(window->handle).SetText(title);
+    // Attaching the menu bar schedules the first refresh of the action states.
+    window->SetMenu(&window->mainMenu);
     window->services->SetApplicationHandler(window);
     Native::ShowWindow(window->handle, showMode == 0 ? Native::ShowCommands::Show : showMode);
     return true;
@@ -155,6 +162,10 @@ bool PresentationWindow::OnCreate(WindowHandle&)
         return false;
     }
 
+    consoleLink = UI::Support::ConsoleLink::Create(services->GetCommunicationManager(), project.get(), &coordinator);
+    if (!consoleLink)
+        return false;
+
     auto* surface = new ViewSurface(services->GetGraphicsAdapter());
     if (!surface->CreateOnThread(viewThread.get(), WindowHandle(handle), String(u""),
                                  Core::Windows::WindowFlags::Child, 0, 0, 1, 1))
@@ -166,8 +177,63 @@ bool PresentationWindow::OnCreate(WindowHandle&)
     layout.AddWindow(WindowHandle(view->handle), {0, 0}, {1, 1});
     // The video players with a playlist and nothing current play their first entry.
     Model::Base::VideoPlayer::StartPlaylists(*project);
+    Native::SetTimer(handle, DeviceTimer, DeviceTimerPeriod);
     exitCode = ExitSuccess;
     return true;
+}
+
+void PresentationWindow::OnTimer(WindowHandle& window, std::uintptr_t id)
+{
+    if (id != DeviceTimer)
+    {
+        Window::OnTimer(window, id);
+        return;
+    }
+    Core::Windows::Direct3D11::Adapter* adapter = services != nullptr ? services->GetGraphicsAdapter() : nullptr;
+    if (adapter == nullptr || adapter->IsErrorReportPending() || graphicsWarningShown ||
+        Core::Windows::ModalDepth.load() != 0)
+        return;
+    graphicsWarningShown = true;
+    userActions.UpdateActionStates(project.get(), adapter);
+}
+
+void PresentationWindow::UpdateUserActions(WindowHandle& window, Core::Windows::Window* menuOwner)
+{
+    Window::UpdateUserActions(window, menuOwner);
+    userActions.UpdateActionStates(project.get(), services != nullptr ? services->GetGraphicsAdapter() : nullptr);
+    userActions.Fullscreen.SetEnabled(true);
+}
+
+bool PresentationWindow::OnUserAction(Core::Windows::UserAction& action)
+{
+    if (&action == &userActions.Exit)
+    {
+        Destroy();
+        return true;
+    }
+    if (&action == &userActions.Fullscreen)
+    {
+        ToggleFullScreen();
+        return true;
+    }
+    return false;
+}
+
+void PresentationWindow::ToggleFullScreen()
+{
+    if (!userActions.Fullscreen.IsChecked())
+    {
+        SetFullScreen(true);
+        // No menu bar in full screen: the menu object stays for the way back.
+        SetMenu(nullptr);
+        userActions.Fullscreen.SetChecked(true);
+    }
+    else
+    {
+        SetFullScreen(false);
+        SetMenu(&mainMenu);
+        userActions.Fullscreen.SetChecked(false);
+    }
 }
 
 std::unique_ptr<Model::Base::Project> PresentationWindow::OpenProject()
@@ -225,6 +291,9 @@ void PresentationWindow::OnDestroy(WindowHandle& window)
         view->Destroy();
         view = nullptr;
     }
+    Native::KillTimer(handle, DeviceTimer);
+    // The link leaves the manager and the coordinator before the project it reads goes.
+    consoleLink.Reset();
     project.reset();
     viewThread.reset();
     if (services != nullptr)

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "Core/Types/Ref.h"
 #include "Core/Types/String.h"
 #include "Core/WindowThread.h"
 #include "Core/Windows/Layout.h"
 #include "Core/Windows/Window.h"
 #include "UI/Support/ApplicationServices.h"
+#include "UI/Support/ConsoleLink.h"
+#include "UI/Support/MainMenu.h"
+#include "UI/Support/ModelViewRegistry.h"
+#include "UI/Support/ProjectCoordinator.h"
+#include "UI/Support/UserActions.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +33,10 @@ namespace UI::Windows
 //
 // Until the simulator view stands, the view area holds a GPU surface made on the "Simulator views" thread, which is
 // cleared and presented every frame, inside the main layout's margin.
+//
+// The window owns the application's user actions and shows them in its menu bar; it carries out "Exit" and
+// "Fullscreen" itself. It holds the project coordinator that its children share, the model view registry and the
+// console link it makes for the project.
 class PresentationWindow : public Core::Windows::Window, public UI::Support::ApplicationHandler
 {
 public:
@@ -40,18 +50,28 @@ public:
     static constexpr int Margin = 12;
     // The program's icon (resource icon 101), in the embedded file table.
     static constexpr const char* IconName = "Program/Icon101.png";
+    // The timer that watches the graphics device, and its period.
+    static constexpr std::uintptr_t DeviceTimer = 102;
+    static constexpr unsigned DeviceTimerPeriod = 500;
 
     // Makes and shows the main window (the show command, or Show for 0) for the project named on the command line
     // (empty: none). False when there is no window; the main loop still ends, by the quit message the window's
     // destruction posts or, when the window could not even be made, by one posted here (exit code ExitFailure).
     static bool Create(int showMode, const Core::Types::String& projectPath);
 
-    // Sets the icon, starts the graphics (a box when they cannot start), starts the view thread, opens the project
-    // and makes the view surface; false at the first step that fails.
+    // Sets the icon, starts the graphics (a box when they cannot start), starts the view thread, opens the project,
+    // makes the console link and the view surface and starts the device timer; false at the first step that fails.
     bool OnCreate(Core::Windows::WindowHandle& window) override;
     void OnSize(Core::Windows::WindowHandle& window, int width, int height) override;
-    // Destroys the view, deletes the project, stops the view thread, releases the graphics and posts the quit
-    // message with the exit code.
+    // The device timer: once the graphics adapter has caught a device error (and no modal loop is open anywhere),
+    // the action states are refreshed, once.
+    void OnTimer(Core::Windows::WindowHandle& window, std::uintptr_t id) override;
+    // The toolkit's cycle, then the states of the actions for the project; "Fullscreen" stays enabled.
+    void UpdateUserActions(Core::Windows::WindowHandle& window, Core::Windows::Window* menuOwner) override;
+    // "Exit" destroys the window; "Fullscreen" switches full screen on or off. False for every other action.
+    bool OnUserAction(Core::Windows::UserAction& action) override;
+    // Destroys the view, releases the console link, deletes the project, stops the view thread, releases the
+    // graphics and posts the quit message with the exit code.
     void OnDestroy(Core::Windows::WindowHandle& window) override;
 
     // The project named on the command line, else the presentation file beside the program, else one the user
@@ -68,6 +88,11 @@ public:
     void Close() override;
 
     Model::Base::Project* GetProject() const { return project.get(); }
+    UI::Support::UserActions& GetUserActions() { return userActions; }
+    UI::Support::MainMenu& GetMainMenu() { return mainMenu; }
+    UI::Support::ProjectCoordinator& GetProjectCoordinator() { return coordinator; }
+    UI::Support::ModelViewRegistry* GetRegistry() const { return registry.Get(); }
+    UI::Support::ConsoleLink* GetConsoleLink() const { return consoleLink.Get(); }
     Core::Windows::GxWindow* GetView() const { return view; }
     Core::WindowThread* GetViewThread() const { return viewThread.get(); }
     const Core::Windows::BoxLayout& GetLayout() const { return layout; }
@@ -84,14 +109,23 @@ private:
     // A box owned by nobody, with an error icon; counted as a modal interaction.
     void ShowError(const Core::Types::String& caption, const Core::Types::String& text);
     Core::Types::String Translate(const char16_t* section, const char16_t* phrase) const;
+    // Full screen without the menu bar, or back to the window with its menu bar.
+    void ToggleFullScreen();
 
     UI::Support::ApplicationServices* services;
     Core::Types::String commandLineProject;
+    Core::Types::Ref<UI::Support::ModelViewRegistry> registry;
+    UI::Support::ProjectCoordinator coordinator;
     std::unique_ptr<Model::Base::Project> project;
+    Core::Types::Ref<UI::Support::ConsoleLink> consoleLink;
+    // The actions stand before the menu bar that shows them, so the menu leaves them before they go.
+    UI::Support::UserActions userActions;
+    UI::Support::MainMenu mainMenu;
     Core::Windows::BoxLayout layout{1, Margin};
     std::unique_ptr<Core::WindowThread> viewThread;
     Core::Windows::GxWindow* view = nullptr; // lives on the view thread; deleted with its native window
     int exitCode = ExitSuccess;
+    bool graphicsWarningShown = false;
     bool* creationReached = nullptr; // Create's flag: OnCreate ran, so the destruction ends the main loop
 };
 

@@ -43,12 +43,12 @@ GxAdapter::Info Adapter::GetInfo()
 
 Platform::Gpu::ErrorCode Adapter::HandleError(Platform::Gpu::ErrorCode code)
 {
-    if (code != Platform::Gpu::Success && errorReport)
+    // The view's thread reports, the main window's reads: the first failure of any thread clears the flag.
+    if (code != Platform::Gpu::Success && errorReport.exchange(false))
     {
         Types::String message(u"Error {0} caught.");
         message.FormatHex(code);
         Log(LogError, Types::String(u"Core::Windows::Direct3D11::Adapter::HandleError"), message);
-        errorReport = false;
     }
     return code;
 }

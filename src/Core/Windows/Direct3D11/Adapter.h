@@ -4,6 +4,7 @@
 #include "Core/Windows/GxAdapter.h"
 #include "Platform/Gpu/Device.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -49,7 +50,7 @@ public:
     Platform::Gpu::ErrorCode HandleError(Platform::Gpu::ErrorCode code);
 
     // True until the first failure is reported (swap chains stop resizing after that).
-    bool IsErrorReportPending() const { return errorReport; }
+    bool IsErrorReportPending() const { return errorReport.load(); }
 
     Platform::Gpu::Device& GetDevice() const { return *device; }
 
@@ -62,7 +63,7 @@ public:
 private:
     std::unique_ptr<Platform::Gpu::Device> owned;
     Platform::Gpu::Device* device;
-    bool errorReport = true; // a plain flag: two simultaneous first errors may both be logged
+    std::atomic<bool> errorReport{true};
 };
 
 } // namespace Core::Windows::Direct3D11
