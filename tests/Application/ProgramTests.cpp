@@ -12,6 +12,8 @@
 #include "Core/Windows/Direct3D11/Adapter.h"
 #include "Core/Windows/Window.h"
 #include "Platform/Windowing/Dialogs.h"
+#include "Platform/Windowing/Input.h"
+#include "Platform/Windowing/Menu.h"
 #include "Platform/Windowing/MessageWindow.h"
 #include "Platform/Windowing/Window.h"
 #include "UI/Support/ApplicationServices.h"
@@ -623,6 +625,148 @@ TEST_F(Program, TheCommandLinesApplicationFolderIsKept)
     Core::Process::SetApplicationDirectory(String());
     EXPECT_EQ(Run({}), 1);
     EXPECT_NE(Core::Process::GetApplicationDirectory().ToUtf8String(), media);
+}
+
+// Waits for the condition (at most ten seconds).
+bool WaitFor(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The labels of a native menu's items, "-" for separators.
+std::vector<std::string> Labels(Native::MenuHandle menu)
+{
+    std::vector<std::string> labels;
+    for (int position = 0; position < Native::GetMenuItemCount(menu); ++position)
+    {
+        Native::MenuItem item;
+        Native::GetMenuItem(menu, position, item);
+        labels.push_back(item.separator ? "-" : item.text.substr(0, item.text.find('\t')));
+    }
+    return labels;
+}
+
+bool ItemEnabled(Native::MenuHandle menu, int position)
+{
+    Native::MenuItem item;
+    return Native::GetMenuItem(menu, position, item) && (item.state & Native::MenuItemStates::Grayed) == 0;
+}
+
+Native::MenuHandle SubmenuAt(Native::MenuHandle menu, int position)
+{
+    Native::MenuItem item;
+    return Native::GetMenuItem(menu, position, item) ? item.submenu : Native::NoMenu;
+}
+
+Native::Rect CentreOf(const Native::Rect& rect)
+{
+    const int x = (rect.left + rect.right) / 2, y = (rect.top + rect.bottom) / 2;
+    return Native::Rect{x, y, x + 1, y + 1};
+}
+
+// Chooses an item of a menu of the window's menu bar by clicks, as a user does; the menu runs on the window's own
+// thread, which clicks the item when the menu waits for input.
+void ChooseFromMenuBar(Native::WindowHandle window, int menu, int item)
+{
+    std::atomic<bool> clicked{false};
+    Native::SetMenuIdleHook([item, &clicked](const std::vector<Native::WindowHandle>& open) {
+        if (open.size() != 1 || clicked)
+            return false;
+        const Native::Rect target = CentreOf(Native::GetMenuItemRect(open[0], item));
+        Native::Input::Click(target.left, target.top);
+        clicked = true;
+        return true;
+    });
+    const Native::Rect target = CentreOf(Native::GetMenuBarItemRect(window, menu));
+    Native::Input::Click(target.left, target.top);
+    WaitFor([&] { return clicked.load() && Native::GetOpenMenuWindows().empty(); });
+    Native::SetMenuIdleHook(nullptr);
+}
+
+// Offers an action of the main window's record on the main window's thread, as a view's menu would.
+bool Offer(Native::WindowHandle window, Core::Windows::UserAction& (*pick)(UI::Support::UserActions&))
+{
+    bool taken = false;
+    const bool ran = Core::Windows::Window::RunOnWindowThread(window, [&](Core::Windows::Window& target) {
+        auto& main = static_cast<UI::Windows::PresentationWindow&>(target);
+        taken = Core::Windows::Window::DispatchUserAction(Core::Windows::WindowHandle(main.handle),
+                                                          pick(main.GetUserActions()));
+    });
+    EXPECT_TRUE(ran);
+    return taken;
+}
+
+// The menu bar as the user finds it, full screen on and off twice, actions that nobody handles, and File > Exit.
+TEST_F(Program, TheMenuBarSwitchesFullScreenAndExits)
+{
+    GPU_OR_SKIP();
+    WriteProject("showdeck.bin", "Arena");
+    std::vector<std::string> titles, file, window, help;
+    bool exitEnabled = false, fullscreenEnabled = false, undoTaken = true, crashTaken = true;
+    std::vector<bool> menuBack, sizeBack, coversScreen;
+    bool exited = false;
+    ASSERT_EQ(Run({}, [&](Native::WindowHandle main) {
+                  const Native::MenuHandle bar = Native::GetMenu(main);
+                  titles = Labels(bar);
+                  file = Labels(SubmenuAt(bar, 0));
+                  window = Labels(SubmenuAt(bar, 3));
+                  help = Labels(SubmenuAt(bar, 4));
+                  // The first refresh of the states comes once the menu bar is attached.
+                  exitEnabled = WaitFor([&] { return ItemEnabled(SubmenuAt(bar, 0), 0); });
+                  // "Fullscreen" is the 16th item of the View menu, after three separators.
+                  fullscreenEnabled = Labels(SubmenuAt(bar, 2)).at(15) == "Fullscreen.." &&
+                                      ItemEnabled(SubmenuAt(bar, 2), 15);
+                  const Native::Rect client = Native::GetClientRect(main);
+                  const Native::Rect screen = Native::GetMonitors().front().rect;
+                  for (int round = 0; round < 2; ++round)
+                  {
+                      // On by the View menu; off by the action, since no menu bar is left in full screen.
+                      ChooseFromMenuBar(main, 2, 15);
+                      coversScreen.push_back(WaitFor([&] {
+                          const Native::Rect now = Native::GetWindowRect(main);
+                          return Native::GetMenu(main) == Native::NoMenu && now.Width() == screen.Width() &&
+                                 now.Height() == screen.Height();
+                      }));
+                      EXPECT_TRUE(Offer(main, [](UI::Support::UserActions& a) -> Core::Windows::UserAction& {
+                          return a.Fullscreen;
+                      }));
+                      menuBack.push_back(WaitFor([&] { return Native::GetMenu(main) == bar; }));
+                      sizeBack.push_back(WaitFor([&] {
+                          const Native::Rect now = Native::GetClientRect(main);
+                          return now.Width() == client.Width() && now.Height() == client.Height();
+                      }));
+                  }
+                  // Handled by nobody: nothing happens.
+                  undoTaken = Offer(main, [](UI::Support::UserActions& a) -> Core::Windows::UserAction& {
+                      return a.Undo;
+                  });
+                  crashTaken = Offer(main, [](UI::Support::UserActions& a) -> Core::Windows::UserAction& {
+                      return a.CauseCrash;
+                  });
+                  ChooseFromMenuBar(main, 0, 0);
+                  exited = WaitFor([&] { return !Native::IsWindow(main); });
+              }),
+              0);
+    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "View", "Window", "Help"}));
+    EXPECT_EQ(file, std::vector<std::string>{"Exit"});
+    EXPECT_EQ(window, (std::vector<std::string>{"Snapshots", "Rendering Settings..", "Universes.."}));
+    EXPECT_EQ(help, std::vector<std::string>{"About.."});
+    EXPECT_TRUE(exitEnabled);
+    EXPECT_TRUE(fullscreenEnabled);
+    EXPECT_EQ(coversScreen, (std::vector<bool>{true, true}));
+    EXPECT_EQ(menuBack, (std::vector<bool>{true, true}));
+    EXPECT_EQ(sizeBack, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(undoTaken);
+    EXPECT_FALSE(crashTaken);
+    EXPECT_TRUE(exited) << "File > Exit ends the program";
+    EXPECT_EQ(BoxesBesidesTheWarning(), std::vector<std::string>{});
 }
 
 // The application's requests reach the main window while it exists, and nothing after it is gone.

@@ -221,6 +221,15 @@ bool PresentationWindow::OnUserAction(Core::Windows::UserAction& action)
 
 void PresentationWindow::ToggleFullScreen()
 {
+    // Switching waits for the view's thread, and this thread serves calls handed to it meanwhile: a request that
+    // comes in then (the view's own "Fullscreen") is carried out once this switch is done.
+    if (switchingFullScreen)
+    {
+        PostCall([](void* window, void*) { static_cast<PresentationWindow*>(window)->ToggleFullScreen(); }, this,
+                 nullptr);
+        return;
+    }
+    switchingFullScreen = true;
     if (!userActions.Fullscreen.IsChecked())
     {
         SetFullScreen(true);
@@ -234,6 +243,7 @@ void PresentationWindow::ToggleFullScreen()
         SetMenu(&mainMenu);
         userActions.Fullscreen.SetChecked(false);
     }
+    switchingFullScreen = false;
 }
 
 std::unique_ptr<Model::Base::Project> PresentationWindow::OpenProject()

@@ -126,6 +126,7 @@ private:
     Core::Windows::GxWindow* view = nullptr; // lives on the view thread; deleted with its native window
     int exitCode = ExitSuccess;
     bool graphicsWarningShown = false;
+    bool switchingFullScreen = false;
     bool* creationReached = nullptr; // Create's flag: OnCreate ran, so the destruction ends the main loop
 };
 
