@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -310,6 +311,161 @@ TEST_F(ProgramOnX11, BesideItsPresentationFileTheProgramShowsTheVenueAndClosesCl
     RequestClose(main->window);
     const std::optional<int> status = WaitForExit();
     ASSERT_TRUE(status) << "the program did not end after the close request";
+    EXPECT_EQ(*status, 0) << Output();
+}
+
+bool Near(std::uint32_t rgb, std::uint32_t wanted, int tolerance = 24)
+{
+    for (int shift = 0; shift <= 16; shift += 8)
+        if (std::abs(int((rgb >> shift) & 0xFF) - int((wanted >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+// The menu bar as a user works it: View opened with its "Camera" submenu (looked at in a screenshot), closed with
+// Escape, then File > Exit chosen by real clicks, which ends the program normally.
+TEST_F(ProgramOnX11, TheMenuBarOpensTheCameraSubmenuAndFileExitEndsTheProgram)
+{
+    TestFiles::ProjectFileRecord record;
+    record.projectName = "Xvfb menus";
+    TestFiles::SimulatorViewRecord view;
+    view.type = 2;
+    record.simulatorViews.push_back(view);
+    ASSERT_TRUE(TestFiles::WriteFile(folder / "showdeck.bin", TestFiles::ProjectFile(record)));
+    Launch();
+    std::optional<Found> warning = WaitForWindow("Startup warning");
+    ASSERT_TRUE(warning) << Output();
+    server->Run("xdotool key Return");
+    std::optional<Found> main = WaitForWindow("Xvfb menus");
+    ASSERT_TRUE(main) << Output();
+    std::optional<Found> surface;
+    const auto deadline = std::chrono::steady_clock::now() + Limit;
+    while (std::chrono::steady_clock::now() < deadline && (!surface || surface->width < 100))
+    {
+        surface = Surface(*main);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(surface);
+
+    // The window's frame and the layout's margin scale alike: 8 + 12 pixels at 96 DPI. The menu bar, 20 pixels
+    // high at 96 DPI, lies right above the client area.
+    const double scale = (surface->x - main->x) / 20.0;
+    auto scaled = [scale](double value) { return static_cast<int>(value * scale + 0.5); };
+    const int clientTop = surface->y - scaled(12);
+    const int barTop = clientTop - scaled(20);
+    const int left = main->x + scaled(8), right = main->x + main->width - scaled(8);
+
+    // The menu titles: runs of columns with dark text in the bar, once it is painted.
+    std::vector<std::pair<int, int>> titles;
+    const auto painted = std::chrono::steady_clock::now() + Limit;
+    while (std::chrono::steady_clock::now() < painted && titles.size() != 5)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        titles.clear();
+        XImage* bar = XGetImage(display, DefaultRootWindow(display), left, barTop, right - left, clientTop - barTop,
+                                AllPlanes, ZPixmap);
+        ASSERT_NE(bar, nullptr);
+        int start = -1, last = -1;
+        for (int x = 0; x < right - left; ++x)
+        {
+            bool text = false;
+            for (int y = 2; y < clientTop - barTop - 2 && !text; ++y)
+                text = Dark(std::uint32_t(XGetPixel(bar, x, y)) & 0xFFFFFF);
+            if (!text)
+                continue;
+            if (start < 0 || x - last > scaled(5))
+            {
+                if (start >= 0)
+                    titles.emplace_back(left + start, left + last);
+                start = x;
+            }
+            last = x;
+        }
+        if (start >= 0)
+            titles.emplace_back(left + start, left + last);
+        XDestroyImage(bar);
+    }
+    ASSERT_EQ(titles.size(), 5u) << "File, Edit, View, Window and Help";
+    const int barMiddle = (barTop + clientTop) / 2;
+    auto click = [&](int x, int y) {
+        server->Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    };
+    // Menus: the windows that are shown besides the main window.
+    auto popups = [&](std::size_t count) {
+        std::vector<Found> open;
+        const auto until = std::chrono::steady_clock::now() + Limit;
+        while (std::chrono::steady_clock::now() < until)
+        {
+            open.clear();
+            for (const auto& [name, found] : TopLevel())
+                if (found.window != main->window && name.empty())
+                    open.push_back(found);
+            if (open.size() == count)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return open;
+    };
+
+    click((titles[2].first + titles[2].second) / 2, barMiddle);
+    std::vector<Found> open = popups(1);
+    ASSERT_EQ(open.size(), 1u) << "the View menu";
+    const Found viewMenu = open[0];
+    // 14 items of 22 pixels, 3 separators of 9 and a border of 3 above and below.
+    EXPECT_NEAR(viewMenu.height, scaled(341), 2);
+    EXPECT_NEAR(viewMenu.y, clientTop, 2) << "the menu opens below the bar";
+    // The pointer on "Camera", the sixth entry after four items and a separator, opens its submenu to the right.
+    const int cameraMiddle = viewMenu.y + scaled(3 + 4 * 22 + 9 + 11);
+    server->Run("xdotool mousemove " + std::to_string(viewMenu.x + viewMenu.width / 2) + " " +
+                std::to_string(cameraMiddle));
+    open = popups(2);
+    ASSERT_EQ(open.size(), 2u) << "the Camera submenu";
+    const Found camera = open[0].window == viewMenu.window ? open[1] : open[0];
+    // Four swings, separator, two focus entries, separator, five positions.
+    EXPECT_NEAR(camera.height, scaled(3 + 11 * 22 + 2 * 9 + 3), 2);
+    EXPECT_GT(camera.x, viewMenu.x + viewMenu.width / 2);
+    EXPECT_NEAR(camera.y, cameraMiddle - scaled(11) - scaled(3), 3) << "beside its item";
+
+    // What the screen shows: the open View title and the Camera item highlighted, text on both menus.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int shotLeft = main->x, shotTop = main->y;
+    const int shotRight = std::max(main->x + main->width, camera.x + camera.width);
+    const int shotBottom = std::max(main->y + main->height, std::max(viewMenu.y + viewMenu.height, camera.y + camera.height));
+    bool saved = false;
+    server->Run("import -window root -crop " + std::to_string(shotRight - shotLeft) + "x" +
+                    std::to_string(shotBottom - shotTop) + "+" + std::to_string(shotLeft) + "+" +
+                    std::to_string(shotTop) + " +repage ProgramX11Tests-camera-menu.png",
+                &saved);
+    EXPECT_TRUE(saved);
+    const std::uint32_t highlight = 0x0078D7;
+    EXPECT_TRUE(Near(Pixel(titles[2].first - scaled(3), barTop + scaled(2)), highlight)) << "the open View title";
+    EXPECT_TRUE(Near(Pixel(viewMenu.x + scaled(6), cameraMiddle), highlight)) << "the Camera item";
+    EXPECT_TRUE(Near(Pixel(viewMenu.x + scaled(6), viewMenu.y + scaled(3 + 11)), 0xF0F0F0)) << "Wireframe";
+    // Text, grey while the view's actions are off: pixels well below the menu's light grey.
+    auto hasText = [&](const Found& menu, int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = menu.x + scaled(28); x < menu.x + menu.width / 2; ++x)
+                if (Near(Pixel(x, y), 0x6D6D6D, 40) || Dark(Pixel(x, y)))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(hasText(camera, camera.y + scaled(6), camera.y + scaled(22))) << "Swing to top";
+    EXPECT_TRUE(hasText(viewMenu, viewMenu.y + scaled(6), viewMenu.y + scaled(22))) << "Wireframe";
+    EXPECT_FALSE(hasText(camera, camera.y + scaled(3 + 4 * 22 + 1), camera.y + scaled(3 + 4 * 22 + 8)))
+        << "the separator row holds no text";
+
+    // Escape closes the submenu, then the menu.
+    server->Run("xdotool key Escape");
+    server->Run("xdotool key Escape");
+    EXPECT_TRUE(popups(0).empty());
+
+    // File > Exit.
+    click((titles[0].first + titles[0].second) / 2, barMiddle);
+    open = popups(1);
+    ASSERT_EQ(open.size(), 1u) << "the File menu";
+    click(open[0].x + open[0].width / 2, open[0].y + scaled(3 + 11));
+    const std::optional<int> status = WaitForExit();
+    ASSERT_TRUE(status) << "the program did not end after File > Exit";
     EXPECT_EQ(*status, 0) << Output();
 }
 
