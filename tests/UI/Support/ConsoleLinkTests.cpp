@@ -90,6 +90,8 @@ protected:
     // A project universe; with a name, it follows a new external universe of that name.
     Model::Base::Universe* AddUniverse(const char16_t* external)
     {
+        // A change of the project: the manager's thread binds the project's universes under its read lock.
+        Model::Base::Document::ChangeScope change(project.get());
         auto* universe = new Model::Base::Universe(project.get());
         universe->SetIdentifier(Uuid::Create());
         universe->SetCommunicationManager(manager.get());
