@@ -3,8 +3,8 @@
 
 #include "Application/Translator.h"
 
-#include "Core/EmbeddedFiles.h"
-#include "Core/IO/MemoryStreamReader.h"
+
+#include "Support/BuiltInEnglish.h"
 
 #include <gtest/gtest.h>
 
@@ -132,13 +132,7 @@ TEST(PhraseKeys, ScannerFindsLiteralCalls)
 
 TEST(PhraseKeys, EveryKeyTheCodeLooksUpIsInEnglish)
 {
-    const Core::EmbeddedFiles::Record* previous = Core::EmbeddedFiles::GetTable();
-    Core::EmbeddedFiles::SetTable(Core::EmbeddedFiles::GetBuiltInTable());
-    const Core::EmbeddedFiles::Record* file = Core::EmbeddedFiles::Find(Translator::BuiltInLanguageFile);
-    Core::EmbeddedFiles::SetTable(previous);
-    ASSERT_NE(file, nullptr);
-    Core::IO::MemoryStreamReader reader(file->data, static_cast<std::uint32_t>(file->size));
-    std::unique_ptr<Translator::Language> english(Translator::Language::Read(reader));
+    std::unique_ptr<Translator::Language> english = TestSupport::ReadBuiltInEnglish();
     ASSERT_NE(english, nullptr);
 
     const std::filesystem::path sources = std::filesystem::path(SHOWDECK_SOURCE_DIR) / "src";

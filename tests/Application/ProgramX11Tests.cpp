@@ -225,6 +225,35 @@ protected:
         XFlush(display);
     }
 
+    // Writes the presentation file with one live view for the project name and starts the program beside it.
+    // Mesa's rasteriser runs on the processor: the program says so and waits for the user, who answers Return.
+    void LaunchVenue(const std::string& projectName)
+    {
+        TestFiles::ProjectFileRecord record;
+        record.projectName = projectName;
+        TestFiles::SimulatorViewRecord view;
+        view.type = 2;
+        record.simulatorViews.push_back(view);
+        ASSERT_TRUE(TestFiles::WriteFile(folder / "showdeck.bin", TestFiles::ProjectFile(record)));
+        Launch();
+        std::optional<Found> warning = WaitForWindow("Startup warning");
+        ASSERT_TRUE(warning) << Output();
+        server->Run("xdotool key Return");
+    }
+
+    // The view's surface in the main window once the layout has given it its size; none within the limit.
+    std::optional<Found> WaitForSurface(const Found& main)
+    {
+        std::optional<Found> surface;
+        const auto deadline = std::chrono::steady_clock::now() + Limit;
+        while (std::chrono::steady_clock::now() < deadline && (!surface || surface->width < 100))
+        {
+            surface = Surface(main);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return surface;
+    }
+
     std::string Output()
     {
         std::ifstream file(folder / "output.txt");
@@ -248,19 +277,9 @@ bool Light(std::uint32_t rgb)
 
 TEST_F(ProgramOnX11, BesideItsPresentationFileTheProgramShowsTheVenueAndClosesCleanly)
 {
-    TestFiles::ProjectFileRecord record;
-    record.projectName = "Xvfb venue";
-    TestFiles::SimulatorViewRecord view;
-    view.type = 2;
-    record.simulatorViews.push_back(view);
-    ASSERT_TRUE(TestFiles::WriteFile(folder / "showdeck.bin", TestFiles::ProjectFile(record)));
-    Launch();
-
-    // Mesa's rasteriser runs on the processor: the program says so and waits for the user.
-    std::optional<Found> warning = WaitForWindow("Startup warning");
-    ASSERT_TRUE(warning) << Output();
-    server->Run("xdotool key Return");
-
+    LaunchVenue("Xvfb venue");
+    if (HasFatalFailure())
+        return;
     std::vector<std::string> seen;
     std::optional<Found> main = WaitForWindow("Xvfb venue", &seen);
     ASSERT_TRUE(main) << Output();
@@ -268,13 +287,7 @@ TEST_F(ProgramOnX11, BesideItsPresentationFileTheProgramShowsTheVenueAndClosesCl
         EXPECT_NE(title, "Open Project") << "the presentation file was there: no dialog";
 
     // The surface sits inside the window with the same margin on the left, the right and the bottom.
-    std::optional<Found> surface;
-    const auto deadline = std::chrono::steady_clock::now() + Limit;
-    while (std::chrono::steady_clock::now() < deadline && (!surface || surface->width < 100))
-    {
-        surface = Surface(*main);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    std::optional<Found> surface = WaitForSurface(*main);
     ASSERT_TRUE(surface);
     const int left = surface->x - main->x;
     const int right = main->x + main->width - (surface->x + surface->width);
@@ -326,25 +339,12 @@ bool Near(std::uint32_t rgb, std::uint32_t wanted, int tolerance = 24)
 // Escape, then File > Exit chosen by real clicks, which ends the program normally.
 TEST_F(ProgramOnX11, TheMenuBarOpensTheCameraSubmenuAndFileExitEndsTheProgram)
 {
-    TestFiles::ProjectFileRecord record;
-    record.projectName = "Xvfb menus";
-    TestFiles::SimulatorViewRecord view;
-    view.type = 2;
-    record.simulatorViews.push_back(view);
-    ASSERT_TRUE(TestFiles::WriteFile(folder / "showdeck.bin", TestFiles::ProjectFile(record)));
-    Launch();
-    std::optional<Found> warning = WaitForWindow("Startup warning");
-    ASSERT_TRUE(warning) << Output();
-    server->Run("xdotool key Return");
+    LaunchVenue("Xvfb menus");
+    if (HasFatalFailure())
+        return;
     std::optional<Found> main = WaitForWindow("Xvfb menus");
     ASSERT_TRUE(main) << Output();
-    std::optional<Found> surface;
-    const auto deadline = std::chrono::steady_clock::now() + Limit;
-    while (std::chrono::steady_clock::now() < deadline && (!surface || surface->width < 100))
-    {
-        surface = Surface(*main);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    std::optional<Found> surface = WaitForSurface(*main);
     ASSERT_TRUE(surface);
 
     // The window's frame and the layout's margin scale alike: 8 + 12 pixels at 96 DPI. The menu bar, 20 pixels

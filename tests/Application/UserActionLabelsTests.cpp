@@ -2,9 +2,9 @@
 // record, in its order.
 
 #include "Application/Translator.h"
-#include "Core/EmbeddedFiles.h"
-#include "Core/IO/MemoryStreamReader.h"
 #include "UI/Support/UserActions.h"
+
+#include "Support/BuiltInEnglish.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,7 @@ using Core::Types::String;
 
 TEST(UserActionLabels, EveryActionHasItsEnglishLabelAndCode)
 {
-    const Core::EmbeddedFiles::Record* previous = Core::EmbeddedFiles::GetTable();
-    Core::EmbeddedFiles::SetTable(Core::EmbeddedFiles::GetBuiltInTable());
-    const Core::EmbeddedFiles::Record* file = Core::EmbeddedFiles::Find(Translator::BuiltInLanguageFile);
-    Core::EmbeddedFiles::SetTable(previous);
-    ASSERT_NE(file, nullptr);
-    Core::IO::MemoryStreamReader reader(file->data, static_cast<std::uint32_t>(file->size));
-    std::unique_ptr<Translator::Language> english(Translator::Language::Read(reader));
+    std::unique_ptr<Translator::Language> english = TestSupport::ReadBuiltInEnglish();
     ASSERT_NE(english, nullptr);
 
     UI::Support::UserActions actions([&english](const char16_t* section, const char16_t* phrase) {
