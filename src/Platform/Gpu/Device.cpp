@@ -580,3 +580,15 @@ ErrorCode Device::TakeError()
 }
 
 } // namespace Platform::Gpu
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's shader compiler (LLVM) keeps thread-local data in blocks the loader allocates on the heap. The sanitizer
+// runtime guesses where such a block starts from its address alone: when the block happens to start 16 bytes into
+// a page, it takes the heap's own chunk header for the loader's and records a block at a wild address, and the leak
+// check at exit then crashes while it scans that range. The blocks stay reachable through the loader's own tables
+// without the guess, so the leak check loses nothing when it is off.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
