@@ -769,6 +769,45 @@ TEST_F(Program, TheMenuBarSwitchesFullScreenAndExits)
     EXPECT_EQ(BoxesBesidesTheWarning(), std::vector<std::string>{});
 }
 
+// A device error caught while a modal loop is open is acted on at the first tick after the loop has ended: New and
+// Open go off then, not before.
+TEST_F(Program, ADeviceErrorTurnsOffNewAndOpenOnceNoModalLoopIsOpen)
+{
+    GPU_OR_SKIP();
+    WriteProject("showdeck.bin", "Arena");
+    bool firstRefresh = false, heldBackByTheLoop = false, offAfterTheLoop = false, exitTaken = false;
+    ASSERT_EQ(Run({}, [&](Native::WindowHandle main) {
+                  UI::Support::UserActions* actions = nullptr;
+                  Core::Windows::Direct3D11::Adapter* adapter = nullptr;
+                  Core::Windows::Window::RunOnWindowThread(main, [&](Core::Windows::Window& target) {
+                      actions = &static_cast<UI::Windows::PresentationWindow&>(target).GetUserActions();
+                      adapter = UI::Support::ApplicationServices::Get()->GetGraphicsAdapter();
+                  });
+                  if (actions == nullptr || adapter == nullptr)
+                      return;
+                  auto bothOn = [&] { return actions->NewProject.IsEnabled() && actions->OpenProject.IsEnabled(); };
+                  auto bothOff = [&] { return !actions->NewProject.IsEnabled() && !actions->OpenProject.IsEnabled(); };
+                  firstRefresh = WaitFor(bothOn);
+
+                  Core::Windows::ModalDepth.fetch_add(1);
+                  adapter->HandleError(0x0505);
+                  // Three ticks of the device timer pass with the loop open.
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+                  heldBackByTheLoop = bothOn();
+                  Core::Windows::ModalDepth.fetch_sub(1);
+                  offAfterTheLoop = WaitFor(bothOff);
+
+                  exitTaken = Offer(main, [](UI::Support::UserActions& a) -> Core::Windows::UserAction& {
+                      return a.Exit;
+                  });
+              }),
+              0);
+    EXPECT_TRUE(firstRefresh) << "the attached menu bar refreshes the states";
+    EXPECT_TRUE(heldBackByTheLoop);
+    EXPECT_TRUE(offAfterTheLoop);
+    EXPECT_TRUE(exitTaken);
+}
+
 // The application's requests reach the main window while it exists, and nothing after it is gone.
 TEST_F(Program, TheApplicationsCloseRequestEndsTheProgram)
 {
