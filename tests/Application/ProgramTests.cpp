@@ -21,6 +21,7 @@
 
 #include "Support/GpuTestDevice.h"
 #include "Support/TemporaryFolder.h"
+#include "Support/WaitFor.h"
 #include "testfiles/ProjectFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -627,18 +628,7 @@ TEST_F(Program, TheCommandLinesApplicationFolderIsKept)
     EXPECT_NE(Core::Process::GetApplicationDirectory().ToUtf8String(), media);
 }
 
-// Waits for the condition (at most ten seconds).
-bool WaitFor(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using TestSupport::WaitFor;
 
 // The labels of a native menu's items, "-" for separators.
 std::vector<std::string> Labels(Native::MenuHandle menu)

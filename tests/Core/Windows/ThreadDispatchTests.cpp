@@ -9,6 +9,8 @@
 #include "Platform/Windowing/Menu.h"
 #include "WindowFixture.h"
 
+#include "Support/WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -92,18 +94,10 @@ Native::Rect Centre(const Native::Rect& rect)
     return Native::Rect{x, y, x + 1, y + 1};
 }
 
-// Pumps this thread until the condition holds (or five seconds passed).
+// Pumps this thread until the condition holds (or the wait is given up).
 bool PumpUntil(const std::function<bool()>& condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return TestSupport::WaitFor(condition, [] { Pump(); });
 }
 
 class ThreadDispatch : public ::testing::Test

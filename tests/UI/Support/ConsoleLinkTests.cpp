@@ -11,6 +11,7 @@
 #include "UI/Support/ProjectCoordinator.h"
 
 #include "Communication/Base/CommunicationFakes.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -116,17 +117,6 @@ protected:
         ASSERT_TRUE(link->LinkSession(&console));
     }
 
-    bool WaitUntil(const std::function<bool()>& condition)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
 
     std::unique_ptr<Communication::Base::Manager> manager{Communication::Base::Manager::Create(nullptr, 0)};
     std::vector<std::unique_ptr<CommunicationFakes::FakeUniverse>> externals;
@@ -249,7 +239,7 @@ TEST_F(ConsoleLinkTest, AConsoleThatTheManagerNoLongerListsIsUnlinked)
     manager->AddUserSession(&stays);
     // The linked one leaving: the manager's thread tells the link, which lets it go and tells its handlers once.
     manager->RemoveUserSession(&console);
-    ASSERT_TRUE(WaitUntil([&] { return view.told.load() > 0; }));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return view.told.load() > 0; }));
     EXPECT_TRUE(link->GetSession().identifier.IsNil());
     // Later changes of the list find nothing more to unlink.
     manager->RemoveUserSession(&stays);
