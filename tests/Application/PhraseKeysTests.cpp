@@ -3,7 +3,6 @@
 
 #include "Application/Translator.h"
 
-
 #include "Support/BuiltInEnglish.h"
 
 #include <gtest/gtest.h>

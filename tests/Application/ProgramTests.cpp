@@ -702,47 +702,46 @@ TEST_F(Program, TheMenuBarSwitchesFullScreenAndExits)
     bool exitEnabled = false, fullscreenEnabled = false, undoTaken = true, crashTaken = true;
     std::vector<bool> menuBack, sizeBack, coversScreen;
     bool exited = false;
-    ASSERT_EQ(Run({}, [&](Native::WindowHandle main) {
-                  const Native::MenuHandle bar = Native::GetMenu(main);
-                  titles = Labels(bar);
-                  file = Labels(SubmenuAt(bar, 0));
-                  window = Labels(SubmenuAt(bar, 3));
-                  help = Labels(SubmenuAt(bar, 4));
-                  // The first refresh of the states comes once the menu bar is attached.
-                  exitEnabled = WaitFor([&] { return ItemEnabled(SubmenuAt(bar, 0), 0); });
-                  // "Fullscreen" is the 16th item of the View menu, after three separators.
-                  fullscreenEnabled = Labels(SubmenuAt(bar, 2)).at(15) == "Fullscreen.." &&
-                                      ItemEnabled(SubmenuAt(bar, 2), 15);
-                  const Native::Rect client = Native::GetClientRect(main);
-                  const Native::Rect screen = Native::GetMonitors().front().rect;
-                  for (int round = 0; round < 2; ++round)
-                  {
-                      // On by the View menu; off by the action, since no menu bar is left in full screen.
-                      ChooseFromMenuBar(main, 2, 15);
-                      coversScreen.push_back(WaitFor([&] {
-                          const Native::Rect now = Native::GetWindowRect(main);
-                          return Native::GetMenu(main) == Native::NoMenu && now.Width() == screen.Width() &&
-                                 now.Height() == screen.Height();
-                      }));
-                      EXPECT_TRUE(Offer(main, [](UI::Support::UserActions& a) -> Core::Windows::UserAction& {
-                          return a.Fullscreen;
-                      }));
-                      menuBack.push_back(WaitFor([&] { return Native::GetMenu(main) == bar; }));
-                      sizeBack.push_back(WaitFor([&] {
-                          const Native::Rect now = Native::GetClientRect(main);
-                          return now.Width() == client.Width() && now.Height() == client.Height();
-                      }));
-                  }
-                  // Handled by nobody: nothing happens.
-                  undoTaken = Offer(main, [](UI::Support::UserActions& a) -> Core::Windows::UserAction& {
-                      return a.Undo;
-                  });
-                  crashTaken = Offer(main, [](UI::Support::UserActions& a) -> Core::Windows::UserAction& {
-                      return a.CauseCrash;
-                  });
-                  ChooseFromMenuBar(main, 0, 0);
-                  exited = WaitFor([&] { return !Native::IsWindow(main); });
-              }),
+    ASSERT_EQ(Run({},
+                  [&](Native::WindowHandle main) {
+                      const Native::MenuHandle bar = Native::GetMenu(main);
+                      titles = Labels(bar);
+                      file = Labels(SubmenuAt(bar, 0));
+                      window = Labels(SubmenuAt(bar, 3));
+                      help = Labels(SubmenuAt(bar, 4));
+                      // The first refresh of the states comes once the menu bar is attached.
+                      exitEnabled = WaitFor([&] { return ItemEnabled(SubmenuAt(bar, 0), 0); });
+                      // "Fullscreen" is the 16th item of the View menu, after three separators.
+                      fullscreenEnabled =
+                          Labels(SubmenuAt(bar, 2)).at(15) == "Fullscreen.." && ItemEnabled(SubmenuAt(bar, 2), 15);
+                      const Native::Rect client = Native::GetClientRect(main);
+                      const Native::Rect screen = Native::GetMonitors().front().rect;
+                      for (int round = 0; round < 2; ++round)
+                      {
+                          // On by the View menu; off by the action, since no menu bar is left in full screen.
+                          ChooseFromMenuBar(main, 2, 15);
+                          coversScreen.push_back(WaitFor([&] {
+                              const Native::Rect now = Native::GetWindowRect(main);
+                              return Native::GetMenu(main) == Native::NoMenu && now.Width() == screen.Width() &&
+                                     now.Height() == screen.Height();
+                          }));
+                          EXPECT_TRUE(Offer(main, [](UI::Support::UserActions& a) -> Core::Windows::UserAction& {
+                              return a.Fullscreen;
+                          }));
+                          menuBack.push_back(WaitFor([&] { return Native::GetMenu(main) == bar; }));
+                          sizeBack.push_back(WaitFor([&] {
+                              const Native::Rect now = Native::GetClientRect(main);
+                              return now.Width() == client.Width() && now.Height() == client.Height();
+                          }));
+                      }
+                      // Handled by nobody: nothing happens.
+                      undoTaken =
+                          Offer(main, [](UI::Support::UserActions& a) -> Core::Windows::UserAction& { return a.Undo; });
+                      crashTaken = Offer(
+                          main, [](UI::Support::UserActions& a) -> Core::Windows::UserAction& { return a.CauseCrash; });
+                      ChooseFromMenuBar(main, 0, 0);
+                      exited = WaitFor([&] { return !Native::IsWindow(main); });
+                  }),
               0);
     EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "View", "Window", "Help"}));
     EXPECT_EQ(file, std::vector<std::string>{"Exit"});
@@ -766,31 +765,33 @@ TEST_F(Program, ADeviceErrorTurnsOffNewAndOpenOnceNoModalLoopIsOpen)
     GPU_OR_SKIP();
     WriteProject("showdeck.bin", "Arena");
     bool firstRefresh = false, heldBackByTheLoop = false, offAfterTheLoop = false, exitTaken = false;
-    ASSERT_EQ(Run({}, [&](Native::WindowHandle main) {
-                  UI::Support::UserActions* actions = nullptr;
-                  Core::Windows::Direct3D11::Adapter* adapter = nullptr;
-                  Core::Windows::Window::RunOnWindowThread(main, [&](Core::Windows::Window& target) {
-                      actions = &static_cast<UI::Windows::PresentationWindow&>(target).GetUserActions();
-                      adapter = UI::Support::ApplicationServices::Get()->GetGraphicsAdapter();
-                  });
-                  if (actions == nullptr || adapter == nullptr)
-                      return;
-                  auto bothOn = [&] { return actions->NewProject.IsEnabled() && actions->OpenProject.IsEnabled(); };
-                  auto bothOff = [&] { return !actions->NewProject.IsEnabled() && !actions->OpenProject.IsEnabled(); };
-                  firstRefresh = WaitFor(bothOn);
+    ASSERT_EQ(Run({},
+                  [&](Native::WindowHandle main) {
+                      UI::Support::UserActions* actions = nullptr;
+                      Core::Windows::Direct3D11::Adapter* adapter = nullptr;
+                      Core::Windows::Window::RunOnWindowThread(main, [&](Core::Windows::Window& target) {
+                          actions = &static_cast<UI::Windows::PresentationWindow&>(target).GetUserActions();
+                          adapter = UI::Support::ApplicationServices::Get()->GetGraphicsAdapter();
+                      });
+                      if (actions == nullptr || adapter == nullptr)
+                          return;
+                      auto bothOn = [&] { return actions->NewProject.IsEnabled() && actions->OpenProject.IsEnabled(); };
+                      auto bothOff = [&] {
+                          return !actions->NewProject.IsEnabled() && !actions->OpenProject.IsEnabled();
+                      };
+                      firstRefresh = WaitFor(bothOn);
 
-                  Core::Windows::ModalDepth.fetch_add(1);
-                  adapter->HandleError(0x0505);
-                  // Three ticks of the device timer pass with the loop open.
-                  std::this_thread::sleep_for(std::chrono::milliseconds(1600));
-                  heldBackByTheLoop = bothOn();
-                  Core::Windows::ModalDepth.fetch_sub(1);
-                  offAfterTheLoop = WaitFor(bothOff);
+                      Core::Windows::ModalDepth.fetch_add(1);
+                      adapter->HandleError(0x0505);
+                      // Three ticks of the device timer pass with the loop open.
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+                      heldBackByTheLoop = bothOn();
+                      Core::Windows::ModalDepth.fetch_sub(1);
+                      offAfterTheLoop = WaitFor(bothOff);
 
-                  exitTaken = Offer(main, [](UI::Support::UserActions& a) -> Core::Windows::UserAction& {
-                      return a.Exit;
-                  });
-              }),
+                      exitTaken =
+                          Offer(main, [](UI::Support::UserActions& a) -> Core::Windows::UserAction& { return a.Exit; });
+                  }),
               0);
     EXPECT_TRUE(firstRefresh) << "the attached menu bar refreshes the states";
     EXPECT_TRUE(heldBackByTheLoop);

@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -430,7 +430,8 @@ TEST_F(ProgramOnX11, TheMenuBarOpensTheCameraSubmenuAndFileExitEndsTheProgram)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const int shotLeft = main->x, shotTop = main->y;
     const int shotRight = std::max(main->x + main->width, camera.x + camera.width);
-    const int shotBottom = std::max(main->y + main->height, std::max(viewMenu.y + viewMenu.height, camera.y + camera.height));
+    const int shotBottom =
+        std::max(main->y + main->height, std::max(viewMenu.y + viewMenu.height, camera.y + camera.height));
     bool saved = false;
     server->Run("import -window root -crop " + std::to_string(shotRight - shotLeft) + "x" +
                     std::to_string(shotBottom - shotTop) + "+" + std::to_string(shotLeft) + "+" +

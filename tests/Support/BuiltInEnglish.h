@@ -18,8 +18,7 @@ inline std::unique_ptr<Application::Translator::Language> ReadBuiltInEnglish()
 {
     const Core::EmbeddedFiles::Record* previous = Core::EmbeddedFiles::GetTable();
     Core::EmbeddedFiles::SetTable(Core::EmbeddedFiles::GetBuiltInTable());
-    const Core::EmbeddedFiles::Record* file =
-        Core::EmbeddedFiles::Find(Application::Translator::BuiltInLanguageFile);
+    const Core::EmbeddedFiles::Record* file = Core::EmbeddedFiles::Find(Application::Translator::BuiltInLanguageFile);
     Core::EmbeddedFiles::SetTable(previous);
     if (file == nullptr)
         return nullptr;

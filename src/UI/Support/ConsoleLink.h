@@ -93,8 +93,7 @@ public:
     void HandleNavigationEnded() override;
 
 private:
-    ConsoleLink(Communication::Base::Manager* manager, Model::Base::Project* project,
-                ProjectCoordinator* coordinator);
+    ConsoleLink(Communication::Base::Manager* manager, Model::Base::Project* project, ProjectCoordinator* coordinator);
     // Under the lock.
     bool IsListedLocked(const Communication::Base::UserSession* session) const;
     void SetSessionLocked(Communication::Base::UserSession* session);

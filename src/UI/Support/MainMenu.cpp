@@ -55,9 +55,16 @@ void MainMenu::Build(UserActions& a, const UserActions::Translate& translate)
     }
     if (view != nullptr)
     {
-        UserAction* const rest[] = {nullptr,          &a.Grid,       &a.Widgets,    &a.HiddenObjects,
-                                    &a.ProjectInformation, &a.FixtureInformation, &a.SelectionNavigator,
-                                    nullptr,          &a.Fullscreen, &a.SaveImage};
+        UserAction* const rest[] = {nullptr,
+                                    &a.Grid,
+                                    &a.Widgets,
+                                    &a.HiddenObjects,
+                                    &a.ProjectInformation,
+                                    &a.FixtureInformation,
+                                    &a.SelectionNavigator,
+                                    nullptr,
+                                    &a.Fullscreen,
+                                    &a.SaveImage};
         view->AddActions(rest, static_cast<std::uint32_t>(std::size(rest)));
     }
 

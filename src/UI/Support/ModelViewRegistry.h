@@ -34,8 +34,7 @@ public:
         return map.Find(model);
     }
     // Appends a pair {model object, window}; false when it could not be stored.
-    template <typename Key, typename Window>
-    static bool Register(Map<Key, Window>& map, Key* model, Window* window)
+    template <typename Key, typename Window> static bool Register(Map<Key, Window>& map, Key* model, Window* window)
     {
         return map.Add(model, window);
     }

@@ -43,8 +43,7 @@ UserActions::UserActions(const Translate& translate) : translate(translate)
     this->translate = nullptr;
 }
 
-void UserActions::UpdateActionStates(Model::Base::Project* project,
-                                     const Core::Windows::Direct3D11::Adapter* adapter)
+void UserActions::UpdateActionStates(Model::Base::Project* project, const Core::Windows::Direct3D11::Adapter* adapter)
 {
     // New and Open need a graphics adapter that has not caught a device error.
     const bool sound = adapter != nullptr && adapter->IsErrorReportPending();
@@ -52,16 +51,34 @@ void UserActions::UpdateActionStates(Model::Base::Project* project,
         action->SetEnabled(sound);
 
     const bool open = project != nullptr;
-    for (UserAction* action :
-         {&SaveProject, &SaveProjectAs, &ImportModel, &ImportFixtureData, &ImportProjectContent, &ExportModel,
-          &ExportFixtureData, &ExportFocusSheets, &ExportPresentation, &ExportForQuorvex2019, &ExportForQuorvex2018,
-          &ExportForQuorvexVeldra, &ExportForQuorvexMorrin, &ExportForQuorvexSefta, &WriteModelToLog,
-          &RenderingSettings, &Selection, &Layers, &Filters, &FixtureGroups, &Materials, &Fixtures, &Universes})
+    for (UserAction* action : {&SaveProject,
+                               &SaveProjectAs,
+                               &ImportModel,
+                               &ImportFixtureData,
+                               &ImportProjectContent,
+                               &ExportModel,
+                               &ExportFixtureData,
+                               &ExportFocusSheets,
+                               &ExportPresentation,
+                               &ExportForQuorvex2019,
+                               &ExportForQuorvex2018,
+                               &ExportForQuorvexVeldra,
+                               &ExportForQuorvexMorrin,
+                               &ExportForQuorvexSefta,
+                               &WriteModelToLog,
+                               &RenderingSettings,
+                               &Selection,
+                               &Layers,
+                               &Filters,
+                               &FixtureGroups,
+                               &Materials,
+                               &Fixtures,
+                               &Universes})
         action->SetEnabled(open);
 
-    for (UserAction* action : {&Exit, &EditTranslation, &ResizeToFullHD, &SaveStaticAsBodyResource, &CauseCrash,
-                               &UpdateLibrary, &Options, &Quad, &Wide, &Welcome, &WebSite, &Manual, &CheckForUpdates,
-                               &About})
+    for (UserAction* action :
+         {&Exit, &EditTranslation, &ResizeToFullHD, &SaveStaticAsBodyResource, &CauseCrash, &UpdateLibrary, &Options,
+          &Quad, &Wide, &Welcome, &WebSite, &Manual, &CheckForUpdates, &About})
         action->SetEnabled(true);
 
     bool canUndo = false, canRedo = false, hasSnapshots = false;

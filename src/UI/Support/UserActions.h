@@ -127,15 +127,17 @@ public:
     Action FocusSelection{*this, u"SimulatorView", u"FocusSelection", 102};
     Action FocusAll{*this, u"SimulatorView", u"FocusAll", 70};
     // Go to camera position 1 to 5 (Ctrl+5 to Ctrl+9).
-    Action CameraPositions[PositionCount]{
-        {*this, u"SimulatorView", u"PositionNr", 53, 1}, {*this, u"SimulatorView", u"PositionNr", 54, 2},
-        {*this, u"SimulatorView", u"PositionNr", 55, 3}, {*this, u"SimulatorView", u"PositionNr", 56, 4},
-        {*this, u"SimulatorView", u"PositionNr", 57, 5}};
+    Action CameraPositions[PositionCount]{{*this, u"SimulatorView", u"PositionNr", 53, 1},
+                                          {*this, u"SimulatorView", u"PositionNr", 54, 2},
+                                          {*this, u"SimulatorView", u"PositionNr", 55, 3},
+                                          {*this, u"SimulatorView", u"PositionNr", 56, 4},
+                                          {*this, u"SimulatorView", u"PositionNr", 57, 5}};
     // Store the camera as position 1 to 5 (no shortcut).
-    Action StoreCameraPositions[PositionCount]{
-        {*this, u"SimulatorView", u"PositionNr", 0, 1}, {*this, u"SimulatorView", u"PositionNr", 0, 2},
-        {*this, u"SimulatorView", u"PositionNr", 0, 3}, {*this, u"SimulatorView", u"PositionNr", 0, 4},
-        {*this, u"SimulatorView", u"PositionNr", 0, 5}};
+    Action StoreCameraPositions[PositionCount]{{*this, u"SimulatorView", u"PositionNr", 0, 1},
+                                               {*this, u"SimulatorView", u"PositionNr", 0, 2},
+                                               {*this, u"SimulatorView", u"PositionNr", 0, 3},
+                                               {*this, u"SimulatorView", u"PositionNr", 0, 4},
+                                               {*this, u"SimulatorView", u"PositionNr", 0, 5}};
     Action Grid{*this, u"Common", u"Grid", 71};
     Action Widgets{*this, u"SimulatorView", u"Widgets", 87};
     Action HiddenObjects{*this, u"SimulatorView", u"HiddenObjects", 72};

@@ -1,10 +1,10 @@
 // A view lives on a window thread of its own while the menu bar belongs to the main window on the main thread: a
 // choice, a shortcut and the update cycle of the action states each reach every window on that window's thread.
 
+#include "Core/WindowThread.h"
 #include "Core/Windows/Menu.h"
 #include "Core/Windows/UserAction.h"
 #include "Core/Windows/Window.h"
-#include "Core/WindowThread.h"
 #include "Platform/Windowing/Input.h"
 #include "Platform/Windowing/Menu.h"
 #include "WindowFixture.h"

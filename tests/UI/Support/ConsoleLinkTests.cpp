@@ -107,8 +107,14 @@ protected:
         }
         return universe;
     }
-    static std::uint64_t Key(const Model::Base::Universe* universe) { return reinterpret_cast<std::uint64_t>(universe); }
-    std::string Id(std::size_t external) const { return externals[external]->GetIdentifier().ToString().ToUtf8String(); }
+    static std::uint64_t Key(const Model::Base::Universe* universe)
+    {
+        return reinterpret_cast<std::uint64_t>(universe);
+    }
+    std::string Id(std::size_t external) const
+    {
+        return externals[external]->GetIdentifier().ToString().ToUtf8String();
+    }
 
     // Links the console, which the manager must list first.
     void Link(FakeConsole& console)
@@ -116,7 +122,6 @@ protected:
         manager->AddUserSession(&console);
         ASSERT_TRUE(link->LinkSession(&console));
     }
-
 
     std::unique_ptr<Communication::Base::Manager> manager{Communication::Base::Manager::Create(nullptr, 0)};
     std::vector<std::unique_ptr<CommunicationFakes::FakeUniverse>> externals;

@@ -36,7 +36,8 @@ public:
     {
         if (SettingsWindow* open = ModelViewRegistry::Find(map, settings))
         {
-            Native::SetWindowPos(open->handle, 0, 0, 0, 0, Native::PositionFlags::NoMove | Native::PositionFlags::NoSize);
+            Native::SetWindowPos(open->handle, 0, 0, 0, 0,
+                                 Native::PositionFlags::NoMove | Native::PositionFlags::NoSize);
             return open;
         }
         auto* window = new SettingsWindow(map, settings);

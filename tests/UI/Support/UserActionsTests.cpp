@@ -84,17 +84,26 @@ TEST(UserActions, EveryActionStartsDisabledWithItsPhraseAndCode)
         const char* label;
         std::uint16_t code;
     } rows[] = {
-        {0, "Actions/NewProject", 110},         {3, "Actions/SaveProjectAs", 83},
-        {16, "Actions/Exit", 0},                {17, "Actions/Undo", 122},
-        {19, "SimulatorView/CloneAction", 99},  {21, "SimulatorView/DeleteAction", 127},
+        {0, "Actions/NewProject", 110},
+        {3, "Actions/SaveProjectAs", 83},
+        {16, "Actions/Exit", 0},
+        {17, "Actions/Undo", 122},
+        {19, "SimulatorView/CloneAction", 99},
+        {21, "SimulatorView/DeleteAction", 127},
         {51, "SimulatorView/PropertiesAction", 13},
-        {62, "SimulatorView/PositionNr 1", 53}, {66, "SimulatorView/PositionNr 5", 57},
-        {67, "SimulatorView/PositionNr 1", 0},  {71, "SimulatorView/PositionNr 5", 0},
-        {72, "Common/Grid", 71},                {78, "SimulatorView/Fullscreen", 0},
-        {81, "Resize to full HD", 0},           {82, "Toggle Debug Rendering Mode", 128},
+        {62, "SimulatorView/PositionNr 1", 53},
+        {66, "SimulatorView/PositionNr 5", 57},
+        {67, "SimulatorView/PositionNr 1", 0},
+        {71, "SimulatorView/PositionNr 5", 0},
+        {72, "Common/Grid", 71},
+        {78, "SimulatorView/Fullscreen", 0},
+        {81, "Resize to full HD", 0},
+        {82, "Toggle Debug Rendering Mode", 128},
         {83, "Toggle Debug Rendering Sub Mode", 129},
-        {84, "Save frames", 135},               {87, "Cause crash", 0},
-        {88, "Cause GPU crash", 0},             {93, "Actions/Snapshots", 0},
+        {84, "Save frames", 135},
+        {87, "Cause crash", 0},
+        {88, "Cause GPU crash", 0},
+        {93, "Actions/Snapshots", 0},
         {106, "Actions/About", 0},
     };
     for (const auto& row : rows)
@@ -125,21 +134,46 @@ protected:
     // The actions that follow the project and the adapter, as their phrases name them.
     static std::set<std::string> Always()
     {
-        return {"Actions/Exit",       "Actions/EditTranslation", "Resize to full HD",
-                "Save static as body resource..", "Cause crash", "Actions/UpdateLibrary",
-                "Actions/Options",    "Actions/Quad",            "Actions/Wide",
-                "Actions/Welcome",    "Actions/WebSite",         "Actions/Manual",
-                "Actions/CheckForUpdates", "Actions/About"};
+        return {"Actions/Exit",
+                "Actions/EditTranslation",
+                "Resize to full HD",
+                "Save static as body resource..",
+                "Cause crash",
+                "Actions/UpdateLibrary",
+                "Actions/Options",
+                "Actions/Quad",
+                "Actions/Wide",
+                "Actions/Welcome",
+                "Actions/WebSite",
+                "Actions/Manual",
+                "Actions/CheckForUpdates",
+                "Actions/About"};
     }
     static std::set<std::string> WithProject()
     {
-        return {"Actions/SaveProject", "Actions/SaveProjectAs", "Actions/ImportModel", "Actions/ImportFixtureData",
-                "Actions/ImportProjectContent", "Actions/ExportModel", "Actions/ExportFixtureData",
-                "Actions/ExportFocusSheets", "Actions/ExportPresentation", "Actions/ExportForQuorvex2019",
-                "Actions/ExportForQuorvex2018", "Actions/ExportForQuorvexVeldra", "Actions/ExportForQuorvexMorrin",
-                "Actions/ExportForQuorvexSefta", "Write model to log", "Actions/RenderingSettings",
-                "Actions/Selection", "Actions/Layers", "Actions/Filters", "Actions/FixtureGroups",
-                "Actions/Materials", "Actions/Fixtures", "Actions/Universes"};
+        return {"Actions/SaveProject",
+                "Actions/SaveProjectAs",
+                "Actions/ImportModel",
+                "Actions/ImportFixtureData",
+                "Actions/ImportProjectContent",
+                "Actions/ExportModel",
+                "Actions/ExportFixtureData",
+                "Actions/ExportFocusSheets",
+                "Actions/ExportPresentation",
+                "Actions/ExportForQuorvex2019",
+                "Actions/ExportForQuorvex2018",
+                "Actions/ExportForQuorvexVeldra",
+                "Actions/ExportForQuorvexMorrin",
+                "Actions/ExportForQuorvexSefta",
+                "Write model to log",
+                "Actions/RenderingSettings",
+                "Actions/Selection",
+                "Actions/Layers",
+                "Actions/Filters",
+                "Actions/FixtureGroups",
+                "Actions/Materials",
+                "Actions/Fixtures",
+                "Actions/Universes"};
     }
     static std::set<std::string> Joined(std::initializer_list<std::set<std::string>> parts)
     {
@@ -255,11 +289,12 @@ const std::string CameraMenu =
 const std::string StoreMenu =
     "SimulatorView/StoreCamera[SimulatorView/PositionNr 1, SimulatorView/PositionNr 2, SimulatorView/PositionNr 3, "
     "SimulatorView/PositionNr 4, SimulatorView/PositionNr 5]";
-const std::string ViewTail = "-, Common/Grid\tCtrl+Shift+G, SimulatorView/Widgets\tCtrl+Shift+W, "
-                             "SimulatorView/HiddenObjects\tCtrl+Shift+H, SimulatorView/ProjectInformation\tCtrl+Shift+P, "
-                             "SimulatorView/FixtureInformation\tCtrl+Shift+I, "
-                             "SimulatorView/SelectionNavigator\tCtrl+Shift+N, -, SimulatorView/Fullscreen, "
-                             "SimulatorView/SaveImage\tCtrl+I";
+const std::string ViewTail =
+    "-, Common/Grid\tCtrl+Shift+G, SimulatorView/Widgets\tCtrl+Shift+W, "
+    "SimulatorView/HiddenObjects\tCtrl+Shift+H, SimulatorView/ProjectInformation\tCtrl+Shift+P, "
+    "SimulatorView/FixtureInformation\tCtrl+Shift+I, "
+    "SimulatorView/SelectionNavigator\tCtrl+Shift+N, -, SimulatorView/Fullscreen, "
+    "SimulatorView/SaveImage\tCtrl+I";
 const std::string ViewHead = "SimulatorView/TypeWireframe\tCtrl+W, SimulatorView/TypePlot\tCtrl+E, "
                              "SimulatorView/TypeLive\tCtrl+R, SimulatorView/TypeCustom\tCtrl+X, -, ";
 const std::string FileMenu = "Menus/File[Actions/Exit]";
@@ -299,12 +334,12 @@ TEST(MainMenu, ASubmenuThatCannotBeMadeIsLeftOutWithItsItems)
         const char* failing;
         std::string menu;
     } cases[] = {
-        {"SimulatorView/Camera", FileMenu + ", " + EditMenu + ", Menus/View[" + ViewHead + StoreMenu + ", " +
-                                     ViewTail + "], " + WindowAndHelp},
-        {"Menus/Edit", FileMenu + ", Menus/View[" + ViewHead + CameraMenu + ", " + StoreMenu + ", " + ViewTail +
-                           "], " + WindowAndHelp},
-        {"Menus/File", EditMenu + ", Menus/View[" + ViewHead + CameraMenu + ", " + StoreMenu + ", " + ViewTail +
-                           "], " + WindowAndHelp},
+        {"SimulatorView/Camera",
+         FileMenu + ", " + EditMenu + ", Menus/View[" + ViewHead + StoreMenu + ", " + ViewTail + "], " + WindowAndHelp},
+        {"Menus/Edit", FileMenu + ", Menus/View[" + ViewHead + CameraMenu + ", " + StoreMenu + ", " + ViewTail + "], " +
+                           WindowAndHelp},
+        {"Menus/File", EditMenu + ", Menus/View[" + ViewHead + CameraMenu + ", " + StoreMenu + ", " + ViewTail + "], " +
+                           WindowAndHelp},
     };
     for (const auto& c : cases)
     {
