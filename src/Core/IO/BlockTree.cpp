@@ -122,7 +122,7 @@ BlockTree* BlockTree::Read(StreamReader& reader, StreamingContext& context, Bloc
     BlockTree* result = Read(parent, count, reader);
     if (result == nullptr)
     {
-        context.SetFailed();
+        context.Fail(u"block tree", u"it breaks off at byte {0}", reader.GetPosition());
     }
     return result;
 }
@@ -374,9 +374,14 @@ const BlockTree* BlockTree::FindSized(StreamingContext& context, const Core::Typ
     {
         return nullptr;
     }
-    if (child->size != expected || child->data == nullptr)
+    if (child->size != expected)
     {
-        context.SetFailed();
+        context.Fail(name, u"its \"{0}\" holds {1} bytes instead of {2}", childName, child->size, expected);
+        return nullptr;
+    }
+    if (child->data == nullptr)
+    {
+        context.Fail(name, u"its \"{0}\" holds no data", childName);
         return nullptr;
     }
     return child;
@@ -539,7 +544,8 @@ bool BlockTree::GetString(StreamingContext& context, const Core::Types::String& 
     }
     if (child->size < 2 || child->data[child->size - 1] != 0 || child->data[child->size - 2] != 0)
     {
-        context.SetFailed();
+        context.Fail(name, u"its \"{0}\" is no text: {1} bytes without the 0 unit that ends one", childName,
+                     child->size);
         return false;
     }
     // The units up to the first 0 unit; an odd trailing byte before the terminator cannot be part of a unit.
@@ -568,7 +574,7 @@ bool BlockTree::GetObject(StreamingContext& context, const Core::Types::String& 
     }
     if (!object.Load(context, child))
     {
-        context.SetFailed();
+        context.Fail(name, u"its \"{0}\" could not be read", childName);
         return false;
     }
     return true;

@@ -13,6 +13,7 @@ namespace Core::IO
 struct InflateStreamReader::State
 {
     bool error = false;
+    Fault fault = Fault::None;
     z_stream stream{};
     bool initialised = false;
     bool ended = false;
@@ -40,6 +41,11 @@ bool InflateStreamReader::HasEnded() const
     return state != nullptr && state->ended;
 }
 
+InflateStreamReader::Fault InflateStreamReader::GetFault() const
+{
+    return state != nullptr ? state->fault : Fault::Damaged;
+}
+
 void InflateStreamReader::SetOutputLimit(std::uint64_t bytes)
 {
     if (state != nullptr)
@@ -62,6 +68,7 @@ std::uint32_t InflateStreamReader::Inflate(std::uint8_t* out, std::uint32_t room
     if (state->produced > state->limit)
     {
         state->error = true;
+        state->fault = Fault::BeyondLimit;
         return 0;
     }
     return made;
@@ -84,6 +91,7 @@ std::uint32_t InflateStreamReader::InflateInto(std::uint8_t* out, std::uint32_t 
                 if (produced + alreadyProduced == 0)
                 {
                     state->error = true;
+                    state->fault = Fault::Cut;
                 }
                 return produced;
             }
@@ -99,6 +107,7 @@ std::uint32_t InflateStreamReader::InflateInto(std::uint8_t* out, std::uint32_t 
         if (result != Z_OK)
         {
             state->error = true;
+            state->fault = Fault::Damaged;
             return 0;
         }
         if (stream.avail_out == 0)

@@ -25,6 +25,16 @@ public:
 
     // Whether the end marker of the zlib stream has been reached.
     bool HasEnded() const;
+    // Why the stream stopped giving bytes before its end marker: the compressed data ran out, it is no valid
+    // zlib data, or it would give more than the output limit.
+    enum class Fault
+    {
+        None,
+        Cut,
+        Damaged,
+        BeyondLimit,
+    };
+    Fault GetFault() const;
     // Bounds the decompressed bytes: a stream that would give more stops at the limit as corrupt data does, so a
     // small input cannot make a read run on without end. Unbounded until set.
     void SetOutputLimit(std::uint64_t bytes);

@@ -499,3 +499,38 @@ TEST(BlockTree, ReadsThroughAnInflatingReader)
     EXPECT_TRUE(tree->GetChildren().Tail()->Item()->GetDword(context, String(u"Index"), last));
     EXPECT_EQ(last, 1999);
 }
+
+TEST(BlockTree, AFailedGetterSaysWhichChildOfWhichNodeIsWrong)
+{
+    // The reason names the node read and its child as the file has them, and what was wrong.
+    struct Case
+    {
+        Bytes data;
+        std::function<bool(BlockTree&, StreamingContext&, const String&)> get;
+        const char* reason;
+    };
+    std::uint32_t dword = 0;
+    String text;
+    const Case cases[] = {
+        {{1, 2},
+         [&](BlockTree& t, StreamingContext& c, const String& k) { return t.GetDword(c, k, dword); },
+         "Universe: its \"PatchBase\" holds 2 bytes instead of 4"},
+        {{},
+         [&](BlockTree& t, StreamingContext& c, const String& k) { return t.GetData(c, k, nullptr, 0); },
+         "Universe: its \"PatchBase\" holds no data"},
+        {{'a', 0, 'b', 0},
+         [&](BlockTree& t, StreamingContext& c, const String& k) { return t.GetString(c, k, text); },
+         "Universe: its \"PatchBase\" is no text: 4 bytes without the 0 unit that ends one"},
+    };
+    const String key(u"PatchBase");
+    for (const Case& c : cases)
+    {
+        StreamingContext context;
+        Tree root(BlockTree::Create(String(u"Universe"), nullptr));
+        ASSERT_TRUE(root->AddData(context, key, c.data.empty() ? nullptr : c.data.data(),
+                                  static_cast<std::uint32_t>(c.data.size())));
+        EXPECT_FALSE(c.get(*root, context, key));
+        const std::u16string_view reason = context.GetFailureReason();
+        EXPECT_EQ(String(reason.data(), static_cast<int>(reason.size())).ToUtf8String(), c.reason);
+    }
+}

@@ -303,3 +303,37 @@ TEST(ZlibStreams, OutputLimitStopsAStreamThatWouldGiveMore)
         }
     }
 }
+
+TEST(ZlibStreams, TheFaultTellsWhyTheStreamStopped)
+{
+    const Bytes text = Pattern(30000);
+    const Bytes packed = Deflate(text, 6);
+    Bytes cut = packed;
+    cut.resize(packed.size() / 2);
+    Bytes damaged = packed;
+    damaged[packed.size() / 2] ^= 0x55;
+    struct Case
+    {
+        const char* what;
+        const Bytes& data;
+        std::uint64_t limit;
+        InflateStreamReader::Fault fault;
+    };
+    const Case cases[] = {
+        {"whole, read past its end", packed, UINT64_MAX, InflateStreamReader::Fault::None},
+        {"cut", cut, UINT64_MAX, InflateStreamReader::Fault::Cut},
+        {"damaged", damaged, UINT64_MAX, InflateStreamReader::Fault::Damaged},
+        {"beyond the limit", packed, text.size() - 1, InflateStreamReader::Fault::BeyondLimit},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MemoryStreamReader source(c.data.data(), static_cast<std::uint32_t>(c.data.size()));
+        InflateStreamReader reader(&source);
+        reader.SetOutputLimit(c.limit);
+        Bytes back(text.size() + 1);
+        reader.ReadExactly(back.data(), static_cast<std::uint32_t>(back.size()));
+        EXPECT_TRUE(reader.HasFailed());
+        EXPECT_EQ(reader.GetFault(), c.fault);
+    }
+}
