@@ -69,10 +69,8 @@ FilterSet* FilterSet::ReadStream(StreamingContext& context, StreamReader& reader
     *set->Name.GetValuePointer() = reader.ReadString();
     *set->DMXControlSlot.GetValuePointer() = reader.ReadInt32();
     const std::uint32_t count = reader.ReadUInt32();
-    const std::uint32_t remaining = reader.GetRemaining();
     // Each record is 16 bytes: a count the bytes left cannot hold is forged.
-    if (reader.HasFailed() || context.HasFailed() ||
-        (remaining != StreamReader::UnknownRemaining && count > remaining / 16))
+    if (reader.HasFailed() || context.HasFailed() || !context.CountFits(reader, count, 16, u"layer set items"))
     {
         context.SetFailed();
         return nullptr;

@@ -9,6 +9,7 @@
 #include "Model/Base/ProjectServices.h"
 
 #include <atomic>
+#include <iterator>
 
 namespace Model::Base
 {
@@ -52,6 +53,22 @@ void StoreLayer(Object& object, const Uuid& identifier)
     ProjectServices* project = ProjectServices::Of(&object);
     if (Layer* layer = project ? project->FindLayer(identifier) : nullptr)
         object.Layer.Set(layer, false);
+}
+
+// A record of a kind without a reader cannot be skipped (its length is not stored), so the read fails there.
+void FailUnreadKind(StreamingContext& context, std::int32_t kind)
+{
+    static const char16_t* const names[] = {
+        u"camera", u"fixture", u"measure",     u"registrant",  u"static",  u"symbol",          u"truss",
+        u"wizard", u"smoke",   u"report item", u"focus plane", u"snapper", u"reflection plane"};
+    static_assert(std::size(names) == ObjectReaders::KindCount);
+    if (kind == static_cast<std::int32_t>(Object::Kind::Registrant))
+        context.Fail(u"object", u"kind {0} (an annotation or measure handle), which is stored inside its host "
+                                u"object, never on its own", kind);
+    else if (kind >= 0 && static_cast<std::size_t>(kind) < std::size(names))
+        context.Fail(u"object", u"kind {0} ({1}), which this version cannot read yet", kind, names[kind]);
+    else
+        context.Fail(u"object", u"kind {0}, which is no kind of object", kind);
 }
 
 Matrix4f ReadMatrix(StreamReader& reader)
@@ -143,7 +160,7 @@ Object* ObjectReaders::ReadStream(std::int32_t kind, StreamingContext& context, 
         kind >= 0 && static_cast<std::uint32_t>(kind) < KindCount ? stream[static_cast<std::size_t>(kind)] : nullptr;
     if (!read)
     {
-        context.SetFailed();
+        FailUnreadKind(context, kind);
         return nullptr;
     }
     Object* object = read(context, reader, document);

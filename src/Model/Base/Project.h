@@ -154,6 +154,20 @@ public:
         NewerVersion = 8,
     };
 
+    // What a failed read tells its caller: the code, and in words what went wrong and where the read stopped (for
+    // ReadFailed the reading context's own reason, Core::IO::StreamingContext::Fail), empty when the code says
+    // it all. The words quote the file (names, keys): print them through Core::Types::PrintableText.
+    struct ReadError
+    {
+        std::int32_t code = NoError;
+        Core::Types::String reason;
+
+        // "<meaning>: <reason>", or the meaning alone.
+        Core::Types::String Describe() const;
+    };
+    // What a code means, in a few words ("wrong size", "not readable").
+    static const char16_t* GetErrorMeaning(std::int32_t code);
+
     // Root versions from which a file is of the stream form, the newest stream this program reads, the first
     // stream whose body is compressed, and the first tree version with frame lists.
     static constexpr std::uint32_t FirstStreamVersion = 220000000;
@@ -338,7 +352,13 @@ public:
                                          const AskRecover& askRecover, std::int32_t* error);
     static std::unique_ptr<Project> ReadFile(ProjectDeserializationContext& context, const Core::Types::String& path,
                                              std::int32_t* error);
+    // The same with the reason beside the code.
+    static std::unique_ptr<Project> Load(ProjectDeserializationContext& context, const Core::Types::String& path,
+                                         const AskRecover& askRecover, ReadError* error);
+    static std::unique_ptr<Project> ReadFile(ProjectDeserializationContext& context, const Core::Types::String& path,
+                                             ReadError* error);
     // The old form; a root of the stream form answers NewerVersion. libraryObject: the file is a library object.
+    // The reason of a failed ReadTree or ReadStream is the context's (GetFailureReason).
     static std::unique_ptr<Project> ReadTree(ProjectDeserializationContext& context, const Core::IO::BlockTree* root,
                                              bool libraryObject, std::int32_t* error);
     // The stream after the root, from its header on.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <new>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace Model::Base
@@ -23,11 +24,20 @@ using Core::Types::String;
 namespace
 {
 
-std::unique_ptr<Project> Fail(std::int32_t code, std::int32_t* error)
+// The words of a failure other than ReadFailed go straight to the caller; those of ReadFailed are the context's.
+std::unique_ptr<Project> Fail(std::int32_t code, Project::ReadError* error, const String& reason = String())
 {
     if (error)
-        *error = code;
+    {
+        error->code = code;
+        error->reason = reason;
+    }
     return nullptr;
+}
+
+String Words(const std::string& utf8)
+{
+    return String::FromUtf8(utf8);
 }
 
 bool Failed(ProjectDeserializationContext& context, StreamReader& reader)
@@ -35,14 +45,94 @@ bool Failed(ProjectDeserializationContext& context, StreamReader& reader)
     return context.HasFailed() || reader.HasFailed();
 }
 
+// Positions in a compressed body count inflated bytes.
+const char16_t* BodyPart(StreamReader& reader)
+{
+    return dynamic_cast<Core::IO::InflateStreamReader*>(&reader) ? u" of the inflated body" : u"";
+}
+
+// Why a read failed that no reader has explained: the budget, or the data.
+void Explain(ProjectDeserializationContext& context, StreamReader& reader)
+{
+    if (context.HasFailureReason())
+        return;
+    if (const Core::IO::ReadBudget* budget = Core::IO::ReadBudget::Current(); budget && budget->IsExceeded())
+        context.Explain(u"", u"the read needs more memory than the {0} bytes it may take", budget->GetLimit());
+    else if (auto* inflate = dynamic_cast<Core::IO::InflateStreamReader*>(&reader); inflate && reader.HasFailed())
+    {
+        switch (inflate->GetFault())
+        {
+        case Core::IO::InflateStreamReader::Fault::Cut:
+            context.Explain(u"", u"the compressed body ends early");
+            break;
+        case Core::IO::InflateStreamReader::Fault::Damaged:
+            context.Explain(u"", u"the compressed body is damaged");
+            break;
+        case Core::IO::InflateStreamReader::Fault::BeyondLimit:
+            context.Explain(u"", u"the body inflates to more than the {0} bytes a read may take",
+                            context.GetMemoryLimit());
+            break;
+        case Core::IO::InflateStreamReader::Fault::None:
+            context.Explain(u"", u"the body ends early");
+            break;
+        }
+    }
+    else if (reader.HasFailed())
+        context.Explain(u"", u"the file ends early");
+    else
+        context.Explain(u"", u"it could not be read");
+}
+
+// Says why and where a read failed: in which list or row it was, and at which byte it stopped. The last two
+// placeholders of where take the reader's position and the part of the file it counts in.
+template <typename... Values>
+void Place(ProjectDeserializationContext& context, StreamReader& reader, std::u16string_view where,
+           const Values&... values)
+{
+    Explain(context, reader);
+    context.Locate(where, values..., reader.GetPosition(), BodyPart(reader));
+}
+
+// The words for the lists of the body, by their property.
+const char16_t* ListName(std::uint32_t propertyId)
+{
+    static const struct
+    {
+        std::uint32_t id;
+        const char16_t* name;
+    } names[] = {
+        {Project::LayersId, u"layers"},
+        {Project::FilterSetsId, u"layer sets"},
+        {Project::UniversesId, u"universes"},
+        {Project::PlotStylesId, u"plot styles"},
+        {Project::SimulatorViewsId, u"simulator views"},
+        {Project::CameraPositionsId, u"camera positions"},
+        {Project::MappingRegionsId, u"mapping regions"},
+        {Project::ScenesId, u"scenes"},
+        {Project::VideoPlayersId, u"video players"},
+        {Project::ObjectsId, u"objects"},
+        {Project::FiltersId, u"filters"},
+        {Project::GobosId, u"gobos"},
+        {Project::FrameListsId, u"frame lists"},
+        {Project::SnapshotsId, u"snapshots"},
+    };
+    for (const auto& entry : names)
+    {
+        if (entry.id == propertyId)
+            return entry.name;
+    }
+    return u"a list";
+}
+
 // A list of a node class this program does not read yet: only an empty one can be read without misreading the
 // rest of the file, so any element fails the read.
-void ReadEmptyList(ProjectDeserializationContext& context, StreamReader& reader)
+void ReadEmptyList(ProjectDeserializationContext& context, StreamReader& reader, const char16_t* name)
 {
     if (Failed(context, reader))
         return;
-    if (reader.ReadUInt32() != 0)
-        context.SetFailed();
+    if (const std::uint32_t count = reader.ReadUInt32(); count != 0)
+        context.Fail(name, u"{0} in the file (counted at byte {1}{2}), and this version cannot read them yet", count,
+                     reader.GetPosition() - 4, BodyPart(reader));
 }
 
 // Stored straight into the property: the project is not handed out before the read has succeeded.
@@ -80,19 +170,37 @@ template <typename T> void Append(ProjectDeserializationContext& context, Docume
     }
     catch (const std::bad_alloc&)
     {
-        context.SetFailed();
+        context.Fail(u"", u"memory ran out");
     }
 }
 
-// count x element: the loop stops as soon as the context or the reader has failed.
+// count x element: the loop stops as soon as the context or the reader has failed. Every element takes at least
+// a byte, so a count beyond the bytes left is forged. Memory that runs out in an element (the budget refuses, or
+// an allocation fails) ends the read here, so that the reason says where.
 template <typename T, typename ReadOne>
 void ReadList(ProjectDeserializationContext& context, StreamReader& reader, DocumentNodeList<T>& list, ReadOne read)
 {
     if (Failed(context, reader))
         return;
+    const char16_t* name = ListName(list.GetPropertyId());
     const std::uint32_t count = reader.ReadUInt32();
+    if (reader.HasFailed())
+        return Place(context, reader, u"{0}, its count, stopped at byte {1}{2}", name);
+    if (!context.CountFits(reader, count, 1, name))
+        return;
     for (std::uint32_t i = 0; i < count && !Failed(context, reader); ++i)
-        Append(context, list, read());
+    {
+        try
+        {
+            Append(context, list, read());
+        }
+        catch (const std::bad_alloc&)
+        {
+            context.Fail(u"", u"memory ran out");
+        }
+        if (Failed(context, reader))
+            Place(context, reader, u"{0}, element {1} of {2}, stopped at byte {3}{4}", name, i + 1, count);
+    }
 }
 
 // Gives every layer set read so far a record of each universe read that it does not list yet: files older than
@@ -244,15 +352,15 @@ public:
         }
         ReadList(context, reader, project.Scenes, [&] { return Scene::ReadStream(context, reader, &project); });
         if (version >= 230000001)
-            ReadEmptyList(context, reader); // video captures
+            ReadEmptyList(context, reader, u"video captures");
         // Video players: read by the registered reader, else the list must be empty.
         if (VideoPlayerReaders::StreamReader readVideoPlayer = VideoPlayerReaders::GetStreamReader())
             ReadList(context, reader, project.VideoPlayers, [&] { return readVideoPlayer(context, reader, &project); });
         else
-            ReadEmptyList(context, reader);
+            ReadEmptyList(context, reader, u"video players");
         if (version >= 230000014)
-            ReadEmptyList(context, reader); // texture generators
-        ReadEmptyList(context, reader);     // materials
+            ReadEmptyList(context, reader, u"texture generators");
+        ReadEmptyList(context, reader, u"materials");
         // The objects are read inside one change of the project.
         if (!Failed(context, reader))
         {
@@ -261,14 +369,14 @@ public:
                      [&] { return Selectable::ReadStream(context, reader, &project); });
         }
         if (version >= 2020000001)
-            ReadEmptyList(context, reader); // fixture groups
+            ReadEmptyList(context, reader, u"fixture groups");
         ReadList(context, reader, project.Filters, [&] { return Filter::ReadStream(context, reader, &project); });
         ReadList(context, reader, project.Gobos, [&] { return Gobo::ReadStream(context, reader, &project); });
         ReadList(context, reader, project.FrameLists,
                  [&] { return FrameList::ReadStream(context, reader, &project, false); });
         ReadList(context, reader, project.Snapshots, [&] { return Snapshot::ReadStream(context, reader, &project); });
-        ReadEmptyList(context, reader); // plots
-        ReadEmptyList(context, reader); // reports
+        ReadEmptyList(context, reader, u"plots");
+        ReadEmptyList(context, reader, u"reports");
         if (Failed(context, reader))
             return;
         // Every object is there now: the motion-fixture references can be bound.
@@ -289,18 +397,24 @@ public:
     }
 
     static std::unique_ptr<Project> ReadTree(ProjectDeserializationContext& context, const BlockTree* root,
-                                             bool libraryObject, std::int32_t* error)
+                                             bool libraryObject, Project::ReadError* error)
     {
-        if (!root || root->GetName() != String(u"Project"))
-            return Fail(Project::NotAProject, error);
+        if (!root)
+            return Fail(Project::NotAProject, error, String(u"the file holds no root element"));
+        if (root->GetName() != String(u"Project"))
+            return Fail(Project::NotAProject, error,
+                        String(u"the root element is \"{0}\", not \"Project\"").Format(root->GetName()));
         // A root without a version is read as the old form of version 0.
         std::uint32_t version = 0;
         root->GetDword(context, u"SoftwareVersion", version);
         if (version >= Project::FirstStreamVersion)
-            return Fail(Project::NewerVersion, error);
+            return Fail(Project::NewerVersion, error, String(u"the root is of the stream form"));
         std::unique_ptr<Project> project = MakeProject(context, version);
         if (!project)
+        {
+            context.Explain(u"", u"no project could be made: memory ran out");
             return Fail(Project::ReadFailed, error);
+        }
         Project& p = *project;
         p.libraryObject = libraryObject;
 
@@ -376,16 +490,20 @@ public:
         if (BlockTree* settings = root->FindChild(u"UISettings"))
         {
             if (!p.uiSettings.Load(context, settings))
-                context.SetFailed();
+                context.Fail(u"UISettings", u"the settings could not be read");
         }
 
         // Each element goes to the first class reader that takes it; an element no reader takes is skipped.
         const VideoPlayerReaders::TreeReader readVideoPlayer = VideoPlayerReaders::GetTreeReader();
         LayerSetFixUp fixUp(context, p);
+        std::uint32_t index = 0;
+        const BlockTree* reading = nullptr;
         for (const BlockTree* child : root->GetChildren())
         {
             if (context.HasFailed())
                 break;
+            ++index;
+            reading = child;
             if (SimulatorView* view = SimulatorView::ReadTree(context, child, &p))
                 Append(context, p.SimulatorViews, view);
             else if (context.HasFailed())
@@ -419,6 +537,11 @@ public:
                                            : nullptr)
                 Append(context, p.FrameLists, list);
         }
+        if (context.HasFailed() && reading)
+        {
+            context.Explain(u"", u"it could not be read");
+            context.Locate(u"element {0} of the root (\"{1}\")", index, reading->GetName());
+        }
         if (!context.HasFailed())
         {
             p.NumberUnnumberedUniverses();
@@ -444,14 +567,20 @@ public:
     }
 
     static std::unique_ptr<Project> ReadStream(ProjectDeserializationContext& context, StreamReader& reader,
-                                               std::int32_t* error)
+                                               Project::ReadError* error)
     {
         reader.ReadUInt8();
         const std::uint32_t version = reader.ReadUInt32();
         if (reader.HasFailed())
+        {
+            context.Explain(u"stream header", u"the file ends at byte {0}, before the stream version",
+                            reader.GetPosition());
             return Fail(Project::ReadFailed, error);
+        }
         if (version > Project::NewestStreamVersion)
-            return Fail(Project::NewerVersion, error);
+            return Fail(Project::NewerVersion, error,
+                        Words("stream version " + std::to_string(version) + ", and this version reads up to " +
+                              std::to_string(Project::NewestStreamVersion)));
         if ((version >= 2019002000 && version <= 2019999999) || version >= 2020000006)
         {
             reader.ReadString();
@@ -459,7 +588,10 @@ public:
         }
         std::unique_ptr<Project> project = MakeProject(context, version);
         if (!project)
+        {
+            context.Explain(u"", u"no project could be made: memory ran out");
             return Fail(Project::ReadFailed, error);
+        }
 
         if (version >= Project::FirstCompressedVersion)
         {
@@ -469,65 +601,140 @@ public:
             inflate.SetOutputLimit(context.GetMemoryLimit());
             ReadBody(context, inflate, *project);
             // Inflated bytes after the last field, or a zlib stream cut before its end marker and checksum, fail.
-            if (!Failed(context, inflate) && (inflate.GetRemaining() != 0 || !inflate.HasEnded()))
-                context.SetFailed();
+            if (!Failed(context, inflate))
+                FailOnRest(context, inflate, inflate.HasEnded());
             if (Failed(context, inflate))
-                return Fail(Project::ReadFailed, error);
+                return FailBody(context, inflate, error);
         }
         else
         {
             ReadBody(context, reader, *project);
             // Bytes left after the last field mean the file is not what its version says.
-            if (!Failed(context, reader) && reader.GetRemaining() != 0)
-                context.SetFailed();
+            if (!Failed(context, reader))
+                FailOnRest(context, reader, true);
         }
         if (Failed(context, reader))
-            return Fail(Project::ReadFailed, error);
+            return FailBody(context, reader, error);
         Finish(*project);
         return project;
     }
 
+    // The end of a body: bytes left after the last field, or a compressed body that has not ended, fail.
+    static void FailOnRest(ProjectDeserializationContext& context, StreamReader& reader, bool ended)
+    {
+        const std::uint32_t rest = reader.GetRemaining();
+        if (rest == StreamReader::UnknownRemaining)
+            context.Fail(u"", u"more data follows the last field, at byte {0}{1}", reader.GetPosition(),
+                         BodyPart(reader));
+        else if (rest != 0)
+            context.Fail(u"", u"{0} bytes follow the last field, from byte {1}{2}", rest, reader.GetPosition(),
+                         BodyPart(reader));
+        else if (!ended)
+            context.Fail(u"", u"the compressed body ends without its end marker and checksum");
+    }
+
+    // A body that failed where no reader said why (a row outside the lists) is placed by the byte it stopped at.
+    static std::unique_ptr<Project> FailBody(ProjectDeserializationContext& context, StreamReader& reader,
+                                             Project::ReadError* error)
+    {
+        if (!context.HasFailureReason())
+            Place(context, reader, u"the body, stopped at byte {0}{1}");
+        return Fail(Project::ReadFailed, error);
+    }
+
     // The whole file: its size, the root and then the tree or the stream reader.
     static std::unique_ptr<Project> ReadFile(ProjectDeserializationContext& context, const String& path,
-                                             std::int32_t* error);
+                                             Project::ReadError* error);
 };
 
 namespace
 {
 
 // Runs one read under the context's memory budget. An allocation that fails anywhere in it (std::bad_alloc, or a
-// charge the budget refuses) ends the read with code 5: the project made so far goes, nothing of it stays.
+// charge the budget refuses) ends the read with code 5: the project made so far goes, nothing of it stays. The
+// reason of a code 5 is the context's.
 template <typename Read>
-std::unique_ptr<Project> ReadUnderBudget(ProjectDeserializationContext& context, std::int32_t* error, Read read)
+std::unique_ptr<Project> ReadUnderBudget(ProjectDeserializationContext& context, Project::ReadError* error, Read read)
 {
     Core::IO::ReadBudget budget(context.GetMemoryLimit());
     Core::IO::ReadBudget::Scope scope(budget);
     context.SetBudget(&budget);
-    std::int32_t code = Project::NoError;
+    Project::ReadError failure;
     std::unique_ptr<Project> project;
     try
     {
-        project = read(&code);
+        project = read(&failure);
     }
     catch (const std::bad_alloc&)
     {
-        context.SetFailed();
-        code = Project::ReadFailed;
+        if (!budget.IsExceeded())
+            context.Explain(u"", u"memory ran out");
+        failure.code = Project::ReadFailed;
     }
     if (budget.IsExceeded())
     {
         // Whatever was refused was left out: a project read this way is not whole.
-        context.SetFailed();
+        context.Explain(u"", u"the read needs more memory than the {0} bytes it may take", budget.GetLimit());
         project.reset();
-        code = Project::ReadFailed;
+        failure.code = Project::ReadFailed;
     }
     context.SetBudget(nullptr);
-    if (!project)
-        return Fail(code, error);
+    if (project)
+        return project;
+    if (failure.code == Project::ReadFailed)
+    {
+        const std::u16string_view reason = context.GetFailureReason();
+        failure.reason = String(reason.data(), static_cast<int>(reason.size()), String::Unchanged);
+    }
+    if (error)
+        *error = failure;
+    return nullptr;
+}
+
+// The entry points that give the code alone.
+std::unique_ptr<Project> CodeOnly(std::unique_ptr<Project> project, const Project::ReadError& failure,
+                                  std::int32_t* error)
+{
+    if (!project && error)
+        *error = failure.code;
     return project;
 }
 
 } // namespace
+
+const char16_t* Project::GetErrorMeaning(std::int32_t code)
+{
+    switch (code)
+    {
+    case NoError:
+        return u"no error";
+    case FileNotFound:
+        return u"the file does not exist";
+    case CannotOpen:
+        return u"the file cannot be opened";
+    case WrongFileSize:
+        return u"wrong size";
+    case ReadFailed:
+        return u"not readable";
+    case NotAProject:
+        return u"not a project";
+    case NewerVersion:
+        return u"newer than this version";
+    default:
+        return u"unknown error";
+    }
+}
+
+String Project::ReadError::Describe() const
+{
+    String text(GetErrorMeaning(code));
+    if (!reason.IsEmpty())
+    {
+        text += u": ";
+        text += reason;
+    }
+    return text;
+}
 
 String Project::GetBackupPath(const String& path)
 {
@@ -542,28 +749,45 @@ String Project::GetBackupPath(const String& path)
 }
 
 std::unique_ptr<Project> Project::Load(ProjectDeserializationContext& context, const String& path,
-                                       const AskRecover& askRecover, std::int32_t* error)
+                                       const AskRecover& askRecover, ReadError* error)
 {
-    std::int32_t code = NoError;
-    std::unique_ptr<Project> project = ReadFile(context, path, &code);
+    ReadError failure;
+    std::unique_ptr<Project> project = ReadFile(context, path, &failure);
     if (project)
         return project;
     // The backup file is the editing program's crash backup: this program offers it, but never restores or
     // removes it, so a user's only copy of unsaved work is never lost by opening a project here.
+    const std::int32_t code = failure.code;
     const bool offersBackup = code == FileNotFound || code == CannotOpen || code == WrongFileSize || code == ReadFailed;
     if (offersBackup && askRecover && Core::IO::File::Exists(GetBackupPath(path)))
         askRecover();
-    return Fail(code, error);
+    if (error)
+        *error = failure;
+    return nullptr;
+}
+
+std::unique_ptr<Project> Project::Load(ProjectDeserializationContext& context, const String& path,
+                                       const AskRecover& askRecover, std::int32_t* error)
+{
+    ReadError failure;
+    return CodeOnly(Load(context, path, askRecover, &failure), failure, error);
+}
+
+std::unique_ptr<Project> Project::ReadFile(ProjectDeserializationContext& context, const String& path, ReadError* error)
+{
+    return ReadUnderBudget(context, error,
+                           [&](ReadError* failure) { return ProjectFileReader::ReadFile(context, path, failure); });
 }
 
 std::unique_ptr<Project> Project::ReadFile(ProjectDeserializationContext& context, const String& path,
                                            std::int32_t* error)
 {
-    return ReadUnderBudget(context, error, [&](std::int32_t* code) { return ProjectFileReader::ReadFile(context, path, code); });
+    ReadError failure;
+    return CodeOnly(ReadFile(context, path, &failure), failure, error);
 }
 
 std::unique_ptr<Project> ProjectFileReader::ReadFile(ProjectDeserializationContext& context, const String& path,
-                                                     std::int32_t* error)
+                                                     Project::ReadError* error)
 {
     if (!Core::IO::File::Exists(path))
         return Fail(Project::FileNotFound, error);
@@ -581,26 +805,35 @@ std::unique_ptr<Project> ProjectFileReader::ReadFile(ProjectDeserializationConte
     if (size > UINT32_MAX || reader.HasFailed() || stated != size)
     {
         file->Close();
-        return Fail(Project::WrongFileSize, error);
+        const std::string held = std::to_string(size);
+        if (size > UINT32_MAX)
+            return Fail(Project::WrongFileSize, error,
+                        Words("the file holds " + held + " bytes, more than a project file can state"));
+        if (reader.HasFailed())
+            return Fail(Project::WrongFileSize, error,
+                        Words("the file holds " + held + " bytes, too few to state its size"));
+        return Fail(Project::WrongFileSize, error,
+                    Words("the file states " + std::to_string(stated) + " bytes, but it holds " + held));
     }
     std::unique_ptr<BlockTree> root(BlockTree::Read(nullptr, 1, reader));
     if (!root)
     {
         // A root that cannot be parsed is a failed read, offered the backup like any other.
         file->Close();
+        context.Explain(u"", u"the block tree at the start of the file breaks off at byte {0}", reader.GetPosition());
         return Fail(Project::ReadFailed, error);
     }
 
     const int length = path.Length();
     const bool libraryObject = length >= 3 && path.Substring(length - 3, length - 1) == String(u"k4o");
-    std::int32_t code = Project::NoError;
-    std::unique_ptr<Project> project = ReadTree(context, root.get(), libraryObject, &code);
-    if (!project && code == Project::NewerVersion)
-        project = ReadStream(context, reader, &code);
+    Project::ReadError failure;
+    std::unique_ptr<Project> project = ReadTree(context, root.get(), libraryObject, &failure);
+    if (!project && failure.code == Project::NewerVersion)
+        project = ReadStream(context, reader, &failure);
     root.reset();
     file->Close();
     if (!project)
-        return Fail(code, error);
+        return Fail(failure.code, error, failure.reason);
     project->file = std::move(file);
     return project;
 }
@@ -608,16 +841,22 @@ std::unique_ptr<Project> ProjectFileReader::ReadFile(ProjectDeserializationConte
 std::unique_ptr<Project> Project::ReadTree(ProjectDeserializationContext& context, const BlockTree* root,
                                            bool libraryObject, std::int32_t* error)
 {
-    return ReadUnderBudget(context, error, [&](std::int32_t* code) {
-        return ProjectFileReader::ReadTree(context, root, libraryObject, code);
-    });
+    ReadError failure;
+    return CodeOnly(ReadUnderBudget(context, &failure,
+                                    [&](ReadError* inner) {
+                                        return ProjectFileReader::ReadTree(context, root, libraryObject, inner);
+                                    }),
+                    failure, error);
 }
 
 std::unique_ptr<Project> Project::ReadStream(ProjectDeserializationContext& context, StreamReader& reader,
                                              std::int32_t* error)
 {
-    return ReadUnderBudget(context, error,
-                           [&](std::int32_t* code) { return ProjectFileReader::ReadStream(context, reader, code); });
+    ReadError failure;
+    return CodeOnly(
+        ReadUnderBudget(context, &failure,
+                        [&](ReadError* inner) { return ProjectFileReader::ReadStream(context, reader, inner); }),
+        failure, error);
 }
 
 } // namespace Model::Base

@@ -228,12 +228,8 @@ Scene* Scene::ReadStream(StreamingContext& context, StreamReader& reader, Docume
     const std::uint32_t count = reader.ReadUInt32();
     // A count that the bytes still there cannot hold fails at once, before any record is made. A source that
     // cannot tell what is left (an inflated stream) ends the loop at its first failed read instead.
-    const std::uint32_t remaining = reader.GetRemaining();
-    if (!Failed(context, reader) && remaining != StreamReader::UnknownRemaining &&
-        static_cast<std::uint64_t>(count) * StreamRecordSize > remaining)
-    {
-        reader.ReadExactly(nullptr, remaining + 1); // marks the reader failed, as reading the records would
-    }
+    if (!Failed(context, reader) && !context.CountFits(reader, count, StreamRecordSize, u"scene object records"))
+        return nullptr;
     for (std::uint32_t i = 0; i < count && !Failed(context, reader); ++i)
     {
         const Uuid object = reader.ReadGuid();

@@ -130,18 +130,17 @@ Selectable* Selectable::ReadStream(StreamingContext& context, StreamReader& read
     {
         // A record of another kind cannot be skipped (its length is not stored), and reading on from inside it
         // would take its bytes for the records after it, so the read fails here.
-        context.SetFailed();
+        context.Fail(u"selectable", u"kind {0} is neither an object (0) nor a group (1)", kind);
         return nullptr;
     }
     if (depth >= MaxStreamDepth)
     {
-        context.SetFailed();
+        context.Fail(u"group", u"groups nested deeper than {0} levels", MaxStreamDepth);
         return nullptr;
     }
     const std::uint32_t count = reader.ReadUInt32();
-    const std::uint32_t remaining = reader.GetRemaining();
     // Every member starts with its 4-byte kind, so a count beyond a quarter of the bytes left is forged.
-    if (reader.HasFailed() || (remaining != StreamReader::UnknownRemaining && count > remaining / 4))
+    if (reader.HasFailed() || !context.CountFits(reader, count, 4, u"group members"))
     {
         context.SetFailed();
         return nullptr;
