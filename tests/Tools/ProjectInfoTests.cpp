@@ -1,37 +1,28 @@
 #include "testfiles/ProjectFileWriter.h"
 
 #include "Support/TemporaryFolder.h"
+#include "Tools/ToolRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
 
-struct ToolRun
-{
-    int exitCode = -1; // -1 when the tool did not exit normally (a crash)
-    std::string output;
-};
+using ToolTests::ToolRun;
 
-// Runs the tool of this build (tests run in the build folder) with its error output joined to its output.
-ToolRun Info(const std::string& arguments)
+// The tool of this build (tests run in the build folder).
+ToolRun Info(const std::string& path)
 {
-    ToolRun run;
-    std::string command = "tools/project-info/project-info " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-        run.output.append(buffer, got);
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return ToolTests::Run("tools/project-info/project-info", {path});
 }
 
 TestFiles::ProjectFileRecord Record(std::uint32_t version, bool tree)
@@ -83,6 +74,35 @@ TestFiles::ProjectFileRecord Record(std::uint32_t version, bool tree)
     return record;
 }
 
+// The file cut by some bytes at its end, its leading size made right again, so that the reader meets the cut
+// itself.
+TestFiles::Bytes Cut(TestFiles::Bytes bytes, std::size_t by)
+{
+    bytes.resize(bytes.size() - by);
+    const auto size = static_cast<std::uint32_t>(bytes.size());
+    std::memcpy(bytes.data(), &size, 4);
+    return bytes;
+}
+
+TestFiles::Bytes U32(std::uint32_t value)
+{
+    return TestFiles::ByteWriter().U32(value).Data();
+}
+
+// A path that exists and is no folder, but that no file can be opened at: a local socket.
+bool MakeSocket(const std::string& path)
+{
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socket < 0 || path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const bool bound = ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(socket);
+    return bound;
+}
+
 } // namespace
 
 TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
@@ -124,7 +144,8 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
         const std::string path = folder / ("project-" + std::to_string(c.version) + ".k4p");
         ASSERT_TRUE(TestFiles::WriteFile(path, TestFiles::ProjectFile(Record(c.version, c.tree))));
         ToolRun run = Info(path);
-        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.exitCode, 0) << run.Both();
+        EXPECT_EQ(run.err, "");
         for (const std::string& expected :
              {"version: " + std::to_string(c.version) + "\n", std::string(c.form) + "\n", std::string("name: Arena\n"),
               std::string("ui settings: 2\n"), std::string("universes: 1\n"), std::string("snapshots: 2\n"),
@@ -132,50 +153,134 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
               std::string("filters: 2\n"), std::string("gobos: 3\n"), std::string("plot styles: 3\n"),
               std::string("frame lists: 2\n"), std::string(c.numbered), std::string(c.players)})
         {
-            EXPECT_NE(run.output.find(expected), std::string::npos) << expected << " in\n" << run.output;
+            EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " in\n" << run.out;
         }
         for (const std::string& expected : c.objects)
-            EXPECT_NE(run.output.find(expected), std::string::npos) << expected << " in\n" << run.output;
+            EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " in\n" << run.out;
         if (c.tree)
         {
-            EXPECT_EQ(run.output.find("objects Camera"), std::string::npos) << run.output;
+            EXPECT_EQ(run.out.find("objects Camera"), std::string::npos) << run.out;
         }
     }
 }
 
-TEST(ProjectInfo, FailedReadsPrintTheirCodeAndExitNonZero)
+TEST(ProjectInfo, AFailedReadSaysItsCodeWhatItMeansAndWhereTheReadStopped)
 {
     TestSupport::TemporaryFolder folder;
     TestFiles::ProjectFileRecord wrongSize = Record(2020000021, false);
     wrongSize.statedSize = 12;
     TestFiles::ProjectFileRecord otherRoot = Record(2020000021, false);
     otherRoot.rootName = "Other";
-    TestFiles::ProjectFileRecord newer = Record(2020000022, false);
+    const TestFiles::ProjectFileRecord newer = Record(2020000022, false);
+    // One element more in the filter sets than the body holds.
     TestFiles::ProjectFileRecord filled = Record(2019000002, false);
     filled.filledListIndex = 0;
+    // A material, which no reader of this version takes.
+    TestFiles::ProjectFileRecord material = Record(2020000021, false);
+    material.filledListIndex = 8;
+    // A layer count far beyond the bytes of an uncompressed body, and a group's member count inside the objects.
+    TestFiles::ProjectFileRecord forgedLayers = Record(2019000002, false);
+    forgedLayers.forgedList = TestFiles::ForgedListRecord{TestFiles::BodyList::Layers, U32(0xFFFFFFFF),
+                                                          TestFiles::LayerStream({}, 2019000002), 2};
+    TestFiles::ProjectFileRecord forgedMembers = Record(2019000002, false);
+    forgedMembers.forgedList = TestFiles::ForgedListRecord{
+        TestFiles::BodyList::Objects, TestFiles::ByteWriter().U32(1).I32(1).U32(0x40000000).Data(), {}, 0};
+    // An object record of a kind this version has no reader for (a truss), in a compressed body.
+    TestFiles::ProjectFileRecord truss = Record(2020000021, false);
+    truss.forgedList = TestFiles::ForgedListRecord{TestFiles::BodyList::Objects, U32(1),
+                                                   TestFiles::ByteWriter().I32(0).I32(6).Data(), 1};
+    const TestFiles::Bytes brokenRoot = TestFiles::ByteWriter().U32(12).Raw("Proj\0\xFF\xFF\xFF", 8).Data();
+
     struct Case
     {
         const char* name;
         TestFiles::Bytes bytes;
-        const char* expected;
+        const char* code; // the start of the line
+        std::vector<std::string> said;
     };
     const Case cases[] = {
-        {"size.k4p", TestFiles::ProjectFile(wrongSize), "error: 3\n"},
-        {"root.k4p", TestFiles::ProjectFile(otherRoot), "error: 7\n"},
-        {"newer.k4p", TestFiles::ProjectFile(newer), "error: 8\n"},
-        {"filled.k4p", TestFiles::ProjectFile(filled), "error: 5\n"},
+        {"size.k4p", TestFiles::ProjectFile(wrongSize), "error: 3 - wrong size: ", {"states 12 bytes"}},
+        {"tiny.k4p", {1, 2}, "error: 3 - wrong size: ", {"holds 2 bytes"}},
+        {"root.k4p", TestFiles::ProjectFile(otherRoot), "error: 7 - not a project: ", {"\"Other\""}},
+        {"newer.k4p",
+         TestFiles::ProjectFile(newer),
+         "error: 8 - newer than this version: ",
+         {"2020000022", "2020000021"}},
+        {"tree.k4p", brokenRoot, "error: 5 - not readable: ", {"block tree", "breaks off at byte"}},
+        {"filled.k4p",
+         TestFiles::ProjectFile(filled),
+         "error: 5 - not readable: ",
+         {"layer sets, element 1 of 1", "the file ends early"}},
+        {"cut-stream.k4p",
+         Cut(TestFiles::ProjectFile(Record(2019000002, false)), 10),
+         "error: 5 - not readable: ",
+         {"the body, stopped at byte", "the file ends early"}},
+        {"cut-zlib.k4p",
+         Cut(TestFiles::ProjectFile(Record(2020000021, false)), 12),
+         "error: 5 - not readable: ",
+         {"of the inflated body", "the compressed body ends early"}},
+        {"forged-layers.k4p",
+         TestFiles::ProjectFile(forgedLayers),
+         "error: 5 - not readable: ",
+         {"layers: a count of 4294967295 at byte ", "bytes left hold at most"}},
+        {"forged-members.k4p",
+         TestFiles::ProjectFile(forgedMembers),
+         "error: 5 - not readable: ",
+         {"objects, element 1 of 1", "group members: a count of 1073741824"}},
+        {"material.k4p",
+         TestFiles::ProjectFile(material),
+         "error: 5 - not readable: ",
+         {"materials: 1 in the file", "cannot read them yet"}},
+        {"truss.k4p",
+         TestFiles::ProjectFile(truss),
+         "error: 5 - not readable: ",
+         {"objects, element 1 of 1", "kind 6 (truss)", "cannot read yet"}},
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.name);
         ASSERT_TRUE(TestFiles::WriteFile(folder / c.name, c.bytes));
-        ToolRun run = Info(folder / c.name);
-        EXPECT_EQ(run.exitCode, 1) << c.name;
-        EXPECT_EQ(run.output, c.expected) << c.name;
+        const ToolRun run = Info(folder / c.name);
+        EXPECT_EQ(run.exitCode, 1);
+        // One line on standard output, the code first: scripts read it from there.
+        EXPECT_EQ(run.out.rfind(c.code, 0), 0u) << run.out;
+        EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
+        for (const std::string& words : c.said)
+            EXPECT_NE(run.out.find(words), std::string::npos) << words << " in " << run.out;
+        EXPECT_EQ(run.err, "");
     }
-    ToolRun missing = Info(folder / "missing.k4p");
+
+    const ToolRun missing = Info(folder / "missing.k4p");
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.output, "error: 1\n");
-    EXPECT_NE(Info("").exitCode, 0);
+    EXPECT_EQ(missing.out, "error: 1 - the file does not exist\n");
+    ASSERT_TRUE(MakeSocket(folder / "socket.k4p"));
+    const ToolRun unopened = Info(folder / "socket.k4p");
+    EXPECT_EQ(unopened.exitCode, 1);
+    EXPECT_EQ(unopened.out, "error: 2 - the file cannot be opened\n");
+}
+
+TEST(ProjectInfo, WhatItQuotesOfTheFileComesOutEscaped)
+{
+    // A name and a root with control characters that would clear the terminal and ring its bell.
+    TestSupport::TemporaryFolder folder;
+    TestFiles::ProjectFileRecord named = Record(2020000021, false);
+    named.projectName = "Show\x1b[2J\a\nname: forged";
+    ASSERT_TRUE(TestFiles::WriteFile(folder / "named.k4p", TestFiles::ProjectFile(named)));
+    const ToolRun read = Info(folder / "named.k4p");
+    EXPECT_EQ(read.exitCode, 0);
+    EXPECT_NE(read.out.find("name: Show\\x1B[2J\\x07\\nname: forged\n"), std::string::npos) << read.out;
+
+    TestFiles::ProjectFileRecord root = Record(2020000021, false);
+    root.rootName = "Pro\x1bject";
+    ASSERT_TRUE(TestFiles::WriteFile(folder / "root.k4p", TestFiles::ProjectFile(root)));
+    const ToolRun refused = Info(folder / "root.k4p");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.out.find("\"Pro\\x1Bject\""), std::string::npos) << refused.out;
+    for (const ToolRun* run : {&read, &refused})
+    {
+        for (char c : run->out)
+            EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << static_cast<int>(c);
+    }
 }
 
 TEST(ProjectInfo, NeverCrashesOnAFlippedByte)
@@ -190,10 +295,10 @@ TEST(ProjectInfo, NeverCrashesOnAFlippedByte)
         damaged[position] ^= 0x5A;
         ASSERT_TRUE(TestFiles::WriteFile(folder / "damaged.k4p", damaged));
         ToolRun run = Info(folder / "damaged.k4p");
-        EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << position << ": " << run.output;
+        EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << position << ": " << run.Both();
         if (run.exitCode == 1)
         {
-            EXPECT_EQ(run.output.rfind("error: ", 0), 0u) << position;
+            EXPECT_EQ(run.out.rfind("error: ", 0), 0u) << position;
         }
     }
 }

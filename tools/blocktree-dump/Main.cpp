@@ -1,6 +1,8 @@
 // blocktree-dump: prints a block tree with the names, sizes and values of its nodes, each value in hexadecimal and
 // read as the types it most likely holds (integer, float, vector, matrix, identifier, UTF-16 text). On broken data
-// it says at which byte and in which node the tree broke and exits with 1.
+// it says at which byte and in which node the tree broke and exits with 1; data that is no tree at all (a zlib
+// stream, the stream after a project's root) is told apart from a broken tree. Names are printed with their
+// control characters escaped.
 //
 //   blocktree-dump [--inflate] [--offset N] FILE
 //
@@ -13,6 +15,7 @@
 #include "Core/IO/InflateStreamReader.h"
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
+#include "support/CommandLine.h"
 
 #include <cmath>
 #include <cstdint>
@@ -29,6 +32,16 @@ namespace
 using Core::IO::BlockTree;
 using Core::IO::MemoryStreamReader;
 using Core::Types::String;
+using ToolSupport::PrintableText;
+
+constexpr char Usage[] =
+    "usage: blocktree-dump [--inflate] [--offset N] FILE\n"
+    "Prints the block tree in FILE: each node's name, size and value, read as the types it most likely holds.\n"
+    "On broken data it says at which byte and in which node the tree broke, and exits with 1. A project file's\n"
+    "leading size is skipped.\n"
+    "  --offset N   start at byte N of the file\n"
+    "  --inflate    read the data from there on as a zlib stream first\n"
+    "  -h, --help   print this text\n";
 
 constexpr std::uint32_t HexShown = 32;
 
@@ -164,7 +177,8 @@ std::string Likely(const std::uint8_t* data, std::uint32_t size)
 void Print(const BlockTree& node, int depth)
 {
     std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-    std::printf("%s%s  [%u bytes", indent.c_str(), node.GetName().ToUtf8String().c_str(), node.GetSize());
+    std::printf("%s%s  [%u bytes", indent.c_str(), PrintableText(node.GetName().ToUtf8String()).c_str(),
+                node.GetSize());
     if (node.GetChildCount() != 0)
     {
         std::printf(", %u %s", node.GetChildCount(), node.GetChildCount() == 1 ? "child" : "children");
@@ -220,7 +234,7 @@ struct Locator
                                                           : " (child " + std::to_string(i + 1) + " of " +
                                                                 std::to_string(count) + ")"));
             }
-            path.push_back(name.ToUtf8String());
+            path.push_back(PrintableText(name.ToUtf8String()));
             std::uint32_t sizeAt = reader.GetPosition();
             std::uint32_t size = reader.ReadUInt32();
             if (reader.HasFailed())
@@ -269,50 +283,38 @@ bool ReadFile(const char* path, std::vector<std::uint8_t>& bytes)
     return read;
 }
 
-int Usage()
+// Whether the data is a zlib stream: a zlib header (RFC 1950: deflate, its check bits right) after which the
+// data inflates.
+bool IsZlib(std::vector<std::uint8_t>& data)
 {
-    std::fprintf(stderr, "usage: blocktree-dump [--inflate] [--offset N] FILE\n");
-    return 2;
+    if (data.size() < 2 || (data[0] & 0x0F) != 8 || (data[0] >> 4) > 7 || (data[0] * 256 + data[1]) % 31 != 0)
+        return false;
+    MemoryStreamReader source(data.data(), static_cast<std::uint32_t>(data.size()));
+    Core::IO::InflateStreamReader reader(&source);
+    std::uint8_t first[256];
+    return reader.Read(first, sizeof first) != 0 && !reader.HasFailed();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    bool inflate = false;
+    const ToolSupport::CommandLine line(argc, argv, Usage, {{"--inflate"}, {"--offset", true}}, 1, 1);
+    if (line.Ends())
+        return line.GetExitCode();
+    const bool inflate = line.Has("--inflate");
     long offset = -1;
-    const char* path = nullptr;
-    for (int i = 1; i < argc; ++i)
+    if (const std::string* value = line.GetValue("--offset"))
     {
-        std::string argument = argv[i];
-        if (argument == "--inflate")
-        {
-            inflate = true;
-        }
-        else if (argument == "--offset" && i + 1 < argc)
-        {
-            char* end = nullptr;
-            offset = std::strtol(argv[++i], &end, 0);
-            if (end == argv[i] || *end != 0 || offset < 0)
-            {
-                return Usage();
-            }
-        }
-        else if (path == nullptr && (argument.empty() || argument[0] != '-'))
-        {
-            path = argv[i];
-        }
-        else
-        {
-            return Usage();
-        }
+        char* end = nullptr;
+        offset = std::strtol(value->c_str(), &end, 0);
+        if (value->empty() || *end != 0 || offset < 0)
+            return line.Refuse("--offset takes a number of bytes, not " + *value);
     }
-    if (path == nullptr)
-    {
-        return Usage();
-    }
+    const std::string shownPath = PrintableText(line.GetArguments()[0]);
+    const char* const path = shownPath.c_str();
     std::vector<std::uint8_t> bytes;
-    if (!ReadFile(path, bytes))
+    if (!ReadFile(line.GetArguments()[0].c_str(), bytes))
     {
         std::fprintf(stderr, "blocktree-dump: cannot read %s\n", path);
         return 2;
@@ -367,17 +369,28 @@ int main(int argc, char** argv)
         {
             where += where.empty() ? name : "/" + name;
         }
-        bool zlib = tree.size() >= 2 && tree[0] == 0x78 && (tree[0] * 256 + tree[1]) % 31 == 0;
+        // A zlib stream, or data broken inside the root's own fields: there is no tree here at all, so say what
+        // the data is instead.
+        const bool noTree = locator.path.size() <= 1;
+        if (!inflate && IsZlib(tree))
+        {
+            std::fprintf(stderr,
+                         "blocktree-dump: the data at byte %ld is a zlib stream, not a block tree: try --inflate (the "
+                         "body of a project's stream is read by project-info)\n",
+                         offset);
+            return 1;
+        }
         std::fprintf(stderr, "blocktree-dump: broken at byte %lu%s%s: %s%s\n",
                      static_cast<unsigned long>(locator.at + offset), where.empty() ? "" : " in ", where.c_str(),
                      locator.problem.empty() ? "not a block tree" : locator.problem.c_str(),
-                     zlib && !inflate ? " (the data looks like a zlib stream: try --inflate)" : "");
+                     noTree ? " (no block tree here; a project's stream after its root is read by project-info)" : "");
         return 1;
     }
     Print(*root, 0);
     if (reader.GetRemaining() != 0)
     {
-        std::printf("(%u bytes follow the tree)\n", reader.GetRemaining());
+        std::printf("(%u bytes follow the tree%s)\n", reader.GetRemaining(),
+                    root->GetName() == String(u"Project") ? ": the project's stream, which project-info reads" : "");
     }
     return 0;
 }

@@ -2,18 +2,27 @@
 // numbered universes and the three views a venue opens with (a live view from the front first, then the plan and
 // the side). Exits 0 when the file was written.
 
+#include "support/CommandLine.h"
 #include "testfiles/ProjectFileWriter.h"
 
 #include <cstdio>
 #include <string>
 
+namespace
+{
+
+constexpr char Usage[] = "usage: showdeck-demo FILE\n"
+                         "Writes the demo presentation file, a small venue, to FILE.\n"
+                         "  -h, --help  print this text\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: showdeck-demo FILE\n");
-        return 2;
-    }
+    const ToolSupport::CommandLine line(argc, argv, Usage, {}, 1, 1);
+    if (line.Ends())
+        return line.GetExitCode();
+    const std::string& path = line.GetArguments()[0];
     TestFiles::ProjectFileRecord record;
     record.projectName = "Showdeck demo";
     record.projectLocation = "Main stage";
@@ -46,9 +55,9 @@ int main(int argc, char** argv)
         record_view.cameras.front().transformation = view.camera;
         record.simulatorViews.push_back(record_view);
     }
-    if (!TestFiles::WriteFile(argv[1], TestFiles::ProjectFile(record)))
+    if (!TestFiles::WriteFile(path, TestFiles::ProjectFile(record)))
     {
-        std::fprintf(stderr, "showdeck-demo: cannot write %s\n", argv[1]);
+        std::fprintf(stderr, "showdeck-demo: cannot write %s\n", ToolSupport::PrintableText(path).c_str());
         return 1;
     }
     return 0;

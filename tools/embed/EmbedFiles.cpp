@@ -7,6 +7,8 @@
 // initialiser lists and which cannot run into the next character. Nothing is written when an input cannot be
 // read, so a broken resource fails the build instead of producing a table without it.
 
+#include "support/CommandLine.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -70,16 +72,23 @@ void WriteBytes(std::ostream& out, const std::string& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
-    {
-        std::cerr << "usage: showdeck_embed <resource folder> <list file> <output file>\n";
-        return 2;
-    }
-    const std::string folder = argv[1];
+    const ToolSupport::CommandLine line(
+        argc, argv,
+        "usage: showdeck_embed FOLDER LIST OUTPUT\n"
+        "Writes the embedded file table as C++ source to OUTPUT: every file that LIST names (one a line, relative\n"
+        "to FOLDER) becomes a record of its name, size and bytes.\n"
+        "  -h, --help  print this text\n",
+        {}, 3, 3);
+    if (line.Ends())
+        return line.GetExitCode();
+    using ToolSupport::PrintableText;
+    const std::string& folder = line.GetArguments()[0];
+    const std::string& listPath = line.GetArguments()[1];
+    const std::string& outputPath = line.GetArguments()[2];
     std::string list;
-    if (!ReadWhole(argv[2], list))
+    if (!ReadWhole(listPath, list))
     {
-        std::cerr << "showdeck_embed: cannot read " << argv[2] << "\n";
+        std::cerr << "showdeck_embed: cannot read " << PrintableText(listPath) << "\n";
         return 1;
     }
     std::vector<std::string> names;
@@ -102,7 +111,7 @@ int main(int argc, char** argv)
         std::string bytes;
         if (!ReadWhole(folder + "/" + names[index], bytes))
         {
-            std::cerr << "showdeck_embed: cannot read " << folder << "/" << names[index] << "\n";
+            std::cerr << "showdeck_embed: cannot read " << PrintableText(folder + "/" + names[index]) << "\n";
             return 1;
         }
         sizes.push_back(bytes.size());
@@ -119,12 +128,12 @@ int main(int argc, char** argv)
            "    return table;\n}\n";
 
     const std::string text = out.str();
-    std::ofstream file(argv[3], std::ios::binary | std::ios::trunc);
+    std::ofstream file(outputPath, std::ios::binary | std::ios::trunc);
     file << text;
     file.close();
     if (!file)
     {
-        std::cerr << "showdeck_embed: cannot write " << argv[3] << "\n";
+        std::cerr << "showdeck_embed: cannot write " << PrintableText(outputPath) << "\n";
         return 1;
     }
     return 0;

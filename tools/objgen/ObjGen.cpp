@@ -4,6 +4,8 @@
 //   showdeck-objgen lasercard             the laser test card: position-only lines in the XZ plane
 //   showdeck-objgen grid TRIANGLES        a flat grid of TRIANGLES (even) triangles with normals
 // Triangles wind counter-clockwise seen from outside, so (p1 - p0) x (p2 - p0) points along the normal.
+#include "support/CommandLine.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -166,40 +168,56 @@ void Grid(long triangles)
     }
 }
 
-int Usage()
+constexpr char Usage[] = "usage: showdeck-objgen uv RINGS SEGMENTS | ico SUBDIVISIONS | lasercard | grid TRIANGLES\n"
+                         "Writes a Wavefront OBJ model to standard output:\n"
+                         "  uv RINGS SEGMENTS   a UV sphere of radius 1 (RINGS from 2, SEGMENTS from 3)\n"
+                         "  ico SUBDIVISIONS    an icosphere of radius 1 (SUBDIVISIONS 0 to 6)\n"
+                         "  lasercard           the laser test card\n"
+                         "  grid TRIANGLES      a flat grid of TRIANGLES triangles (even, 2 to 100000000)\n"
+                         "  -h, --help          print this text\n";
+
+// A whole decimal number within [least, most], or false.
+bool Number(const std::string& word, long least, long most, long& out)
 {
-    std::fprintf(stderr, "usage: showdeck-objgen uv RINGS SEGMENTS | ico SUBDIVISIONS | lasercard | grid TRIANGLES\n");
-    return 2;
+    char* end = nullptr;
+    out = std::strtol(word.c_str(), &end, 10);
+    return !word.empty() && *end == 0 && out >= least && out <= most;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 4 && std::strcmp(argv[1], "uv") == 0)
+    const ToolSupport::CommandLine line(argc, argv, Usage, {}, 1, 3);
+    if (line.Ends())
+        return line.GetExitCode();
+    const std::vector<std::string>& words = line.GetArguments();
+    const std::string& model = words[0];
+    const std::size_t wanted = model == "uv" ? 3 : model == "ico" || model == "grid" ? 2 : 1;
+    if (model != "uv" && model != "ico" && model != "lasercard" && model != "grid")
+        return line.Refuse("unknown model " + model);
+    if (words.size() != wanted)
+        return line.Refuse(model + " takes " + std::to_string(wanted - 1) + " numbers");
+    long first = 0, second = 0;
+    if (model == "uv")
     {
-        const int rings = std::atoi(argv[2]), segments = std::atoi(argv[3]);
-        if (rings < 2 || segments < 3)
-            return Usage();
-        UvSphere(rings, segments);
+        if (!Number(words[1], 2, 100000, first) || !Number(words[2], 3, 100000, second))
+            return line.Refuse("uv takes RINGS from 2 and SEGMENTS from 3");
+        UvSphere(static_cast<int>(first), static_cast<int>(second));
     }
-    else if (argc >= 3 && std::strcmp(argv[1], "ico") == 0)
+    else if (model == "ico")
     {
-        const int subdivisions = std::atoi(argv[2]);
-        if (subdivisions < 0 || subdivisions > 6)
-            return Usage();
-        IcoSphere(subdivisions);
+        if (!Number(words[1], 0, 6, first))
+            return line.Refuse("ico takes SUBDIVISIONS from 0 to 6");
+        IcoSphere(static_cast<int>(first));
     }
-    else if (argc >= 2 && std::strcmp(argv[1], "lasercard") == 0)
+    else if (model == "lasercard")
         LaserCard();
-    else if (argc >= 3 && std::strcmp(argv[1], "grid") == 0)
-    {
-        const long triangles = std::atol(argv[2]);
-        if (triangles < 2 || triangles % 2 != 0 || triangles > 100000000)
-            return Usage();
-        Grid(triangles);
-    }
     else
-        return Usage();
+    {
+        if (!Number(words[1], 2, 100000000, first) || first % 2 != 0)
+            return line.Refuse("grid takes an even number of TRIANGLES from 2 to 100000000");
+        Grid(first);
+    }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

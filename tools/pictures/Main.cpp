@@ -8,6 +8,7 @@
 #include "Core/Imaging/Image.h"
 #include "Core/Types/Ref.h"
 #include "Core/Types/String.h"
+#include "support/CommandLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,12 +125,15 @@ Core::Imaging::Image* Draw(const Picture& picture, std::uint32_t width, std::uin
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: showdeck-pictures FOLDER\n");
-        return 2;
-    }
-    const std::filesystem::path folder(argv[1]);
+    const ToolSupport::CommandLine line(argc, argv,
+                                        "usage: showdeck-pictures FOLDER\n"
+                                        "Draws the program's own pictures and writes them as PNG files below FOLDER,\n"
+                                        "laid out as resources/ is.\n"
+                                        "  -h, --help  print this text\n",
+                                        {}, 1, 1);
+    if (line.Ends())
+        return line.GetExitCode();
+    const std::filesystem::path folder(line.GetArguments()[0]);
     const struct
     {
         const char* name;
@@ -146,7 +150,8 @@ int main(int argc, char** argv)
         Core::Types::Ref<Core::Imaging::Image> image(Draw(entry.picture, entry.width, entry.height));
         if (!image || !image->Save(Core::Types::String::FromUtf8(path.string())))
         {
-            std::fprintf(stderr, "showdeck-pictures: cannot write %s\n", path.string().c_str());
+            std::fprintf(stderr, "showdeck-pictures: cannot write %s\n",
+                         ToolSupport::PrintableText(path.string()).c_str());
             return 1;
         }
     }

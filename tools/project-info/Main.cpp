@@ -1,9 +1,12 @@
 // project-info FILE: reads a project file and prints its version, form, project name and the counts of its lists,
-// or "error: N" with the reader's error code. Exits 0 only when the file was read.
+// or "error: N - meaning: reason" with the reader's error code and in words why the read failed and where it
+// stopped. Exits 0 only when the file was read. Names and reasons quote the file: they are printed with their
+// control characters escaped.
 
 #include "Core/Types/String.h"
 #include "Model/Base/Object.h"
 #include "Model/Base/Project.h"
+#include "support/CommandLine.h"
 
 #include <cstdio>
 #include <map>
@@ -11,6 +14,18 @@
 
 namespace
 {
+
+constexpr char Usage[] =
+    "usage: project-info FILE\n"
+    "Reads a project file (.k4p, a presentation file .bin or a library object .k4o) and prints its version, form,\n"
+    "name and the counts of its lists. When the file cannot be read it prints \"error: N - meaning: reason\"\n"
+    "instead (N the reader's code, the reason saying where the read stopped) and exits with 1.\n"
+    "  -h, --help  print this text\n";
+
+std::string Printable(const Core::Types::String& text)
+{
+    return ToolSupport::PrintableText(text.ToUtf8String());
+}
 
 // The groups and the objects of every kind in the venue, at every depth (the cameras of the views are not
 // counted).
@@ -51,17 +66,17 @@ const char* FormName(std::uint32_t version)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: project-info FILE\n");
-        return 2;
-    }
+    const ToolSupport::CommandLine line(argc, argv, Usage, {}, 1, 1);
+    if (line.Ends())
+        return line.GetExitCode();
     Model::Base::ProjectDeserializationContext context;
-    std::int32_t error = 0;
-    auto project = Model::Base::Project::ReadFile(context, Core::Types::String::FromUtf8(argv[1]), &error);
+    Model::Base::Project::ReadError error;
+    auto project =
+        Model::Base::Project::ReadFile(context, Core::Types::String::FromUtf8(line.GetArguments()[0]), &error);
     if (!project)
     {
-        std::printf("error: %d\n", static_cast<int>(error));
+        // "error: N" leads the line: scripts read the code from there.
+        std::printf("error: %d - %s\n", static_cast<int>(error.code), Printable(error.Describe()).c_str());
         return 1;
     }
     std::uint32_t frames = 0;
@@ -76,14 +91,14 @@ int main(int argc, char** argv)
     const std::uint32_t version = project->GetFileVersion();
     std::printf("version: %u\n", static_cast<unsigned>(version));
     std::printf("form: %s\n", FormName(version));
-    std::printf("name: %s\n", project->ProjectName.Get().ToUtf8String().c_str());
+    std::printf("name: %s\n", Printable(project->ProjectName.Get()).c_str());
     std::printf("library object: %s\n", project->IsLibraryObject() ? "yes" : "no");
     std::printf("ui settings: %u\n", static_cast<unsigned>(project->GetUISettings().GetCount()));
     std::printf("universes: %zu\n", project->Universes.GetCount());
     std::printf("numbered universes: %u\n", static_cast<unsigned>(numbered));
     std::printf("scenes: %zu\n", project->Scenes.GetCount());
     std::printf("current scene: %s\n",
-                project->CurrentScene.Get() ? project->CurrentScene.Get()->Name.Get().ToUtf8String().c_str() : "none");
+                project->CurrentScene.Get() ? Printable(project->CurrentScene.Get()->Name.Get()).c_str() : "none");
     std::printf("snapshots: %zu\n", project->Snapshots.GetCount());
     std::printf("snapshot frames: %u\n", static_cast<unsigned>(frames));
     std::printf("video players: %zu\n", project->VideoPlayers.GetCount());

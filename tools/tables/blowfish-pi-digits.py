@@ -2,6 +2,8 @@
 """Writes the initial Blowfish P-array and S-boxes: the first 1042 32-bit words of the fractional part of pi
 in hexadecimal (Machin's formula in integer arithmetic). Usage: blowfish-pi-digits.py > BlowfishTables.inc"""
 
+import argparse
+
 
 def arctan_inverse(x, one):
     total = term = one // x
@@ -47,4 +49,7 @@ def main():
 
 
 if __name__ == "__main__":
+    # -h and --help print the usage; anything else on the command line is refused with exit code 2.
+    argparse.ArgumentParser(prog="blowfish-pi-digits.py", usage="%(prog)s > BlowfishTables.inc",
+                            description=__doc__.split("Usage:")[0].strip()).parse_args()
     main()

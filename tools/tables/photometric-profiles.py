@@ -11,6 +11,7 @@ peak and each threshold is crossed where it should be; the script checks all of 
 Usage: photometric-profiles.py > src/Model/Base/PhotometricProfiles.inc
        photometric-profiles.py --check src/Model/Base/PhotometricProfiles.inc   (exit 1 when it differs)"""
 
+import argparse
 import struct
 import sys
 
@@ -203,11 +204,18 @@ def render():
 
 
 def main():
+    # -h and --help print the usage; an unknown option or argument is refused with exit code 2.
+    parser = argparse.ArgumentParser(prog="photometric-profiles.py",
+                                     description=__doc__.split("Usage:")[0].strip(),
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--check", metavar="FILE", help="compare FILE with what the script writes (exit 1 when "
+                        "it differs) instead of writing")
+    arguments = parser.parse_args()
     text = render()
-    if len(sys.argv) == 3 and sys.argv[1] == "--check":
-        with open(sys.argv[2], encoding="utf-8") as stored:
+    if arguments.check is not None:
+        with open(arguments.check, encoding="utf-8") as stored:
             if stored.read() != text:
-                print(f"{sys.argv[2]} differs from what the script writes", file=sys.stderr)
+                print(f"{arguments.check!r} differs from what the script writes", file=sys.stderr)
                 return 1
         return 0
     sys.stdout.write(text)
