@@ -11,6 +11,7 @@
 #include "Core/Log.h"
 #include "Core/Thread.h"
 #include "Core/Types/Expression.h"
+#include "Core/Types/PrintableText.h"
 #include "Core/Windows/Direct3D11/Adapter.h"
 #include "Core/Windows/MessageLoop.h"
 #include "Interoperability/WaveFront/ResourceImporter.h"
@@ -402,12 +403,15 @@ std::unique_ptr<Model::Base::Project> Showdeck::LoadPresentationFile()
     Model::Base::ProjectDeserializationContext context;
     context.SetCommunicationManager(communicationManager);
     context.SetRealTimeManager(realTimeManager);
-    std::int32_t error = 0;
+    Model::Base::Project::ReadError error;
     // The editing program's backup beside the file is never restored here.
     std::unique_ptr<Model::Base::Project> project = Model::Base::Project::Load(context, path, [] { return false; }, &error);
     if (!project)
         Core::Log(Core::LogError, String(PresentationSource),
-                  String(u"The presentation file {0} could not be read (error {1})").Format(path).Format(error));
+                  String(u"The presentation file {0} could not be read (error {1}): {2}")
+                      .Format(path)
+                      .Format(error.code)
+                      .Format(Core::Types::PrintableText(error.Describe())));
     return project;
 }
 

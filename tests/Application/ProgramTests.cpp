@@ -504,7 +504,7 @@ TEST_F(Program, WithoutAPresentationFileTheUserPicksTheProject)
         {
             EXPECT_EQ(shown.title, c.title);
         }
-        EXPECT_EQ(Logged("could not be read (error 3)"), c.presentationFile);
+        EXPECT_EQ(Logged("could not be read (error 3): wrong size: "), c.presentationFile);
     }
 }
 
@@ -542,6 +542,7 @@ TEST_F(Program, AProjectThatCannotBeShownIsReported)
     const std::string damaged = WriteDamaged("damaged.k4p");
     const std::string missing = folder / "missing.k4p";
     const std::string viewless = WriteProject("viewless.k4p", "Viewless", false);
+    const std::string wrongSize = "wrong size: the file states 1881173870 bytes, but it holds 10";
     const struct
     {
         const char* what;
@@ -550,13 +551,26 @@ TEST_F(Program, AProjectThatCannotBeShownIsReported)
         std::string box;
         std::string logged;
     } cases[] = {
-        {"damaged on the command line", {damaged}, "",
-         "Project error | The project " + damaged + " could not be opened (error 3).", "could not be opened (error 3)"},
-        {"missing on the command line", {missing}, "",
-         "Project error | The project " + missing + " could not be opened (error 1).", "could not be opened (error 1)"},
-        {"damaged, picked", {}, damaged,
-         "Project error | The project " + damaged + " could not be opened (error 3).", "could not be opened (error 3)"},
-        {"without a view", {viewless}, "", "Project error | The project " + viewless + " has no view to show.",
+        // Below the code, what it means and why: the file's first four bytes are no size.
+        {"damaged on the command line",
+         {damaged},
+         "",
+         "Project error | The project " + damaged + " could not be opened (error 3).\n\n" + wrongSize,
+         "could not be opened (error 3): " + wrongSize},
+        {"missing on the command line",
+         {missing},
+         "",
+         "Project error | The project " + missing + " could not be opened (error 1).\n\nthe file does not exist",
+         "could not be opened (error 1): the file does not exist"},
+        {"damaged, picked",
+         {},
+         damaged,
+         "Project error | The project " + damaged + " could not be opened (error 3).\n\n" + wrongSize,
+         "could not be opened (error 3): " + wrongSize},
+        {"without a view",
+         {viewless},
+         "",
+         "Project error | The project " + viewless + " has no view to show.",
          "has no view to show"},
     };
     WriteProject("showdeck.bin", "Presentation");

@@ -3,6 +3,7 @@
 #include "Core/EmbeddedFiles.h"
 #include "Core/Imaging/Image.h"
 #include "Core/Log.h"
+#include "Core/Types/PrintableText.h"
 #include "Core/Types/Ref.h"
 #include "Core/Windows/Dialogs/FileRequest.h"
 #include "Core/Windows/Direct3D11/Adapter.h"
@@ -267,17 +268,23 @@ std::unique_ptr<Model::Base::Project> PresentationWindow::LoadProject(const Stri
     Model::Base::ProjectDeserializationContext context;
     context.SetCommunicationManager(services->GetCommunicationManager());
     context.SetRealTimeManager(services->GetRealTimeManager());
-    std::int32_t error = 0;
+    Model::Base::Project::ReadError error;
     // A damaged project is never replaced by the editing program's backup file.
     std::unique_ptr<Model::Base::Project> loaded =
         Model::Base::Project::Load(context, path, [] { return false; }, &error);
     if (loaded)
         return loaded;
     exitCode = ExitFailure;
-    Core::Log(Core::LogError, String(OpenProjectSource),
-              String(u"The project {0} could not be opened (error {1})").Format(path).Format(error));
-    ShowError(Translate(u"MainWindow", u"ProjectErrorTitle"),
-              Translate(u"MainWindow", u"ProjectLoadErrorMessage").Format(path).Format(error));
+    // Below the code, what went wrong and where the read stopped; it quotes the file, so its control characters
+    // are shown escaped.
+    const String reason = Core::Types::PrintableText(error.Describe());
+    Core::Log(
+        Core::LogError, String(OpenProjectSource),
+        String(u"The project {0} could not be opened (error {1}): {2}").Format(path).Format(error.code).Format(reason));
+    String message = Translate(u"MainWindow", u"ProjectLoadErrorMessage").Format(path).Format(error.code);
+    message += u"\n\n";
+    message += reason;
+    ShowError(Translate(u"MainWindow", u"ProjectErrorTitle"), message);
     return nullptr;
 }
 
