@@ -35,7 +35,8 @@ class Project;
 // project reader, consulted by every version-gated reader), the stored body models met while reading, each kept
 // alive until the context goes. It also turns what old files stored inline into nodes of today (the label
 // switches of old views into plot styles), naming what it makes with phrases from the caller's translation
-// lookup. One context is made on the caller's stack for each read.
+// lookup. One context is made on the caller's stack for each read. A reader that finds a fault says why through
+// the base's Fail (Core::IO::StreamingContext); after a failed read GetFailureReason holds the words.
 class ProjectDeserializationContext : public Core::IO::StreamingContext
 {
 public:

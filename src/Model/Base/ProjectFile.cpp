@@ -558,7 +558,10 @@ public:
         if (root->GetGuid(context, u"CurrentDrawingLayerIdentifier", layer) && !layer.IsNil())
             p.CurrentDrawingLayer.Set(p.Layers.FindByIdentifier(layer), false);
         if (context.HasFailed())
+        {
+            context.Explain(u"", u"the root element could not be read");
             return Fail(Project::ReadFailed, error);
+        }
         // A library object brings no views of its own; it is shown through three new ones.
         if (libraryObject && p.SimulatorViews.GetCount() == 0)
             p.AddDefaultSimulatorViews();
