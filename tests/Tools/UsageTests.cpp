@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ std::vector<Tool> Tools()
         {"tools/objgen/showdeck-objgen", {}, true},
         {"tools/pictures/showdeck-pictures", {}, true},
         {"tools/embed/showdeck_embed", {}, true},
+        {"tools/assets/showdeck-assets", {}, true},
         {"bash", {source + "/tools/run-tests"}, false},
         {"python3", {source + "/tools/tables/blowfish-pi-digits.py"}, false},
         {"python3", {source + "/tools/tables/photometric-profiles.py"}, false},
@@ -123,4 +125,20 @@ TEST(ToolUsage, TheGeneratorsCheckTheirValues)
     const ToolRun grid = ToolTests::Run(objgen, {"grid", "2"});
     EXPECT_EQ(grid.exitCode, 0);
     EXPECT_NE(grid.out.find("f "), std::string::npos);
+
+    TestSupport::TemporaryFolder folder;
+    const std::string sheet = folder / "sheet.png";
+    const std::vector<std::vector<std::string>> refusedAssets = {
+        {"contact-sheet", sheet, "63"},  {"contact-sheet", sheet, "2001"}, {"contact-sheet", sheet, "80px"},
+        {"resources"},                   {"resources", folder / "r", "1"}, {"fonts", folder / "f"},
+        {"contact-sheet", sheet, "", ""},
+    };
+    for (const auto& words : refusedAssets)
+    {
+        const ToolRun run = ToolTests::Run("tools/assets/showdeck-assets", words);
+        EXPECT_EQ(run.exitCode, 2) << words[0] << " " << words.back();
+        EXPECT_EQ(run.out, "") << words[0];
+        EXPECT_NE(run.err.find("usage: "), std::string::npos) << words[0];
+    }
+    EXPECT_FALSE(std::filesystem::exists(sheet));
 }

@@ -11,16 +11,28 @@
 #include "ContactSheet.h"
 #include "Png.h"
 #include "TestCard.h"
+#include "support/CommandLine.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
+
+using ToolSupport::PrintableText;
+
+constexpr char Usage[] =
+    "usage: showdeck-assets resources FOLDER | contact-sheet FILE [TILE]\n"
+    "Writes the built-in assets that are our own designs:\n"
+    "  resources FOLDER          the actor's body resources FOLDER/Models/Actor*.k4r and the video test card\n"
+    "                            FOLDER/Images/VideoTestCard.png (FOLDER is resources/)\n"
+    "  contact-sheet FILE [TILE] the contact sheet of every part and the test card, as a PNG, each view TILE\n"
+    "                            pixels square (64 to 2000, default 210)\n"
+    "  -h, --help                print this text\n";
 
 bool WriteFile(const std::filesystem::path& path, const TestFiles::Bytes& bytes)
 {
@@ -38,7 +50,7 @@ int WriteResources(const std::filesystem::path& folder)
     {
         if (!WriteFile(folder / part.File, Assets::BodyResourceFile(part.Triangles)))
         {
-            std::fprintf(stderr, "showdeck-assets: cannot write %s\n", (folder / part.File).c_str());
+            std::fprintf(stderr, "showdeck-assets: cannot write %s\n", PrintableText((folder / part.File).string()).c_str());
             return 1;
         }
         std::printf("%s: %zu triangles\n", part.File.c_str(), part.Triangles.size());
@@ -46,7 +58,7 @@ int WriteResources(const std::filesystem::path& folder)
     const std::filesystem::path card = folder / "Images" / "VideoTestCard.png";
     if (!Assets::WritePng(Assets::VideoTestCard(), card.string()))
     {
-        std::fprintf(stderr, "showdeck-assets: cannot write %s\n", card.c_str());
+        std::fprintf(stderr, "showdeck-assets: cannot write %s\n", PrintableText(card.string()).c_str());
         return 1;
     }
     std::printf("Images/VideoTestCard.png\n");
@@ -57,18 +69,31 @@ int WriteResources(const std::filesystem::path& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "resources") == 0)
-        return WriteResources(argv[2]);
-    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "contact-sheet") == 0)
+    const ToolSupport::CommandLine line(argc, argv, Usage, {}, 2, 3);
+    if (line.Ends())
+        return line.GetExitCode();
+    const std::vector<std::string>& words = line.GetArguments();
+    const std::string& what = words[0];
+    if (what == "resources")
     {
-        const int tile = argc == 4 ? std::atoi(argv[3]) : 210;
-        if (tile < 64 || tile > 2000 || !Assets::WritePng(Assets::ContactSheet(tile), argv[2]))
-        {
-            std::fprintf(stderr, "showdeck-assets: cannot write %s\n", argv[2]);
-            return 1;
-        }
-        return 0;
+        if (words.size() != 2)
+            return line.Refuse("resources takes one FOLDER");
+        return WriteResources(words[1]);
     }
-    std::fprintf(stderr, "usage: showdeck-assets resources FOLDER | contact-sheet FILE [TILE]\n");
-    return 2;
+    if (what != "contact-sheet")
+        return line.Refuse("unknown asset " + what);
+    long tile = 210;
+    if (words.size() == 3)
+    {
+        char* end = nullptr;
+        tile = std::strtol(words[2].c_str(), &end, 10);
+        if (words[2].empty() || *end != 0 || tile < 64 || tile > 2000)
+            return line.Refuse("TILE is a number of pixels from 64 to 2000, not " + words[2]);
+    }
+    if (!Assets::WritePng(Assets::ContactSheet(static_cast<int>(tile)), words[1]))
+    {
+        std::fprintf(stderr, "showdeck-assets: cannot write %s\n", PrintableText(words[1]).c_str());
+        return 1;
+    }
+    return 0;
 }
