@@ -409,7 +409,7 @@ std::unique_ptr<Model::Base::Project> Showdeck::LoadPresentationFile()
     if (!project)
         Core::Log(Core::LogError, String(PresentationSource),
                   String(u"The presentation file {0} could not be read (error {1}): {2}")
-                      .Format(path)
+                      .Format(Core::Types::PrintableText(path))
                       .Format(error.code)
                       .Format(Core::Types::PrintableText(error.Describe())));
     return project;

@@ -541,6 +541,9 @@ TEST_F(Program, AProjectThatCannotBeShownIsReported)
     GPU_OR_SKIP();
     const std::string damaged = WriteDamaged("damaged.k4p");
     const std::string missing = folder / "missing.k4p";
+    // A path with control characters is shown escaped.
+    const std::string forged = folder / "missing\x1b[2J\n.k4p";
+    const std::string forgedShown = folder / "missing\\x1B[2J\\n.k4p";
     const std::string viewless = WriteProject("viewless.k4p", "Viewless", false);
     const std::string wrongSize = "wrong size: the file states 1881173870 bytes, but it holds 10";
     const struct
@@ -562,6 +565,11 @@ TEST_F(Program, AProjectThatCannotBeShownIsReported)
          "",
          "Project error | The project " + missing + " could not be opened (error 1).\n\nthe file does not exist",
          "could not be opened (error 1): the file does not exist"},
+        {"named with control characters",
+         {forged},
+         "",
+         "Project error | The project " + forgedShown + " could not be opened (error 1).\n\nthe file does not exist",
+         "The project " + forgedShown + " could not be opened (error 1)"},
         {"damaged, picked",
          {},
          damaged,

@@ -275,13 +275,16 @@ std::unique_ptr<Model::Base::Project> PresentationWindow::LoadProject(const Stri
     if (loaded)
         return loaded;
     exitCode = ExitFailure;
-    // Below the code, what went wrong and where the read stopped; it quotes the file, so its control characters
-    // are shown escaped.
+    // Below the code, what went wrong and where the read stopped. The path and the reason come from outside (the
+    // reason quotes the file), so their control characters are shown escaped.
+    const String shownPath = Core::Types::PrintableText(path);
     const String reason = Core::Types::PrintableText(error.Describe());
-    Core::Log(
-        Core::LogError, String(OpenProjectSource),
-        String(u"The project {0} could not be opened (error {1}): {2}").Format(path).Format(error.code).Format(reason));
-    String message = Translate(u"MainWindow", u"ProjectLoadErrorMessage").Format(path).Format(error.code);
+    Core::Log(Core::LogError, String(OpenProjectSource),
+              String(u"The project {0} could not be opened (error {1}): {2}")
+                  .Format(shownPath)
+                  .Format(error.code)
+                  .Format(reason));
+    String message = Translate(u"MainWindow", u"ProjectLoadErrorMessage").Format(shownPath).Format(error.code);
     message += u"\n\n";
     message += reason;
     ShowError(Translate(u"MainWindow", u"ProjectErrorTitle"), message);
