@@ -1,8 +1,9 @@
 // The project file reader over arbitrary bytes: every form (block tree, stream, zlib stream) from the leading size
 // on. The bytes go into an in-memory file that the reader opens by its path, so the whole file path is exercised.
-// A read either gives a project or an error code; nothing may crash, leak or read out of bounds. The read runs
-// under a memory budget far below the fuzzer's memory limit, so that a forged count in a compressed body (the
-// seeds hold some) must end in an error code long before the fuzzer would count an out-of-memory.
+// A read either gives a project or an error code, and a failure of the bytes its reason in words; nothing may
+// crash, leak or read out of bounds. The read runs under a memory budget far below the fuzzer's memory limit, so
+// that a forged count in a compressed body (the seeds hold some) must end in an error code long before the fuzzer
+// would count an out-of-memory.
 //
 // The object classes of the program are few yet, so an object class of the fuzzer stands in for them at every
 // tree slot and stream kind (as the tests' test objects do): the object part of both forms, the dispatch and the
@@ -186,19 +187,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t small = ReadSmallRecords(data, size);
     Model::Base::ProjectDeserializationContext context;
     context.SetMemoryLimit(std::uint64_t(64) << 20);
-    std::int32_t error = 0;
+    Model::Base::Project::ReadError error;
     std::unique_ptr<Model::Base::Project> project =
         Model::Base::Project::ReadFile(context, Core::Types::String::FromUtf8(file.path), &error);
     if (!project)
     {
-        switch (error)
+        switch (error.code)
         {
-        case Model::Base::Project::FileNotFound:
-        case Model::Base::Project::CannotOpen:
         case Model::Base::Project::WrongFileSize:
         case Model::Base::Project::ReadFailed:
         case Model::Base::Project::NotAProject:
         case Model::Base::Project::NewerVersion:
+            // A failed read of the bytes themselves says why in words, not only by its code.
+            if (error.reason.IsEmpty())
+                std::abort();
+            break;
+        case Model::Base::Project::FileNotFound:
+        case Model::Base::Project::CannotOpen:
             break;
         default:
             // A failed read must say why.
