@@ -322,9 +322,8 @@ FrameList* FrameList::ReadStream(StreamingContext& context, Core::IO::StreamRead
     const std::uint32_t count = reader.ReadUInt32();
     // Every frame takes at least its kind byte: a count the bytes left cannot hold is forged, and fails before a
     // frame is made. A source that cannot tell what is left (an inflated stream) ends at its first failed read.
-    const std::uint32_t remaining = reader.GetRemaining();
-    if (!reader.HasFailed() && remaining != Core::IO::StreamReader::UnknownRemaining && count > remaining)
-        reader.ReadExactly(nullptr, remaining + 1);
+    if (!reader.HasFailed() && !context.CountFits(reader, count, 1, u"frame list frames"))
+        return nullptr;
     for (std::uint32_t i = 0; i < count && !reader.HasFailed() && !context.HasFailed(); ++i)
     {
         auto frame = std::make_unique<Frame>(document);
