@@ -39,7 +39,8 @@ std::vector<Tool> Tools()
         {"python3", {source + "/tools/tables/blowfish-pi-digits.py"}, false},
         {"python3", {source + "/tools/tables/photometric-profiles.py"}, false},
     };
-    for (const char* step : {"fuzz", "tsan-communication", "tsan-document", "tsan-realtime", "tsan-universe"})
+    for (const char* step :
+         {"fuzz", "layers", "tsan-communication", "tsan-document", "tsan-realtime", "tsan-universe"})
         tools.push_back({"bash", {source + "/tools/ci.d/" + step}, false});
     return tools;
 }
