@@ -40,7 +40,7 @@ std::vector<Tool> Tools()
         {"python3", {source + "/tools/tables/photometric-profiles.py"}, false},
     };
     for (const char* step :
-         {"fuzz", "layers", "tsan-communication", "tsan-document", "tsan-realtime", "tsan-universe"})
+         {"fuzz", "layers", "tsan-communication", "tsan-document", "tsan-realtime", "tsan-universe", "tsan-ui"})
         tools.push_back({"bash", {source + "/tools/ci.d/" + step}, false});
     return tools;
 }
