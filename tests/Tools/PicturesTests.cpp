@@ -31,7 +31,7 @@ TEST(Pictures, TheCheckedInPicturesAreTheToolsOutput)
     // Tests run in the build folder.
     ASSERT_EQ(std::system(("tools/pictures/showdeck-pictures " + folder.Path()).c_str()), 0);
     const Core::EmbeddedFiles::Record* table = Core::EmbeddedFiles::GetBuiltInTable();
-    for (const char* name : {"Program/Icon101.png"})
+    for (const char* name : {"Program/Icon101.png", "Images/Quorvex.png", "Images/CrashReporter.png"})
     {
         SCOPED_TRACE(name);
         const Core::EmbeddedFiles::Record* record = nullptr;

@@ -2,6 +2,9 @@
 // paths the embedded file table knows them by:
 //   Program/Icon101.png  the program's icon (resource icon 101 of the original), 64 x 64 with alpha: a spotlight
 //                        hanging from a truss, its beam falling onto the stage floor, on a rounded dark tile.
+//   Images/Quorvex.png   the product logo of the about dialog: the icon's picture at 128 x 128.
+//   Images/CrashReporter.png  the graphics-card notice's picture, 48 x 48 with alpha: a graphics card with a fan
+//                        and a warning sign over its corner.
 // Every picture is drawn from shapes with 4 x 4 samples per pixel, so the output is the same on every machine.
 // Run it with resources/ as FOLDER after changing a picture here.
 
@@ -90,6 +93,43 @@ Colour Icon(float x, float y)
     return colour;
 }
 
+// Whether the point lies inside the triangle (a, b, c), in either winding.
+bool InTriangle(float x, float y, float ax, float ay, float bx, float by, float cx, float cy)
+{
+    auto side = [&](float px, float py, float qx, float qy) { return (qx - px) * (y - py) - (qy - py) * (x - px); };
+    const float d1 = side(ax, ay, bx, by), d2 = side(bx, by, cx, cy), d3 = side(cx, cy, ax, ay);
+    return !((d1 < 0 || d2 < 0 || d3 < 0) && (d1 > 0 || d2 > 0 || d3 > 0));
+}
+
+// The graphics-card notice at one point of its 48 x 48 square.
+Colour GraphicsCardWarning(float x, float y)
+{
+    Colour colour{};
+    // The card's bracket on the left and its gold contacts along the bottom edge.
+    if (x >= 3 && x <= 6 && y >= 8 && y <= 36)
+        colour = Rgb(160, 166, 178);
+    if (y >= 31 && y <= 35 && x >= 12 && x <= 36 && int(x) % 3 != 0)
+        colour = Rgb(214, 172, 60);
+    // The board and its cooler.
+    if (InRoundedRectangle(x, y, 6, 8, 42, 31, 2.5f))
+        colour = Rgb(36, 112, 74);
+    if (InRoundedRectangle(x, y, 9, 11, 39, 28, 2))
+        colour = Rgb(52, 56, 66);
+    // The fan: a ring with a hub.
+    if (InEllipse(x, y, 20, 19.5f, 7, 7))
+        colour = InEllipse(x, y, 20, 19.5f, 2.2f, 2.2f) ? Rgb(150, 156, 170)
+                 : InEllipse(x, y, 20, 19.5f, 6, 6)    ? Rgb(88, 94, 108)
+                                                       : Rgb(150, 156, 170);
+    // The warning sign: a dark-edged amber triangle with an exclamation mark.
+    if (InTriangle(x, y, 35, 22, 47, 45, 23, 45))
+        colour = Rgb(60, 36, 12);
+    if (InTriangle(x, y, 35, 25, 45, 43.5f, 25, 43.5f))
+        colour = Rgb(247, 176, 36);
+    if ((x >= 34 && x <= 36 && y >= 30 && y <= 38) || InEllipse(x, y, 35, 41, 1.3f, 1.3f))
+        colour = Rgb(40, 24, 8);
+    return colour;
+}
+
 using Picture = std::function<Colour(float x, float y)>;
 
 // Draws the picture at width x height with 4 x 4 samples per pixel into an image with straight alpha.
@@ -141,6 +181,8 @@ int main(int argc, char** argv)
         std::uint32_t width, height;
     } pictures[] = {
         {"Program/Icon101.png", Icon, 64, 64},
+        {"Images/Quorvex.png", [](float x, float y) { return Icon(x / 2, y / 2); }, 128, 128},
+        {"Images/CrashReporter.png", GraphicsCardWarning, 48, 48},
     };
     for (const auto& entry : pictures)
     {

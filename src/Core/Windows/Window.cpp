@@ -341,11 +341,22 @@ bool Window::RunModal(WindowHandle owner, const Types::String& title, std::uint3
     int quitCode = 0;
     // The object is deleted if something destroys the native window meanwhile: check the window before the flag.
     auto running = [&] { return !quit && Native::IsWindow(window) && !endModal; };
+    // The toolkit's own messages of the modal window and of its controls (an edit box's change notice); those of
+    // other windows wait until the loop has ended.
+    std::function<bool(Native::WindowHandle, Native::Message&)> peekOwn = [&](Native::WindowHandle of,
+                                                                              Native::Message& message) {
+        if (Native::PeekMessage(message, of, 0x8000, PrivateMessages::ModalRangeLast, true))
+            return true;
+        for (Native::WindowHandle child : Native::GetChildren(of))
+            if (peekOwn(child, message))
+                return true;
+        return false;
+    };
     while (running())
     {
         Native::Message message;
-        while (running() && (Native::PeekMessage(message, Native::NoWindow, 0, 0x8000, true) ||
-                             Native::PeekMessage(message, window, 0x8000, PrivateMessages::ModalRangeLast, true)))
+        while (running() &&
+               (Native::PeekMessage(message, Native::NoWindow, 0, 0x8000, true) || peekOwn(window, message)))
         {
             if (message.message == Messages::Quit)
             {
