@@ -908,6 +908,16 @@ std::intptr_t Window::HandleMessage(std::uint32_t message, std::uintptr_t wParam
         HandleDestroy();
         return 0;
     case Messages::Size: {
+        // No one sizes the window below its minimum: it grows back, and the growth reports the size.
+        if (minimumSizeFunction && !placing && !fullScreen && minimumSize.x >= 0)
+        {
+            const Native::Rect outer = Native::GetWindowRect(handle);
+            if (outer.Width() < minimumSize.x || outer.Height() < minimumSize.y)
+            {
+                EnforceMinimumSize();
+                return 0;
+            }
+        }
         if (statusBar.IsValid())
             Native::SendMessage(statusBar.handle, message, wParam, lParam);
         int width = Native::PointX(lParam) & 0xFFFF;
