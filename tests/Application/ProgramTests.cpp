@@ -652,6 +652,26 @@ TEST_F(Program, TheCommandLinesApplicationFolderIsKept)
 
 using TestSupport::WaitFor;
 
+// The shown top-level window with the title, or none.
+Native::WindowHandle ShownWindow(const std::string& title)
+{
+    for (Native::WindowHandle window : Native::GetTopLevelWindows())
+        if (Native::IsWindowVisible(window) && Native::GetWindowText(window) == title)
+            return window;
+    return Native::NoWindow;
+}
+
+void ClickButton(Native::WindowHandle dialog, std::uintptr_t id)
+{
+    for (Native::WindowHandle child : Native::GetChildren(dialog))
+        if (Native::GetControlId(child) == id)
+        {
+            const Native::Rect rect = Native::GetWindowRect(child);
+            Native::Input::AdvanceTime(1000);
+            Native::Input::Click((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+        }
+}
+
 // The labels of a native menu's items, "-" for separators.
 std::vector<std::string> Labels(Native::MenuHandle menu)
 {
@@ -786,7 +806,8 @@ TEST_F(Program, ADeviceErrorTurnsOffNewAndOpenOnceNoModalLoopIsOpen)
 {
     GPU_OR_SKIP();
     WriteProject("showdeck.bin", "Arena");
-    bool firstRefresh = false, heldBackByTheLoop = false, offAfterTheLoop = false, exitTaken = false;
+    bool firstRefresh = false, heldBackByTheLoop = false, noticeShown = false, offAfterTheLoop = false;
+    bool exitTaken = false;
     ASSERT_EQ(Run({},
                   [&](Native::WindowHandle main) {
                       UI::Support::UserActions* actions = nullptr;
@@ -809,6 +830,11 @@ TEST_F(Program, ADeviceErrorTurnsOffNewAndOpenOnceNoModalLoopIsOpen)
                       std::this_thread::sleep_for(std::chrono::milliseconds(1600));
                       heldBackByTheLoop = bothOn();
                       Core::Windows::ModalDepth.fetch_sub(1);
+                      // The graphics notice comes first; the states follow once it is closed.
+                      Native::WindowHandle notice = Native::NoWindow;
+                      noticeShown =
+                          WaitFor([&] { return (notice = ShownWindow("Showdeck 2020")) != Native::NoWindow; });
+                      ClickButton(notice, 1);
                       offAfterTheLoop = WaitFor(bothOff);
 
                       exitTaken =
@@ -817,6 +843,7 @@ TEST_F(Program, ADeviceErrorTurnsOffNewAndOpenOnceNoModalLoopIsOpen)
               0);
     EXPECT_TRUE(firstRefresh) << "the attached menu bar refreshes the states";
     EXPECT_TRUE(heldBackByTheLoop);
+    EXPECT_TRUE(noticeShown);
     EXPECT_TRUE(offAfterTheLoop);
     EXPECT_TRUE(exitTaken);
 }
@@ -853,3 +880,51 @@ TEST_F(Program, TheApplicationsCloseRequestEndsTheProgram)
 }
 
 } // namespace
+
+// Help > About opens the about dialog over the main window. A device error caught meanwhile brings up the
+// graphics notice only once that dialog has closed, at the next tick of the device timer, and only once.
+TEST_F(Program, HelpAboutOpensTheDialogAndTheGraphicsNoticeWaitsForItAndComesOnce)
+{
+    GPU_OR_SKIP();
+    WriteProject("showdeck.bin", "Arena");
+    bool aboutOwned = false, noticeWhileAbout = true, aboutClosed = false, noticeOwned = false, noticeClosed = false;
+    bool noticeAgain = true, mainUsable = false;
+    std::string aboutClose;
+    ASSERT_EQ(Run({},
+                  [&](Native::WindowHandle main) {
+                      ChooseFromMenuBar(main, 4, 0);
+                      Native::WindowHandle about = Native::NoWindow;
+                      ASSERT_TRUE(WaitFor([&] { return (about = ShownWindow("About")) != Native::NoWindow; }));
+                      aboutOwned = Native::GetOwner(about) == main && !Native::IsWindowEnabled(main);
+                      for (Native::WindowHandle child : Native::GetChildren(about))
+                          if (Native::GetControlId(child) == 1)
+                              aboutClose = Native::GetWindowText(child);
+                      Core::Windows::Direct3D11::Adapter* adapter =
+                          UI::Support::ApplicationServices::Get()->GetGraphicsAdapter();
+                      ASSERT_NE(adapter, nullptr);
+                      adapter->HandleError(0x887A0005u); // the device was removed
+                      // Three ticks of the device timer with the about dialog open.
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+                      noticeWhileAbout = ShownWindow("Showdeck 2020") != Native::NoWindow;
+                      ClickButton(about, 1);
+                      aboutClosed = WaitFor([&] { return !Native::IsWindow(about); });
+                      Native::WindowHandle notice = Native::NoWindow;
+                      ASSERT_TRUE(WaitFor([&] { return (notice = ShownWindow("Showdeck 2020")) != Native::NoWindow; }));
+                      noticeOwned = Native::GetOwner(notice) == main &&
+                                    (Native::GetExtendedStyle(notice) & Native::ExtendedStyles::TopMost) != 0;
+                      ClickButton(notice, 1);
+                      noticeClosed = WaitFor([&] { return !Native::IsWindow(notice); });
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+                      noticeAgain = ShownWindow("Showdeck 2020") != Native::NoWindow;
+                      mainUsable = WaitFor([&] { return Native::IsWindowEnabled(main); });
+                  }),
+              0);
+    EXPECT_TRUE(aboutOwned) << "the about dialog runs modally over the main window";
+    EXPECT_EQ(aboutClose, "Close");
+    EXPECT_FALSE(noticeWhileAbout) << "no notice while a modal run is open";
+    EXPECT_TRUE(aboutClosed) << "Close ends the about dialog";
+    EXPECT_TRUE(noticeOwned);
+    EXPECT_TRUE(noticeClosed) << "Continue ends the notice";
+    EXPECT_FALSE(noticeAgain) << "the notice comes once";
+    EXPECT_TRUE(mainUsable);
+}

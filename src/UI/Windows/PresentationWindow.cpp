@@ -16,6 +16,8 @@
 #include "Platform/Windowing/Dialogs.h"
 #include "Platform/Windowing/MessageWindow.h"
 #include "Platform/Windowing/Window.h"
+#include "UI/Dialogs/AboutDialog.h"
+#include "UI/Dialogs/VideoCardIssuesDialog.h"
 
 #include <algorithm>
 
@@ -195,6 +197,7 @@ void PresentationWindow::OnTimer(WindowHandle& window, std::uintptr_t id)
         Core::Windows::ModalDepth.load() != 0)
         return;
     graphicsWarningShown = true;
+    UI::Dialogs::VideoCardIssuesDialog::Show(WindowHandle(handle));
     userActions.UpdateActionStates(project.get(), adapter);
 }
 
@@ -215,6 +218,11 @@ bool PresentationWindow::OnUserAction(Core::Windows::UserAction& action)
     if (&action == &userActions.Fullscreen)
     {
         ToggleFullScreen();
+        return true;
+    }
+    if (&action == &userActions.About)
+    {
+        UI::Dialogs::AboutDialog::Show(WindowHandle(handle));
         return true;
     }
     return false;

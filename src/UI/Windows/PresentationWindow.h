@@ -64,11 +64,12 @@ public:
     bool OnCreate(Core::Windows::WindowHandle& window) override;
     void OnSize(Core::Windows::WindowHandle& window, int width, int height) override;
     // The device timer: once the graphics adapter has caught a device error (and no modal loop is open anywhere),
-    // the action states are refreshed, once.
+    // the graphics-card notice is shown and then the action states are refreshed, once.
     void OnTimer(Core::Windows::WindowHandle& window, std::uintptr_t id) override;
     // The toolkit's cycle, then the states of the actions for the project; "Fullscreen" stays enabled.
     void UpdateUserActions(Core::Windows::WindowHandle& window, Core::Windows::Window* menuOwner) override;
-    // "Exit" destroys the window; "Fullscreen" switches full screen on or off. False for every other action.
+    // "Exit" destroys the window; "Fullscreen" switches full screen on or off; "About" shows the about dialog. False
+    // for every other action.
     bool OnUserAction(Core::Windows::UserAction& action) override;
     // Destroys the view, releases the console link, deletes the project, stops the view thread, releases the
     // graphics and posts the quit message with the exit code.
