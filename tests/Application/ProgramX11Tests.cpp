@@ -470,6 +470,96 @@ TEST_F(ProgramOnX11, TheMenuBarOpensTheCameraSubmenuAndFileExitEndsTheProgram)
     EXPECT_EQ(*status, 0) << Output();
 }
 
+// Help > About chosen by real clicks shows the about page over the main window (looked at in a screenshot);
+// a click on Close ends it and the program goes on.
+TEST_F(ProgramOnX11, HelpAboutShowsTheAboutPageAndCloseEndsIt)
+{
+    LaunchVenue("Xvfb about");
+    if (HasFatalFailure())
+        return;
+    std::optional<Found> main = WaitForWindow("Xvfb about");
+    ASSERT_TRUE(main) << Output();
+    std::optional<Found> surface = WaitForSurface(*main);
+    ASSERT_TRUE(surface);
+    const double scale = (surface->x - main->x) / 20.0;
+    auto scaled = [scale](double value) { return static_cast<int>(value * scale + 0.5); };
+    const int clientTop = surface->y - scaled(12);
+    const int barMiddle = clientTop - scaled(10);
+    auto click = [&](int x, int y) {
+        server->Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    };
+
+    // "Help", the last title of the bar: the rightmost dark text in it, once the light bar is painted.
+    int helpRight = -1;
+    const auto painted = std::chrono::steady_clock::now() + Limit;
+    while (helpRight < 0 && std::chrono::steady_clock::now() < painted)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!Light(Pixel(main->x + main->width - scaled(20), barMiddle)))
+            continue;
+        for (int x = main->x + main->width / 2; x > main->x + scaled(8) && helpRight < 0; --x)
+            for (int y = barMiddle - scaled(5); y <= barMiddle + scaled(5) && helpRight < 0; ++y)
+                if (Dark(Pixel(x, y)))
+                    helpRight = x;
+    }
+    ASSERT_GT(helpRight, 0) << "the menu bar's titles";
+    click(helpRight - scaled(10), barMiddle);
+    std::optional<Found> menu;
+    const auto opened = std::chrono::steady_clock::now() + Limit;
+    while (!menu && std::chrono::steady_clock::now() < opened)
+    {
+        for (const auto& [name, found] : TopLevel())
+            if (found.window != main->window && name.empty())
+                menu = found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(menu) << "the Help menu";
+    click(menu->x + menu->width / 2, menu->y + scaled(3 + 11));
+
+    std::optional<Found> about = WaitForWindow("About");
+    ASSERT_TRUE(about) << Output();
+    EXPECT_NEAR(about->width, scaled(800), 2);
+    EXPECT_NEAR(about->height, scaled(500), 2);
+    EXPECT_NEAR(about->x + about->width / 2, main->x + main->width / 2, 2) << "centred on the main window";
+    // The page in the browser: white, with dark text on it, once painted; the logo's dark tile at the top left.
+    const int pageX = about->x + scaled(8 + 12 + 64 + 20 + 40), pageY = about->y + scaled(31 + 12 + 40);
+    bool page = false;
+    const auto shown = std::chrono::steady_clock::now() + Limit;
+    while (!page && std::chrono::steady_clock::now() < shown)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int y = pageY - scaled(30); y < pageY + scaled(30) && !page; ++y)
+            for (int x = pageX; x < pageX + scaled(150) && !page; ++x)
+                page = Dark(Pixel(x, y)) && Light(Pixel(about->x + about->width - scaled(80), y));
+    }
+    EXPECT_TRUE(page) << "the page's title";
+    EXPECT_TRUE(Dark(Pixel(about->x + scaled(8 + 12 + 6), about->y + scaled(31 + 12 + 30)))) << "the logo's tile";
+    bool saved = false;
+    server->Run("import -window root -crop " + std::to_string(about->width) + "x" + std::to_string(about->height) +
+                    "+" + std::to_string(about->x) + "+" + std::to_string(about->y) +
+                    " +repage ProgramX11Tests-about.png",
+                &saved);
+    EXPECT_TRUE(saved);
+
+    // Close sits at the bottom right, inside the frame and the margin.
+    click(about->x + about->width - scaled(8 + 12 + 37), about->y + about->height - scaled(8 + 12 + 11));
+    bool closed = false;
+    const auto gone = std::chrono::steady_clock::now() + Limit;
+    while (!closed && std::chrono::steady_clock::now() < gone)
+    {
+        closed = true;
+        for (const auto& [name, found] : TopLevel())
+            closed = closed && name != "About";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(closed) << "Close ends the dialog";
+
+    RequestClose(main->window);
+    const std::optional<int> status = WaitForExit();
+    ASSERT_TRUE(status) << "the program did not end after the close request";
+    EXPECT_EQ(*status, 0) << Output();
+}
+
 // Without a display the program cannot show anything, not even a box: it says so and fails.
 TEST(ProgramWithoutDisplay, SaysSoAndExitsWithAFailure)
 {
