@@ -2,6 +2,7 @@
 
 #include "Core/Windows/Controls/PushButton.h"
 #include "Core/Windows/Controls/Static.h"
+#include "Platform/Windowing/Controls/Controls.h"
 #include "Platform/Windowing/Window.h"
 
 #include <climits>
@@ -127,8 +128,18 @@ void MediaSegmentDialog::Validate()
         Platform::Windowing::EnableWindow(okButton->handle, IsValid(Read()));
 }
 
-void MediaSegmentDialog::OnCommand(WindowHandle&, WindowHandle, std::uint16_t, std::uint16_t id)
+void MediaSegmentDialog::OnCommand(WindowHandle&, WindowHandle control, std::uint16_t code, std::uint16_t id)
 {
+    // A box's text changed by other means than typing (Delete, for one): validated all the same.
+    if (code == Platform::Windowing::Controls::EditNotifications::Change)
+    {
+        for (Core::Windows::Controls::EditBox* box : boxes)
+            if (box != nullptr && box->handle == control.handle)
+            {
+                Validate();
+                return;
+            }
+    }
     if (id == OkCommand)
     {
         const Pixels pixels = Read();

@@ -49,7 +49,8 @@ public:
     static MediaSegmentValues FromPixels(const Pixels& pixels);
 
     bool OnCreate(Core::Windows::WindowHandle& window) override;
-    // 1: when the numbers are valid, writes the record and ends the run (ignored otherwise); 2 ends the run.
+    // 1: when the numbers are valid, writes the record and ends the run (ignored otherwise); 2 ends the run. A
+    // box's change notice validates, like a typed change.
     void OnCommand(Core::Windows::WindowHandle& window, Core::Windows::WindowHandle control, std::uint16_t code,
                    std::uint16_t id) override;
 

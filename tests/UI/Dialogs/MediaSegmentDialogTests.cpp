@@ -223,6 +223,17 @@ TEST_F(MediaSegmentDialogRun, OkFollowsEveryChangeAndAnInvalidRecordIsNeverWritt
             }
         });
     }
+    // Delete takes the text away as well.
+    bool enabledAfterDelete = true;
+    script.push_back([&](Native::WindowHandle dialog) {
+        Native::SetFocus(Boxes(dialog)[4]);
+        Native::SendMessage(Boxes(dialog)[4], Native::Controls::EditMessages::SetSelection, 0, -1);
+        Native::Input::Key(Native::Keys::Delete);
+    });
+    script.push_back([&](Native::WindowHandle dialog) {
+        enabledAfterDelete = OkEnabled(dialog);
+        TypeInto(Boxes(dialog)[4], "960");
+    });
     // Text that is no number, put into a box without typing (so no change is told): OK reads the boxes again.
     script.push_back([&](Native::WindowHandle dialog) {
         const std::string text = "x7";
@@ -240,6 +251,7 @@ TEST_F(MediaSegmentDialogRun, OkFollowsEveryChangeAndAnInvalidRecordIsNeverWritt
     ASSERT_EQ(typed.size(), cases.size());
     EXPECT_EQ(typed.back(), "1080") << "a letter is not taken";
     EXPECT_EQ(enabled, wanted);
+    EXPECT_FALSE(enabledAfterDelete);
     EXPECT_EQ(stillOpen, std::vector<bool>(6, true));
     EXPECT_TRUE(Same(record, before));
 }
