@@ -254,6 +254,34 @@ protected:
         return surface;
     }
 
+    // The venue's main window with its surface laid out, and the display's scale: the window's frame and the
+    // layout's margin scale alike, 8 + 12 pixels at 96 DPI. The menu bar, 20 pixels high at 96 DPI, lies right
+    // above the client area, which starts 12 pixels above the surface.
+    struct Venue
+    {
+        Found main, surface;
+        double scale = 1;
+        int Scaled(double value) const { return static_cast<int>(value * scale + 0.5); }
+        int ClientTop() const { return surface.y - Scaled(12); }
+    };
+    std::optional<Venue> ShowVenue(const std::string& projectName)
+    {
+        LaunchVenue(projectName);
+        if (HasFatalFailure())
+            return std::nullopt;
+        std::optional<Found> main = WaitForWindow(projectName);
+        EXPECT_TRUE(main) << Output();
+        std::optional<Found> surface = main ? WaitForSurface(*main) : std::nullopt;
+        EXPECT_TRUE(surface);
+        if (!main || !surface)
+            return std::nullopt;
+        return Venue{*main, *surface, (surface->x - main->x) / 20.0};
+    }
+    void Click(int x, int y)
+    {
+        server->Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
+
     std::string Output()
     {
         std::ifstream file(folder / "output.txt");
@@ -339,19 +367,12 @@ bool Near(std::uint32_t rgb, std::uint32_t wanted, int tolerance = 24)
 // Escape, then File > Exit chosen by real clicks, which ends the program normally.
 TEST_F(ProgramOnX11, TheMenuBarOpensTheCameraSubmenuAndFileExitEndsTheProgram)
 {
-    LaunchVenue("Xvfb menus");
-    if (HasFatalFailure())
+    const std::optional<Venue> venue = ShowVenue("Xvfb menus");
+    if (!venue)
         return;
-    std::optional<Found> main = WaitForWindow("Xvfb menus");
-    ASSERT_TRUE(main) << Output();
-    std::optional<Found> surface = WaitForSurface(*main);
-    ASSERT_TRUE(surface);
-
-    // The window's frame and the layout's margin scale alike: 8 + 12 pixels at 96 DPI. The menu bar, 20 pixels
-    // high at 96 DPI, lies right above the client area.
-    const double scale = (surface->x - main->x) / 20.0;
-    auto scaled = [scale](double value) { return static_cast<int>(value * scale + 0.5); };
-    const int clientTop = surface->y - scaled(12);
+    const Found* main = &venue->main;
+    auto scaled = [&venue](double value) { return venue->Scaled(value); };
+    const int clientTop = venue->ClientTop();
     const int barTop = clientTop - scaled(20);
     const int left = main->x + scaled(8), right = main->x + main->width - scaled(8);
 
@@ -387,9 +408,7 @@ TEST_F(ProgramOnX11, TheMenuBarOpensTheCameraSubmenuAndFileExitEndsTheProgram)
     }
     ASSERT_EQ(titles.size(), 5u) << "File, Edit, View, Window and Help";
     const int barMiddle = (barTop + clientTop) / 2;
-    auto click = [&](int x, int y) {
-        server->Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-    };
+    auto click = [this](int x, int y) { Click(x, y); };
     // Menus: the windows that are shown besides the main window.
     auto popups = [&](std::size_t count) {
         std::vector<Found> open;
@@ -474,20 +493,13 @@ TEST_F(ProgramOnX11, TheMenuBarOpensTheCameraSubmenuAndFileExitEndsTheProgram)
 // a click on Close ends it and the program goes on.
 TEST_F(ProgramOnX11, HelpAboutShowsTheAboutPageAndCloseEndsIt)
 {
-    LaunchVenue("Xvfb about");
-    if (HasFatalFailure())
+    const std::optional<Venue> venue = ShowVenue("Xvfb about");
+    if (!venue)
         return;
-    std::optional<Found> main = WaitForWindow("Xvfb about");
-    ASSERT_TRUE(main) << Output();
-    std::optional<Found> surface = WaitForSurface(*main);
-    ASSERT_TRUE(surface);
-    const double scale = (surface->x - main->x) / 20.0;
-    auto scaled = [scale](double value) { return static_cast<int>(value * scale + 0.5); };
-    const int clientTop = surface->y - scaled(12);
-    const int barMiddle = clientTop - scaled(10);
-    auto click = [&](int x, int y) {
-        server->Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-    };
+    const Found* main = &venue->main;
+    auto scaled = [&venue](double value) { return venue->Scaled(value); };
+    const int barMiddle = venue->ClientTop() - scaled(10);
+    auto click = [this](int x, int y) { Click(x, y); };
 
     // "Help", the last title of the bar: the rightmost dark text in it, once the light bar is painted.
     int helpRight = -1;

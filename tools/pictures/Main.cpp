@@ -118,8 +118,8 @@ Colour GraphicsCardWarning(float x, float y)
     // The fan: a ring with a hub.
     if (InEllipse(x, y, 20, 19.5f, 7, 7))
         colour = InEllipse(x, y, 20, 19.5f, 2.2f, 2.2f) ? Rgb(150, 156, 170)
-                 : InEllipse(x, y, 20, 19.5f, 6, 6)    ? Rgb(88, 94, 108)
-                                                       : Rgb(150, 156, 170);
+                 : InEllipse(x, y, 20, 19.5f, 6, 6)     ? Rgb(88, 94, 108)
+                                                        : Rgb(150, 156, 170);
     // The warning sign: a dark-edged amber triangle with an exclamation mark.
     if (InTriangle(x, y, 35, 22, 47, 45, 23, 45))
         colour = Rgb(60, 36, 12);

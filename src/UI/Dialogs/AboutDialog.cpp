@@ -2,9 +2,6 @@
 
 #include "Core/EmbeddedFiles.h"
 #include "Core/FormatDate.h"
-#include "Core/Imaging/Image.h"
-#include "Core/Types/Ref.h"
-#include "Core/Windows/Controls/ImageBox.h"
 #include "Core/Windows/Controls/WebBrowser.h"
 #include "Core/Windows/Direct3D11/Adapter.h"
 #include "Core/Windows/GxAdapter.h"
@@ -112,18 +109,8 @@ bool AboutDialog::OnCreate(WindowHandle&)
         if (Core::Windows::BoxLayout* side = content->AddBoxLayout(1))
         {
             side->SetStretch(0, 0);
-            const Core::EmbeddedFiles::Record* file = Core::EmbeddedFiles::Find(LogoFile);
-            Core::Types::Ref<Core::Imaging::Image> logo;
-            if (file != nullptr && file->size <= 0xFFFFFFFFu)
-                logo = Core::Imaging::Image::Decode(static_cast<const std::uint8_t*>(file->data),
-                                                    static_cast<std::uint32_t>(file->size), true);
-            if (logo)
-                if (auto* box = Core::Windows::Controls::ImageBox::Create(WindowHandle(handle), nullptr, logo.Get(),
-                                                                          nullptr, true))
-                    side->AddWindow(WindowHandle(box->handle),
-                                    Vector2i(static_cast<int>(logo->GetWidth() / 2),
-                                             static_cast<int>(logo->GetHeight() / 2)),
-                                    Vector2i(0, 0));
+            // The logo at half its pixel size, kept at the top.
+            AddPicture(*side, LogoFile, 2);
             side->AddSpace(Vector2i(0, 0), Vector2i(1, 1));
         }
         if (auto* browser = Core::Windows::Controls::WebBrowser::Create(WindowHandle(handle), nullptr))

@@ -1,5 +1,9 @@
 #include "UI/Dialogs/ModalDialog.h"
 
+#include "Core/EmbeddedFiles.h"
+#include "Core/Imaging/Image.h"
+#include "Core/Types/Ref.h"
+#include "Core/Windows/Controls/ImageBox.h"
 #include "Core/Windows/Controls/PushButton.h"
 #include "Platform/Windowing/Controls/Controls.h"
 #include "UI/Support/ApplicationServices.h"
@@ -50,14 +54,32 @@ std::vector<Core::Windows::Controls::PushButton*> ModalDialog::AddButtonRow(Core
     {
         const std::uint8_t style = first ? Platform::Windowing::Controls::ButtonStyles::DefaultPushButton : 0;
         first = false;
-        auto* control = Core::Windows::Controls::PushButton::Create(WindowHandle(handle),
-                                                                    Translate(button.section, button.phrase),
-                                                                    button.command, style, false);
+        auto* control = Core::Windows::Controls::PushButton::Create(
+            WindowHandle(handle), Translate(button.section, button.phrase), button.command, style, false);
         if (control != nullptr && row != nullptr)
             row->AddWindow(WindowHandle(control->handle), control->GetPreferredSize(0), Vector2i(0, 0));
         made.push_back(control);
     }
     return made;
+}
+
+bool ModalDialog::AddPicture(Core::Windows::BoxLayout& into, const char* name, int divisor)
+{
+    const Core::EmbeddedFiles::Record* file = Core::EmbeddedFiles::Find(name);
+    if (file == nullptr || file->size > 0xFFFFFFFFu || divisor < 1)
+        return false;
+    Core::Types::Ref<Core::Imaging::Image> picture(Core::Imaging::Image::Decode(
+        static_cast<const std::uint8_t*>(file->data), static_cast<std::uint32_t>(file->size), true));
+    if (!picture)
+        return false;
+    auto* box = Core::Windows::Controls::ImageBox::Create(WindowHandle(handle), nullptr, picture.Get(), nullptr, true);
+    if (box == nullptr)
+        return false;
+    into.AddWindow(
+        WindowHandle(box->handle),
+        Vector2i(static_cast<int>(picture->GetWidth()) / divisor, static_cast<int>(picture->GetHeight()) / divisor),
+        Vector2i(0, 0));
+    return true;
 }
 
 void ModalDialog::KeepLayoutSize()

@@ -60,6 +60,9 @@ protected:
     // be made, in order; null for one that could not (it is missing from the row).
     std::vector<Core::Windows::Controls::PushButton*> AddButtonRow(Core::Windows::BoxLayout& into, int spaceHeight,
                                                                    std::initializer_list<Button> buttons);
+    // An embedded picture in an image box, shown at its size divided by the divisor; nothing when the picture is
+    // missing or does not decode. False when nothing was added.
+    bool AddPicture(Core::Windows::BoxLayout& into, const char* name, int divisor);
     // The window grows to the root box's preferred size at once and cannot be made smaller than it afterwards.
     void KeepLayoutSize();
 

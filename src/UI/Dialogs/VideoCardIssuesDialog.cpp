@@ -1,10 +1,6 @@
 #include "UI/Dialogs/VideoCardIssuesDialog.h"
 
-#include "Core/EmbeddedFiles.h"
-#include "Core/Imaging/Image.h"
 #include "Core/Types/Color.h"
-#include "Core/Types/Ref.h"
-#include "Core/Windows/Controls/ImageBox.h"
 #include "Core/Windows/Controls/Static.h"
 #include "Core/Windows/PaintContext.h"
 #include "Platform/Paint/Paint.h"
@@ -35,18 +31,7 @@ bool VideoCardIssuesDialog::OnCreate(WindowHandle&)
     if (Core::Windows::BoxLayout* side = root.AddBoxLayout(1))
     {
         side->SetStretch(0, 0);
-        const Core::EmbeddedFiles::Record* file = Core::EmbeddedFiles::Find(PictureFile);
-        Core::Types::Ref<Core::Imaging::Image> picture;
-        if (file != nullptr && file->size <= 0xFFFFFFFFu)
-            picture = Core::Imaging::Image::Decode(static_cast<const std::uint8_t*>(file->data),
-                                                   static_cast<std::uint32_t>(file->size), true);
-        if (picture)
-            if (auto* box = Core::Windows::Controls::ImageBox::Create(WindowHandle(handle), nullptr, picture.Get(),
-                                                                      nullptr, true))
-                side->AddWindow(WindowHandle(box->handle),
-                                Vector2i(static_cast<int>(picture->GetWidth()),
-                                         static_cast<int>(picture->GetHeight())),
-                                Vector2i(0, 0));
+        AddPicture(*side, PictureFile, 1);
     }
     Core::Windows::BoxLayout* texts = root.AddBoxLayout(1);
     if (texts == nullptr)
@@ -66,8 +51,8 @@ bool VideoCardIssuesDialog::OnCreate(WindowHandle&)
             heading.ToUtf8String());
         texts->AddWindow(WindowHandle(label->handle), Vector2i(size.width, size.height + 1), Vector2i(0, 0));
     }
-    if (auto* body = Core::Windows::Controls::Static::Create(
-            WindowHandle(handle), Translate(u"VideoCardIssuesDialog", u"WindowsText"), true))
+    if (auto* body = Core::Windows::Controls::Static::Create(WindowHandle(handle),
+                                                             Translate(u"VideoCardIssuesDialog", u"WindowsText"), true))
     {
         // Narrower than its one line, so that it wraps onto two.
         const Vector2i line = body->GetPreferredSize();

@@ -96,7 +96,9 @@ TEST(AboutPage, TheTemplateIsReadAsUtf16AfterItsMarkElseOneCharacterPerByte)
     };
     const Case cases[] = {
         // The values go to the lowest placeholders there are: a lone {3} takes the first value.
-        {"UTF-16 after FF FE", {0xFF, 0xFE, '{', 0, '3', 0, '}', 0, 0xE9, 0x00, 0x3A, 0x26}, true,
+        {"UTF-16 after FF FE",
+         {0xFF, 0xFE, '{', 0, '3', 0, '}', 0, 0xE9, 0x00, 0x3A, 0x26},
+         true,
          u"white\u00E9\u263A"},
         {"an odd last byte is no character", {0xFF, 0xFE, 'a', 0, 'b'}, true, u"a"},
         {"8-bit: each byte its own character", {'{', '2', '}', ' ', 0xE9, 0xFF}, true, u"white \u00E9\u00FF"},
@@ -121,9 +123,9 @@ TEST(AboutPage, TheBuiltInPageNamesTheProductAndTheLibraries)
     TestSupport::EmbeddedTable files(true);
     FakeAdapter adapter(Adapter("llvmpipe"));
     const std::string page = AboutDialog::BuildPage(&adapter).ToUtf8String();
-    for (const char* part : {"<h2>Showdeck 2020</h2>", "<p>Version 2020.0.41</p>", "<p>Running on llvmpipe</p>",
-                             "zlib", "libpng", "libjpeg-turbo", "OpenEXR", "meshoptimizer", "cairo", "Pango",
-                             "FreeType", "Fontconfig", "FFmpeg", "libepoxy", "libX11", "libudev"})
+    for (const char* part : {"<h2>Showdeck 2020</h2>", "<p>Version 2020.0.41</p>", "<p>Running on llvmpipe</p>", "zlib",
+                             "libpng", "libjpeg-turbo", "OpenEXR", "meshoptimizer", "cairo", "Pango", "FreeType",
+                             "Fontconfig", "FFmpeg", "libepoxy", "libX11", "libudev"})
         EXPECT_NE(page.find(part), std::string::npos) << part;
     EXPECT_EQ(page.find('{'), std::string::npos) << "no placeholder is left";
 }
@@ -145,21 +147,9 @@ void Save(Native::WindowHandle dialog, const std::string& name)
     image->Save(String::FromUtf8(name));
 }
 
-class AboutAndNotice : public testing::Test
+class AboutAndNotice : public DialogTest
 {
 protected:
-    void SetUp() override
-    {
-        owner = ScriptOwner::Make();
-        ASSERT_NE(owner, nullptr);
-    }
-    void TearDown() override
-    {
-        if (owner != nullptr)
-            owner->Destroy();
-    }
-    EnglishServices services;
-    ScriptOwner* owner = nullptr;
 };
 
 struct AboutSeen
@@ -176,23 +166,23 @@ AboutSeen RunAbout(ScriptOwner& owner, const std::string& picture)
 {
     AboutSeen seen;
     owner.Play({[&](Native::WindowHandle dialog) {
-                   seen.title = Native::GetWindowText(dialog);
-                   seen.outer = Native::GetWindowRect(dialog);
-                   for (Native::WindowHandle child : Native::GetChildren(dialog))
-                   {
-                       auto* toolkit = Core::Windows::Window::FromHandle(child);
-                       if (auto* browser = dynamic_cast<Core::Windows::Controls::WebBrowser*>(toolkit))
-                       {
-                           seen.browser = InClient(dialog, child);
-                           seen.browserFocused = Native::GetFocus() == child;
-                           for (const auto& block : browser->GetDocument().GetBlocks())
-                               for (const auto& piece : block.pieces)
-                                   seen.pageShown |= piece.text.find("Version 2020.0.41") != std::string::npos;
-                       }
-                       else if (toolkit != nullptr)
-                           seen.logos.push_back(InClient(dialog, child));
-                   }
-               },
+                    seen.title = Native::GetWindowText(dialog);
+                    seen.outer = Native::GetWindowRect(dialog);
+                    for (Native::WindowHandle child : Native::GetChildren(dialog))
+                    {
+                        auto* toolkit = Core::Windows::Window::FromHandle(child);
+                        if (auto* browser = dynamic_cast<Core::Windows::Controls::WebBrowser*>(toolkit))
+                        {
+                            seen.browser = InClient(dialog, child);
+                            seen.browserFocused = Native::GetFocus() == child;
+                            for (const auto& block : browser->GetDocument().GetBlocks())
+                                for (const auto& piece : block.pieces)
+                                    seen.pageShown |= piece.text.find("Version 2020.0.41") != std::string::npos;
+                        }
+                        else if (toolkit != nullptr)
+                            seen.logos.push_back(InClient(dialog, child));
+                    }
+                },
                 [&](Native::WindowHandle dialog) {
                     if (!picture.empty())
                         Save(dialog, picture);
@@ -259,8 +249,8 @@ TEST_F(AboutAndNotice, TheNoticeStaysOnTopAtItsLayoutsSize)
              button = InClient(dialog, Control(dialog, ModalDialog::OkCommand));
              const auto statics = ChildrenOfClass(dialog, "STATIC");
              ASSERT_EQ(statics.size(), 2u);
-             auto* heading = static_cast<Core::Windows::Controls::Static*>(
-                 Core::Windows::SubClassWindow::FromHandle(statics[0]));
+             auto* heading =
+                 static_cast<Core::Windows::Controls::Static*>(Core::Windows::SubClassWindow::FromHandle(statics[0]));
              ASSERT_NE(heading, nullptr);
              headingHeight = heading->font ? heading->font->Height() : 0;
              headingColour = heading->textColor.ToArgb() & 0xFFFFFF;
@@ -271,14 +261,15 @@ TEST_F(AboutAndNotice, TheNoticeStaysOnTopAtItsLayoutsSize)
                             heading->font->LineHeight();
              const Native::Rect bodyRect = InClient(dialog, statics[1]);
              const auto font = WindowHandle(dialog).GetFont(0);
-             bodyLines = Platform::Paint::MeasureWrappedText(font, Native::GetWindowText(statics[1]), bodyRect.Width())
-                             .height /
-                         font->LineHeight();
+             bodyLines =
+                 Platform::Paint::MeasureWrappedText(font, Native::GetWindowText(statics[1]), bodyRect.Width()).height /
+                 font->LineHeight();
              for (Native::WindowHandle child : Native::GetChildren(dialog))
                  if (Native::GetClassName(child) != "STATIC" && Native::GetClassName(child) != "BUTTON")
                      picture = InClient(dialog, child);
              Native::Input::Key(Native::Keys::Escape);
-             Native::SetWindowPos(dialog, 0, 0, 60, 60, Native::PositionFlags::NoMove | Native::PositionFlags::NoZOrder);
+             Native::SetWindowPos(dialog, 0, 0, 60, 60,
+                                  Native::PositionFlags::NoMove | Native::PositionFlags::NoZOrder);
          },
          [&](Native::WindowHandle dialog) {
              shrunk = Native::GetClientRect(dialog);

@@ -11,12 +11,14 @@
 #include "Core/Types/String.h"
 #include "Core/Windows/Direct3D11/Adapter.h"
 #include "Core/Windows/Window.h"
+#include "Model/Base/Project.h"
 #include "Platform/Windowing/Controls/Controls.h"
 #include "Platform/Windowing/Input.h"
 #include "Platform/Windowing/MessageWindow.h"
 #include "Platform/Windowing/Window.h"
-#include "Model/Base/Project.h"
 #include "UI/Support/ApplicationServices.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
@@ -178,6 +180,24 @@ public:
     std::size_t next = 0;
     // The script ran out while the dialog was open.
     bool overran = false;
+};
+
+// A test with the English services and an owner window for its dialogs.
+class DialogTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        owner = ScriptOwner::Make();
+        ASSERT_NE(owner, nullptr);
+    }
+    void TearDown() override
+    {
+        if (owner != nullptr)
+            owner->Destroy();
+    }
+    EnglishServices services;
+    ScriptOwner* owner = nullptr;
 };
 
 } // namespace DialogTests

@@ -67,15 +67,15 @@ TEST(MediaSegmentNumbers, OnlyASegmentInsideTheMediaIsValid)
         bool valid;
     };
     const Case cases[] = {
-        {{1920, 1080, 960, 0, 960, 1080}, true},     // ends at the right edge
-        {{1920, 1080, 961, 0, 960, 1080}, false},    // one pixel past it
-        {{1920, 1080, 0, 540, 1920, 541}, false},    // one pixel past the bottom
-        {{1920, 1080, 0, 0, 0, 1080}, false},        // width 0: nothing to divide by
-        {{1920, 1080, 0, 0, 1920, 0}, false},        // height 0
-        {{0, 1080, 0, 0, 0, 1080}, false},           // no media
-        {{1920, -1, 0, 0, 1920, 1}, false},          // negative media
-        {{1920, 1080, -1, 0, 100, 100}, false},      // negative offset
-        {{1, 1, 0, 0, 1, 1}, true},                  // the smallest media and segment
+        {{1920, 1080, 960, 0, 960, 1080}, true},         // ends at the right edge
+        {{1920, 1080, 961, 0, 960, 1080}, false},        // one pixel past it
+        {{1920, 1080, 0, 540, 1920, 541}, false},        // one pixel past the bottom
+        {{1920, 1080, 0, 0, 0, 1080}, false},            // width 0: nothing to divide by
+        {{1920, 1080, 0, 0, 1920, 0}, false},            // height 0
+        {{0, 1080, 0, 0, 0, 1080}, false},               // no media
+        {{1920, -1, 0, 0, 1920, 1}, false},              // negative media
+        {{1920, 1080, -1, 0, 100, 100}, false},          // negative offset
+        {{1, 1, 0, 0, 1, 1}, true},                      // the smallest media and segment
         {{INT_MAX, 10, INT_MAX, 0, INT_MAX, 10}, false}, // a sum past the int range does not wrap
     };
     for (const Case& c : cases)
@@ -95,20 +95,9 @@ TEST(MediaSegmentNumbers, ValidPixelsMakeTheNormalisedRecord)
         EXPECT_EQ(MediaSegmentDialog::ToPixels(MediaSegmentDialog::FromPixels(p)), p) << p.mediaWidth;
 }
 
-class MediaSegmentDialogRun : public testing::Test
+class MediaSegmentDialogRun : public DialogTest
 {
 protected:
-    void SetUp() override
-    {
-        owner = ScriptOwner::Make();
-        ASSERT_NE(owner, nullptr);
-    }
-    void TearDown() override
-    {
-        if (owner != nullptr)
-            owner->Destroy();
-    }
-
     // Shows the dialog for the record with the script.
     bool Run(MediaSegmentValues& record, std::vector<ScriptOwner::Step> script)
     {
@@ -132,9 +121,6 @@ protected:
     {
         return Native::IsWindowEnabled(Control(dialog, MediaSegmentDialog::OkCommand));
     }
-
-    EnglishServices services;
-    ScriptOwner* owner = nullptr;
 };
 
 // The worked example typed in: media 1920 x 1080, offset (480, 270), segment 960 x 540; opened again, the dialog
@@ -144,19 +130,18 @@ TEST_F(MediaSegmentDialogRun, TheWorkedExampleTypedInAndOpenedAgain)
     MediaSegmentValues record = Record(1920, 1080, 0, 0, 0, 0);
     std::vector<std::string> opened, reopened;
     std::string title;
-    const bool confirmed = Run(record, {[&](Native::WindowHandle dialog) {
-                                            title = Native::GetWindowText(dialog);
-                                            opened = Texts(dialog);
-                                            const auto boxes = Boxes(dialog);
-                                            ASSERT_EQ(boxes.size(), 6u);
-                                            TypeInto(boxes[2], "480");
-                                            TypeInto(boxes[3], "270");
-                                            TypeInto(boxes[4], "960");
-                                            TypeInto(boxes[5], "540");
-                                        },
-                                        [&](Native::WindowHandle dialog) {
-                                            ClickOn(Control(dialog, MediaSegmentDialog::OkCommand));
-                                        }});
+    const bool confirmed =
+        Run(record, {[&](Native::WindowHandle dialog) {
+                         title = Native::GetWindowText(dialog);
+                         opened = Texts(dialog);
+                         const auto boxes = Boxes(dialog);
+                         ASSERT_EQ(boxes.size(), 6u);
+                         TypeInto(boxes[2], "480");
+                         TypeInto(boxes[3], "270");
+                         TypeInto(boxes[4], "960");
+                         TypeInto(boxes[5], "540");
+                     },
+                     [&](Native::WindowHandle dialog) { ClickOn(Control(dialog, MediaSegmentDialog::OkCommand)); }});
     EXPECT_FALSE(owner->overran);
     EXPECT_EQ(title, "Media segment");
     EXPECT_EQ(opened, (std::vector<std::string>{"1920", "1080", "0", "0", "1920", "1080"}));
@@ -179,9 +164,9 @@ TEST_F(MediaSegmentDialogRun, ARecordWithoutScaleOpensAsTheWholeMediaAndOkGivesS
     MediaSegmentValues record = Record(1280, 720, -3, -3, 0, 0);
     std::vector<std::string> opened;
     const bool confirmed = Run(record, {[&](Native::WindowHandle dialog) {
-        opened = Texts(dialog);
-        ClickOn(Control(dialog, MediaSegmentDialog::OkCommand));
-    }});
+                                   opened = Texts(dialog);
+                                   ClickOn(Control(dialog, MediaSegmentDialog::OkCommand));
+                               }});
     EXPECT_EQ(opened, (std::vector<std::string>{"1280", "720", "0", "0", "1280", "720"}));
     ASSERT_TRUE(confirmed);
     EXPECT_TRUE(Same(record, Record(1280, 720, 0, 0, 1, 1)));
@@ -200,9 +185,8 @@ TEST_F(MediaSegmentDialogRun, OkFollowsEveryChangeAndAnInvalidRecordIsNeverWritt
     // Media 1920 wide, segment 960: offset x decides. A backspace over the selection empties a box, which reads
     // as 0; letters cannot be typed at all.
     const std::vector<Case> cases = {
-        {2, "961", false}, {2, "960", true},  {4, "0", false},    {4, "960", true}, {0, "\b", false},
-        {0, "1920", true}, {5, "-5", false},  {5, "1080", true},  {3, "-", true},   {1, "\b", false},
-        {1, "1080", true}, {1, "x", true},
+        {2, "961", false}, {2, "960", true},  {4, "0", false}, {4, "960", true}, {0, "\b", false},  {0, "1920", true},
+        {5, "-5", false},  {5, "1080", true}, {3, "-", true},  {1, "\b", false}, {1, "1080", true}, {1, "x", true},
     };
     MediaSegmentValues record = Record(1920, 1080, 0, 0, 2, 1);
     const MediaSegmentValues before = record;
@@ -271,7 +255,8 @@ TEST_F(MediaSegmentDialogRun, KeysInABoxDoNothingAndCancellingLeavesTheRecord)
              Native::SetFocus(dialog);
              Native::Input::Key(Native::Keys::Escape);
          }},
-        {"the close box", [](Native::WindowHandle dialog) { Native::PostMessage(dialog, Native::Messages::Close, 0, 0); }},
+        {"the close box",
+         [](Native::WindowHandle dialog) { Native::PostMessage(dialog, Native::Messages::Close, 0, 0); }},
     };
     for (const Case& c : cases)
     {

@@ -102,8 +102,8 @@ protected:
     // Clicks into a box, removes its text and types the value.
     void Type(const Native::Rect& box, const std::string& value)
     {
-        Do("mousemove " + std::to_string(box.left + box.Width() / 2) + " " + std::to_string(box.top + box.Height() / 2) +
-           " click 1");
+        Do("mousemove " + std::to_string(box.left + box.Width() / 2) + " " +
+           std::to_string(box.top + box.Height() / 2) + " click 1");
         Do("key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace");
         Do("type " + value);
     }

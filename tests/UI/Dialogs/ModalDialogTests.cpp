@@ -33,22 +33,10 @@ public:
     DpiAwareProcess() { flags = 1; }
 };
 
-class ModalDialogFrame : public testing::Test
+class ModalDialogFrame : public DialogTest
 {
 protected:
-    void SetUp() override
-    {
-        owner = ScriptOwner::Make();
-        ASSERT_NE(owner, nullptr);
-    }
-    void TearDown() override
-    {
-        if (owner != nullptr)
-            owner->Destroy();
-    }
     TestSupport::EmbeddedTable files{true};
-    EnglishServices services;
-    ScriptOwner* owner = nullptr;
 };
 
 enum class Kind
@@ -64,9 +52,12 @@ bool ShowKind(Kind kind, WindowHandle owner)
     MediaSegmentValues values;
     switch (kind)
     {
-    case Kind::About: return AboutDialog::Show(owner);
-    case Kind::Notice: return VideoCardIssuesDialog::Show(owner);
-    case Kind::Segment: return MediaSegmentDialog::Show(owner, values);
+    case Kind::About:
+        return AboutDialog::Show(owner);
+    case Kind::Notice:
+        return VideoCardIssuesDialog::Show(owner);
+    case Kind::Segment:
+        return MediaSegmentDialog::Show(owner, values);
     }
     return false;
 }
@@ -94,18 +85,18 @@ TEST_F(ModalDialogFrame, EnterEscapeAndTheCloseBoxFollowTheDialogsRules)
         SCOPED_TRACE(std::string(c.input) + " in dialog " + std::to_string(int(c.kind)));
         bool openAfter = false;
         const std::string input = c.input;
-        const bool result = owner->Play(
-            {[&](Native::WindowHandle dialog) {
-                 if (input == "close")
-                     Native::PostMessage(dialog, Native::Messages::Close, 0, 0);
-                 else
-                     Native::Input::Key(input == "Enter" ? Native::Keys::Return : Native::Keys::Escape);
-             },
-             [&](Native::WindowHandle dialog) {
-                 openAfter = true;
-                 ClickOn(Control(dialog, ModalDialog::OkCommand));
-             }},
-            [&](WindowHandle window) { return ShowKind(c.kind, window); });
+        const bool result =
+            owner->Play({[&](Native::WindowHandle dialog) {
+                             if (input == "close")
+                                 Native::PostMessage(dialog, Native::Messages::Close, 0, 0);
+                             else
+                                 Native::Input::Key(input == "Enter" ? Native::Keys::Return : Native::Keys::Escape);
+                         },
+                         [&](Native::WindowHandle dialog) {
+                             openAfter = true;
+                             ClickOn(Control(dialog, ModalDialog::OkCommand));
+                         }},
+                        [&](WindowHandle window) { return ShowKind(c.kind, window); });
         EXPECT_EQ(!openAfter, c.ends);
         EXPECT_EQ(result, c.result);
         EXPECT_FALSE(owner->overran);
@@ -124,15 +115,15 @@ Geometry Measure(ScriptOwner& owner)
 {
     Geometry geometry;
     owner.Play({[&](Native::WindowHandle dialog) {
-                   geometry.client = Native::GetClientRect(dialog);
-                   auto* frame = static_cast<ModalDialog*>(Core::Windows::Window::FromHandle(dialog));
-                   geometry.preferred = frame->GetRootLayout().GetPreferredSize(WindowHandle(dialog));
-                   geometry.ok = InClient(dialog, Control(dialog, ModalDialog::OkCommand));
-                   geometry.cancel = InClient(dialog, Control(dialog, ModalDialog::CancelCommand));
-                   geometry.firstLabel = InClient(dialog, ChildrenOfClass(dialog, "STATIC").at(0));
-                   Native::SetWindowPos(dialog, 0, 0, 50, 50,
-                                        Native::PositionFlags::NoMove | Native::PositionFlags::NoZOrder);
-               },
+                    geometry.client = Native::GetClientRect(dialog);
+                    auto* frame = static_cast<ModalDialog*>(Core::Windows::Window::FromHandle(dialog));
+                    geometry.preferred = frame->GetRootLayout().GetPreferredSize(WindowHandle(dialog));
+                    geometry.ok = InClient(dialog, Control(dialog, ModalDialog::OkCommand));
+                    geometry.cancel = InClient(dialog, Control(dialog, ModalDialog::CancelCommand));
+                    geometry.firstLabel = InClient(dialog, ChildrenOfClass(dialog, "STATIC").at(0));
+                    Native::SetWindowPos(dialog, 0, 0, 50, 50,
+                                         Native::PositionFlags::NoMove | Native::PositionFlags::NoZOrder);
+                },
                 [&](Native::WindowHandle dialog) {
                     geometry.shrunk = Native::GetClientRect(dialog);
                     ClickOn(Control(dialog, ModalDialog::CancelCommand));
@@ -189,7 +180,7 @@ TEST_F(ModalDialogFrame, At144DpiTheLayoutScalesByOneAndAHalf)
 struct Seen
 {
     bool deleted = false;
-    bool ownerEnabled = true, otherEnabled = true;
+    bool dialogEnabled = false, ownerEnabled = true, otherEnabled = true;
     int depth = 0;
 };
 
@@ -224,20 +215,22 @@ TEST_F(ModalDialogFrame, ClosingGivesBackTheFocusAndTheWindows)
     Native::ShowWindow(other->handle, Native::ShowCommands::Show);
     Native::SetFocus(box->handle);
     Seen seen;
-    const bool ran = owner->Play({[&](Native::WindowHandle dialog) {
-                                     seen.ownerEnabled = Native::IsWindowEnabled(owner->handle);
-                                     seen.otherEnabled = Native::IsWindowEnabled(other->handle);
-                                     seen.depth = Core::Windows::ModalDepth.load();
-                                     Native::Input::Key(Native::Keys::Return);
-                                 }},
-                                 [&](WindowHandle window) {
-                                     return (new ProbeDialog(seen))
-                                         ->ShowModal(window, String(u"Probe"),
-                                                     Core::Windows::WindowFlags::CenterOnParent, 40, 40);
-                                 });
+    const bool ran =
+        owner->Play({[&](Native::WindowHandle dialog) {
+                        seen.dialogEnabled = Native::IsWindowEnabled(dialog);
+                        seen.ownerEnabled = Native::IsWindowEnabled(owner->handle);
+                        seen.otherEnabled = Native::IsWindowEnabled(other->handle);
+                        seen.depth = Core::Windows::ModalDepth.load();
+                        Native::Input::Key(Native::Keys::Return);
+                    }},
+                    [&](WindowHandle window) {
+                        return (new ProbeDialog(seen))
+                            ->ShowModal(window, String(u"Probe"), Core::Windows::WindowFlags::CenterOnParent, 40, 40);
+                    });
     EXPECT_TRUE(ran);
     EXPECT_FALSE(owner->overran);
     EXPECT_TRUE(seen.deleted) << "the dialog is gone when the run returns";
+    EXPECT_TRUE(seen.dialogEnabled);
     EXPECT_FALSE(seen.ownerEnabled);
     EXPECT_FALSE(seen.otherEnabled);
     EXPECT_EQ(seen.depth, 1);
