@@ -122,7 +122,7 @@ inline void ClickOn(Native::WindowHandle window)
 inline void TypeInto(Native::WindowHandle box, const std::string& text)
 {
     Native::SetFocus(box);
-    Native::SendMessage(box, Native::Controls::EditMessages::SetSelection, 0, -1);
+    Native::Controls::Edit::SetSelection(box, 0, -1);
     for (char c : text)
         Native::Input::Char(static_cast<char16_t>(c));
 }

@@ -211,18 +211,16 @@ TEST_F(MediaSegmentDialogRun, OkFollowsEveryChangeAndAnInvalidRecordIsNeverWritt
     bool enabledAfterDelete = true;
     script.push_back([&](Native::WindowHandle dialog) {
         Native::SetFocus(Boxes(dialog)[4]);
-        Native::SendMessage(Boxes(dialog)[4], Native::Controls::EditMessages::SetSelection, 0, -1);
+        Native::Controls::Edit::SetSelection(Boxes(dialog)[4], 0, -1);
         Native::Input::Key(Native::Keys::Delete);
     });
     script.push_back([&](Native::WindowHandle dialog) {
         enabledAfterDelete = OkEnabled(dialog);
         TypeInto(Boxes(dialog)[4], "960");
     });
-    // Text that is no number, put into a box without typing (so no change is told): OK reads the boxes again.
+    // Text that is no number, put into a box without typing: command 1 reads the boxes again and is ignored.
     script.push_back([&](Native::WindowHandle dialog) {
-        const std::string text = "x7";
-        Native::SendMessage(Boxes(dialog)[4], Native::Controls::EditMessages::SetText, 0,
-                            reinterpret_cast<std::intptr_t>(text.c_str()));
+        Native::Controls::Edit::SetText(Boxes(dialog)[4], "x7");
         Native::SendMessage(dialog, Native::Messages::Command, MediaSegmentDialog::OkCommand, 0);
         stillOpen.push_back(Native::IsWindow(dialog));
     });
