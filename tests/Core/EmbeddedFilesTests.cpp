@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include <zlib.h>
+
 namespace
 {
 using Core::EmbeddedFiles;
@@ -77,8 +79,30 @@ TEST_F(EmbeddedTable, NothingIsFoundWithoutATable)
     EXPECT_EQ(EmbeddedFiles::Find("Texts/English.k4l"), nullptr);
 }
 
+// A shader source as the table carries it: one zlib stream of the source's byte count (32-bit little-endian) and
+// the source. Inflated here with zlib itself.
+std::string UnpackedShader(const EmbeddedFiles::Record& record)
+{
+    std::string out(1u << 20, '\0');
+    uLongf size = uLongf(out.size());
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, static_cast<const Bytef*>(record.data),
+                   uLong(record.size)) != Z_OK || size < 4)
+        return "(not a packed shader)";
+    out.resize(size);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(out.data());
+    const std::uint32_t length = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t(bytes[3]) << 24;
+    if (length != size - 4)
+        return "(wrong byte count)";
+    return out.substr(4);
+}
+
+bool IsShaderSource(const std::string& name)
+{
+    return name.rfind("Gx/Shaders/", 0) == 0 && name.size() > 5 && name.compare(name.size() - 5, 5, ".glsl") == 0;
+}
+
 // The built-in table holds every file of the resource folder, named by its relative path with '/', with the
-// same bytes, and nothing else.
+// same bytes (shader sources packed), and nothing else.
 TEST_F(EmbeddedTable, BuiltInTableIsTheResourceFolder)
 {
     const std::filesystem::path folder = std::filesystem::path(SHOWDECK_SOURCE_DIR) / "resources";
@@ -94,17 +118,25 @@ TEST_F(EmbeddedTable, BuiltInTableIsTheResourceFolder)
     ASSERT_TRUE(files.count("Texts/English.k4l"));
 
     EmbeddedFiles::SetTable(EmbeddedFiles::GetBuiltInTable());
-    std::size_t count = 0;
+    std::size_t count = 0, shaders = 0;
     for (const EmbeddedFiles::Record* record = EmbeddedFiles::GetBuiltInTable(); record->name != nullptr; ++record)
     {
         ++count;
         auto file = files.find(record->name);
         ASSERT_NE(file, files.end()) << record->name;
+        if (IsShaderSource(record->name))
+        {
+            ++shaders;
+            EXPECT_EQ(UnpackedShader(*record), file->second) << record->name;
+            EXPECT_EQ(EmbeddedFiles::Find(record->name), record);
+            continue;
+        }
         ASSERT_EQ(record->size, file->second.size()) << record->name;
         EXPECT_EQ(std::memcmp(record->data, file->second.data(), file->second.size()), 0) << record->name;
         EXPECT_EQ(EmbeddedFiles::Find(record->name), record);
     }
     EXPECT_EQ(count, files.size());
+    EXPECT_GT(shaders, 0u);
     EXPECT_EQ(EmbeddedFiles::Find("texts/English.k4l"), nullptr);
 }
 

@@ -6,16 +6,22 @@
 // The bytes are written as string literals of three-digit octal escapes, which compilers read much faster than
 // initialiser lists and which cannot run into the next character. Nothing is written when an input cannot be
 // read, so a broken resource fails the build instead of producing a table without it.
+//
+// Shader sources (names "Gx/Shaders/*.glsl") are stored packed, as the shader loader reads them: one zlib stream
+// holding the source's byte count as a 32-bit little-endian number, then the source.
 
 #include "support/CommandLine.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 namespace
 {
@@ -45,6 +51,31 @@ std::string NameLiteral(const std::string& name)
         }
     }
     return out + "\"";
+}
+
+bool IsShaderSource(const std::string& name)
+{
+    const std::string folder = "Gx/Shaders/", extension = ".glsl";
+    return name.size() > folder.size() + extension.size() && name.compare(0, folder.size(), folder) == 0 &&
+           name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
+}
+
+// The packed form of a shader source; false when zlib cannot pack it.
+bool PackShaderSource(std::string& bytes)
+{
+    std::string plain(4, '\0');
+    const auto length = static_cast<std::uint32_t>(bytes.size());
+    for (int i = 0; i < 4; ++i)
+        plain[std::size_t(i)] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    plain += bytes;
+    uLongf packedSize = compressBound(static_cast<uLong>(plain.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(plain.data()),
+                  static_cast<uLong>(plain.size()), Z_BEST_COMPRESSION) != Z_OK)
+        return false;
+    packed.resize(packedSize);
+    bytes = std::move(packed);
+    return true;
 }
 
 void WriteBytes(std::ostream& out, const std::string& bytes)
@@ -112,6 +143,11 @@ int main(int argc, char** argv)
         if (!ReadWhole(folder + "/" + names[index], bytes))
         {
             std::cerr << "showdeck_embed: cannot read " << PrintableText(folder + "/" + names[index]) << "\n";
+            return 1;
+        }
+        if (IsShaderSource(names[index]) && !PackShaderSource(bytes))
+        {
+            std::cerr << "showdeck_embed: cannot pack " << names[index] << "\n";
             return 1;
         }
         sizes.push_back(bytes.size());
