@@ -6,8 +6,10 @@
 #include "Platform/Gpu/GlDeviceContext.h"
 #include "Platform/System/Time.h"
 #include "UI/Gx/D3D11CommandBuffer.h"
+#include "UI/Gx/ShaderSources.h"
 
 #include <cstring>
+#include <string>
 
 #include <cfloat>
 #include <cmath>
@@ -274,27 +276,85 @@ void D3D11Renderer::ClearEntryOffsets(EntryOffsets& offsets)
         offsets.entries[i][2] = 0;
 }
 
-VertexProgram* D3D11Renderer::CreateVertexProgram(const VertexProgramDescription&)
-{
-    return nullptr;
-}
-
 namespace
 {
 
 ShaderEntry CompileEntry(Platform::Gpu::Device& device, Platform::Gpu::ShaderStage stage, const char* source,
-                         const Platform::Gpu::SamplerTable& samplers)
+                         const Platform::Gpu::SamplerTable& samplers, std::string* log = nullptr,
+                         Platform::Gpu::ErrorCode* error = nullptr)
 {
     ShaderEntry entry;
     if (!source || !source[0])
         return entry;
-    entry.shader = Platform::Gpu::Shader::Create(device, stage, source, samplers);
+    entry.shader = Platform::Gpu::Shader::Create(device, stage, source, samplers, log, error);
     if (entry.shader)
         entry.hash = Core::SuperFastHash(source, std::ptrdiff_t(std::strlen(source)), 0x5e81c8ed);
     return entry;
 }
 
+void LogShaderError(const char16_t* source, const char16_t* message, const std::string& argument)
+{
+    Core::Log(Core::LogError, Core::Types::String(source),
+              Core::Types::String(message).Format(Core::Types::String::FromUtf8(argument)));
+}
+
+// One shader of a library source: found, unpacked, its variant assembled and compiled, with the sampler table the
+// source names. Failures are logged as what is missing, damaged or refused (the compiler's messages follow as a
+// line of their own); the entry is then empty.
+ShaderEntry LoadShader(Platform::Gpu::Device& device, Platform::Gpu::ShaderStage stage, const char* name,
+                       const char* const* defines, std::uint32_t defineCount)
+{
+    const bool vertex = stage == Platform::Gpu::ShaderStage::Vertex;
+    const char16_t* logSource =
+        vertex ? u"UI::Gx::D3D11Renderer::CreateVertexShader" : u"UI::Gx::D3D11Renderer::CreateFragmentShader";
+    // A vertex shader's lines name its library entry, a fragment shader's its shader name.
+    const std::string named = vertex ? GetShaderSourceName(name) : std::string(name ? name : "");
+    std::string source;
+    bool found = false;
+    if (!LoadShaderSource(name, source, found))
+    {
+        LogShaderError(logSource, found ? u"Failed to read resource for '{0}'." : u"Failed to find resource for '{0}'.",
+                       named);
+        return {};
+    }
+    const std::string text = AssembleShaderVariant(source, defines, defineCount);
+    std::string compilerLog;
+    Platform::Gpu::ErrorCode error = Platform::Gpu::Success;
+    ShaderEntry entry = CompileEntry(device, stage, text.c_str(), ReadSamplerTable(source), &compilerLog, &error);
+    if (!entry)
+    {
+        Core::Log(Core::LogError, Core::Types::String(logSource),
+                  Core::Types::String(vertex ? u"Failed to create vertex shader for '{0}' : {1}."
+                                             : u"Failed to create pixel shader for '{0}' : {1}.")
+                      .Format(Core::Types::String::FromUtf8(name ? name : ""))
+                      .FormatHex(std::uint32_t(error)));
+        if (!compilerLog.empty())
+            Core::Log(Core::LogError, Core::Types::String(logSource), Core::Types::String::FromUtf8(compilerLog));
+    }
+    return entry;
+}
+
 } // namespace
+
+VertexProgram* D3D11Renderer::CreateVertexProgram(const VertexProgramDescription& description)
+{
+    if (!description.name)
+        return nullptr;
+    ShaderEntry plain = LoadShader(GetDevice(), Platform::Gpu::ShaderStage::Vertex, description.name, nullptr, 0);
+    if (!plain)
+        return nullptr;
+    ShaderEntry instanced;
+    if (description.instancedName && description.instancedName[0])
+    {
+        instanced = LoadShader(GetDevice(), Platform::Gpu::ShaderStage::Vertex, description.instancedName, nullptr, 0);
+        if (!instanced)
+            return nullptr; // a needed shader failed: the plain one goes with the entry
+    }
+    auto* program = new VertexProgram;
+    program->plain = std::move(plain);
+    program->instanced = std::move(instanced);
+    return program;
+}
 
 VertexProgram* D3D11Renderer::CompileVertexProgram(const char* plainSource, const char* instancedSource)
 {
@@ -330,9 +390,17 @@ void D3D11Renderer::ReleaseVertexProgram(VertexProgram* program)
     });
 }
 
-FragmentShader* D3D11Renderer::CreateFragmentShader(const FragmentShaderDescription&)
+FragmentShader* D3D11Renderer::CreateFragmentShader(const FragmentShaderDescription& description)
 {
-    return nullptr;
+    if (!description.name)
+        return nullptr;
+    ShaderEntry entry = LoadShader(GetDevice(), Platform::Gpu::ShaderStage::Fragment, description.name,
+                                   description.defines, description.defines ? description.defineCount : 0);
+    if (!entry)
+        return nullptr;
+    auto* shader = new FragmentShader;
+    shader->entry = std::move(entry);
+    return shader;
 }
 
 void D3D11Renderer::ReleaseFragmentShader(FragmentShader* shader)

@@ -73,8 +73,9 @@ public:
     ConstantBuffer* CreateConstantBuffer(const ConstantBufferDescription& description, const void* data) override;
     void ReleaseConstantBuffer(ConstantBuffer* buffer) override;
     void ClearEntryOffsets(EntryOffsets& offsets) override;
-    // Shader programs come with the shader cache; until it is there none can be made by name (CompileVertexProgram
-    // and CompileFragmentShader make them from their sources).
+    // Shaders by name from the embedded library (ShaderSources.h): the variant of the define list is assembled and
+    // compiled, with the sampler table its source names. A vertex program needs both its shaders when it names an
+    // instanced one. Null, with the log lines, when a shader is missing, damaged or does not compile.
     VertexProgram* CreateVertexProgram(const VertexProgramDescription& description) override;
     void ReleaseVertexProgram(VertexProgram* program) override;
     FragmentShader* CreateFragmentShader(const FragmentShaderDescription& description) override;
