@@ -1,0 +1,13 @@
+// Wide lines: one colour.
+
+layout(std140, binding = 5) uniform ColorFSParameters
+{
+    vec4 color;
+};
+
+layout(location = 0) out vec4 result;
+
+void main()
+{
+    result = color;
+}
