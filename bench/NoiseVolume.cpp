@@ -1,8 +1,8 @@
 // The haze noise volume, built once at start-up: on the worker pool (8 workers) beside the one-thread build, with
 // the ratio of the two from alternating rounds.
 
-#include "Core/Concurrency/WorkerThread.h"
 #include "UI/Gx/NoiseVolume.h"
+#include "Core/Concurrency/WorkerThread.h"
 
 #include "AlternatingRounds.h"
 

@@ -86,7 +86,8 @@ std::string UnpackedShader(const EmbeddedFiles::Record& record)
     std::string out(1u << 20, '\0');
     uLongf size = uLongf(out.size());
     if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, static_cast<const Bytef*>(record.data),
-                   uLong(record.size)) != Z_OK || size < 4)
+                   uLong(record.size)) != Z_OK ||
+        size < 4)
         return "(not a packed shader)";
     out.resize(size);
     const auto* bytes = reinterpret_cast<const unsigned char*>(out.data());

@@ -12,8 +12,8 @@
 
 #include "support/CommandLine.h"
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>

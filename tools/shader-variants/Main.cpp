@@ -1,4 +1,5 @@
-// Writes every shader of the embedded library as the renderer compiles it (without defines), and every variant of
+// Writes every shader of the embedded library as the renderer compiles it (without defines, the pieces it includes
+// put in), and every variant of
 // the variant families, each assembled by the renderer's own code, into one folder: "{name}.vert" for vertex
 // shaders (names ending in "VS"), "{name}.frag" for fragment shaders, "{name}_0x%08x.frag" for a variant. Prints
 // how many it wrote. Exits 1 when a source cannot be read or a file cannot be written.
@@ -49,14 +50,18 @@ int main(int argc, char** argv)
         if (name.compare(0, prefix.size(), prefix) != 0 || !EndsWith(name, extension))
             continue;
         const std::string shader = name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
+        if (shader.find('/') != std::string::npos)
+            continue; // a piece that shaders include, not a shader
         std::string source;
-        if (!UI::Gx::UnpackShaderSource(*entry, source))
+        bool found = false;
+        if (!UI::Gx::LoadShaderSource(shader.c_str(), source, found))
         {
             std::fprintf(stderr, "shader-variants: cannot read %s\n", entry->name);
             return 1;
         }
         const bool vertex = EndsWith(shader, "VS");
-        if (!Write(folder + "/" + shader + (vertex ? ".vert" : ".frag"), UI::Gx::AssembleShaderVariant(source, nullptr, 0)))
+        if (!Write(folder + "/" + shader + (vertex ? ".vert" : ".frag"),
+                   UI::Gx::AssembleShaderVariant(source, nullptr, 0)))
             return 1;
         ++written;
     }
@@ -74,8 +79,8 @@ int main(int argc, char** argv)
         for (const auto& defines : UI::Gx::ListShaderVariants(families[f]))
         {
             const auto count = std::uint32_t(defines.size());
-            const std::string file = folder + "/" + families[f].shader +
-                                     UI::Gx::GetShaderVariantSuffix(defines.data(), count) + ".frag";
+            const std::string file =
+                folder + "/" + families[f].shader + UI::Gx::GetShaderVariantSuffix(defines.data(), count) + ".frag";
             if (!Write(file, UI::Gx::AssembleShaderVariant(source, defines.data(), count)))
                 return 1;
             ++written;

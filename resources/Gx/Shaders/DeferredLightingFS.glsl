@@ -1,32 +1,13 @@
 // Deferred lighting by beams (variants: aperture use, mask map, aperture maximum).
-// Placeholder: magenta until the pass that draws with it is built.
 // sampler 5 point
 // sampler 6 point
 // sampler 7 point
 // sampler 8 point
 // sampler 9 point
 
-layout(std140, binding = 0) uniform ViewDataConstantBuffer
-{
-    mat4 view;
-    mat4 projection;
-    mat4 viewProjectionInverse;
-    mat4 projectionInverse;
-    vec4 cameraPosition;
-    vec2 viewportSize;
-    vec2 viewportScale;
-};
 layout(binding = 5) uniform sampler2D depthBuffer;
 layout(binding = 6) uniform sampler2D gbuffer0;
 layout(binding = 7) uniform sampler2D gbuffer1;
 layout(binding = 8) uniform sampler2D ssaoBuffer;
 layout(binding = 9) uniform sampler2D clusterTexture;
-
-layout(location = 0) in vec2 uv;
-
-layout(location = 0) out vec4 result;
-
-void main()
-{
-    result = vec4(1.0, 0.0, 1.0, 1.0);
-}
+#include "Common/ScreenPlaceholder.glsl"

@@ -1,22 +1,3 @@
 // Fill-light clusters: the beams of one cluster.
-// Placeholder: magenta until the pass that draws with it is built.
 
-layout(std140, binding = 0) uniform ViewDataConstantBuffer
-{
-    mat4 view;
-    mat4 projection;
-    mat4 viewProjectionInverse;
-    mat4 projectionInverse;
-    vec4 cameraPosition;
-    vec2 viewportSize;
-    vec2 viewportScale;
-};
-
-layout(location = 0) in vec2 uv;
-
-layout(location = 0) out vec4 result;
-
-void main()
-{
-    result = vec4(1.0, 0.0, 1.0, 1.0);
-}
+#include "Common/ScreenPlaceholder.glsl"

@@ -1,10 +1,7 @@
 // Dashed lines: the distance along the segment in pixels (the value over its change per pixel) makes dashes of a
 // period of 15 pixels, half drawn, half left out.
 
-layout(std140, binding = 5) uniform ColorFSParameters
-{
-    vec4 color;
-};
+#include "Common/ColorParameters.glsl"
 
 layout(location = 0) in float along;
 

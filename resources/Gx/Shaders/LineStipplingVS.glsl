@@ -1,19 +1,7 @@
 // Dashed lines: 0 at the first end of each segment, 1 at the other.
 
-layout(std140, binding = 0) uniform ViewDataConstantBuffer
-{
-    mat4 view;
-    mat4 projection;
-    mat4 viewProjectionInverse;
-    mat4 projectionInverse;
-    vec4 cameraPosition;
-    vec2 viewportSize;
-    vec2 viewportScale;
-};
-layout(std140, binding = 1) uniform InstanceConstantBuffer
-{
-    mat4 model;
-};
+#include "Common/ViewData.glsl"
+#include "Common/InstanceData.glsl"
 
 layout(location = 0) in vec3 position;
 

@@ -1,9 +1,6 @@
 // In-view primitives of one colour.
 
-layout(std140, binding = 5) uniform UIColorFSParameters
-{
-    vec4 Color;
-};
+#include "Common/UIColorParameters.glsl"
 
 layout(location = 0) out vec4 result;
 

@@ -1,10 +1,7 @@
 // In-view textured primitives: the texel times the colour; fully transparent texels leave the target alone.
 // sampler 5 linear
 
-layout(std140, binding = 5) uniform UIColorFSParameters
-{
-    vec4 Color;
-};
+#include "Common/UIColorParameters.glsl"
 layout(binding = 5) uniform sampler2D image;
 
 layout(location = 0) in vec2 uv;

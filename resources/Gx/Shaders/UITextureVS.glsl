@@ -1,19 +1,7 @@
 // In-view textured primitives: glyphs, widgets and images.
 
-layout(std140, binding = 0) uniform ViewDataConstantBuffer
-{
-    mat4 view;
-    mat4 projection;
-    mat4 viewProjectionInverse;
-    mat4 projectionInverse;
-    vec4 cameraPosition;
-    vec2 viewportSize;
-    vec2 viewportScale;
-};
-layout(std140, binding = 1) uniform InstanceConstantBuffer
-{
-    mat4 model;
-};
+#include "Common/ViewData.glsl"
+#include "Common/InstanceData.glsl"
 
 layout(location = 0) in vec3 position;
 layout(location = 2) in vec2 textureCoordinate;

@@ -1,9 +1,6 @@
 // One colour.
 
-layout(std140, binding = 5) uniform ColorFSParameters
-{
-    vec4 color;
-};
+#include "Common/ColorParameters.glsl"
 
 layout(location = 0) out vec4 result;
 

@@ -4,20 +4,8 @@
 // each vertex's own end to the other, the two ends' sides mirror and the six vertices cover a band lineWidth
 // pixels wide.
 
-layout(std140, binding = 0) uniform ViewDataConstantBuffer
-{
-    mat4 view;
-    mat4 projection;
-    mat4 viewProjectionInverse;
-    mat4 projectionInverse;
-    vec4 cameraPosition;
-    vec2 viewportSize;
-    vec2 viewportScale;
-};
-layout(std140, binding = 1) uniform InstanceConstantBuffer
-{
-    mat4 model;
-};
+#include "Common/ViewData.glsl"
+#include "Common/InstanceData.glsl"
 layout(std140, binding = 3) uniform LineVSParameters
 {
     float lineWidth;

@@ -54,6 +54,25 @@ Core::Types::Ref<Core::Imaging::Image> LoadImage(const char* name)
         Core::Imaging::Image::Decode(static_cast<const std::uint8_t*>(entry->data), std::uint32_t(entry->size)));
 }
 
+// A static buffer of one stream: positions (three floats), each followed by a texture coordinate (two floats) when
+// asked for.
+VertexBuffer* CreateUnitBuffer(Renderer* renderer, const float* vertices, std::uint32_t size, bool textureCoordinates,
+                               const char* name)
+{
+    VertexFormat format;
+    format.attributeCounts[0] = textureCoordinates ? 2 : 1;
+    format.attributes[0][0] = {0, 3, 0, 0};
+    format.attributes[0][1] = textureCoordinates ? VertexFormat::Attribute{0, 2, 2, 12} : VertexFormat::Attribute{};
+    format.strides[0] = textureCoordinates ? 20 : 12;
+    format.UpdateHash();
+    VertexBufferDescription description;
+    description.size = size;
+    description.vertexFormat = &format;
+    description.usage = UsageStatic;
+    description.debugName = name;
+    return renderer->CreateVertexBuffer(description, vertices);
+}
+
 Platform::Gpu::Device* DeviceOf(Renderer* renderer)
 {
     Core::Windows::Direct3D11::Adapter* adapter = renderer ? renderer->GetAdapter() : nullptr;
@@ -82,18 +101,7 @@ VertexBuffer* RenderResources::CreateQuad(Renderer* renderer, std::uint32_t plan
     const float* vertices = GetQuadVertices(plane);
     if (!renderer || !vertices)
         return nullptr;
-    VertexFormat format;
-    format.attributeCounts[0] = 2;
-    format.attributes[0][0] = {0, 3, 0, 0};
-    format.attributes[0][1] = {0, 2, 2, 12};
-    format.strides[0] = 20;
-    format.UpdateHash();
-    VertexBufferDescription description;
-    description.size = sizeof QuadXY;
-    description.vertexFormat = &format;
-    description.usage = UsageStatic;
-    description.debugName = "Quad";
-    return renderer->CreateVertexBuffer(description, vertices);
+    return CreateUnitBuffer(renderer, vertices, sizeof QuadXY, true, "Quad");
 }
 
 RenderResources::RenderResources(Renderer* renderer) : shaderCache(renderer), renderer(renderer) {}
@@ -186,17 +194,8 @@ std::unique_ptr<RenderResources> RenderResources::Create(Renderer* renderer)
         return nullptr;
 
     // The unit buffers are conveniences: drawing without one does nothing, so their absence is no failure.
-    VertexFormat positions;
-    positions.attributeCounts[0] = 1;
-    positions.attributes[0][0] = {0, 3, 0, 0};
-    positions.strides[0] = 12;
-    positions.UpdateHash();
-    VertexBufferDescription box;
-    box.size = sizeof MappingBox;
-    box.vertexFormat = &positions;
-    box.usage = UsageStatic;
-    box.debugName = "Material Mapping Box";
-    resources->mappingBox = renderer->CreateVertexBuffer(box, MappingBox);
+    resources->mappingBox =
+        CreateUnitBuffer(renderer, &MappingBox[0][0], sizeof MappingBox, false, "Material Mapping Box");
     resources->quadXY = CreateQuad(renderer, 0);
     resources->quadXZ = CreateQuad(renderer, 1);
     return resources;

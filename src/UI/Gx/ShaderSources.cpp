@@ -56,8 +56,8 @@ bool UnpackShaderSource(const Core::EmbeddedFiles::Record& entry, std::string& s
     std::uint8_t count[4] = {};
     if (reader.Read(count, 4) != 4)
         return false;
-    const std::uint32_t length =
-        std::uint32_t(count[0]) | std::uint32_t(count[1]) << 8 | std::uint32_t(count[2]) << 16 | std::uint32_t(count[3]) << 24;
+    const std::uint32_t length = std::uint32_t(count[0]) | std::uint32_t(count[1]) << 8 |
+                                 std::uint32_t(count[2]) << 16 | std::uint32_t(count[3]) << 24;
     if (length > MaximumSourceSize)
         return false;
     // The text comes in pieces, so that a byte count the stream does not hold allocates nothing it claims. What the
@@ -77,12 +77,80 @@ bool UnpackShaderSource(const Core::EmbeddedFiles::Record& entry, std::string& s
     return !reader.HasFailed();
 }
 
+namespace
+{
+
+constexpr int MaximumIncludeDepth = 4;
+
+// The name of the piece an include line names, or empty for another line.
+std::string IncludedName(const std::string& line)
+{
+    const std::size_t start = line.find_first_not_of(" \t");
+    const std::string_view directive = "#include \"";
+    if (start == std::string::npos || line.compare(start, directive.size(), directive) != 0)
+        return {};
+    const std::size_t open = start + directive.size();
+    const std::size_t close = line.find('"', open);
+    if (close == std::string::npos || line.find_first_not_of(" \t\r", close + 1) != std::string::npos)
+        return {};
+    return line.substr(open, close - open);
+}
+
+bool ExpandIncludes(const std::string& source, int stringNumber, int depth, int& strings, std::string& out)
+{
+    std::size_t position = 0;
+    for (int lineNumber = 1; position <= source.size(); ++lineNumber)
+    {
+        std::size_t end = source.find('\n', position);
+        const bool last = end == std::string::npos;
+        if (last)
+            end = source.size();
+        const std::string line = source.substr(position, end - position);
+        const std::string piece = IncludedName(line);
+        if (piece.empty())
+        {
+            out += line;
+            if (!last)
+                out += '\n';
+        }
+        else
+        {
+            std::string text;
+            const Core::EmbeddedFiles::Record* entry = Core::EmbeddedFiles::Find(("Gx/Shaders/" + piece).c_str());
+            if (depth >= MaximumIncludeDepth || !entry || !UnpackShaderSource(*entry, text))
+                return false;
+            const int number = ++strings;
+            out += "#line 1 " + std::to_string(number) + "\n";
+            if (!ExpandIncludes(text, number, depth + 1, strings, out))
+                return false;
+            if (!out.empty() && out.back() != '\n')
+                out += '\n';
+            out += "#line " + std::to_string(lineNumber + 1) + " " + std::to_string(stringNumber) + "\n";
+        }
+        if (last)
+            break;
+        position = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
 bool LoadShaderSource(const char* name, std::string& source, bool& found)
 {
     source.clear();
     const Core::EmbeddedFiles::Record* entry = Core::EmbeddedFiles::Find(GetShaderSourceName(name).c_str());
     found = entry != nullptr;
-    return entry && UnpackShaderSource(*entry, source);
+    std::string packed;
+    if (!entry || !UnpackShaderSource(*entry, packed))
+        return false;
+    int strings = 0;
+    if (!ExpandIncludes(packed, 0, 0, strings, source))
+    {
+        source.clear();
+        return false;
+    }
+    return true;
 }
 
 std::string AssembleShaderVariant(const std::string& source, const char* const* defines, std::uint32_t count)
@@ -122,9 +190,11 @@ Platform::Gpu::SamplerTable ReadSamplerTable(const std::string& source)
 namespace
 {
 
-constexpr const char* Quality[] = {"VERY_LOW_QUALITY", "LOW_QUALITY", "MEDIUM_QUALITY", "HIGH_QUALITY", "ULTRA_QUALITY"};
+constexpr const char* Quality[] = {"VERY_LOW_QUALITY", "LOW_QUALITY", "MEDIUM_QUALITY", "HIGH_QUALITY",
+                                   "ULTRA_QUALITY"};
 constexpr const char* Transparency[] = {"NO_TRANSP", "TRANSP"};
-constexpr const char* SmokeBoxes[] = {"SMOKE_BOX_COUNT_1", "SMOKE_BOX_COUNT_2", "SMOKE_BOX_COUNT_3", "SMOKE_BOX_COUNT_4"};
+constexpr const char* SmokeBoxes[] = {"SMOKE_BOX_COUNT_1", "SMOKE_BOX_COUNT_2", "SMOKE_BOX_COUNT_3",
+                                      "SMOKE_BOX_COUNT_4"};
 constexpr const char* MaskMap[] = {"DONT_USE_MASK_MAP", "USE_MASK_MAP"};
 constexpr const char* ApertureMaximum[] = {"APERTURE_MAX_COUNT_1", "APERTURE_MAX_COUNT_7", "APERTURE_MAX_COUNT_19",
                                            "APERTURE_MAX_COUNT_63", "APERTURE_MAX_COUNT_512"};
@@ -156,8 +226,7 @@ const ShaderDefineGroup* const FillLighting[] = {&TransparencyDefines, &SmokeBox
 const ShaderDefineGroup* const FillShading[] = {&QualityDefines};
 const ShaderDefineGroup* const ReflectionFiltered[] = {&ReflectionFilterDefines};
 
-template <std::size_t N>
-ShaderVariantFamily Family(const char* shader, const ShaderDefineGroup* const (&groups)[N])
+template <std::size_t N> ShaderVariantFamily Family(const char* shader, const ShaderDefineGroup* const (&groups)[N])
 {
     return {shader, groups, std::uint32_t(N)};
 }

@@ -43,8 +43,15 @@ std::string GetShaderSourceName(const char* name);
 // count past what it holds). Never reads past the entry.
 bool UnpackShaderSource(const Core::EmbeddedFiles::Record& entry, std::string& source);
 
-// Looks the shader's source up by its name and unpacks it. Missing: false with found cleared; damaged: false with
-// found set.
+// Looks the shader's source up by its name, unpacks it and puts in the pieces it includes. Missing: false with
+// found cleared; damaged (the source or a piece it includes): false with found set.
+//
+// Declarations that several shaders share (the uniform blocks, the full-screen triangle) are pieces of their own
+// under "Gx/Shaders/Common/": a line
+//     #include "Common/ViewData.glsl"
+// stands for the piece's text (pieces may include pieces, four deep). Each piece is compiled as a source string of
+// its own, numbered from 1 in include order, and the including text goes on with its own line numbers, so the
+// compiler's messages name the right line of the right text.
 bool LoadShaderSource(const char* name, std::string& source, bool& found);
 
 // The text the compiler gets for one variant (see above); defines may be null when count is 0.
@@ -60,12 +67,12 @@ struct ShaderDefineGroup
     const char* const* defines;
     std::uint32_t count;
 };
-extern const ShaderDefineGroup QualityDefines;         // VERY_LOW_QUALITY to ULTRA_QUALITY
-extern const ShaderDefineGroup TransparencyDefines;    // NO_TRANSP, TRANSP
-extern const ShaderDefineGroup SmokeBoxDefines;        // SMOKE_BOX_COUNT_1 to _4
-extern const ShaderDefineGroup MaskMapDefines;         // DONT_USE_MASK_MAP, USE_MASK_MAP
-extern const ShaderDefineGroup ApertureMaximumDefines; // APERTURE_MAX_COUNT_1, _7, _19, _63, _512
-extern const ShaderDefineGroup ApertureUseDefines;     // USE_SINGLE_APERTURE_ONLY, USE_ANY_APERTURE, USE_MULTI_...
+extern const ShaderDefineGroup QualityDefines;          // VERY_LOW_QUALITY to ULTRA_QUALITY
+extern const ShaderDefineGroup TransparencyDefines;     // NO_TRANSP, TRANSP
+extern const ShaderDefineGroup SmokeBoxDefines;         // SMOKE_BOX_COUNT_1 to _4
+extern const ShaderDefineGroup MaskMapDefines;          // DONT_USE_MASK_MAP, USE_MASK_MAP
+extern const ShaderDefineGroup ApertureMaximumDefines;  // APERTURE_MAX_COUNT_1, _7, _19, _63, _512
+extern const ShaderDefineGroup ApertureUseDefines;      // USE_SINGLE_APERTURE_ONLY, USE_ANY_APERTURE, USE_MULTI_...
 extern const ShaderDefineGroup ReflectionFilterDefines; // DONT_USE_REFLECTION_PLANE_FILTER, USE_REFLECTION_...
 
 // A shader whose variants are all combinations of its groups' defines (it is also used without defines).

@@ -115,8 +115,8 @@ public:
         liveTextures -= texture != nullptr;
         inner.ReleaseTexture(texture);
     }
-    bool ReadTexture(UI::Gx::Texture* texture, void* destination, std::uint32_t x, std::uint32_t y,
-                     std::uint32_t width, std::uint32_t rows) override
+    bool ReadTexture(UI::Gx::Texture* texture, void* destination, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                     std::uint32_t rows) override
     {
         return inner.ReadTexture(texture, destination, x, y, width, rows);
     }

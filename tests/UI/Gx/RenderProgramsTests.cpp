@@ -80,8 +80,8 @@ protected:
             renderer->ReleaseVertexBuffer(buffer);
     }
 
-    Texture* MakeTexture(TextureFormat format, std::uint32_t flags, const void* data = nullptr, std::uint32_t width = Size,
-                         std::uint32_t height = Size)
+    Texture* MakeTexture(TextureFormat format, std::uint32_t flags, const void* data = nullptr,
+                         std::uint32_t width = Size, std::uint32_t height = Size)
     {
         TextureDescription description;
         description.format = format;
@@ -197,8 +197,7 @@ TEST_F(GxRenderProgramsTests, UniformBlocksSitAtTheBindingsAndOffsetsTheDrawingC
         {p.UIColorVS, p.UIColorFS, "InstanceConstantBuffer", 1, "model", 0},
         {p.UIColorVS, p.UIColorFS, "UIColorFSParameters", 5, "Color", 0},
         {p.UITextureVS, p.UITextureFS, "UIColorFSParameters", 5, "Color", 0},
-        {p.VolumetricLightingVS, p.VolumetricBeamLightingFS, "ViewDataConstantBuffer", 0, "viewProjectionInverse",
-         128},
+        {p.VolumetricLightingVS, p.VolumetricBeamLightingFS, "ViewDataConstantBuffer", 0, "viewProjectionInverse", 128},
         {p.ViewportColorLineVS, p.ViewportColorLineFS, "ViewDataConstantBuffer", 0, "viewportSize", 272},
         {p.ViewportColorLineVS, p.ViewportColorLineFS, "LineVSParameters", 3, "lineWidth", 0},
         {p.ViewportColorLineVS, p.ViewportColorLineFS, "ColorFSParameters", 5, "color", 0},
@@ -263,13 +262,31 @@ TEST_F(GxRenderProgramsTests, TheBlitsSampleTheSourceTheWayTheirParametersSay)
         Rgba topLeft, topRight, bottomLeft, bottomRight; // at pixels (16, 16), (48, 16), (16, 48), (48, 48)
     };
     const Case cases[] = {
-        {"plain", p.BilinearInterpolationFS, nullptr, 0, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255},
+        {"plain",
+         p.BilinearInterpolationFS,
+         nullptr,
+         0,
+         {255, 0, 0, 255},
+         {0, 255, 0, 255},
+         {0, 0, 255, 255},
          {255, 255, 255, 255}},
         // Half the coordinates: the top-left quadrant over the whole target.
-        {"scaled", p.BilinearScalingFS, half, 8, {255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255},
+        {"scaled",
+         p.BilinearScalingFS,
+         half,
+         8,
+         {255, 0, 0, 255},
+         {255, 0, 0, 255},
+         {255, 0, 0, 255},
          {255, 0, 0, 255}},
-        {"multiply and add", p.BilinearInterpolationMADFS, mad, 32, {191, 0, 0, 255}, {64, 128, 0, 255},
-         {64, 0, 128, 255}, {191, 128, 128, 255}},
+        {"multiply and add",
+         p.BilinearInterpolationMADFS,
+         mad,
+         32,
+         {191, 0, 0, 255},
+         {64, 128, 0, 255},
+         {64, 0, 128, 255},
+         {191, 128, 128, 255}},
     };
     for (const Case& c : cases)
     {
@@ -424,8 +441,9 @@ TEST_F(GxRenderProgramsTests, WideLinesAreBandsOfTheLineWidthInPixels)
         bool horizontal;
     };
     // Through the middle of the target (the boundary between pixel rows or columns 31 and 32).
-    for (const Case& c : {Case{"horizontal", -0.5f, 0.0f, 0.5f, 0.0f, true}, Case{"vertical", 0.0f, 0.5f, 0.0f, -0.5f, false},
-                          Case{"reversed", 0.5f, 0.0f, -0.5f, 0.0f, true}})
+    for (const Case& c :
+         {Case{"horizontal", -0.5f, 0.0f, 0.5f, 0.0f, true}, Case{"vertical", 0.0f, 0.5f, 0.0f, -0.5f, false},
+          Case{"reversed", 0.5f, 0.0f, -0.5f, 0.0f, true}})
     {
         SCOPED_TRACE(c.what);
         // A segment as a wide-line buffer writes it: (a, b), (b, a), (b, a), (b, a), (a, b), (a, b).

@@ -157,6 +157,48 @@ TEST(GxShaderSourcesTests, LoadingTellsAMissingSourceFromADamagedOne)
     }
 }
 
+TEST(GxShaderSourcesTests, IncludedPiecesAreCompiledAsSourceStringsOfTheirOwn)
+{
+    TestSupport::ShaderLibrary library;
+    library.Add("Common/Inner", "inner");
+    library.Add("Common/Outer", "outer 1\n#include \"Common/Inner.glsl\"\nouter 3");
+    library.Add("Shader", "line 1\n  #include \"Common/Outer.glsl\"  \nline 3\n#include \"Common/Inner.glsl\"\nline 5");
+    library.Add("Deep0", "#include \"Common/Deep1.glsl\"");
+    for (int i = 1; i <= 5; ++i)
+        library.Add("Common/Deep" + std::to_string(i),
+                    i < 5 ? "#include \"Common/Deep" + std::to_string(i + 1) + ".glsl\"" : "end");
+    library.Add("Deep4", "#include \"Common/Deep2.glsl\""); // four deep: Deep2 to Deep5
+    library.Add("MissingPiece", "a\n#include \"Common/Nowhere.glsl\"\nb");
+    library.AddEntry("Common/Damaged", "not packed");
+    library.Add("DamagedPiece", "#include \"Common/Damaged.glsl\"");
+    library.Add("NotAnInclude", "#include Common/Inner.glsl\n#include \"Common/Inner.glsl\" x\n");
+    struct Case
+    {
+        const char* shader;
+        bool loaded;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Shader", true,
+         "line 1\n#line 1 1\nouter 1\n#line 1 2\ninner\n#line 3 1\nouter 3\n#line 3 0\nline 3\n"
+         "#line 1 3\ninner\n#line 5 0\nline 5"},
+        {"Deep4", true,
+         "#line 1 1\n#line 1 2\n#line 1 3\n#line 1 4\nend\n#line 2 3\n#line 2 2\n#line 2 1\n#line 2 0\n"},
+        {"Deep0", false, ""},
+        {"MissingPiece", false, ""},
+        {"DamagedPiece", false, ""},
+        {"NotAnInclude", true, "#include Common/Inner.glsl\n#include \"Common/Inner.glsl\" x\n"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string source;
+        bool found = false;
+        EXPECT_EQ(LoadShaderSource(c.shader, source, found), c.loaded) << c.shader;
+        EXPECT_TRUE(found) << c.shader;
+        EXPECT_EQ(source, c.text) << c.shader;
+    }
+}
+
 TEST(GxShaderSourcesTests, TheFamiliesHoldEveryCombinationOfTheirGroups)
 {
     struct Case
@@ -188,9 +230,8 @@ TEST(GxShaderSourcesTests, TheFamiliesHoldEveryCombinationOfTheirGroups)
     // The lists follow the groups' order: the example variant of the deferred lighting family is one of them.
     const auto deferred = ListShaderVariants(families[1]);
     const std::vector<const char*> example = {"USE_ANY_APERTURE", "DONT_USE_MASK_MAP", "APERTURE_MAX_COUNT_19"};
-    EXPECT_TRUE(std::any_of(deferred.begin(), deferred.end(), [&](const auto& list) {
-        return Suffix(list) == "_0x027669a8";
-    }));
+    EXPECT_TRUE(
+        std::any_of(deferred.begin(), deferred.end(), [&](const auto& list) { return Suffix(list) == "_0x027669a8"; }));
     EXPECT_EQ(Suffix(example), "_0x027669a8");
 }
 
