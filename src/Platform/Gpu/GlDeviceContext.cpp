@@ -611,7 +611,12 @@ const Program* GlDeviceContext::FindProgram()
     const ProgramKey key{vertexShader, pixelShader};
     auto found = programs.find(key);
     if (found == programs.end())
-        found = programs.emplace(key, Program::Create(*vertexShader, pixelShader)).first;
+    {
+        std::string log;
+        found = programs.emplace(key, Program::Create(*vertexShader, pixelShader, &log)).first;
+        if (!found->second && linkFailure)
+            linkFailure(log);
+    }
     return found->second.get();
 }
 

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 namespace Platform::Gpu
@@ -33,6 +35,13 @@ public:
     ~GlDeviceContext() override;
     GlDeviceContext(const GlDeviceContext&) = delete;
     GlDeviceContext& operator=(const GlDeviceContext&) = delete;
+
+    // Programs are linked from the bound pair of shaders at their first draw and kept per pair, a pair that does
+    // not link too (its draws then do nothing). The handler hears the linker's messages of such a pair, once.
+    void SetLinkFailureHandler(std::function<void(const std::string& log)> handler)
+    {
+        linkFailure = std::move(handler);
+    }
 
     void SetRenderTargets(const TargetImage* colours, std::uint32_t count, TargetImage depth) override;
     void SetRenderTargetsAndUnorderedAccessViews(const TargetImage* colours, std::uint32_t count, TargetImage depth,
@@ -147,6 +156,7 @@ private:
     bool shaderStores = false; // image units bound since the last barrier
 
     std::unordered_map<ProgramKey, std::unique_ptr<Program>, ProgramKeyHash> programs;
+    std::function<void(const std::string&)> linkFailure;
     const Program* program = nullptr;
     std::uint32_t vertexArray = 0; // bound
 

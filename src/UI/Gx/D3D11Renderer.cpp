@@ -171,7 +171,16 @@ bool D3D11Renderer::Setup()
     if (device.IsNull())
         context = std::make_unique<Platform::Gpu::NoOpDeviceContext>(device);
     else
-        context = std::make_unique<Platform::Gpu::GlDeviceContext>(device, framebuffers);
+    {
+        auto gl = std::make_unique<Platform::Gpu::GlDeviceContext>(device, framebuffers);
+        // A vertex program and fragment shader that compiled but do not link: their draws do nothing, and the
+        // linker's messages go to the log once per pair.
+        gl->SetLinkFailureHandler([](const std::string& log) {
+            Core::Log(Core::LogError, Core::Types::String(u"UI::Gx::D3D11Renderer::LinkProgram"),
+                      Core::Types::String(u"Failed to link program : {0}").Format(Core::Types::String::FromUtf8(log)));
+        });
+        context = std::move(gl);
+    }
     if (recordDeviceCalls)
     {
         auto recorder = std::make_unique<Platform::Gpu::RecordingDeviceContext>(device, std::move(context));

@@ -130,8 +130,10 @@ TEST(GxShaderLoadingTests, DefinesReachTheCompilerAndItsMessagesAreLogged)
     GPU_TEST_RENDERER_OR_SKIP(renderer);
     TestSupport::ExpectGlErrors refusedSources;
     TestSupport::ShaderLibrary library;
-    library.Add("NeedsDefineFS", "#ifndef WANTED\n#error WANTED is not defined\n#endif\n" + std::string(FragmentSource));
-    library.Add("BrokenFS", "layout(location = 0) out vec4 result;\nvoid main()\n{\n    result = undeclared;\n}\n");
+    library.Add("NeedsDefineFS",
+                "#ifndef WANTED\n#error WANTED is not defined\n#endif\n" + std::string(FragmentSource));
+    library.Add("Common/Output", "layout(location = 0) out vec4 result;\n");
+    library.Add("BrokenFS", "#include \"Common/Output.glsl\"\nvoid main()\n{\n    result = undeclared;\n}\n");
     const char* wanted[] = {"OTHER", "WANTED"};
     const char* other[] = {"OTHER"};
     struct Case
@@ -169,6 +171,60 @@ TEST(GxShaderLoadingTests, DefinesReachTheCompilerAndItsMessagesAreLogged)
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].source, "UI::Gx::D3D11Renderer::CreateVertexShader");
     EXPECT_EQ(errors[0].message, "Failed to create vertex shader for 'BrokenVS' : 0x502.");
+}
+
+// A vertex program and a fragment shader that compile alone but do not fit together: their draws do nothing, and
+// the linker's messages are logged once for the pair.
+TEST(GxShaderLoadingTests, APairThatDoesNotLinkDrawsNothingAndIsLoggedOnce)
+{
+    GPU_TEST_RENDERER_OR_SKIP(renderer);
+    TestSupport::ExpectGlErrors refusedLink;
+    TestSupport::ShaderLibrary library;
+    library.Add("TriangleVS", "layout(location = 0) out vec3 shade;\n"
+                              "void main()\n{\n    shade = vec3(1.0);\n"
+                              "    gl_Position = vec4(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? -3.0 : 1.0, "
+                              "0.0, 1.0);\n}\n");
+    library.Add("FourFS", "layout(location = 0) in vec4 shade;\nlayout(location = 0) out vec4 result;\n"
+                          "void main() { result = shade; }\n");
+    library.Add("ThreeFS", "layout(location = 0) in vec3 shade;\nlayout(location = 0) out vec4 result;\n"
+                           "void main() { result = vec4(shade, 1.0); }\n");
+    VertexProgram* program = renderer->CreateVertexProgram({"TriangleVS", ""});
+    FragmentShader* mismatched = renderer->CreateFragmentShader({"FourFS", nullptr, 0});
+    FragmentShader* matching = renderer->CreateFragmentShader({"ThreeFS", nullptr, 0});
+    ASSERT_TRUE(program && mismatched && matching);
+    TextureDescription description;
+    description.flags = TextureShaderReadable | TextureTarget;
+    description.width = description.height = 4;
+    Texture* target = renderer->CreateTexture(description, nullptr);
+    ASSERT_TRUE(target);
+    TestSupport::LogRecorder log;
+    auto drawWith = [&](FragmentShader* shader) {
+        CommandBuffer* buffer = renderer->AcquireCommandBuffer();
+        {
+            OutputDescription output;
+            output.colors[0].texture = target;
+            RenderCommandEncoder encoder(buffer, output);
+            encoder.state.vertexProgram = program;
+            encoder.state.fragmentShader = shader;
+            encoder.Draw(PrimitiveTriangleList, 3, 0);
+        }
+        buffer->Commit();
+        std::uint8_t pixel[4] = {};
+        EXPECT_TRUE(renderer->ReadTexture(target, pixel, 1, 1, 1, 1));
+        return int(pixel[0]);
+    };
+    EXPECT_EQ(drawWith(mismatched), 0); // the clear colour
+    EXPECT_EQ(drawWith(mismatched), 0);
+    EXPECT_EQ(drawWith(matching), 255);
+    const auto errors = Errors(log);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].source, "UI::Gx::D3D11Renderer::LinkProgram");
+    EXPECT_EQ(errors[0].message.rfind("Failed to link program : ", 0), 0u) << errors[0].message;
+    EXPECT_GT(errors[0].message.size(), std::string("Failed to link program : ").size());
+    renderer->ReleaseTexture(target);
+    renderer->ReleaseVertexProgram(program);
+    renderer->ReleaseFragmentShader(mismatched);
+    renderer->ReleaseFragmentShader(matching);
 }
 
 TEST(GxShaderCacheTests, EachProgramIsMadeOnceAndAFailureIsKept)
