@@ -35,12 +35,14 @@ std::vector<Tool> Tools()
         {"tools/pictures/showdeck-pictures", {}, true},
         {"tools/embed/showdeck_embed", {}, true},
         {"tools/assets/showdeck-assets", {}, true},
+        {"tools/shader-variants/shader-variants", {}, true},
         {"bash", {source + "/tools/run-tests"}, false},
         {"python3", {source + "/tools/tables/blowfish-pi-digits.py"}, false},
         {"python3", {source + "/tools/tables/photometric-profiles.py"}, false},
     };
     for (const char* step :
-         {"fuzz", "layers", "tsan-communication", "tsan-document", "tsan-realtime", "tsan-universe", "tsan-ui"})
+         {"fuzz", "layers", "tsan-communication", "tsan-document", "tsan-realtime", "tsan-universe", "tsan-ui",
+          "shader-variants"})
         tools.push_back({"bash", {source + "/tools/ci.d/" + step}, false});
     return tools;
 }

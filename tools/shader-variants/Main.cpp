@@ -8,6 +8,7 @@
 
 #include "Core/EmbeddedFiles.h"
 #include "UI/Gx/ShaderSources.h"
+#include "support/CommandLine.h"
 
 #include <cstdio>
 #include <fstream>
@@ -35,12 +36,15 @@ bool EndsWith(const std::string& text, const std::string& end)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: shader-variants FOLDER\n");
-        return 2;
-    }
-    const std::string folder = argv[1];
+    const ToolSupport::CommandLine line(argc, argv,
+                                        "usage: shader-variants FOLDER\n"
+                                        "Writes the text the compiler gets for every shader of the embedded library\n"
+                                        "and every variant of the variant families into FOLDER.\n"
+                                        "  -h, --help  print this text\n",
+                                        {}, 1, 1);
+    if (line.Ends())
+        return line.GetExitCode();
+    const std::string folder = line.GetArguments()[0];
     Core::EmbeddedFiles::SetTable(Core::EmbeddedFiles::GetBuiltInTable());
     const std::string prefix = "Gx/Shaders/", extension = ".glsl";
     int written = 0;
