@@ -754,8 +754,9 @@ TEST_F(Program, TheMenuBarSwitchesFullScreenAndExits)
                       // The first refresh of the states comes once the menu bar is attached.
                       exitEnabled = WaitFor([&] { return ItemEnabled(SubmenuAt(bar, 0), 0); });
                       // "Fullscreen" is the 16th item of the View menu, after three separators.
-                      fullscreenEnabled =
-                          Labels(SubmenuAt(bar, 2)).at(15) == "Fullscreen.." && ItemEnabled(SubmenuAt(bar, 2), 15);
+                      // The states reach the menu items one after another: wait for this one too.
+                      fullscreenEnabled = Labels(SubmenuAt(bar, 2)).at(15) == "Fullscreen.." &&
+                                          WaitFor([&] { return ItemEnabled(SubmenuAt(bar, 2), 15); });
                       const Native::Rect client = Native::GetClientRect(main);
                       const Native::Rect screen = Native::GetMonitors().front().rect;
                       for (int round = 0; round < 2; ++round)
