@@ -2,6 +2,7 @@
 
 #include "Core/Log.h"
 #include "Core/Types/Expression.h"
+#include "Model/Base/FilterSet.h"
 #include "Model/Base/MotionSource.h"
 #include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectVisitor.h"
@@ -246,6 +247,11 @@ bool Object::IsInFilterSet(const std::function<bool(const Model::Base::Layer&)>&
 {
     const Model::Base::Layer* layer = Layer.Get();
     return !layer || !containsLayer || containsLayer(*layer);
+}
+
+bool Object::IsInFilterSet(const FilterSet& set) const
+{
+    return IsInFilterSet([&set](const Model::Base::Layer& layer) { return set.ContainsItem(layer); });
 }
 
 void Object::GetOperationsMask(OperationsMask& mask) const

@@ -25,6 +25,7 @@ namespace Model::Base
 {
 
 class EdgeSink;
+class FilterSet;
 class MotionSource;
 class TextMetrics;
 class Universe;
@@ -154,6 +155,9 @@ public:
     // Whether a layer set shows the object, given the set's membership test of a layer: an object without a
     // layer is in every set.
     virtual bool IsInFilterSet(const std::function<bool(const Model::Base::Layer&)>& containsLayer) const;
+    // Whether a layer set shows the object; base: the set's membership of the layer, as above. Patched classes
+    // ask the set about their universes too.
+    virtual bool IsInFilterSet(const FilterSet& set) const;
     // Adds the entries the object supports to the mask.
     virtual void GetOperationsMask(OperationsMask& mask) const;
     // Patchable classes set or clear their DMX patch; base: nothing.

@@ -1,6 +1,7 @@
 #include "Model/Base/ProjectVisitor.h"
 
 #include "Model/Base/Camera.h"
+#include "Model/Base/Fixture.h"
 #include "Model/Base/Selectable.h"
 
 namespace Model::Base
@@ -31,6 +32,11 @@ void ProjectVisitor::VisitFilter(Filter*, std::uint32_t) {}
 void ProjectVisitor::VisitFrameList(FrameList*) {}
 
 void ProjectVisitor::VisitLightingFixtureWheel(LightingFixtureWheel*) {}
+
+void ProjectVisitor::VisitFixture(Fixture* fixture)
+{
+    VisitObject(fixture);
+}
 
 void ProjectVisitor::VisitCamera(Camera* camera)
 {

@@ -7,6 +7,7 @@ namespace Model::Base
 
 class Camera;
 class Filter;
+class Fixture;
 class FrameList;
 class Gobo;
 class Group;
@@ -66,6 +67,8 @@ public:
     virtual void VisitFrameList(FrameList* list);
     // Base: nothing. A wheel's walk goes on with the walk of its frame list.
     virtual void VisitLightingFixtureWheel(LightingFixtureWheel* wheel);
+    // Base: VisitObject. Every fixture kind falls to VisitFixture.
+    virtual void VisitFixture(Fixture* fixture);
     // Base: VisitObject.
     virtual void VisitCamera(Camera* camera);
     virtual void VisitObject(Object* object);

@@ -240,6 +240,8 @@ public:
     static_assert(sizeof(DmxLevel) == 16);
 
     void SetDmxLevel(std::uint64_t key, std::uint16_t channel, std::uint8_t level);
+    // The key of a universe's entries: the universe node itself.
+    static std::uint64_t KeyOf(const Universe& universe) { return reinterpret_cast<std::uintptr_t>(&universe); }
     const Core::Types::Collections::ValBuffer<DmxLevel>& GetDmxLevels() const { return dmxLevels; }
 
 private:
