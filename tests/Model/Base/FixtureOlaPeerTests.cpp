@@ -1,0 +1,87 @@
+// A real console stand-in, the Open Lighting Architecture daemon, sends Art-Net; the project's universe follows
+// the Art-Net provider's universe and a patched fixture's mechanics take the commanded pan and dimmer, after which
+// the running mechanical thread calls the fixture back. Needs root and the OLA programs (see OlaPeer.h).
+
+#include "Communication/Providers/OlaPeer.h"
+#include "FixtureTesting.h"
+
+#include "Model/Base/Project.h"
+#include "Model/RealTime/Manager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+
+using namespace FixtureTesting;
+
+namespace
+{
+
+class FixtureOlaPeer : public ProviderTests::OlaPeer
+{
+protected:
+    void TearDown() override
+    {
+        realTime.Stop();
+        project.reset();
+        OlaPeer::TearDown();
+    }
+
+    Model::RealTime::Manager realTime;
+    std::unique_ptr<Project> project;
+};
+
+} // namespace
+
+TEST_F(FixtureOlaPeer, ArtNetLevelsMoveAPatchedFixture)
+{
+    int artNetDevice = 0;
+    int e131Device = 0;
+    ASSERT_TRUE(FindDevices(artNetDevice, e131Device)) << "olad did not list its Art-Net device";
+    // The provider binds after olad (see the provider test of the same peer).
+    ASSERT_TRUE(artNet->Initialize());
+    ASSERT_EQ(Run({"ola_patch", "-d", std::to_string(artNetDevice), "-p", "0", "-u", "1"}), 0);
+    ASSERT_EQ(Run({"ola_set_dmx", "-u", "1", "-d", "0,0,0,0"}), 0);
+    ASSERT_TRUE(waiting.WaitFor([&] { return artNet->FindUniverse(1) != nullptr; }, std::chrono::seconds(5)))
+        << "Art-Net frames " << artNet->GetFrameCount();
+
+    project = Project::Create(manager.get(), &realTime);
+    ASSERT_NE(project, nullptr);
+    auto* universe = new Universe(project.get());
+    universe->SetIdentifier(Core::Types::Uuid::Create());
+    *universe->BlockAutoConnection.GetValuePointer() = true;
+    project->Universes.AddWithoutUndo(universe);
+    ASSERT_TRUE(universe->SetCommunicationUniverse(artNet->FindUniverse(1)->GetIdentifier(),
+                                                   Core::Types::String(u"ArtNet/0/0/1")));
+    // Dimmer on channel 2, pan on 3 (coarse) and 4 (fine), patched from channel 2.
+    auto* fixture = new TestFixture(project.get());
+    AddController(
+        *fixture,
+        {Mode({Channel8({Command(1, 0, 255, 0, 1)}),
+               Parameter(FixtureControllerParameter::Width16, 2, {Command(10, 0, 65535, 0, 1)}), Channel8({})})},
+        0, universe, 1);
+    project->Objects.AddWithoutUndo(fixture);
+    ASSERT_TRUE(realTime.Start());
+    // Registering marked the fixture changed: the thread's first pass calls it back.
+    ASSERT_TRUE(waiting.WaitFor([&] { return fixture->updates.load() > 0; }, std::chrono::seconds(5)));
+    const int before = fixture->updates.load();
+
+    ASSERT_EQ(Run({"ola_set_dmx", "-u", "1", "-d", "0,255,192,64"}), 0);
+    const float pan = 2.0f * (192 * 256 + 64) / 65535.0f - 1.0f;
+    float value = 0;
+    EXPECT_TRUE(waiting.WaitFor(
+        [&] { return fixture->GetControlValue(Fixture::Pan, 0, value) && std::abs(value - pan) < 1e-6f; },
+        std::chrono::seconds(5)))
+        << "pan " << value << ", Art-Net frames " << artNet->GetFrameCount();
+    float dimmer = 0;
+    EXPECT_TRUE(fixture->GetControlValue(Fixture::Dimmer, 0, dimmer));
+    EXPECT_EQ(dimmer, 1.0f);
+    // The frame changed the mechanics, so a pass of the running thread calls the fixture back and the
+    // commanded values are still there after it.
+    EXPECT_TRUE(waiting.WaitFor([&] { return fixture->updates.load() > before; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(fixture->GetControlValue(Fixture::Pan, 0, value));
+    EXPECT_NEAR(value, pan, 1e-6);
+}
