@@ -17,11 +17,25 @@ void MechanicalLockHolder::Take(Mechanical& mechanical)
     Leave();
     mechanical.GetLock().Enter();
     held = &mechanical;
+    timed = false;
+}
+
+std::uint32_t MechanicalLockHolder::GetTime()
+{
+    if (!held)
+        return 0;
+    if (!timed)
+    {
+        time = held->GetTime();
+        timed = true;
+    }
+    return time;
 }
 
 void MechanicalLockHolder::Leave()
 {
     Mechanical* mechanical = std::exchange(held, nullptr);
+    timed = false;
     if (!mechanical)
         return;
     mechanical->GetLock().Leave();
@@ -108,7 +122,7 @@ int Mechanical::ApplyEventBatched(MechanicalLockHolder& holder, const Model::Bas
                                   float value)
 {
     holder.Take(*this);
-    const int result = components.Apply(command, value, GetTime(), parameters);
+    const int result = components.Apply(command, value, holder.GetTime(), parameters);
     if (result == Components::Changed)
         changed.store(1, std::memory_order_release);
     return result;

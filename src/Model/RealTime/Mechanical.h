@@ -58,7 +58,8 @@ private:
 
 // A batch's hold on one Mechanical's lock. A DMX frame hands one empty holder down its commands: the first command
 // that reaches the mechanics enters the Mechanical's lock and records it here, later ones reuse it. Leave (or the
-// end of the holder) leaves the lock and then, when the Mechanical changed, raises the manager's work flag.
+// end of the holder) leaves the lock and then, when the Mechanical changed, raises the manager's work flag. The
+// commands of a batch all happen at one time, read once from the held Mechanical.
 class MechanicalLockHolder
 {
 public:
@@ -73,9 +74,14 @@ public:
     // that first.
     void Take(Mechanical& mechanical);
     void Leave();
+    // The batch's millisecond time: the held Mechanical's time (Mechanical::GetTime), read on the first call
+    // after the lock was taken. 0 while nothing is held.
+    std::uint32_t GetTime();
 
 private:
     Mechanical* held = nullptr;
+    std::uint32_t time = 0;
+    bool timed = false;
 };
 
 // The mechanical simulation embedded in every fixture: it turns attribute events (DMX commands and control values)
@@ -136,7 +142,7 @@ public:
     // it sets the changed flag and raises the manager's work flag. True when the state changed.
     bool ApplyEvent(const Model::Base::FixtureControllerCommand& command, float value, std::uint32_t time = 0);
     // One event of a batch: takes the lock into the holder when it does not hold it yet (the holder leaves it),
-    // reads the manager's time and applies the command, setting the changed flag when the state changed. Returns
+    // applies the command at the batch's time, setting the changed flag when the state changed. Returns
     // 0 when nothing matched, 1 when applied without change, 2 when the state changed.
     int ApplyEventBatched(MechanicalLockHolder& holder, const Model::Base::FixtureControllerCommand& command,
                           float value);

@@ -51,6 +51,25 @@ TEST_F(RealTimeMechanical, ABatchEntersTheLockOnceAndRaisesTheWorkFlagWhenItLeav
     EXPECT_EQ(manager.GetMechanicalWorkFlag().load(), 1);
 }
 
+TEST_F(RealTimeMechanical, TheCommandsOfABatchShareOneTime)
+{
+    ASSERT_TRUE(manager.AddMechanical(&fixture.mechanical));
+    MechanicalLockHolder holder;
+    EXPECT_EQ(holder.GetTime(), 0u);
+    manager.FreezeTime(1000);
+    fixture.mechanical.ApplyEventBatched(holder, Command(1), 1.0f);
+    EXPECT_EQ(holder.GetTime(), 1000u);
+    // The clock moves on during the batch; the batch stays at its time.
+    manager.FreezeTime(2000);
+    fixture.mechanical.ApplyEventBatched(holder, Command(1), 0.5f);
+    EXPECT_EQ(holder.GetTime(), 1000u);
+    holder.Leave();
+    EXPECT_EQ(holder.GetTime(), 0u);
+    fixture.mechanical.ApplyEventBatched(holder, Command(1), 0.25f);
+    EXPECT_EQ(holder.GetTime(), 2000u);
+    manager.UnfreezeTime();
+}
+
 TEST_F(RealTimeMechanical, ABatchThatChangesNothingRaisesNoWork)
 {
     ASSERT_TRUE(manager.AddMechanical(&fixture.mechanical));
