@@ -500,10 +500,11 @@ void FixtureController::ApplyUniverseLevels()
     const std::uint32_t start = Patch.channel.Get();
     if (start >= Universe::ChannelCount)
         return;
-    // One whole frame, so that both bytes of a 16-bit value come from the same computation.
-    Universe::Levels levels;
-    universe->GetOutputLevels(levels);
-    mode->ApplyLevels(*owner, levels.data() + start, Universe::ChannelCount - start);
+    // The mode's channels of one whole frame, so that both bytes of a 16-bit value come from the same
+    // computation.
+    std::uint8_t levels[Universe::ChannelCount];
+    const std::uint32_t available = universe->GetOutputLevels(start, mode->GetChannelCount(), levels);
+    mode->ApplyLevels(*owner, levels, available);
 }
 
 void FixtureController::ResetParameterValues()

@@ -344,6 +344,19 @@ std::uint8_t Universe::GetOutputLevel(std::uint32_t channel) const
 
 void Universe::GetOutputLevels(Levels& out) const
 {
+    GetOutputLevels(0, ChannelCount, out.data());
+}
+
+std::uint32_t Universe::GetOutputLevels(std::uint32_t first, std::uint32_t count, std::uint8_t* out) const
+{
+    if (first >= ChannelCount || !out)
+        return 0;
+    count = std::min(count, ChannelCount - first);
+    if (count == 0)
+        return 0;
+    // The words that hold the run, read between two equal even steps of the sequence.
+    const std::size_t firstWord = first / 8;
+    const std::size_t endWord = (first + count + 7) / 8;
     std::uint64_t words[ChannelCount / 8];
     for (;;)
     {
@@ -353,13 +366,14 @@ void Universe::GetOutputLevels(Levels& out) const
             std::this_thread::yield();
             continue;
         }
-        for (std::size_t w = 0; w < outputWords.size(); ++w)
+        for (std::size_t w = firstWord; w < endWord; ++w)
             words[w] = outputWords[w].load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
         if (outputSequence.load(std::memory_order_relaxed) == before)
             break;
     }
-    std::memcpy(out.data(), words, ChannelCount);
+    std::memcpy(out, reinterpret_cast<const std::uint8_t*>(words) + first, count);
+    return count;
 }
 
 void Universe::GetLiveLevels(Levels& out) const

@@ -129,6 +129,8 @@ public:
     std::uint8_t GetOutputLevel(std::uint32_t channel) const;
     // A whole output frame: never part of one computation and part of another.
     void GetOutputLevels(Levels& out) const;
+    // Channels first .. first + count - 1 of one whole frame (clipped to 512); the number copied.
+    std::uint32_t GetOutputLevels(std::uint32_t first, std::uint32_t count, std::uint8_t* out) const;
     void GetLiveLevels(Levels& out) const;
     void GetBlindLevels(Levels& out) const;
     bool IsOverridden(std::uint32_t channel) const;

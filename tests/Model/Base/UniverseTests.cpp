@@ -556,3 +556,25 @@ TEST(UniverseStoredForms, TreeFormsThatAreNoUniverse)
 }
 
 } // namespace
+
+TEST_F(UniverseTest, ARunOfOutputLevelsStopsAtTheLastChannel)
+{
+    std::uint8_t levels[512];
+    for (int channel = 0; channel < 512; ++channel)
+        levels[channel] = static_cast<std::uint8_t>(channel * 5 + 1);
+    universe->SetLiveLevels(0, 512, levels);
+    struct Case
+    {
+        std::uint32_t first, count, copied;
+    };
+    for (const Case c : {Case{0, 512, 512}, Case{5, 3, 3}, Case{7, 9, 9}, Case{505, 24, 7}, Case{511, 1, 1},
+                         Case{512, 4, 0}, Case{100, 0, 0}})
+    {
+        std::uint8_t out[520];
+        std::memset(out, 0xEE, sizeof out);
+        ASSERT_EQ(universe->GetOutputLevels(c.first, c.count, out), c.copied) << c.first << "+" << c.count;
+        for (std::uint32_t i = 0; i < c.copied; ++i)
+            EXPECT_EQ(out[i], levels[c.first + i]) << c.first << "+" << i;
+        EXPECT_EQ(out[c.copied], 0xEE) << c.first << "+" << c.count;
+    }
+}
