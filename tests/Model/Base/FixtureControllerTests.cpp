@@ -368,10 +368,16 @@ TEST_F(Controllers, ABoundUniverseTakesNoReverseWriteButReportsIt)
         bound->Universes.AddWithoutUndo(target);
         ASSERT_FALSE(target->GetExternalUniverse().IsNil());
         auto* patched = new TestFixture(bound.get());
-        FixtureController* own = AddController(*patched, {Mode({Channel8({Command(1, 0, 255, 0, 1)})})}, 0, target, 3);
+        FixtureController* own = AddController(
+            *patched,
+            {Mode({Channel8({Command(1, 0, 255, 0, 1)}),
+                   Parameter(FixtureControllerParameter::Width16, 2, {Command(10, 0, 65535, 0, 1)}), Channel8({})})},
+            0, target, 3);
         bound->Objects.AddWithoutUndo(patched);
         EXPECT_TRUE(own->ApplyCommand(Query(1), 1.0f, nullptr));
-        EXPECT_EQ(target->GetOutputLevel(3), 0);
+        EXPECT_TRUE(own->ApplyCommand(Query(10), 1.0f, nullptr));
+        for (std::uint32_t channel = 3; channel < 6; ++channel)
+            EXPECT_EQ(target->GetOutputLevel(channel), 0) << channel;
         // A console buffer is still filled.
         UniverseFeedbackBuffer buffer;
         EXPECT_TRUE(patched->ApplyCommand(Query(1), 1.0f, &buffer));
