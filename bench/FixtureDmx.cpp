@@ -47,16 +47,14 @@ public:
 FixtureControllerCommand Command(std::uint32_t kind, std::uint16_t low, std::uint16_t high, float from, float to,
                                  std::uint16_t element = 1, MechanicalCommand::Mode mode = MechanicalCommand::None)
 {
-    FixtureControllerCommand command;
-    command.Kind = kind;
-    command.Mode = mode;
-    command.FirstCell = element;
-    command.LastCell = element;
-    command.DmxLow = low;
-    command.DmxHigh = high;
-    command.From = from;
-    command.To = to;
-    return command;
+    return {.Kind = kind,
+            .Mode = mode,
+            .FirstCell = element,
+            .LastCell = element,
+            .DmxLow = low,
+            .DmxHigh = high,
+            .From = from,
+            .To = to};
 }
 
 FixtureControllerParameter* Parameter(std::int32_t width, std::int16_t fine,

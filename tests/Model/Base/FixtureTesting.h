@@ -9,6 +9,7 @@
 #include "Model/Base/FixtureController.h"
 #include "Model/RealTime/Mechanical.h"
 #include "Model/RealTime/MechanicalParameters.h"
+#include "Model/RealTime/RealTimeTesting.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +24,16 @@ namespace FixtureTesting
 using namespace Model::Base;
 using Model::RealTime::MechanicalCommand;
 using Model::RealTime::MechanicalParameters;
+
+// How often the code stands in the list; the list is cleared.
+inline int TakeCount(std::vector<std::uint32_t>& codes, std::uint32_t code)
+{
+    int count = 0;
+    for (std::uint32_t c : codes)
+        count += c == code ? 1 : 0;
+    codes.clear();
+    return count;
+}
 
 // A fixture with fixed mechanics (2 cells, 1 emitter, 1 wheel, 2 axes unless told) that counts what the base
 // calls on it and records every DMX command that reaches its mechanics.
@@ -88,14 +99,7 @@ public:
         return taken;
     }
     // How often the code was notified since the last call.
-    int TakeCount(std::uint32_t code)
-    {
-        int count = 0;
-        for (std::uint32_t c : codes)
-            count += c == code ? 1 : 0;
-        codes.clear();
-        return count;
-    }
+    int TakeCount(std::uint32_t code) { return FixtureTesting::TakeCount(codes, code); }
     // The current value of a component (element from 1; ignored for fixture-wide kinds).
     float Value(std::uint32_t kind, std::uint32_t element = 1, std::uint8_t emitter = 0)
     {
@@ -120,12 +124,7 @@ inline FixtureControllerCommand Command(std::uint32_t kind, std::uint16_t low, s
                                         MechanicalCommand::Mode mode = MechanicalCommand::None,
                                         std::uint8_t emitter = 0, bool bypass = false)
 {
-    FixtureControllerCommand command;
-    command.Kind = kind;
-    command.Mode = mode;
-    command.Emitter = emitter;
-    command.FirstCell = first;
-    command.LastCell = last;
+    FixtureControllerCommand command = RealTimeTesting::Command(kind, first, last, emitter, mode);
     command.Bypass = bypass;
     command.DmxLow = low;
     command.DmxHigh = high;
@@ -202,14 +201,7 @@ public:
     void OnNodeDetached(DocumentNode*, bool) override {}
     void OnNodeDestroyed(DocumentNode*) override {}
 
-    int TakeCount(std::uint32_t code)
-    {
-        int count = 0;
-        for (std::uint32_t c : codes)
-            count += c == code ? 1 : 0;
-        codes.clear();
-        return count;
-    }
+    int TakeCount(std::uint32_t code) { return FixtureTesting::TakeCount(codes, code); }
 
 private:
     DocumentNode& node;
