@@ -2,8 +2,8 @@
 // wheels, flags and generic channels), 21 to a universe on 96 project universes: each universe receives a frame
 // in which every level changed, as from its communication universe, and announces it; the patched controllers
 // take the frame and fire their commands into the fixtures' Mechanicals. Beside it, a flat loop maps the same
-// levels through the same command tables into an array of floats. After the table the frame time is printed
-// against the 5 ms target, with the road/flat ratio.
+// levels through the same command tables into an array of floats. After the table both are timed in alternating
+// rounds and the median frame time is printed against the 5 ms target, with the road/flat ratio.
 //
 // 2,000 footprints of 24 channels fill 93.75 universes of 512 channels, but a footprint never straddles two
 // universes: 21 fit into one, so the frame takes 96.
@@ -14,7 +14,7 @@
 #include "Model/Base/Universe.h"
 #include "Model/RealTime/Manager.h"
 
-#include "RecordingReporter.h"
+#include "AlternatingRounds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -165,7 +165,9 @@ struct Venue
     std::unique_ptr<Project> project;
     std::vector<Universe*> universes;
     std::vector<BenchFixture*> fixtures;
+    // Each side alternates its own two frames, so that every frame of each changes every level.
     Frames frames;
+    Frames flatFrames;
 };
 
 Venue& Shared()
@@ -174,59 +176,66 @@ Venue& Shared()
     return venue;
 }
 
+// One frame through every universe's announcement into the fixtures.
+void FrameIntoFixtures(Venue& venue)
+{
+    constexpr std::uint8_t flags = Universe::PrimaryChanged | Universe::PrimaryReceived;
+    const std::uint8_t* frame = venue.frames.Next();
+    for (Universe* universe : venue.universes)
+        universe->ReceiveLevels(flags, frame, nullptr, 0);
+    // As after the pass the raised flag would start, so that every frame pays for raising it.
+    venue.manager.GetMechanicalWorkFlag().store(0);
+}
+
+// The same frame mapped through the same commands into plain floats: the value of each parameter, then each
+// command whose range holds it, its value range applied.
+void FlatMapping(Venue& venue, std::vector<float>& values)
+{
+    const FixtureControllerMode& mode = *venue.fixtures.front()->GetFirstController()->GetActiveMode();
+    const std::uint8_t* frame = venue.flatFrames.Next();
+    float* out = values.data();
+    for (int f = 0; f < FixtureCount; ++f)
+    {
+        const std::uint8_t* levels = frame + (f % FixturesPerUniverse) * ChannelsPerFixture;
+        for (std::uint32_t i = 0; i < mode.Parameters.Count(); ++i)
+        {
+            const FixtureControllerParameter& parameter = *mode.Parameters[i];
+            std::uint32_t value = levels[i];
+            if (parameter.Width == FixtureControllerParameter::Width16)
+                value = value * 256 + levels[parameter.OSBPI];
+            for (const FixtureControllerCommand& command : parameter.Commands)
+            {
+                if (value < command.DmxLow || value > command.DmxHigh)
+                    continue;
+                const float t = command.DmxHigh == command.DmxLow
+                                    ? 0.0f
+                                    : float(value - command.DmxLow) / float(command.DmxHigh - command.DmxLow);
+                *out = command.From + (command.To - command.From) * t;
+            }
+            ++out;
+        }
+    }
+    benchmark::DoNotOptimize(values.data());
+    benchmark::ClobberMemory();
+}
+
 void BM_FrameIntoFixtures(benchmark::State& state)
 {
     Venue& venue = Shared();
-    constexpr std::uint8_t flags = Universe::PrimaryChanged | Universe::PrimaryReceived;
     for (auto _ : state)
-    {
-        const std::uint8_t* frame = venue.frames.Next();
-        for (Universe* universe : venue.universes)
-            universe->ReceiveLevels(flags, frame, nullptr, 0);
-        // As after the pass the raised flag would start, so that every frame pays for raising it.
-        venue.manager.GetMechanicalWorkFlag().store(0);
-    }
+        FrameIntoFixtures(venue);
     float pan = 0;
     venue.fixtures.back()->GetControlValue(Fixture::Pan, 0, pan);
     benchmark::DoNotOptimize(pan);
     state.SetItemsProcessed(state.iterations() * FixtureCount);
 }
 
-// The same frame mapped through the same commands into plain floats: the value of each parameter, then each
-// command whose range holds it, its value range applied.
 void BM_FlatMapping(benchmark::State& state)
 {
     Venue& venue = Shared();
-    const FixtureControllerMode& mode = *venue.fixtures.front()->GetFirstController()->GetActiveMode();
     std::vector<float> values(static_cast<std::size_t>(FixtureCount) * ChannelsPerFixture);
     for (auto _ : state)
-    {
-        const std::uint8_t* frame = venue.frames.Next();
-        float* out = values.data();
-        for (int f = 0; f < FixtureCount; ++f)
-        {
-            const std::uint8_t* levels = frame + (f % FixturesPerUniverse) * ChannelsPerFixture;
-            for (std::uint32_t i = 0; i < mode.Parameters.Count(); ++i)
-            {
-                const FixtureControllerParameter& parameter = *mode.Parameters[i];
-                std::uint32_t value = levels[i];
-                if (parameter.Width == FixtureControllerParameter::Width16)
-                    value = value * 256 + levels[parameter.OSBPI];
-                for (const FixtureControllerCommand& command : parameter.Commands)
-                {
-                    if (value < command.DmxLow || value > command.DmxHigh)
-                        continue;
-                    const float t = command.DmxHigh == command.DmxLow
-                                        ? 0.0f
-                                        : float(value - command.DmxLow) / float(command.DmxHigh - command.DmxLow);
-                    *out = command.From + (command.To - command.From) * t;
-                }
-                ++out;
-            }
-        }
-        benchmark::DoNotOptimize(values.data());
-        benchmark::ClobberMemory();
-    }
+        FlatMapping(venue, values);
     state.SetItemsProcessed(state.iterations() * FixtureCount);
 }
 
@@ -238,13 +247,16 @@ BENCHMARK(BM_FlatMapping)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double road = reporter.TimeOf("BM_FrameIntoFixtures");
-    const double flat = reporter.TimeOf("BM_FlatMapping");
-    if (road > 0 && flat > 0)
-        std::printf("frame into %d fixtures on %d universes: %.3f ms (target under 5 ms); road / flat mapping: %.1f\n",
-                    FixtureCount, UniverseCount, road / 1000.0, road / flat);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Venue& venue = Shared();
+    std::vector<float> values(static_cast<std::size_t>(FixtureCount) * ChannelsPerFixture);
+    constexpr int Rounds = 100;
+    const RoundMedians medians = MedianOfAlternatingRounds(
+        Rounds, [&] { FrameIntoFixtures(venue); }, [&] { FlatMapping(venue, values); });
+    std::printf("frame into %d fixtures on %d universes, median of %d alternating rounds: %.3f ms (target under "
+                "5 ms), flat mapping %.3f ms, ratio %.1f\n",
+                FixtureCount, UniverseCount, Rounds, medians.first * 1000, medians.second * 1000,
+                medians.first / medians.second);
     return 0;
 }
