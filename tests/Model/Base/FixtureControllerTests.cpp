@@ -566,3 +566,13 @@ TEST_F(Controllers, ThePatchableInterfaceSpeaksForTheFixture)
     EXPECT_EQ(&patchable.GetPatch(), &controller->Patch);
     EXPECT_EQ(patchable.GetAnnouncedUniverse(), universe);
 }
+
+TEST_F(Controllers, RemovingTheUniverseLeavesTheControllerUnpatched)
+{
+    Patch(Mode({Channel8({Command(1, 0, 255, 0, 1)})}), 4);
+    ASSERT_EQ(controller->GetAnnouncedUniverse(), universe);
+    project->Universes.RemoveAt(0);
+    EXPECT_EQ(controller->Patch.universe.Get(), nullptr);
+    EXPECT_EQ(controller->GetAnnouncedUniverse(), nullptr);
+    EXPECT_TRUE(fixture->GetPatchText(false, String(u"Unpatched")).IsEmpty());
+}
