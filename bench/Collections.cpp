@@ -20,7 +20,6 @@ namespace
 using namespace Core::Types::Collections;
 
 constexpr int Count = 1024;
-constexpr int SortCount = 256;
 
 struct Keyed : Core::Destructable
 {
@@ -36,10 +35,11 @@ struct KeyComparer : ListObjectComparer
     }
 };
 
-std::vector<int> Keys()
+// Keys with many equals: a stable sort must keep their nodes in order.
+std::vector<int> Keys(int count)
 {
     std::mt19937 random(7);
-    std::vector<int> keys(SortCount);
+    std::vector<int> keys(static_cast<std::size_t>(count));
     for (int& key : keys)
         key = int(random() % 64);
     return keys;
@@ -85,9 +85,9 @@ long StdListAppendAndWalk()
     return sum;
 }
 
-long ListSort()
+template <int SortCount> long ListSort()
 {
-    static const std::vector<int> keys = Keys();
+    static const std::vector<int> keys = Keys(SortCount);
     List list;
     for (int key : keys)
         list.Append(new Keyed(key));
@@ -95,9 +95,9 @@ long ListSort()
     return static_cast<Keyed*>(list.Head()->Object())->key;
 }
 
-long StdListSort()
+template <int SortCount> long StdListSort()
 {
-    static const std::vector<int> keys = Keys();
+    static const std::vector<int> keys = Keys(SortCount);
     std::list<std::unique_ptr<Keyed>> list;
     for (int key : keys)
         list.push_back(std::make_unique<Keyed>(key));
@@ -115,8 +115,10 @@ BENCHMARK(Run<ValBufferAdd>)->Name("ValBuffer::Add x1024");
 BENCHMARK(Run<VectorPushBack>)->Name("std::vector::push_back x1024");
 BENCHMARK(Run<PtrListAppendAndWalk>)->Name("PtrList append and walk x1024");
 BENCHMARK(Run<StdListAppendAndWalk>)->Name("std::list append and walk x1024");
-BENCHMARK(Run<ListSort>)->Name("List::Sort (stable exchange) x256");
-BENCHMARK(Run<StdListSort>)->Name("std::list::sort (stable merge) x256");
+BENCHMARK(Run<ListSort<256>>)->Name("List::Sort (stable merge) x256");
+BENCHMARK(Run<StdListSort<256>>)->Name("std::list::sort (stable merge) x256");
+BENCHMARK(Run<ListSort<4096>>)->Name("List::Sort (stable merge) x4096");
+BENCHMARK(Run<StdListSort<4096>>)->Name("std::list::sort (stable merge) x4096");
 
 double NanosecondsPerCall(long (*work)())
 {
@@ -127,10 +129,10 @@ double NanosecondsPerCall(long (*work)())
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / calls;
 }
 
-void PrintRatio(const char* what, long (*ours)(), long (*standard)())
+void PrintRatio(const char* what, long (*ours)(), long (*standard)(), const char* target = "")
 {
     const double a = NanosecondsPerCall(ours), b = NanosecondsPerCall(standard);
-    std::printf("ratio %-34s ours %10.1f ns, standard %10.1f ns, ours/standard %6.2f\n", what, a, b, a / b);
+    std::printf("ratio %-34s ours %10.1f ns, standard %10.1f ns, ours/standard %6.2f%s\n", what, a, b, a / b, target);
 }
 
 } // namespace
@@ -142,6 +144,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     PrintRatio("append 1024 values", ValBufferAdd, VectorPushBack);
     PrintRatio("append and walk 1024 pointers", PtrListAppendAndWalk, StdListAppendAndWalk);
-    PrintRatio("stable sort of a 256-node list", ListSort, StdListSort);
+    PrintRatio("stable sort of a 256-node list", ListSort<256>, StdListSort<256>);
+    PrintRatio("stable sort of a 4096-node list", ListSort<4096>, StdListSort<4096>, " (target 2.00 or less)");
     return 0;
 }

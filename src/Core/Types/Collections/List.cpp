@@ -93,58 +93,66 @@ ListNode* List::NodeAt(std::uint32_t index) const noexcept
     return node;
 }
 
-void List::SwapWithNext(ListNode* a) noexcept
+ListNode* List::MergeRuns(ListNode* first, ListNode* second, const ListObjectComparer& comparer)
 {
-    ListNode* b = a->next;
-    ListNode* before = a->previous;
-    ListNode* after = b->next;
-    if (before)
-        before->next = b;
-    else
-        head = b;
-    if (after)
-        after->previous = a;
-    else
-        tail = a;
-    b->previous = before;
-    b->next = a;
-    a->previous = b;
-    a->next = after;
+    ListNode* merged = nullptr;
+    ListNode** link = &merged;
+    while (first && second)
+    {
+        // A later node goes first only when the earlier one is ordered above it.
+        if (comparer.Compare(*first, *second) > 0)
+        {
+            *link = second;
+            link = &second->next;
+            second = second->next;
+        }
+        else
+        {
+            *link = first;
+            link = &first->next;
+            first = first->next;
+        }
+    }
+    *link = first ? first : second;
+    return merged;
 }
 
 void List::Sort(const ListObjectComparer& comparer)
 {
-    // Restarting the walk from the head after a swap would find every pair before the swapped one in order
-    // again (those nodes did not change), so the walk resumes one step before the swap: the same swaps in the
-    // same order, without re-walking the ordered prefix.
+    if (count < 2)
+        return;
+    // Bottom-up merging: runs[i] holds a sorted run of 2^i nodes taken before all nodes still to come, so each
+    // merge is of an earlier run with a later one. A 32-bit count needs at most 33 runs.
+    ListNode* runs[33] = {};
     ListNode* node = head;
-    std::uint32_t index = 0;
-    while (node && node->next)
+    while (node)
     {
-        if (comparer.Compare(*node, *node->next) > 0)
+        ListNode* carry = node;
+        node = node->next;
+        carry->next = nullptr;
+        std::uint32_t level = 0;
+        for (; runs[level]; ++level)
         {
-            SwapWithNext(node);
-            // node now stands one place later; its new predecessor is the node that moved forward.
-            ListNode* moved = node->previous;
-            if (moved->previous)
-            {
-                node = moved->previous;
-                --index;
-            }
-            else
-            {
-                node = moved;
-                index = 0;
-            }
+            carry = MergeRuns(runs[level], carry, comparer);
+            runs[level] = nullptr;
         }
-        else
-        {
-            node = node->next;
-            ++index;
-        }
-        cachedNode = node;
-        cachedIndex = index;
+        runs[level] = carry;
     }
+    // The lower levels hold the later nodes.
+    ListNode* sorted = nullptr;
+    for (ListNode* run : runs)
+    {
+        if (run)
+            sorted = sorted ? MergeRuns(run, sorted, comparer) : run;
+    }
+    head = sorted;
+    ListNode* previous = nullptr;
+    for (ListNode* at = sorted; at; at = at->next)
+    {
+        at->previous = previous;
+        previous = at;
+    }
+    tail = previous;
     cachedNode = nullptr;
     cachedIndex = 0;
 }

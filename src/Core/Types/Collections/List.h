@@ -41,8 +41,8 @@ public:
     virtual int Compare(const ListNode& a, const ListNode& b) const = 0;
 };
 
-// Doubly linked list of objects, each owned by the list unless its node is marked not owned. Its sort is a
-// stable exchange sort. As a comparer of its own it reports every pair of nodes as equal.
+// Doubly linked list of objects, each owned by the list unless its node is marked not owned. Its sort is stable.
+// As a comparer of its own it reports every pair of nodes as equal.
 class List : public Core::Destructable, public ListObjectComparer
 {
 public:
@@ -91,8 +91,11 @@ public:
     // time: the list remembers the last position it found.
     ListNode* NodeAt(std::uint32_t index) const noexcept;
 
-    // Stable exchange sort: repeatedly swaps the first adjacent pair that the comparer orders above 0 until
-    // no such pair is left, so nodes that compare equal keep their order.
+    // Stable sort: a node moves before an earlier one only when the comparer orders the earlier one above 0
+    // against it, so nodes that compare equal keep their order. For a consistent comparer that is the order
+    // of the exchange sort (swap the first adjacent pair ordered above 0 until none is left), reached by
+    // merging runs of nodes in n log n comparisons. The comparer sees the two nodes it is given; the links
+    // between the nodes are being rebuilt while it runs.
     void Sort(const ListObjectComparer& comparer);
 
     int Compare(const ListNode& a, const ListNode& b) const override;
@@ -102,8 +105,9 @@ public:
 
 private:
     void Unlink(ListNode* node) noexcept;
-    // Moves node b, which follows node a, in front of it.
-    void SwapWithNext(ListNode* a) noexcept;
+    // Merges two sorted runs chained by their next links, the nodes of first all before those of second in the
+    // list; equal nodes keep that order. Previous links are left as they are.
+    static ListNode* MergeRuns(ListNode* first, ListNode* second, const ListObjectComparer& comparer);
 
     ListNode* head = nullptr;
     ListNode* tail = nullptr;

@@ -95,6 +95,113 @@ TEST(ListTests, SortOfAShuffledListIsStableAndOrdered)
     EXPECT_EQ(list.Count(), 200u);
 }
 
+// The order the exchange sort gives, taken literally: swap the first adjacent pair ordered above 0, then walk
+// again from the head, until a whole walk swaps nothing.
+template <typename Item, typename Compare> void ExchangeSort(std::vector<Item>& items, Compare compare)
+{
+    for (bool swapped = true; swapped;)
+    {
+        swapped = false;
+        for (std::size_t i = 0; i + 1 < items.size(); ++i)
+        {
+            if (compare(items[i], items[i + 1]) > 0)
+            {
+                std::swap(items[i], items[i + 1]);
+                swapped = true;
+                break;
+            }
+        }
+    }
+}
+
+TEST(ListTests, SortGivesTheOrderOfTheExchangeSort)
+{
+    // Random lists of every length up to a few runs of the merge, with few distinct keys so that most nodes have
+    // equals, in ascending, descending and shuffled starting orders; and a comparer that orders by a key and
+    // then backwards by a second one, so that "equal" and "above" both depend on the pair.
+    std::mt19937 random(2468);
+    struct Key
+    {
+        int key;
+        int second;
+        std::string name;
+    };
+    const auto byKey = [](const Key& a, const Key& b) { return a.key - b.key; };
+    const auto byKeyThenSecondDown = [](const Key& a, const Key& b) {
+        return a.key != b.key ? a.key - b.key : b.second - a.second;
+    };
+    struct Mixed : ListObjectComparer
+    {
+        int Compare(const ListNode& a, const ListNode& b) const override
+        {
+            const Tracked& x = ItemOf(a);
+            const Tracked& y = ItemOf(b);
+            const int xs = std::stoi(x.name.substr(x.name.find('/') + 1));
+            const int ys = std::stoi(y.name.substr(y.name.find('/') + 1));
+            return x.key != y.key ? x.key - y.key : ys - xs;
+        }
+    };
+    for (int length : {0, 1, 2, 3, 5, 8, 13, 31, 32, 33, 64, 100, 127, 129, 257})
+    {
+        for (int start = 0; start < 3; ++start)
+        {
+            for (bool mixed : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << length << " nodes, start " << start << (mixed ? ", mixed" : ""));
+                std::vector<Key> keys;
+                for (int i = 0; i < length; ++i)
+                    keys.push_back(Key{int(random() % 4), int(random() % 3), std::string()});
+                if (start == 0)
+                    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.key < b.key; });
+                else if (start == 1)
+                    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.key > b.key; });
+                Log log;
+                List list;
+                for (int i = 0; i < length; ++i)
+                {
+                    keys[i].name = std::to_string(i) + "/" + std::to_string(keys[i].second);
+                    list.Append(new Tracked(log, keys[i].name, keys[i].key));
+                }
+                if (mixed)
+                {
+                    ExchangeSort(keys, byKeyThenSecondDown);
+                    list.Sort(Mixed());
+                }
+                else
+                {
+                    ExchangeSort(keys, byKey);
+                    list.Sort(ByKey());
+                }
+                Log expected;
+                for (const Key& key : keys)
+                    expected.push_back(key.name);
+                EXPECT_EQ(Names(list), expected);
+                if (length > 0)
+                {
+                    EXPECT_EQ(ItemOf(*list.NodeAt(std::uint32_t(length - 1))).name, expected.back());
+                    EXPECT_EQ(list.Head()->Previous(), nullptr);
+                    EXPECT_EQ(list.Tail()->Next(), nullptr);
+                }
+            }
+        }
+    }
+}
+
+TEST(ListTests, SortComparesInLogarithmicTime)
+{
+    // The merge makes at most n log2 n comparisons; the exchange sort of a reversed list made n^2 / 2 and more.
+    Log log;
+    List list;
+    constexpr int Count = 4096;
+    for (int i = 0; i < Count; ++i)
+        list.Append(new Tracked(log, std::to_string(i), Count - i));
+    ByKey comparer;
+    list.Sort(comparer);
+    EXPECT_LE(comparer.calls, Count * 12);
+    EXPECT_EQ(ItemOf(*list.Head()).key, 1);
+    EXPECT_EQ(ItemOf(*list.Tail()).key, Count);
+}
+
 TEST(ListTests, ItsOwnComparerCallsEveryPairEqual)
 {
     Log log;
