@@ -1,8 +1,9 @@
 // Encoding a 3840 x 2160 RGBA still (a rendered frame) to PNG and to JPEG through the program's codecs, beside the
 // simplest encode of the same pixels straight through each library: libpng's simplified writer from the BGRA
-// pixels, and libjpeg-turbo into its memory destination from the BGRA pixels at the same quality. After the
-// Google Benchmark table, each "ratio" line gives our time divided by the library's (the best of several runs of
-// each, taken in turns).
+// pixels, and libjpeg-turbo into its memory destination from the BGRA pixels at the same quality. Decoding that
+// JPEG into an image, beside libjpeg-turbo's decode of the same bytes from memory straight to BGRA rows of one
+// block. After the Google Benchmark table, each "ratio" line gives our time divided by the library's (the best of
+// several runs of each, taken in turns).
 
 #include "Core/Imaging/ImageCodecs.h"
 #include "Core/Imaging/Image.h"
@@ -125,6 +126,50 @@ std::size_t LibjpegSimplest()
     return size;
 }
 
+// The still as our JPEG encoder writes it: what a project's pictures and gobo images are.
+const Core::Imaging::ByteBuffer& StillJpeg()
+{
+    static const Core::Imaging::ByteBuffer encoded = [] {
+        Core::Imaging::ByteBuffer out;
+        Core::Imaging::EncodeJpeg(Still(), out);
+        return out;
+    }();
+    return encoded;
+}
+
+std::size_t OurJpegDecode()
+{
+    const Core::Imaging::ByteBuffer& jpeg = StillJpeg();
+    Core::Types::Ref<Image> image(Core::Imaging::DecodeJpeg(Core::Types::Uuid(), jpeg.Data(), jpeg.Count()));
+    return image ? std::size_t(image->GetPixelCount()) : 0;
+}
+
+std::size_t LibjpegDecodeToBgra()
+{
+    const Core::Imaging::ByteBuffer& jpeg = StillJpeg();
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.Data(), jpeg.Count());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    const std::size_t pitch = std::size_t(info.output_width) * 4;
+    auto* pixels = static_cast<JSAMPLE*>(std::malloc(pitch * info.output_height));
+    while (info.output_scanline < info.output_height)
+    {
+        JSAMPROW row = pixels + pitch * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    const std::size_t count = std::size_t(info.output_width) * info.output_height;
+    jpeg_destroy_decompress(&info);
+    benchmark::DoNotOptimize(pixels);
+    std::free(pixels);
+    return count;
+}
+
 template <std::size_t (*Work)()> void Run(benchmark::State& state)
 {
     Still();
@@ -138,6 +183,8 @@ BENCHMARK(Run<OurPng>)->Name("EncodePng 3840x2160 RGBA")->Unit(benchmark::kMilli
 BENCHMARK(Run<LibpngSimplest>)->Name("libpng png_image_write_to_memory BGRA")->Unit(benchmark::kMillisecond);
 BENCHMARK(Run<OurJpeg>)->Name("EncodeJpeg 3840x2160 (Exif, ICC)")->Unit(benchmark::kMillisecond);
 BENCHMARK(Run<LibjpegSimplest>)->Name("libjpeg jpeg_mem_dest BGRA q80")->Unit(benchmark::kMillisecond);
+BENCHMARK(Run<OurJpegDecode>)->Name("DecodeJpeg 3840x2160")->Unit(benchmark::kMillisecond);
+BENCHMARK(Run<LibjpegDecodeToBgra>)->Name("libjpeg jpeg_mem_src to BGRA")->Unit(benchmark::kMillisecond);
 
 double Milliseconds(std::size_t (*work)())
 {
@@ -146,7 +193,7 @@ double Milliseconds(std::size_t (*work)())
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void PrintRatio(const char* what, std::size_t (*ours)(), std::size_t (*library)())
+void PrintRatio(const char* what, std::size_t (*ours)(), std::size_t (*library)(), double target = 1.20)
 {
     double a = 1e300, b = 1e300;
     for (int round = 0; round < 5; ++round)
@@ -154,8 +201,8 @@ void PrintRatio(const char* what, std::size_t (*ours)(), std::size_t (*library)(
         a = std::min(a, Milliseconds(ours));
         b = std::min(b, Milliseconds(library));
     }
-    std::printf("ratio %-6s ours %8.1f ms, library %8.1f ms, ours/library %5.2f (target 1.20 or less)\n", what, a, b,
-                a / b);
+    std::printf("ratio %-11s ours %8.1f ms, library %8.1f ms, ours/library %5.2f (target %.2f or less)\n", what, a,
+                b, a / b, target);
 }
 
 } // namespace
@@ -168,5 +215,7 @@ int main(int argc, char** argv)
     Still();
     PrintRatio("PNG", OurPng, LibpngSimplest);
     PrintRatio("JPEG", OurJpeg, LibjpegSimplest);
+    StillJpeg();
+    PrintRatio("JPEG decode", OurJpegDecode, LibjpegDecodeToBgra, 1.10);
     return 0;
 }

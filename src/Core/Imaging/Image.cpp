@@ -43,13 +43,15 @@ std::uint64_t PixelBytes(std::uint32_t width, std::uint32_t height)
     return std::uint64_t(width) * height * sizeof(std::uint32_t);
 }
 
-// Pixels are charged to the read budget of the calling thread (an image decoded while a file is read).
-std::unique_ptr<std::uint32_t[]> AllocatePixels(std::uint32_t width, std::uint32_t height)
+// Pixels are charged to the read budget of the calling thread (an image decoded while a file is read). Cleared
+// pixels are 0; others are left as the allocator gives them.
+std::unique_ptr<std::uint32_t[]> AllocatePixels(std::uint32_t width, std::uint32_t height, bool cleared)
 {
     const std::uint64_t count = std::uint64_t(width) * height;
     if (count > SIZE_MAX / sizeof(std::uint32_t) || !Core::IO::ReadBudget::Charge(PixelBytes(width, height)))
         return nullptr;
-    std::unique_ptr<std::uint32_t[]> pixels(new (std::nothrow) std::uint32_t[std::size_t(count)]());
+    std::unique_ptr<std::uint32_t[]> pixels(cleared ? new (std::nothrow) std::uint32_t[std::size_t(count)]()
+                                                    : new (std::nothrow) std::uint32_t[std::size_t(count)]);
     if (!pixels)
         Core::IO::ReadBudget::Refund(PixelBytes(width, height));
     return pixels;
@@ -152,7 +154,18 @@ Image* Image::Create(std::uint32_t width, std::uint32_t height, bool alpha)
 
 Image* Image::Create(const Core::Types::Uuid& identity, std::uint32_t width, std::uint32_t height, bool alpha)
 {
-    std::unique_ptr<std::uint32_t[]> pixels = AllocatePixels(width, height);
+    return Make(identity, width, height, alpha, true);
+}
+
+Image* Image::CreateToFill(const Core::Types::Uuid& identity, std::uint32_t width, std::uint32_t height, bool alpha)
+{
+    return Make(identity, width, height, alpha, false);
+}
+
+Image* Image::Make(const Core::Types::Uuid& identity, std::uint32_t width, std::uint32_t height, bool alpha,
+                   bool cleared)
+{
+    std::unique_ptr<std::uint32_t[]> pixels = AllocatePixels(width, height, cleared);
     if (!pixels)
         return nullptr;
     Image* image = new (std::nothrow) Image(identity, width, height, alpha, std::move(pixels));

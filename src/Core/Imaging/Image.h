@@ -37,6 +37,10 @@ public:
     static Image* Create(std::uint32_t width, std::uint32_t height, bool alpha);
     // The same with the given identity.
     static Image* Create(const Core::Types::Uuid& identity, std::uint32_t width, std::uint32_t height, bool alpha);
+    // The same without clearing the pixels, for a decoder that writes every one of them before the image is used
+    // (and deletes it when it cannot): a large image is not written twice.
+    static Image* CreateToFill(const Core::Types::Uuid& identity, std::uint32_t width, std::uint32_t height,
+                               bool alpha);
 
     // Reads the whole file and decodes it (JPEG or PNG) with the content identity of its bytes; with
     // keepEncoding the image keeps the file's bytes. Null when the file cannot be read, is empty or is not a
@@ -118,6 +122,8 @@ public:
 private:
     Image(const Core::Types::Uuid& identity, std::uint32_t width, std::uint32_t height, bool alpha,
           std::unique_ptr<std::uint32_t[]> pixels);
+    static Image* Make(const Core::Types::Uuid& identity, std::uint32_t width, std::uint32_t height, bool alpha,
+                       bool cleared);
 
     Core::Types::Uuid identity;
     std::uint32_t width;

@@ -260,18 +260,32 @@ Image* RunJpegDecode(const Core::Types::Uuid& identity, const std::uint8_t* data
     jpeg_read_header(&info, TRUE);
     if (!JpegSizeFitsData(info, size))
         return nullptr;
-    info.out_color_space = JCS_RGB;
-    session.image = Image::Create(identity, info.image_width, info.image_height, false);
+    // Every row is written below before the image is handed out; a decode that fails deletes it.
+    session.image = Image::CreateToFill(identity, info.image_width, info.image_height, false);
     if (!session.image)
         return nullptr;
+    const std::uint32_t width = info.image_width;
+    std::uint32_t* pixels = session.image->GetPixels();
+#ifdef JCS_EXTENSIONS
+    // The library writes blue, green, red and an opaque alpha, the image's own byte order, straight into its rows.
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    if (info.output_components != 4 || info.output_width != info.image_width || info.output_height != info.image_height)
+        return nullptr;
+    while (info.output_scanline < info.output_height)
+    {
+        JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(pixels + std::size_t(info.output_scanline) * width)};
+        if (jpeg_read_scanlines(&info, rows, 1) != 1)
+            return nullptr;
+    }
+#else
+    info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     if (info.output_components != 3 || info.output_width != info.image_width || info.output_height != info.image_height)
         return nullptr;
-    const std::uint32_t width = info.output_width;
     session.row = static_cast<std::uint8_t*>(std::malloc(std::size_t(width) * 3));
     if (!session.row)
         return nullptr;
-    std::uint32_t* pixels = session.image->GetPixels();
     JSAMPROW rows[1] = {session.row};
     while (info.output_scanline < info.output_height)
     {
@@ -282,6 +296,7 @@ Image* RunJpegDecode(const Core::Types::Uuid& identity, const std::uint8_t* data
         for (std::uint32_t x = 0; x < width; ++x, rgb += 3)
             target[x] = 0xFF000000u | (std::uint32_t(rgb[0]) << 16) | (std::uint32_t(rgb[1]) << 8) | rgb[2];
     }
+#endif
     jpeg_finish_decompress(&info);
     Image* image = session.image;
     session.image = nullptr;

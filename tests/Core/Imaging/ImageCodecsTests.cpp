@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -64,8 +65,10 @@ std::uint8_t OverWhite(std::uint8_t value, std::uint8_t alpha)
     return std::uint8_t((value * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
-// libjpeg's own encoder, for fixtures our encoder does not make (CMYK).
-Bytes LibjpegEncode(int width, int height, int components, J_COLOR_SPACE space, const Bytes& samples, int quality = 75)
+// libjpeg's own encoder, for fixtures our encoder does not make (CMYK, progressive, other sampling); tune changes
+// the settings after the defaults and the quality.
+Bytes LibjpegEncode(int width, int height, int components, J_COLOR_SPACE space, const Bytes& samples, int quality = 75,
+                    const std::function<void(jpeg_compress_struct&)>& tune = {})
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr error{};
@@ -80,6 +83,8 @@ Bytes LibjpegEncode(int width, int height, int components, J_COLOR_SPACE space, 
     info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (tune)
+        tune(info);
     jpeg_start_compress(&info, TRUE);
     for (int y = 0; y < height; ++y)
     {
@@ -327,6 +332,86 @@ TEST(ImageCodecs, JpegEqualsTheLibrarysBaselineEncodingOfTheRgbRows)
     withoutMarkers.insert(withoutMarkers.end(), ours.begin() + std::ptrdiff_t(at), ours.end());
     EXPECT_EQ(withoutMarkers, reference);
     EXPECT_EQ(ours.size(), reference.size() + (4 + 60) + (4 + 1270));
+}
+
+// The library's own decode of the bytes to red, green, blue rows, as opaque pixels.
+std::vector<std::uint32_t> LibjpegDecodeRgb(const Bytes& jpeg, std::uint32_t& width, std::uint32_t& height)
+{
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    width = info.output_width;
+    height = info.output_height;
+    std::vector<std::uint32_t> pixels;
+    Bytes row(std::size_t(width) * 3);
+    while (info.output_scanline < info.output_height)
+    {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+        for (std::uint32_t x = 0; x < width; ++x)
+            pixels.push_back(0xFF000000u | std::uint32_t(row[x * 3]) << 16 | std::uint32_t(row[x * 3 + 1]) << 8 |
+                             row[x * 3 + 2]);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return pixels;
+}
+
+TEST(ImageCodecs, JpegDecodesToTheLibrarysOwnColours)
+{
+    // Pixels straight from the decoder in the image's byte order are, byte for byte, what the library's red,
+    // green, blue output gives, whatever the sampling, the scan order or the size.
+    struct Case
+    {
+        const char* name;
+        std::uint32_t width, height;
+        int components;
+        std::function<void(jpeg_compress_struct&)> tune;
+    };
+    const auto sampling = [](int h, int v) {
+        return [h, v](jpeg_compress_struct& info) {
+            info.comp_info[0].h_samp_factor = h;
+            info.comp_info[0].v_samp_factor = v;
+        };
+    };
+    const Case cases[] = {
+        {"4:2:0, odd size", 37, 21, 3, {}},
+        {"4:4:4", 40, 16, 3, sampling(1, 1)},
+        {"4:2:2", 33, 17, 3, sampling(2, 1)},
+        {"progressive", 64, 48, 3, [](jpeg_compress_struct& info) { jpeg_simple_progression(&info); }},
+        {"one pixel", 1, 1, 3, {}},
+        {"gray", 19, 23, 1, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ImageRef pattern = MakePatternImage(c.width, c.height, true);
+        Bytes samples;
+        for (std::uint32_t i = 0; i < c.width * c.height; ++i)
+        {
+            const std::uint32_t pixel = pattern->GetPixels()[i];
+            if (c.components == 1)
+                samples.push_back(Green(pixel));
+            else
+                samples.insert(samples.end(), {Red(pixel), Green(pixel), Blue(pixel)});
+        }
+        const Bytes jpeg = LibjpegEncode(int(c.width), int(c.height), c.components,
+                                         c.components == 1 ? JCS_GRAYSCALE : JCS_RGB, samples, 85, c.tune);
+        std::uint32_t width = 0, height = 0;
+        const std::vector<std::uint32_t> expected = LibjpegDecodeRgb(jpeg, width, height);
+        ImageRef image(DecodeJpeg(SomeIdentity, jpeg.data(), std::uint32_t(jpeg.size())));
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->GetWidth(), width);
+        ASSERT_EQ(image->GetHeight(), height);
+        EXPECT_FALSE(image->HasAlpha());
+        const std::vector<std::uint32_t> decoded(image->GetPixels(), image->GetPixels() + image->GetPixelCount());
+        EXPECT_EQ(decoded, expected);
+    }
 }
 
 TEST(ImageCodecs, GrayJpegDecodesToEqualChannels)
