@@ -25,15 +25,21 @@ struct JobSlot
     Job job;
 };
 
+// Every change of a slot, a counter or the stop flag happens under the mutex. Each kind of waiter has a condition
+// of its own and is woken only when what it waits for may have come: a queued job wakes one worker, a freed slot
+// one waiting submitter, and a group counter that reaches 0 the group waiters; stopping wakes everybody.
 struct Pool
 {
     std::mutex mutex;
-    std::condition_variable condition;
+    std::condition_variable jobQueued;
+    std::condition_variable slotFreed;
+    std::condition_variable groupDone;
     WorkerThread* workers[MaximumWorkers] = {};
     std::uint32_t workerCount = 0;
     bool stop = false;
     JobSlot slots[JobSlots];
     std::uint32_t waitingSubmitters = 0;
+    std::uint32_t waitingGroups = 0;
 };
 
 Pool& GetPool()
@@ -43,6 +49,13 @@ Pool& GetPool()
 }
 
 [[maybe_unused]] Pool& poolAtStart = GetPool();
+
+// The calling thread's system id, asked of the system once per thread: every submission looks it up.
+std::uint32_t CurrentThreadId()
+{
+    thread_local const std::uint32_t id = Platform::System::GetCurrentThreadId();
+    return id;
+}
 
 bool IsWorkerThread(const Pool& pool, std::uint32_t id)
 {
@@ -76,7 +89,7 @@ unsigned WorkerThread::Run()
         }
         if (taken == nullptr)
         {
-            pool.condition.wait(lock);
+            pool.jobQueued.wait(lock);
             continue;
         }
         taken->state = SlotState::Running;
@@ -87,12 +100,14 @@ unsigned WorkerThread::Run()
         job = nullptr;
         lock.lock();
         taken->state = SlotState::Free;
-        if (taken->counter != nullptr)
-        {
-            --*taken->counter;
-            taken->counter = nullptr;
-        }
-        pool.condition.notify_all();
+        const bool groupEnded = taken->counter != nullptr && --*taken->counter == 0;
+        taken->counter = nullptr;
+        // This worker looks for the next queued job itself, so only the others who wait for what it changed
+        // hear of it.
+        if (pool.waitingSubmitters != 0)
+            pool.slotFreed.notify_one();
+        if (groupEnded && pool.waitingGroups != 0)
+            pool.groupDone.notify_all();
     }
 }
 
@@ -125,7 +140,7 @@ void RunJob(std::int32_t* counter, Job job)
         return;
     Pool& pool = GetPool();
     std::unique_lock<std::mutex> lock(pool.mutex);
-    if (pool.workerCount == 0 || IsWorkerThread(pool, Platform::System::GetCurrentThreadId()))
+    if (pool.workerCount == 0 || IsWorkerThread(pool, CurrentThreadId()))
     {
         lock.unlock();
         job();
@@ -142,12 +157,13 @@ void RunJob(std::int32_t* counter, Job job)
                 if (counter != nullptr)
                     ++*counter;
                 slot.job = std::move(job);
-                pool.condition.notify_all();
+                lock.unlock();
+                pool.jobQueued.notify_one();
                 return;
             }
         }
         ++pool.waitingSubmitters;
-        pool.condition.wait(lock);
+        pool.slotFreed.wait(lock);
         --pool.waitingSubmitters;
     }
 }
@@ -160,7 +176,9 @@ void WaitForJobs(std::int32_t* counter)
     std::unique_lock<std::mutex> lock(pool.mutex);
     if (pool.workerCount == 0)
         return;
-    pool.condition.wait(lock, [counter] { return *counter == 0; });
+    ++pool.waitingGroups;
+    pool.groupDone.wait(lock, [counter] { return *counter == 0; });
+    --pool.waitingGroups;
 }
 
 void StopWorkers()
@@ -171,7 +189,7 @@ void StopWorkers()
         std::lock_guard<std::mutex> guard(pool.mutex);
         pool.stop = true;
         count = pool.workerCount;
-        pool.condition.notify_all();
+        pool.jobQueued.notify_all();
     }
     for (std::uint32_t index = 0; index < count; ++index)
     {
@@ -194,7 +212,8 @@ void StopWorkers()
             slot = JobSlot{};
         }
     }
-    pool.condition.notify_all();
+    pool.slotFreed.notify_all();
+    pool.groupDone.notify_all();
 }
 
 WorkerPoolState GetWorkerPoolState()

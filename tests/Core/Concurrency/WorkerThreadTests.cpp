@@ -132,6 +132,62 @@ TEST_F(WorkerPool, GroupsAreWaitedForSeparately)
     EXPECT_EQ(slowGroup, 0);
 }
 
+TEST_F(WorkerPool, ManySubmittersAndWaitersLoseNoJobAndNoWakeUp)
+{
+    // Each submitter fills its own group with many tiny jobs, so that slots are always short and submitters,
+    // workers and group waiters all wait and wake many times over: every job runs once, every waiter returns
+    // exactly when its own group is done, and at no time are more than 16 jobs held or 8 run.
+    StartWorkers(8);
+    constexpr int Submitters = 4;
+    constexpr int JobsEach = 5000;
+    std::atomic<int> running{0};
+    std::atomic<int> mostRunning{0};
+    std::atomic<std::uint32_t> mostHeld{0};
+    std::vector<std::atomic<int>> ran(Submitters);
+    std::vector<int> seenAtEnd(Submitters, -1);
+    std::vector<std::thread> submitters;
+    for (int submitter = 0; submitter < Submitters; ++submitter)
+    {
+        submitters.emplace_back([&, submitter] {
+            std::int32_t group = 0;
+            for (int index = 0; index < JobsEach; ++index)
+            {
+                RunJob(&group, [&, submitter, index] {
+                    const int now = ++running;
+                    int most = mostRunning.load();
+                    while (now > most && !mostRunning.compare_exchange_weak(most, now))
+                    {
+                    }
+                    if (index % 500 == 0)
+                    {
+                        const WorkerPoolState state = GetWorkerPoolState();
+                        std::uint32_t held = mostHeld.load();
+                        while (state.queued + state.running > held &&
+                               !mostHeld.compare_exchange_weak(held, state.queued + state.running))
+                        {
+                        }
+                    }
+                    ++ran[std::size_t(submitter)];
+                    --running;
+                });
+            }
+            WaitForJobs(&group);
+            seenAtEnd[std::size_t(submitter)] = ran[std::size_t(submitter)].load();
+        });
+    }
+    for (std::thread& thread : submitters)
+        thread.join();
+    for (int submitter = 0; submitter < Submitters; ++submitter)
+    {
+        EXPECT_EQ(seenAtEnd[std::size_t(submitter)], JobsEach) << "group " << submitter << " returned early";
+        EXPECT_EQ(ran[std::size_t(submitter)].load(), JobsEach);
+    }
+    EXPECT_LE(mostRunning.load(), 8);
+    EXPECT_LE(mostHeld.load(), 16u);
+    const WorkerPoolState state = GetWorkerPoolState();
+    EXPECT_EQ(state.queued + state.running + state.waitingSubmitters, 0u);
+}
+
 TEST_F(WorkerPool, JobSubmittedFromAJobRunsThereAndThen)
 {
     StartWorkers(2);
