@@ -1,10 +1,13 @@
 // The document's reader/writer lock beside std::shared_mutex: an uncontended read lock and unlock, and eight
-// readers while one writer changes at 1 kHz. Prints each pair's ratio (document time / shared_mutex time).
+// readers while one writer changes at 1 kHz. Prints each pair's ratio (document time / shared_mutex time) from
+// the table, then the eight-reader pair again in alternating rounds (the target: 1.5 or less), so that both see
+// the same load of the machine.
 
 #include "Model/Base/Document.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <shared_mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -137,6 +141,63 @@ private:
     std::map<std::string, double> times;
 };
 
+// Eight threads each take and leave the read lock `reads` times while the writer runs; nanoseconds per read.
+template <typename Lock, typename Unlock> double EightReaders(int reads, Lock lock, Unlock unlock)
+{
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> readers;
+    for (int thread = 0; thread < 8; ++thread)
+    {
+        readers.emplace_back([&] {
+            ++ready;
+            while (!go)
+                std::this_thread::yield();
+            for (int read = 0; read < reads; ++read)
+            {
+                lock();
+                benchmark::DoNotOptimize(sharedValue);
+                unlock();
+            }
+        });
+    }
+    while (ready < 8)
+        std::this_thread::yield();
+    const auto start = std::chrono::steady_clock::now();
+    go = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+           (8.0 * reads);
+}
+
+void PrintAlternatingRounds()
+{
+    constexpr int Reads = 400000;
+    std::vector<double> ours, theirs, ratios;
+    for (int round = 0; round < 7; ++round)
+    {
+        WriteEveryMillisecond([] { document->BeginChange(Model::Base::Document::BeginNewGroup); },
+                              [] { document->EndChange(Model::Base::Document::EndCommit); });
+        ours.push_back(EightReaders(Reads, [] { document->BeginRead(); }, [] { document->EndRead(); }));
+        writerRunning = false;
+        writer.join();
+        WriteEveryMillisecond([] { sharedMutex.lock(); }, [] { sharedMutex.unlock(); });
+        theirs.push_back(EightReaders(Reads, [] { sharedMutex.lock_shared(); }, [] { sharedMutex.unlock_shared(); }));
+        writerRunning = false;
+        writer.join();
+        ratios.push_back(ours.back() / theirs.back());
+    }
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("eight readers, one writer, alternating rounds: document %.1f ns, shared_mutex %.1f ns per read "
+                "(medians of 7), ratio %.2f, rounds %.2f to %.2f (target 1.50 or less)\n",
+                median(ours), median(theirs), median(ours) / median(theirs), ratios.front(), ratios.back());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -151,6 +212,7 @@ int main(int argc, char** argv)
     std::printf("\nRatio of the document lock's time per read to std::shared_mutex's:\n");
     reporter.PrintRatio("DocumentReadUncontended", "SharedMutexReadUncontended");
     reporter.PrintRatio("DocumentReadEightReadersOneWriter", "SharedMutexReadEightReadersOneWriter");
+    PrintAlternatingRounds();
     benchmark::Shutdown();
     return 0;
 }

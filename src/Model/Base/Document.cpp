@@ -20,9 +20,48 @@ std::uint32_t CurrentThreadId()
     return id;
 }
 
+std::atomic<std::uint64_t> nextSerial{1};
+
+// Where the calling thread last held a slot, for a few documents: a hold is found again without walking the
+// slots. An entry names its document by serial number, which no later document reuses, and it is written
+// whenever the thread takes a slot of that document, so a document with an entry is held through that slot
+// or not at all.
+struct RememberedSlot
+{
+    std::uint64_t serial = 0;
+    std::uint32_t index = 0;
+};
+constexpr std::size_t RememberedDocuments = 4;
+thread_local RememberedSlot rememberedSlots[RememberedDocuments];
+thread_local std::uint32_t nextRemembered = 0;
+
+RememberedSlot* RememberedFor(std::uint64_t serial)
+{
+    for (RememberedSlot& entry : rememberedSlots)
+    {
+        if (entry.serial == serial)
+            return &entry;
+    }
+    return nullptr;
+}
+
+void Remember(std::uint64_t serial, std::uint32_t index)
+{
+    RememberedSlot* entry = RememberedFor(serial);
+    if (!entry)
+    {
+        entry = &rememberedSlots[nextRemembered];
+        nextRemembered = (nextRemembered + 1) % RememberedDocuments;
+    }
+    *entry = RememberedSlot{serial, index};
+}
+
 } // namespace
 
-Document::Document() : DocumentNode(this, TypeId), undo(this) {}
+Document::Document()
+    : DocumentNode(this, TypeId), undo(this), serial(nextSerial.fetch_add(1, std::memory_order_relaxed))
+{
+}
 
 Document::~Document()
 {
@@ -43,62 +82,111 @@ void Document::OnChangeBegin() {}
 
 void Document::OnChangeEnd(bool, bool) {}
 
-Document::Slot* Document::FindSlot(std::uint32_t threadId)
+Document::Slot* Document::FindOwnSlot(std::uint32_t threadId)
 {
-    for (std::uint32_t i = 0; i < slotEnd; ++i)
+    return const_cast<Slot*>(static_cast<const Document*>(this)->FindOwnSlot(threadId));
+}
+
+const Document::Slot* Document::FindOwnSlot(std::uint32_t threadId) const
+{
+    // Only this thread ever writes its own id into a slot, so reading it back needs no ordering.
+    if (const RememberedSlot* entry = RememberedFor(serial))
     {
-        if (slots[i].threadId == threadId)
+        const Slot& slot = slots[entry->index];
+        return slot.threadId.load(std::memory_order_relaxed) == threadId ? &slot : nullptr;
+    }
+    for (std::uint32_t i = 0; i < SlotCount; ++i)
+    {
+        if (slots[i].threadId.load(std::memory_order_relaxed) == threadId)
+        {
+            Remember(serial, i);
             return &slots[i];
+        }
     }
     return nullptr;
 }
 
-const Document::Slot* Document::FindSlot(std::uint32_t threadId) const
+bool Document::ReserveSlot(bool passClosed)
 {
-    for (std::uint32_t i = 0; i < slotEnd; ++i)
+    std::uint32_t value = gate.load(std::memory_order_relaxed);
+    for (;;)
     {
-        if (slots[i].threadId == threadId)
-            return &slots[i];
+        if (((value & GateClosed) && !passClosed) || (value & GateCount) >= SlotCount)
+            return false;
+        if (gate.compare_exchange_weak(value, value + 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return true;
     }
-    return nullptr;
 }
 
-Document::Slot* Document::FindFreeSlot()
+Document::Slot& Document::ClaimSlot(std::uint32_t threadId)
 {
-    for (Slot& slot : slots)
+    // Every occupied slot is counted in the gate before it is taken and after it is given back, so a reservation
+    // always leaves one free; threads start their search in different places so that they rarely meet.
+    const std::uint32_t start = threadId % SlotCount;
+    for (;;)
     {
-        if (slot.threadId == 0)
-            return &slot;
+        for (std::uint32_t step = 0; step < SlotCount; ++step)
+        {
+            const std::uint32_t index = (start + step) % SlotCount;
+            Slot& slot = slots[index];
+            std::uint32_t free = 0;
+            if (slot.threadId.load(std::memory_order_relaxed) == 0 &&
+                slot.threadId.compare_exchange_strong(free, threadId, std::memory_order_acquire,
+                                                      std::memory_order_relaxed))
+            {
+                Remember(serial, index);
+                return slot;
+            }
+        }
     }
-    return nullptr;
 }
 
-void Document::TakeSlot(Slot& slot, std::uint32_t threadId)
+void Document::ReleaseSlotLocked(Slot& slot)
 {
-    slot.threadId = threadId;
-    ++heldSlots;
-    slotEnd = std::max(slotEnd, static_cast<std::uint32_t>(&slot - slots.data()) + 1);
+    slot.threadId.store(0, std::memory_order_release);
+    gate.fetch_sub(1, std::memory_order_release);
 }
 
-void Document::FreeSlot(Slot& slot)
+void Document::ReleaseSlot(Slot& slot)
 {
-    slot.threadId = 0;
-    --heldSlots;
-    while (slotEnd > 0 && slots[slotEnd - 1].threadId == 0)
-        --slotEnd;
+    slot.threadId.store(0, std::memory_order_release);
+    if (gate.fetch_sub(1, std::memory_order_release) & GateWaiters)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        WakeAll();
+    }
 }
 
-void Document::Wait(std::unique_lock<std::mutex>& lock)
+void Document::UpdateGateLocked()
 {
+    const bool closed = pendingWriters != 0 || writing || firingThread.load(std::memory_order_relaxed) != 0;
+    if (closed)
+    {
+        gate.fetch_or(GateClosed, std::memory_order_relaxed);
+    }
+    else if (gate.fetch_and(~GateClosed, std::memory_order_release) & GateClosed)
+    {
+        WakeAll();
+    }
+}
+
+template <typename Blocked> void Document::WaitWhile(std::unique_lock<std::mutex>& lock, Blocked blocked)
+{
+    // A reader that frees its slot without the mutex sees the flag once it is set, and then wakes the waiters
+    // through the mutex; a slot freed before that shows in the gate read here.
+    const std::uint32_t value = gate.fetch_or(GateWaiters, std::memory_order_acq_rel) | GateWaiters;
+    if (!blocked(value))
+        return;
     ++waitingThreads;
     wake.wait(lock);
 }
 
 void Document::WakeAll()
 {
-    if (waitingThreads != 0)
+    if (waitingThreads != 0 || (gate.load(std::memory_order_relaxed) & GateWaiters))
     {
         waitingThreads = 0;
+        gate.fetch_and(~GateWaiters, std::memory_order_relaxed);
         wake.notify_all();
     }
 }
@@ -106,82 +194,78 @@ void Document::WakeAll()
 void Document::BeginRead()
 {
     const std::uint32_t self = CurrentThreadId();
+    if (Slot* slot = FindOwnSlot(self))
+    {
+        // Recursion, also inside the thread's own change.
+        ++slot->readCount;
+        return;
+    }
+    if (ReserveSlot(false))
+    {
+        Slot& slot = ClaimSlot(self);
+        slot.readCount = 1;
+        slot.writeCount = 0;
+        return;
+    }
+    BeginReadSlowly(self, true);
+}
+
+bool Document::BeginReadSlowly(std::uint32_t self, bool wait)
+{
     std::unique_lock<std::mutex> lock(mutex);
     for (;;)
     {
-        if (Slot* slot = FindSlot(self))
-        {
-            // Recursion, also inside the thread's own change.
-            ++slot->readCount;
-            return;
-        }
         const std::uint32_t firing = firingThread.load(std::memory_order_relaxed);
         // Writers go first, and nobody else reads while a thread runs the end phase of its change (its trigger
         // handlers may change the document without waiting for other readers).
-        if (firing != self && (pendingWriters != 0 || firing != 0))
+        const bool held = (firing != self && (pendingWriters != 0 || firing != 0)) || writing;
+        if (!held && ReserveSlot(true))
         {
-            Wait(lock);
-            continue;
+            Slot& slot = ClaimSlot(self);
+            slot.readCount = 1;
+            slot.writeCount = 0;
+            return true;
         }
-        if (writing)
-        {
-            Wait(lock);
-            continue;
-        }
-        Slot* slot = FindFreeSlot();
-        if (!slot)
-        {
-            Wait(lock);
-            continue;
-        }
-        TakeSlot(*slot, self);
-        slot->readCount = 1;
-        slot->writeCount = 0;
-        return;
+        if (!wait)
+            return false;
+        // Held back by the writers, or by a full table until a slot frees.
+        WaitWhile(lock, [held](std::uint32_t value) { return held || (value & GateCount) >= SlotCount; });
     }
 }
 
 bool Document::TryBeginRead()
 {
     const std::uint32_t self = CurrentThreadId();
-    std::unique_lock<std::mutex> lock(mutex);
-    if (Slot* slot = FindSlot(self))
+    if (Slot* slot = FindOwnSlot(self))
     {
         ++slot->readCount;
         return true;
     }
-    const std::uint32_t firing = firingThread.load(std::memory_order_relaxed);
-    if ((firing != self && (pendingWriters != 0 || firing != 0)) || writing)
-        return false;
-    Slot* slot = FindFreeSlot();
-    if (!slot)
-        return false;
-    TakeSlot(*slot, self);
-    slot->readCount = 1;
-    slot->writeCount = 0;
-    return true;
+    if (ReserveSlot(false))
+    {
+        Slot& slot = ClaimSlot(self);
+        slot.readCount = 1;
+        slot.writeCount = 0;
+        return true;
+    }
+    return BeginReadSlowly(self, false);
 }
 
 void Document::EndRead()
 {
     const std::uint32_t self = CurrentThreadId();
-    std::lock_guard<std::mutex> lock(mutex);
-    Slot* slot = FindSlot(self);
+    Slot* slot = FindOwnSlot(self);
     if (!slot || slot->readCount == 0)
         return;
     --slot->readCount;
+    // Only a slot that frees can let anybody go ahead.
     if (slot->readCount == 0 && slot->writeCount == 0)
-        FreeSlot(*slot);
-    // Nobody can go ahead while this thread still reads inside its own change.
-    if (!(slot->readCount > 0 && slot->writeCount > 0))
-        WakeAll();
+        ReleaseSlot(*slot);
 }
 
 bool Document::IsReading() const
 {
-    const std::uint32_t self = CurrentThreadId();
-    std::lock_guard<std::mutex> lock(mutex);
-    const Slot* slot = FindSlot(self);
+    const Slot* slot = FindOwnSlot(CurrentThreadId());
     return slot && slot->readCount > 0;
 }
 
@@ -189,54 +273,43 @@ void Document::BeginChange(std::uint8_t kind, bool undoRedoFlag)
 {
     const std::uint32_t self = CurrentThreadId();
     std::unique_lock<std::mutex> lock(mutex);
-    ++pendingWriters;
-    if (Slot* slot = FindSlot(self); slot && slot->writeCount > 0)
+    if (Slot* slot = FindOwnSlot(self); slot && slot->writeCount > 0)
     {
         // A nested change: the kind and the flag belong to the outermost one.
         ++slot->writeCount;
-        --pendingWriters;
         return;
     }
+    ++pendingWriters;
+    UpdateGateLocked();
     for (;;)
     {
         const std::uint32_t firing = firingThread.load(std::memory_order_relaxed);
-        if (firing != 0 && firing != self)
+        Slot* own = FindOwnSlot(self);
+        // A thread that only reads cannot begin a change: it would wait for its own slot forever.
+        assert(!(firing == 0 && own && own->readCount > 0) && "the document lock does not upgrade from read to change");
+        // Who holds slots, from the gate: nobody may when no end phase runs; in the firing thread's own end phase
+        // only its own reads may (nobody else can take a slot then). A firing thread that still reads changes in
+        // the slot it already has; others need a free one.
+        const auto blocked = [&](std::uint32_t value) {
+            const std::uint32_t held = value & GateCount;
+            if (firing != 0 && firing != self)
+                return true;
+            if (held > (own ? 1u : 0u))
+                return true;
+            return !own && held >= SlotCount;
+        };
+        if (blocked(gate.load(std::memory_order_acquire)))
         {
-            Wait(lock);
+            WaitWhile(lock, blocked);
             continue;
         }
-        if (firing == 0)
+        if (!own)
         {
-            const Slot* own = FindSlot(self);
-            // A thread that only reads cannot begin a change: it would wait for its own slot forever.
-            assert(!(own && own->readCount > 0) && "the document lock does not upgrade from read to change");
-            (void)own;
-            // An occupied slot always holds a read or a change.
-            if (heldSlots != 0)
-            {
-                Wait(lock);
-                continue;
-            }
+            gate.fetch_add(1, std::memory_order_acquire);
+            own = &ClaimSlot(self);
+            own->readCount = 0;
         }
-        else if (heldSlots > (FindSlot(self) ? 1u : 0u))
-        {
-            // The firing thread's own reads do not hold it back; nobody else can hold a slot in its end phase.
-            Wait(lock);
-            continue;
-        }
-        // A firing thread that still reads changes in the slot it already has.
-        Slot* slot = FindSlot(self);
-        if (!slot)
-        {
-            slot = FindFreeSlot();
-            if (!slot)
-            {
-                Wait(lock);
-                continue;
-            }
-            TakeSlot(*slot, self);
-        }
-        slot->writeCount = 1;
+        own->writeCount = 1;
         writing = true;
         break;
     }
@@ -244,6 +317,7 @@ void Document::BeginChange(std::uint8_t kind, bool undoRedoFlag)
     ownerThread.store(self, std::memory_order_release);
     undoRedo = undoRedoFlag;
     --pendingWriters;
+    UpdateGateLocked();
     lock.unlock();
     OnChangeBegin();
 }
@@ -252,17 +326,17 @@ void Document::EndChange(std::int32_t kind)
 {
     const std::uint32_t self = CurrentThreadId();
     bool flag = false;
+    Slot* slot = FindOwnSlot(self);
+    // A thread without a change has nothing to end.
+    if (!slot || slot->writeCount == 0)
+        return;
+    if (slot->writeCount > 1)
+    {
+        --slot->writeCount;
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex);
-        Slot* slot = FindSlot(self);
-        // A thread without a change has nothing to end.
-        if (!slot || slot->writeCount == 0)
-            return;
-        if (slot->writeCount > 1)
-        {
-            --slot->writeCount;
-            return;
-        }
         flag = undoRedo;
     }
     // The outermost end: the slot still excludes every other thread while the group is finished.
@@ -281,11 +355,11 @@ void Document::EndChange(std::int32_t kind)
         ++firingDepth;
         firingThread.store(self, std::memory_order_release);
         ownerThread.store(0, std::memory_order_release);
-        Slot* slot = FindSlot(self);
         slot->writeCount = 0;
         writing = false;
         if (slot->readCount == 0)
-            FreeSlot(*slot);
+            ReleaseSlotLocked(*slot);
+        UpdateGateLocked();
     }
     // A released group keeps its triggers for the end that finally closes it.
     if (kind != EndRelease)
@@ -295,6 +369,7 @@ void Document::EndChange(std::int32_t kind)
         if (--firingDepth == 0)
         {
             firingThread.store(0, std::memory_order_release);
+            UpdateGateLocked();
             WakeAll();
         }
     }

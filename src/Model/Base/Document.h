@@ -22,6 +22,10 @@ namespace Model::Base
 // (the reads count in the same slot), and changes nest. A waiting writer blocks new readers, so writers are not
 // starved. The lock does not upgrade: a thread that holds only read locks must not begin a change.
 //
+// Readers do not serialise on each other: while no writer waits or changes, a read takes and leaves its slot
+// with atomic operations on the gate and the slot alone, and a nested read touches only the thread's own slot.
+// Writers, waits and the end phase of a change go through the mutex.
+//
 // The end of an outermost change runs its deferred triggers on the changing thread after the change's lock is
 // released. While they run no other thread can begin a change or a read, so a trigger handler may read and
 // make changes of its own (which end by firing whatever is queued by then) without waiting for itself, and no
@@ -114,20 +118,46 @@ private:
     friend class DocumentNode;
     friend class DocumentTrigger;
 
+    // Bytes of a cache line: what readers of different threads write lies at least this far apart.
+    static constexpr std::size_t CacheLine = 64;
+
+    // One thread's hold on the lock. The thread id is claimed and given back atomically; the counts are touched
+    // only by the thread whose id the slot holds. Slots lie a cache line apart, so readers that take and leave
+    // their slots do not disturb each other (padding, not alignment: nodes come from an allocator of their own).
     struct Slot
     {
-        std::uint32_t threadId = 0;
+        std::atomic<std::uint32_t> threadId{0};
         std::uint32_t readCount = 0;
         std::uint32_t writeCount = 0;
+        char padding[CacheLine - 3 * sizeof(std::uint32_t)] = {};
     };
 
-    Slot* FindSlot(std::uint32_t threadId);
-    const Slot* FindSlot(std::uint32_t threadId) const;
-    Slot* FindFreeSlot();
-    void TakeSlot(Slot& slot, std::uint32_t threadId);
-    void FreeSlot(Slot& slot);
-    // Blocks on the lock's condition with the mutex released; the caller tests its condition again afterwards.
-    void Wait(std::unique_lock<std::mutex>& lock);
+    // The gate: the number of occupied (or claimed) slots, and two flags. Closed stands while a writer waits or
+    // changes, or a change's end phase runs; a reader can then only come in through the mutex, where the rules
+    // for the firing thread are applied. Waiters stands when a thread may be waiting on the condition, so that a
+    // reader who frees its slot without the mutex knows it must wake them.
+    static constexpr std::uint32_t GateClosed = 1u << 31;
+    static constexpr std::uint32_t GateWaiters = 1u << 30;
+    static constexpr std::uint32_t GateCount = GateWaiters - 1;
+
+    // The calling thread's slot, or null when it holds none.
+    Slot* FindOwnSlot(std::uint32_t threadId);
+    const Slot* FindOwnSlot(std::uint32_t threadId) const;
+    // Counts one more slot in the gate when there is room and the gate is open (or passClosed); false otherwise.
+    bool ReserveSlot(bool passClosed);
+    // Takes a free slot for the thread after a reservation; there is one.
+    Slot& ClaimSlot(std::uint32_t threadId);
+    // Gives the slot back; the unlocked form wakes the waiters when there are any.
+    void ReleaseSlotLocked(Slot& slot);
+    void ReleaseSlot(Slot& slot);
+    // A new read of a thread without a slot, through the mutex: false when it would have to wait and wait is
+    // false.
+    bool BeginReadSlowly(std::uint32_t threadId, bool wait);
+    // Opens or closes the gate after a change of the writer counts or the firing thread (under the mutex).
+    void UpdateGateLocked();
+    // Blocks on the lock's condition with the mutex released, unless the test (given the gate as it is once the
+    // waiters flag is set) shows the caller need not wait; the caller tests its condition again afterwards.
+    template <typename Blocked> void WaitWhile(std::unique_lock<std::mutex>& lock, Blocked blocked);
     void WakeAll();
 
     bool IsOwnerThread() const;
@@ -139,14 +169,18 @@ private:
 
     DocumentUndo undo;
 
+    // Identifies this document in the threads' memory of their slots.
+    const std::uint64_t serial;
+    // The gate, which every reader without a slot writes, on a cache line of its own.
+    char gateBefore[CacheLine] = {};
+    std::atomic<std::uint32_t> gate{0};
+    char gateAfter[CacheLine] = {};
+    std::array<Slot, SlotCount> slots{};
+    // Guards the writer counts, the firing depth and the waiting threads; readers pass without it while the gate
+    // is open.
     mutable std::mutex mutex;
     std::condition_variable wake;
     std::uint32_t waitingThreads = 0;
-    std::array<Slot, SlotCount> slots{};
-    // Occupied slots, one past the highest occupied one, and whether a slot holds a change: they spare the lock
-    // a walk over all 32 slots on every lock and unlock.
-    std::uint32_t heldSlots = 0;
-    std::uint32_t slotEnd = 0;
     bool writing = false;
     std::uint32_t pendingWriters = 0;
     std::atomic<std::uint32_t> ownerThread{0};

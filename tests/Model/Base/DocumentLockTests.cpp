@@ -334,3 +334,99 @@ TEST(DocumentLock, FlagsReadFromOtherThreadsWhileAThreadChanges)
         EXPECT_EQ(document.GetUndo().GetUndoGroupCount(), 400u);
     });
 }
+
+TEST(DocumentLock, HoldsOfOneThreadOnSeveralDocumentsStayApart)
+{
+    // A thread remembers where it holds each document; with more documents than it remembers, and with a change
+    // of one document while it reads another, every document still answers for itself.
+    RunWithTimeout([] {
+        constexpr int Count = 7;
+        std::vector<std::unique_ptr<TestDocument>> documents;
+        for (int i = 0; i < Count; ++i)
+            documents.push_back(std::make_unique<TestDocument>());
+        for (int i = 0; i < Count; ++i)
+        {
+            for (int depth = 0; depth <= i; ++depth)
+                documents[i]->BeginRead();
+        }
+        for (int i = 0; i < Count; ++i)
+            EXPECT_TRUE(documents[i]->IsReading()) << i;
+        // Each document gives back its own reads, as many as it was given.
+        for (int i = Count - 1; i >= 0; --i)
+        {
+            for (int depth = 0; depth < i; ++depth)
+                documents[i]->EndRead();
+            EXPECT_TRUE(documents[i]->IsReading()) << i;
+            documents[i]->EndRead();
+            EXPECT_FALSE(documents[i]->IsReading()) << i;
+            if (i > 0)
+            {
+                EXPECT_TRUE(documents[i - 1]->IsReading()) << i;
+            }
+        }
+        // Another thread can now change each of them.
+        std::thread other([&] {
+            for (auto& document : documents)
+            {
+                document->BeginChange(Document::BeginNewGroup);
+                document->EndChange(Document::EndCommit);
+            }
+        });
+        other.join();
+
+        // A change of one document while the thread reads another.
+        documents[0]->BeginRead();
+        documents[1]->BeginChange(Document::BeginNewGroup);
+        EXPECT_TRUE(documents[1]->IsChanging());
+        EXPECT_FALSE(documents[1]->IsReading());
+        EXPECT_FALSE(documents[0]->IsChanging());
+        documents[1]->EndChange(Document::EndCommit);
+        documents[0]->EndRead();
+    });
+}
+
+TEST(DocumentLock, ReadersThatComeAndGoAlwaysLetTheWaitingWriterIn)
+{
+    // Readers take and leave the lock without its mutex while a writer waits for the last of them: a reader
+    // leaving just as the writer goes to sleep must still wake it, and no reader may come in past it.
+    RunWithTimeout([] {
+        TestDocument document;
+        constexpr int Readers = 6;
+        constexpr int Changes = 300;
+        std::atomic<bool> done{false};
+        std::atomic<int> insideWithWriter{0};
+        std::atomic<bool> writerInside{false};
+        std::vector<std::thread> readers;
+        for (int i = 0; i < Readers; ++i)
+        {
+            readers.emplace_back([&] {
+                while (!done)
+                {
+                    document.BeginRead();
+                    if (writerInside)
+                        ++insideWithWriter;
+                    document.EndRead();
+                    if (document.TryBeginRead())
+                    {
+                        if (writerInside)
+                            ++insideWithWriter;
+                        document.EndRead();
+                    }
+                }
+            });
+        }
+        for (int change = 0; change < Changes; ++change)
+        {
+            document.BeginChange(Document::BeginNewGroup);
+            writerInside = true;
+            std::this_thread::yield();
+            writerInside = false;
+            document.EndChange(Document::EndCommit);
+        }
+        done = true;
+        for (std::thread& reader : readers)
+            reader.join();
+        EXPECT_EQ(insideWithWriter, 0);
+        EXPECT_EQ(document.GetWaitingThreadCount(), 0u);
+    });
+}
