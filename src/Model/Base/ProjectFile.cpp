@@ -3,6 +3,8 @@
 #include "Core/IO/File.h"
 #include "Core/IO/FileStreamReader.h"
 #include "Core/IO/InflateStreamReader.h"
+#include "Core/IO/InflatedBlockReader.h"
+#include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/ReadBudget.h"
 #include "Core/IO/StreamReader.h"
 #include "Model/Base/ImageStoredImage.h"
@@ -48,7 +50,9 @@ bool Failed(ProjectDeserializationContext& context, StreamReader& reader)
 // Positions in a compressed body count inflated bytes.
 const char16_t* BodyPart(StreamReader& reader)
 {
-    return dynamic_cast<Core::IO::InflateStreamReader*>(&reader) ? u" of the inflated body" : u"";
+    return dynamic_cast<Core::IO::InflateStreamReader*>(&reader) || dynamic_cast<Core::IO::InflatedBlockReader*>(&reader)
+               ? u" of the inflated body"
+               : u"";
 }
 
 // Why a read failed that no reader has explained: the budget, or the data.
@@ -77,6 +81,8 @@ void Explain(ProjectDeserializationContext& context, StreamReader& reader)
             break;
         }
     }
+    else if (dynamic_cast<Core::IO::InflatedBlockReader*>(&reader) && reader.HasFailed())
+        context.Explain(u"", u"the body ends early");
     else if (reader.HasFailed())
         context.Explain(u"", u"the file ends early");
     else
@@ -569,6 +575,58 @@ public:
         return project;
     }
 
+    // The body as one zlib stream through a streaming inflater. Nearly every byte of a body is kept in the
+    // project it makes, so a body beyond the memory budget cannot become a project within it; the bound also ends
+    // a forged body in bounded time. False when the read failed.
+    static bool ReadInflating(ProjectDeserializationContext& context, StreamReader& source, Project& project)
+    {
+        Core::IO::InflateStreamReader inflate(&source);
+        inflate.SetOutputLimit(context.GetMemoryLimit());
+        ReadBody(context, inflate, project);
+        // Inflated bytes after the last field, or a zlib stream cut before its end marker and checksum, fail.
+        if (!Failed(context, inflate))
+            FailOnRest(context, inflate, inflate.HasEnded());
+        return !PlaceBodyFailure(context, inflate);
+    }
+
+    // The rest of the reader as one zlib stream. When the reader can tell how much is left (a file, a block of
+    // memory), those bytes are taken into memory and inflated in one pass, under the same bound as the streaming
+    // inflater and with the same results for every stream; the compressed copy goes before the body is read.
+    // A reader that cannot tell, or a body that cannot be held whole, is inflated as it streams.
+    static bool ReadCompressedBody(ProjectDeserializationContext& context, StreamReader& reader, Project& project)
+    {
+        const std::uint32_t left = reader.GetRemaining();
+        std::unique_ptr<std::uint8_t[]> compressed;
+        if (left != StreamReader::UnknownRemaining)
+            compressed.reset(new (std::nothrow) std::uint8_t[std::max<std::uint32_t>(left, 1)]);
+        if (!compressed)
+            return ReadInflating(context, reader, project);
+        reader.ReadExactly(compressed.get(), left);
+        if (reader.HasFailed())
+            return !PlaceBodyFailure(context, reader);
+        Core::IO::InflatedBlockReader body;
+        switch (body.Inflate(compressed.get(), left, context.GetMemoryLimit()))
+        {
+        case Core::IO::InflatedBlockReader::Status::Inflated:
+            break;
+        case Core::IO::InflatedBlockReader::Status::TooLarge:
+            context.Fail(u"", u"the body inflates to more than the {0} bytes a read may take", context.GetMemoryLimit());
+            return false;
+        default: {
+            // No room to hold the output, or a broken stream: the streaming inflater reads it, and says where a
+            // broken one is cut or damaged.
+            Core::IO::MemoryStreamReader source(compressed.get(), left);
+            return ReadInflating(context, source, project);
+        }
+        }
+        compressed.reset();
+        ReadBody(context, body, project);
+        // Inflated bytes after the last field fail, as they do when streaming.
+        if (!Failed(context, body))
+            FailOnRest(context, body, true);
+        return !PlaceBodyFailure(context, body);
+    }
+
     static std::unique_ptr<Project> ReadStream(ProjectDeserializationContext& context, StreamReader& reader,
                                                Project::ReadError* error)
     {
@@ -598,16 +656,8 @@ public:
 
         if (version >= Project::FirstCompressedVersion)
         {
-            Core::IO::InflateStreamReader inflate(&reader);
-            // Nearly every byte of a body is kept in the project it makes, so a body beyond the memory budget
-            // cannot become a project within it; the bound also ends a forged body in bounded time.
-            inflate.SetOutputLimit(context.GetMemoryLimit());
-            ReadBody(context, inflate, *project);
-            // Inflated bytes after the last field, or a zlib stream cut before its end marker and checksum, fail.
-            if (!Failed(context, inflate))
-                FailOnRest(context, inflate, inflate.HasEnded());
-            if (Failed(context, inflate))
-                return FailBody(context, inflate, error);
+            if (!ReadCompressedBody(context, reader, *project))
+                return Fail(Project::ReadFailed, error);
         }
         else
         {
@@ -640,9 +690,18 @@ public:
     static std::unique_ptr<Project> FailBody(ProjectDeserializationContext& context, StreamReader& reader,
                                              Project::ReadError* error)
     {
+        PlaceBodyFailure(context, reader);
+        return Fail(Project::ReadFailed, error);
+    }
+
+    // Whether the body's read failed; a failure no reader explained is placed by the byte it stopped at.
+    static bool PlaceBodyFailure(ProjectDeserializationContext& context, StreamReader& reader)
+    {
+        if (!Failed(context, reader))
+            return false;
         if (!context.HasFailureReason())
             Place(context, reader, u"the body, stopped at byte {0}{1}");
-        return Fail(Project::ReadFailed, error);
+        return true;
     }
 
     // The whole file: its size, the root and then the tree or the stream reader.

@@ -6,6 +6,9 @@
 #include "AllocationFailures.h"
 #include "HeapProbe/HeapProbe.h"
 #include "Support/TemporaryFolder.h"
+#include "Core/IO/BlockTree.h"
+#include "Core/IO/MemoryStreamReader.h"
+#include "testfiles/LargeProject.h"
 #include "testfiles/ProjectFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +285,101 @@ double ThreadSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The body of a stream-form file read by a reader that tells how much is left (inflated in one pass) or by one
+// that hides it (inflated as it streams).
+class HiddenEndReader : public Core::IO::MemoryStreamReader
+{
+public:
+    using MemoryStreamReader::MemoryStreamReader;
+    std::uint32_t GetRemaining() override { return MemoryStreamReader::GetRemaining() == 0 ? 0 : UnknownRemaining; }
+};
+
+Result ReadBody(const Bytes& file, bool tellsRemaining, std::uint64_t memoryLimit = 0)
+{
+    Core::IO::MemoryStreamReader told(file.data(), static_cast<std::uint32_t>(file.size()));
+    HiddenEndReader hidden(file.data(), static_cast<std::uint32_t>(file.size()));
+    Core::IO::StreamReader& reader = tellsRemaining ? static_cast<Core::IO::StreamReader&>(told) : hidden;
+    Result result;
+    reader.ReadUInt32();
+    std::unique_ptr<Core::IO::BlockTree> root(Core::IO::BlockTree::Read(nullptr, 1, reader));
+    if (!root)
+    {
+        result.error = -1;
+        return result;
+    }
+    ProjectDeserializationContext context;
+    if (memoryLimit != 0)
+        context.SetMemoryLimit(memoryLimit);
+    result.project = Project::ReadStream(context, reader, &result.error);
+    return result;
+}
+
+// What a project holds, down to the names and the levels of every snapshot frame.
+std::string Contents(const Project& project)
+{
+    std::string contents = std::to_string(Summary(project)) + project.ProjectName.Get().ToUtf8String();
+    for (const auto* universe : project.Universes)
+        contents += "|" + universe->Name.Get().ToUtf8String() + ":" + std::to_string(universe->PatchBase.Get());
+    for (const Snapshot* snapshot : project.Snapshots)
+    {
+        contents += "|" + snapshot->Name.Get().ToUtf8String();
+        for (const Snapshot::Frame* frame : snapshot->GetFrames())
+        {
+            for (const auto* levels : frame->GetDmxLevelsRecords())
+                contents.append(reinterpret_cast<const char*>(levels->Levels.begin()), levels->Levels.Count());
+        }
+    }
+    return contents;
+}
+
+TEST(ProjectFileBounds, BothInflatersMakeTheSameProjectOrTheSameCode)
+{
+    TestFiles::LargeProjectShape shape;
+    shape.universes = 40;
+    shape.snapshots = 3;
+    shape.framesPerSnapshot = 20;
+    ProjectFileRecord large = TestFiles::LargeProject(shape);
+    large.version = Project::NewestStreamVersion;
+    const Bytes files[] = {TestFiles::ProjectFile(RichRecord(Project::NewestStreamVersion, false)),
+                           TestFiles::ProjectFile(large)};
+    for (const Bytes& file : files)
+    {
+        const Result whole = ReadBody(file, true);
+        const Result streamed = ReadBody(file, false);
+        ASSERT_TRUE(whole.project) << whole.error;
+        ASSERT_TRUE(streamed.project) << streamed.error;
+        EXPECT_EQ(Contents(*whole.project), Contents(*streamed.project));
+        EXPECT_GT(whole.project->Snapshots.GetCount(), 0u);
+
+        // A body beyond the budget fails alike.
+        EXPECT_EQ(ReadBody(file, true, 4096).error, Project::ReadFailed);
+        EXPECT_EQ(ReadBody(file, false, 4096).error, Project::ReadFailed);
+
+        // Cut and flipped bytes of the compressed body: the same project or the same code from both.
+        auto same = [&](const Bytes& damaged, const std::string& what) {
+            const Result a = ReadBody(damaged, true);
+            const Result b = ReadBody(damaged, false);
+            EXPECT_EQ(a.error, b.error) << what;
+            ASSERT_EQ(!a.project, !b.project) << what;
+            if (a.project)
+            {
+                EXPECT_EQ(Contents(*a.project), Contents(*b.project)) << what;
+            }
+        };
+        const std::size_t step = file.size() / 97 + 1;
+        for (std::size_t at = 8; at < file.size(); at += step)
+        {
+            Bytes flipped = file;
+            flipped[at] ^= 0x21;
+            same(flipped, "flip at " + std::to_string(at));
+            same(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at)), "cut at " + std::to_string(at));
+        }
+        Bytes followed = file;
+        followed.insert(followed.end(), {0, 1, 2});
+        same(followed, "bytes after the stream");
+    }
 }
 
 TEST(ProjectFileBounds, LayerSetsOfOldFilesJoinTheirUniversesInLinearTime)
