@@ -24,7 +24,7 @@ bool UDPSocket::Open(EventManager* manager, Handler* owner, std::uint32_t localA
     handler = owner;
     destinationAddress = destination;
     destinationPort = destinationPortNumber;
-    receiveBuffer.reset(new (std::nothrow) std::uint8_t[maximumMessageSize]());
+    receiveBuffer.reset(new (std::nothrow) std::uint8_t[std::size_t(maximumMessageSize) * ReceiveBatch]);
     if (!receiveBuffer || !socket.Open(localAddress, localPort))
     {
         receiveBuffer.reset();
@@ -108,13 +108,26 @@ void UDPSocket::OnRead(SocketHandle)
 {
     if (!receiveBuffer)
         return;
-    Platform::Net::DatagramInfo info;
-    Platform::Net::IoResult result = socket.Receive(receiveBuffer.get(), maximumMessageSize, info);
-    // Empty datagrams, datagrams for another address of the port and receive errors are dropped.
-    if (result.status != Platform::Net::IoStatus::Done || result.bytes == 0 || handler == nullptr)
+    Platform::Net::UdpSocket::BatchEntry entries[ReceiveBatch];
+    for (std::size_t i = 0; i < ReceiveBatch; ++i)
+    {
+        entries[i].buffer = receiveBuffer.get() + i * maximumMessageSize;
+        entries[i].capacity = maximumMessageSize;
+    }
+    const Platform::Net::IoResult result = socket.ReceiveBatch(entries, ReceiveBatch);
+    if (result.status != Platform::Net::IoStatus::Done || handler == nullptr)
         return;
-    handler->HandleDataReceived(this, info.sourceAddress, info.sourcePort, receiveBuffer.get(),
-                                static_cast<std::uint32_t>(result.bytes));
+    // Empty datagrams and datagrams for another address of the port are dropped. An owner that closes the socket
+    // while it handles one ends the batch: the buffers went with it.
+    const std::uint8_t* const buffers = receiveBuffer.get();
+    for (std::size_t i = 0; i < result.bytes && receiveBuffer.get() == buffers && socket.IsOpen(); ++i)
+    {
+        const Platform::Net::UdpSocket::BatchEntry& entry = entries[i];
+        if (entry.status == Platform::Net::IoStatus::Done && entry.bytes != 0)
+            handler->HandleDataReceived(this, entry.info.sourceAddress, entry.info.sourcePort,
+                                        static_cast<const std::uint8_t*>(entry.buffer),
+                                        static_cast<std::uint32_t>(entry.bytes));
+    }
 }
 
 void UDPSocket::OnWrite(SocketHandle)

@@ -15,11 +15,15 @@ namespace Core::Networking
 
 // The datagram endpoint of the network providers: binds an IPv4 address and port, may join multicast groups,
 // hands every datagram it receives to its owner on the event manager's thread, and sends queued datagrams one per
-// write event. Addresses and ports are host-order values; address 0 means every interface.
+// write event. One read event takes every datagram waiting, up to ReceiveBatch of them, with one system call, and
+// hands them to the owner one after the other in the order they arrived. Addresses and ports are host-order values; address 0 means every interface.
 class UDPSocket : public Destructable, public EventManager::SocketHandler
 {
 public:
     using SocketHandle = EventManager::SocketHandle;
+
+    // The most datagrams one read event takes.
+    static constexpr std::size_t ReceiveBatch = 32;
 
     class Handler
     {
@@ -77,6 +81,8 @@ private:
     std::uint32_t destinationAddress = 0;
     std::uint16_t destinationPort = 0;
     std::uint32_t maximumMessageSize = static_cast<std::uint32_t>(Platform::Net::UdpSocket::MaximumMessageSize);
+    // ReceiveBatch buffers of the largest datagram each, one after the other (left uninitialised: the system
+    // writes only what arrives, and only the pages it writes take memory).
     std::unique_ptr<std::uint8_t[]> receiveBuffer;
     Concurrency::CriticalSection lock;
     Types::Collections::PtrArrayList<Message> queue;

@@ -1,5 +1,7 @@
 #include "Platform/Net/UdpSocket.h"
 
+#include <algorithm>
+#include <array>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -194,16 +196,25 @@ IoResult UdpSocket::Receive(void* buffer, std::size_t capacity, DatagramInfo& in
     header.msg_control = control;
     header.msg_controllen = sizeof control;
     ssize_t received = ::recvmsg(handle_, &header, 0);
+    const int error = errno;
     RequestReadEvent();
     if (received < 0)
     {
-        result.error = errno;
-        result.status = (errno == EAGAIN || errno == EWOULDBLOCK) ? IoStatus::WouldBlock : IoStatus::Failed;
+        result.error = error;
+        result.status = (error == EAGAIN || error == EWOULDBLOCK) ? IoStatus::WouldBlock : IoStatus::Failed;
         return result;
     }
+    result.bytes = static_cast<std::size_t>(received);
+    result.status = Describe(header, source, info);
+    return result;
+}
+
+IoStatus UdpSocket::Describe(const msghdr& header, const sockaddr_in& source, DatagramInfo& info) const
+{
     int interfaceIndex = 0;
     bool haveDestination = false;
-    for (cmsghdr* item = CMSG_FIRSTHDR(&header); item != nullptr; item = CMSG_NXTHDR(&header, item))
+    for (const cmsghdr* item = CMSG_FIRSTHDR(&header); item != nullptr;
+         item = CMSG_NXTHDR(const_cast<msghdr*>(&header), const_cast<cmsghdr*>(item)))
     {
         if (item->cmsg_level == IPPROTO_IP && item->cmsg_type == IP_PKTINFO)
         {
@@ -217,9 +228,61 @@ IoResult UdpSocket::Receive(void* buffer, std::size_t capacity, DatagramInfo& in
     info.sourceAddress = ntohl(source.sin_addr.s_addr);
     info.sourcePort = ntohs(source.sin_port);
     info.truncated = (header.msg_flags & MSG_TRUNC) != 0;
+    return (!haveDestination || Accepts(info.destinationAddress, interfaceIndex)) ? IoStatus::Done
+                                                                                  : IoStatus::Filtered;
+}
+
+IoResult UdpSocket::ReceiveBatch(BatchEntry* entries, std::size_t count)
+{
+    IoResult result;
+    if (!IsOpen())
+    {
+        result.error = EBADF;
+        return result;
+    }
+    count = std::min(count, MaximumBatch);
+    if (count == 0)
+    {
+        result.status = IoStatus::WouldBlock;
+        return result;
+    }
+    using Control = std::array<unsigned char, CMSG_SPACE(sizeof(in_pktinfo))>;
+    mmsghdr headers[MaximumBatch];
+    iovec parts[MaximumBatch];
+    sockaddr_in sources[MaximumBatch];
+    alignas(cmsghdr) Control controls[MaximumBatch];
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        parts[i] = iovec{entries[i].buffer, entries[i].capacity};
+        sources[i] = sockaddr_in{};
+        headers[i] = mmsghdr{};
+        msghdr& header = headers[i].msg_hdr;
+        header.msg_name = &sources[i];
+        header.msg_namelen = sizeof sources[i];
+        header.msg_iov = &parts[i];
+        header.msg_iovlen = 1;
+        header.msg_control = controls[i].data();
+        header.msg_controllen = controls[i].size();
+    }
+    const int received = ::recvmmsg(handle_, headers, static_cast<unsigned>(count), MSG_DONTWAIT, nullptr);
+    const int error = errno;
+    RequestReadEvent();
+    if (received <= 0)
+    {
+        result.error = received < 0 ? error : 0;
+        result.status = (received == 0 || error == EAGAIN || error == EWOULDBLOCK) ? IoStatus::WouldBlock
+                                                                                   : IoStatus::Failed;
+        return result;
+    }
+    for (int i = 0; i < received; ++i)
+    {
+        BatchEntry& entry = entries[i];
+        entry.info = DatagramInfo{};
+        entry.bytes = headers[i].msg_len;
+        entry.status = Describe(headers[i].msg_hdr, sources[i], entry.info);
+    }
+    result.status = IoStatus::Done;
     result.bytes = static_cast<std::size_t>(received);
-    result.status =
-        (!haveDestination || Accepts(info.destinationAddress, interfaceIndex)) ? IoStatus::Done : IoStatus::Filtered;
     return result;
 }
 

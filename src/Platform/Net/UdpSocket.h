@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+struct msghdr;
+struct sockaddr_in;
+
 namespace Platform::Net
 {
 
@@ -49,8 +52,28 @@ public:
     // Takes one datagram into the buffer.
     IoResult Receive(void* buffer, std::size_t capacity, DatagramInfo& info);
 
+    // One datagram of a batch: the caller names where it goes, the receive fills in the rest. status is Done, or
+    // Filtered for a datagram consumed but not addressed to this socket (as Receive reports them).
+    struct BatchEntry
+    {
+        void* buffer = nullptr;
+        std::size_t capacity = 0;
+        std::size_t bytes = 0;
+        DatagramInfo info;
+        IoStatus status = IoStatus::Done;
+    };
+    // The most datagrams one ReceiveBatch takes.
+    static constexpr std::size_t MaximumBatch = 64;
+
+    // Takes every datagram that is waiting, up to count (at most MaximumBatch), in the order they arrived, with
+    // one system call, and asks for the next read event once. The result counts the entries filled (bytes) and
+    // is Done when there was at least one, else WouldBlock or Failed as Receive reports them.
+    IoResult ReceiveBatch(BatchEntry* entries, std::size_t count);
+
 private:
     bool Accepts(std::uint32_t destination, int interfaceIndex) const;
+    // Fills in where a received datagram came from and was sent to, and whether it is for this socket.
+    IoStatus Describe(const msghdr& header, const sockaddr_in& source, DatagramInfo& info) const;
 
     std::uint32_t localAddress_ = 0;
     std::uint32_t subnetBroadcast_ = 0;

@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <poll.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Core::EventManager;
@@ -199,4 +205,110 @@ TEST_F(UDPSocketTest, BroadcastReachesASocketBoundToAnInterfaceAddress)
     ASSERT_EQ(handler.received.size(), 2u);
     EXPECT_EQ(handler.received[0].data, "poll");
     EXPECT_EQ(handler.received[1].data, "mine");
+}
+
+namespace
+{
+// Datagrams the system dropped at the socket bound to the port (its receive queue was full), from the last
+// column of /proc/net/udp; -1 when the socket is not listed.
+long DropsAtPort(std::uint16_t port)
+{
+    std::FILE* table = std::fopen("/proc/net/udp", "r");
+    if (table == nullptr)
+        return -1;
+    char line[512];
+    long drops = -1;
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, ":%04X", port);
+    std::fgets(line, sizeof line, table); // the heading
+    while (drops < 0 && std::fgets(line, sizeof line, table) != nullptr)
+    {
+        char local[64];
+        if (std::sscanf(line, "%*s %63s", local) != 1 || std::strstr(local, wanted) == nullptr ||
+            std::strlen(local) != 13)
+            continue;
+        const char* last = std::strrchr(line, ' ');
+        drops = last != nullptr ? std::strtol(last + 1, nullptr, 10) : -1;
+    }
+    std::fclose(table);
+    return drops;
+}
+
+// Notes the sequence numbers of each sender, on the event manager's thread; read once the burst is over.
+struct SequenceHandler : UDPSocket::Handler
+{
+    std::atomic<std::uint64_t> handled{0};
+    std::vector<std::uint32_t> sequences[2];
+    std::uint16_t senderPorts[2] = {};
+    bool wrongSize = false;
+    void HandleDataReceived(UDPSocket*, std::uint32_t, std::uint16_t port, const std::uint8_t* data,
+                            std::uint32_t length) override
+    {
+        std::uint32_t sequence = 0;
+        if (length != 530)
+            wrongSize = true;
+        else
+            std::memcpy(&sequence, data + 18, sizeof sequence);
+        sequences[port == senderPorts[1] ? 1 : 0].push_back(sequence);
+        handled.fetch_add(1, std::memory_order_release);
+    }
+};
+} // namespace
+
+TEST_F(UDPSocketTest, ABurstArrivesInOrderAndWhatTheSystemDeliveredIsAllHandled)
+{
+    // 100,000 datagrams of ArtDmx size from two senders as fast as they go: whatever the socket's queue took in
+    // reaches the handler, each sender's in the order sent; only what the system itself dropped (it counts
+    // those) may be missing.
+    SequenceHandler counter;
+    UDPSocket socket;
+    ASSERT_TRUE(socket.Open(manager.get(), &counter, Net::LoopbackAddress, 0, 0, 0));
+    socket.SetReceiveBufferSize(4 << 20);
+    const std::uint16_t port = socket.GetLocalPort();
+    ASSERT_GE(DropsAtPort(port), 0) << "the socket is not in /proc/net/udp";
+    const long dropsBefore = DropsAtPort(port);
+    Net::UdpSocket senders[2];
+    for (int s = 0; s < 2; ++s)
+    {
+        ASSERT_TRUE(senders[s].Open(Net::LoopbackAddress, 0));
+        std::uint32_t address;
+        ASSERT_TRUE(senders[s].LocalEndpoint(address, counter.senderPorts[s]));
+    }
+    constexpr std::uint32_t Burst = 100000;
+    std::uint8_t datagram[530] = {'A', 'r', 't', '-', 'N', 'e', 't'};
+    for (std::uint32_t n = 0; n < Burst; ++n)
+    {
+        std::memcpy(datagram + 18, &n, sizeof n);
+        while (senders[n % 2].SendTo(Net::LoopbackAddress, port, datagram, sizeof datagram).status ==
+               Net::IoStatus::WouldBlock)
+            std::this_thread::yield();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    long dropped = 0;
+    for (;;)
+    {
+        dropped = DropsAtPort(port) - dropsBefore;
+        if (counter.handled.load(std::memory_order_acquire) + static_cast<std::uint64_t>(dropped) >= Burst ||
+            std::chrono::steady_clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    socket.Close();
+    EXPECT_EQ(counter.handled.load() + static_cast<std::uint64_t>(dropped), Burst) << dropped << " dropped";
+    EXPECT_GT(counter.handled.load(), Burst / 10);
+    EXPECT_FALSE(counter.wrongSize);
+    for (int s = 0; s < 2; ++s)
+    {
+        const auto& got = counter.sequences[s];
+        EXPECT_TRUE(std::is_sorted(got.begin(), got.end()) && std::adjacent_find(got.begin(), got.end()) == got.end())
+            << "sender " << s << " out of order or repeated";
+        for (std::uint32_t sequence : got)
+        {
+            if (sequence % 2 != static_cast<std::uint32_t>(s))
+            {
+                ADD_FAILURE() << sequence << " reached the wrong sender's list";
+                break;
+            }
+        }
+    }
 }

@@ -226,3 +226,77 @@ TEST(UdpSocketTests, ReadinessArrivesAsOneMessageUntilHandled)
     receiver.Close();
     DestroyWindow(window);
 }
+
+TEST(UdpSocketTests, ABatchTakesWhatIsWaitingInOrderAndAsksForOneReadEvent)
+{
+    WindowHandle window = CreateMessageWindow([](const Message&) -> std::intptr_t { return 0; });
+    UdpSocket receiver, first, second;
+    ASSERT_TRUE(receiver.Open(LoopbackAddress, 0));
+    ASSERT_TRUE(first.Open(LoopbackAddress, 0));
+    ASSERT_TRUE(second.Open(LoopbackAddress, 0));
+    ASSERT_TRUE(receiver.Select(window, SocketMessage, SocketEvents::Read));
+    ASSERT_TRUE(receiver.SetReceiveBufferSize(1 << 20));
+    // 40 datagrams from two senders, taking turns; one is the largest there is, one is empty.
+    constexpr int Count = 40;
+    auto payloadOf = [](int n) {
+        const std::size_t size = n == 17 ? UdpSocket::MaximumMessageSize : n == 5 ? 0 : std::size_t(n * 13 + 1);
+        return std::vector<unsigned char>(size, static_cast<unsigned char>(n));
+    };
+    for (int n = 0; n < Count; ++n)
+    {
+        const auto payload = payloadOf(n);
+        UdpSocket& sender = n % 2 == 0 ? first : second;
+        ASSERT_EQ(sender.SendTo(LoopbackAddress, PortOf(receiver), payload.data(), payload.size()).status,
+                  IoStatus::Done);
+    }
+    ASSERT_TRUE(WaitReadable(receiver));
+    ASSERT_EQ(NextMessage(window).message, SocketMessage);
+
+    // Batches of 16, the third of 6; the entry of the largest datagram is given room for it.
+    std::vector<std::vector<unsigned char>> buffers(Count, std::vector<unsigned char>(UdpSocket::MaximumMessageSize));
+    int taken = 0;
+    for (std::size_t expected : {16u, 16u, 8u})
+    {
+        UdpSocket::BatchEntry entries[16];
+        for (std::size_t i = 0; i < 16; ++i)
+        {
+            entries[i].buffer = buffers[taken + i < Count ? taken + i : 0].data();
+            entries[i].capacity = UdpSocket::MaximumMessageSize;
+        }
+        const IoResult got = receiver.ReceiveBatch(entries, 16);
+        ASSERT_EQ(got.status, IoStatus::Done);
+        ASSERT_EQ(got.bytes, expected);
+        for (std::size_t i = 0; i < got.bytes; ++i, ++taken)
+        {
+            SCOPED_TRACE(taken);
+            const auto payload = payloadOf(taken);
+            EXPECT_EQ(entries[i].status, IoStatus::Done);
+            ASSERT_EQ(entries[i].bytes, payload.size());
+            EXPECT_TRUE(payload.empty() || std::memcmp(entries[i].buffer, payload.data(), payload.size()) == 0);
+            EXPECT_FALSE(entries[i].info.truncated);
+            EXPECT_EQ(entries[i].info.sourcePort, PortOf(taken % 2 == 0 ? first : second));
+            EXPECT_EQ(entries[i].info.destinationAddress, LoopbackAddress);
+        }
+        if (expected == 16u)
+        {
+            ASSERT_EQ(NextMessage(window).message, SocketMessage) << "each batch asks for the next read event";
+        }
+    }
+    EXPECT_EQ(taken, Count);
+
+    // Nothing waits now; a short entry reports truncation as a single receive does.
+    UdpSocket::BatchEntry entry;
+    char small[4];
+    entry.buffer = small;
+    entry.capacity = sizeof small;
+    EXPECT_EQ(receiver.ReceiveBatch(&entry, 1).status, IoStatus::WouldBlock);
+    ASSERT_EQ(first.SendTo(LoopbackAddress, PortOf(receiver), "0123456789", 10).status, IoStatus::Done);
+    ASSERT_TRUE(WaitReadable(receiver));
+    const IoResult cut = receiver.ReceiveBatch(&entry, 1);
+    ASSERT_EQ(cut.status, IoStatus::Done);
+    EXPECT_EQ(entry.bytes, 4u);
+    EXPECT_TRUE(entry.info.truncated);
+    receiver.Close();
+    EXPECT_EQ(receiver.ReceiveBatch(&entry, 1).status, IoStatus::Failed);
+    DestroyWindow(window);
+}
