@@ -274,6 +274,23 @@ void Image::ScaleFrom(const std::uint32_t* source, std::uint32_t sourceWidth, st
 {
     if (!source || sourceWidth == 0 || sourceHeight == 0 || width == 0 || height == 0)
         return;
+    if (sourceWidth == width && sourceHeight == height)
+    {
+        // At the image's own size every pixel is taken as it is (the sizes in locals, which no store can change,
+        // so that the rows are copied a vector at a time).
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(source);
+        const std::uint32_t columns = width;
+        const std::uint32_t rows = height;
+        std::uint32_t* const first = pixels.get();
+        for (std::uint32_t i = 0; i < rows; ++i)
+        {
+            const auto* sourceRow = reinterpret_cast<const std::uint32_t*>(bytes + std::size_t(i) * stride);
+            std::uint32_t* target = first + std::size_t(i) * columns;
+            for (std::uint32_t j = 0; j < columns; ++j)
+                target[j] = sourceRow[j] | 0xFF000000u;
+        }
+        return;
+    }
     // Steps accumulate in single precision, row by row and column by column.
     const float stepY = float(sourceHeight) / float(height);
     const float stepX = float(sourceWidth) / float(width);

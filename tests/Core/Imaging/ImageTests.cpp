@@ -247,6 +247,14 @@ TEST(Image, ScaleFromSamplesTheNearestSourcePixelOpaque)
         for (std::uint32_t x = 0; x < 8; ++x)
             EXPECT_EQ(larger->GetPixels()[y * 8 + x], 0xFF102030u + (y / 2) * 5 + x / 2) << x << "," << y;
     }
+    // At its own size each pixel is its source pixel, rows taken at the stride.
+    ImageRef same(Image::Create(4, 2, false));
+    same->ScaleFrom(frame, 4, 2, 20);
+    for (std::uint32_t y = 0; y < 2; ++y)
+    {
+        for (std::uint32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(same->GetPixels()[y * 4 + x], 0xFF102030u + y * 5 + x) << x << "," << y;
+    }
 }
 
 TEST(Image, ResampleAveragesInLinearLightWhenShrinking)

@@ -118,3 +118,36 @@ TEST(VideoFrameConverters, TableInOrderOfPreference)
     EXPECT_EQ(FindFrameConverter(Subtypes::I420), nullptr);
     EXPECT_EQ(FindFrameConverter(Subtypes::Mjpg), nullptr);
 }
+
+TEST(VideoFrameConverters, Nv12FramesGiveYuvToPixelOfEveryPixel)
+{
+    // Random luma and chroma, the whole range of each, at even and odd sizes and a pitch wider than the row:
+    // every pixel is YuvToPixel of its luma and its block's pair.
+    std::uint32_t state = 7;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return std::uint8_t(state >> 24);
+    };
+    for (const auto& [width, height] : {std::pair{64u, 32u}, std::pair{33u, 17u}, std::pair{1u, 1u}, std::pair{2u, 5u}})
+    {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const std::uint32_t pitch = ((width + 1) & ~1u) + 6;
+        const std::uint32_t chromaRows = (height + 1) / 2;
+        std::vector<std::uint8_t> source(std::size_t(pitch) * (height + chromaRows));
+        for (std::uint8_t& byte : source)
+            byte = next();
+        const auto pixels = Convert(&ConvertNv12Frame, source, std::int32_t(pitch), width, height);
+        std::size_t wrong = 0;
+        for (std::uint32_t y = 0; y < height; ++y)
+        {
+            const std::uint8_t* chroma = source.data() + std::size_t(pitch) * (height + y / 2);
+            for (std::uint32_t x = 0; x < width; ++x)
+            {
+                const std::uint32_t expected =
+                    YuvToPixel(source[std::size_t(pitch) * y + x], chroma[x & ~1u], chroma[(x & ~1u) + 1]);
+                wrong += pixels[std::size_t(width) * y + x] != expected ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
