@@ -435,6 +435,8 @@ private:
         outputFormat = output;
         currentType = type;
         configured = true;
+        // A sample made ahead in the format before is made again when asked for.
+        aheadPrepared = false;
         return Status::Ok;
     }
 
@@ -495,6 +497,7 @@ private:
 
     void Seek(std::int64_t position)
     {
+        DropAhead();
         const std::int64_t target = av_rescale_q(position, HundredNanoseconds, timeBase) + startTime;
         if (av_seek_frame(format, streamIndex, target, AVSEEK_FLAG_BACKWARD) < 0)
             av_seek_frame(format, streamIndex, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
@@ -546,13 +549,9 @@ private:
         }
     }
 
-    void ServeOne()
+    // The next frame the caller sees: DecodeNext's result after the frames a seek lands before are skipped.
+    int DecodeShown()
     {
-        if (atEnd)
-        {
-            callback.OnReadSample(Status::Ok, SampleFlags::EndOfStream, lastTime < 0 ? 0 : lastTime, nullptr);
-            return;
-        }
         int decoded = DecodeNext();
         while (decoded == 1 && skipUntil > 0 && frame->best_effort_timestamp != AV_NOPTS_VALUE &&
                av_rescale_q(frame->best_effort_timestamp - startTime, timeBase, HundredNanoseconds) < skipUntil)
@@ -561,6 +560,48 @@ private:
             decoded = DecodeNext();
         }
         skipUntil = -1;
+        return decoded;
+    }
+
+    // A file's next frame is decoded and made into its sample as soon as the previous answer is given, so that
+    // the next request finds it ready while the caller is still busy with the previous one. A device's frames are
+    // live and are taken only when asked for.
+    void ReadAhead()
+    {
+        if (device || atEnd)
+            return;
+        aheadDecoded = DecodeShown();
+        if (aheadDecoded == 1)
+        {
+            aheadStatus = Prepare(aheadSample);
+            aheadPrepared = true;
+        }
+        else if (aheadDecoded != 0)
+        {
+            aheadDecoded = -1;
+        }
+    }
+
+    // Forgets the frame read ahead (a seek makes it the wrong one).
+    void DropAhead()
+    {
+        if (aheadDecoded == 1)
+            av_frame_unref(frame);
+        aheadDecoded = -1;
+        aheadPrepared = false;
+    }
+
+    void ServeOne()
+    {
+        if (atEnd)
+        {
+            callback.OnReadSample(Status::Ok, SampleFlags::EndOfStream, lastTime < 0 ? 0 : lastTime, nullptr);
+            return;
+        }
+        const int decoded = aheadDecoded >= 0 ? aheadDecoded : DecodeShown();
+        const bool prepared = aheadDecoded == 1 && aheadPrepared;
+        aheadDecoded = -1;
+        aheadPrepared = false;
         if (decoded == 2)
             return;
         if (decoded < 0)
@@ -579,16 +620,20 @@ private:
             return;
         }
         Sample sample;
-        const int status = Prepare(sample);
+        const int status = prepared ? aheadStatus : Prepare(sample);
+        if (prepared)
+            sample = aheadSample;
         if (status != Status::Ok)
         {
             av_frame_unref(frame);
             callback.OnReadSample(status, 0, 0, nullptr);
+            ReadAhead();
             return;
         }
         lastTime = sample.time;
         callback.OnReadSample(Status::Ok, 0, sample.time, &sample);
         av_frame_unref(frame); // the sample may point into the decoded frame
+        ReadAhead();
     }
 
     std::int64_t TimeOfFrame()
@@ -685,6 +730,11 @@ private:
     bool atEnd = false;
     bool draining = false;
     AVPixelFormat outputFormat = AV_PIX_FMT_NONE;
+    // The frame read ahead: -1 none, 1 a frame in `frame` (with its sample when prepared), 0 the end.
+    int aheadDecoded = -1;
+    bool aheadPrepared = false;
+    int aheadStatus = Status::Ok;
+    Sample aheadSample;
 
     std::mutex mutex;
     std::condition_variable wake;

@@ -1,6 +1,7 @@
 #pragma once
 // Source readers for video files and capture devices: the first video stream of a source is decoded one sample
-// per request on a worker thread of the reader, and each answer reaches the reader's callback on that thread.
+// per request on a worker thread of the reader, and each answer reaches the reader's callback on that thread. A
+// file's next frame is decoded as soon as an answer is given, so that the next request finds it ready.
 
 #include <cstddef>
 #include <cstdint>
