@@ -1,7 +1,7 @@
 // Playing a 1080p clip into an image: the video reader (decode on its worker, NV12 from the decoder, the integer
 // BT.601 converter into its frame buffer, the tick's copy into a 1920 x 1080 image) beside FFmpeg's own decode
 // and sws_scale to BGRA of the same clip with the same decoder settings. Both go through every frame of the clip
-// once per iteration; the ratio at the end is ours over FFmpeg's.
+// once per iteration; the ratio at the end is ours over FFmpeg's, from rounds that take both in turn.
 #include "Core/Imaging/Image.h"
 #include "Core/Imaging/Video/WMFSourceReader.h"
 #include "Core/Types/Ref.h"
@@ -16,6 +16,7 @@ extern "C"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -96,60 +97,61 @@ const std::string& ClipPath()
     return path;
 }
 
-double ffmpegSeconds = 0;
-double readerSeconds = 0;
+// One pass of FFmpeg through the clip: seconds, or a negative number when not every frame came.
+double FfmpegPass(std::vector<std::uint8_t>& pixels)
+{
+    const std::string& path = ClipPath();
+    const auto start = std::chrono::steady_clock::now();
+    AVFormatContext* format = nullptr;
+    avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    avformat_find_stream_info(format, nullptr);
+    AVStream* stream = format->streams[0];
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    AVCodecContext* codec = avcodec_alloc_context3(decoder);
+    avcodec_parameters_to_context(codec, stream->codecpar);
+    codec->thread_count = 0;
+    avcodec_open2(codec, decoder, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    SwsContext* scaler = nullptr;
+    int frames = 0;
+    auto receive = [&] {
+        while (avcodec_receive_frame(codec, frame) == 0)
+        {
+            scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), Width,
+                                          Height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            std::uint8_t* planes[1] = {pixels.data()};
+            const int pitches[1] = {Width * 4};
+            sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
+            benchmark::DoNotOptimize(pixels.data());
+            ++frames;
+        }
+    };
+    while (av_read_frame(format, packet) >= 0)
+    {
+        avcodec_send_packet(codec, packet);
+        av_packet_unref(packet);
+        receive();
+    }
+    avcodec_send_packet(codec, nullptr);
+    receive();
+    sws_freeContext(scaler);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return frames == Frames ? seconds : -1;
+}
 
 void FfmpegDecodeAndScale(benchmark::State& state)
 {
-    const std::string& path = ClipPath();
     std::vector<std::uint8_t> pixels(std::size_t(Width) * Height * 4);
-    double total = 0;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        AVFormatContext* format = nullptr;
-        avformat_open_input(&format, path.c_str(), nullptr, nullptr);
-        avformat_find_stream_info(format, nullptr);
-        AVStream* stream = format->streams[0];
-        const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-        AVCodecContext* codec = avcodec_alloc_context3(decoder);
-        avcodec_parameters_to_context(codec, stream->codecpar);
-        codec->thread_count = 0;
-        avcodec_open2(codec, decoder, nullptr);
-        AVPacket* packet = av_packet_alloc();
-        AVFrame* frame = av_frame_alloc();
-        SwsContext* scaler = nullptr;
-        int frames = 0;
-        auto receive = [&] {
-            while (avcodec_receive_frame(codec, frame) == 0)
-            {
-                scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), Width,
-                                              Height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-                std::uint8_t* planes[1] = {pixels.data()};
-                const int pitches[1] = {Width * 4};
-                sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
-                benchmark::DoNotOptimize(pixels.data());
-                ++frames;
-            }
-        };
-        while (av_read_frame(format, packet) >= 0)
-        {
-            avcodec_send_packet(codec, packet);
-            av_packet_unref(packet);
-            receive();
-        }
-        avcodec_send_packet(codec, nullptr);
-        receive();
-        sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
-        if (frames != Frames)
+        if (FfmpegPass(pixels) < 0)
             state.SkipWithError("FFmpeg did not decode every frame");
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    ffmpegSeconds = total / double(state.iterations());
     state.SetItemsProcessed(std::int64_t(state.iterations()) * Frames);
 }
 
@@ -161,53 +163,86 @@ struct FrameCounter : Core::Imaging::Video::WMFSourceReader::Counter
     std::uint64_t GetValue() override { return value; }
 };
 
-void VideoReaderIntoImage(benchmark::State& state)
+// One pass of the video reader through the clip into the image: seconds, or a negative number when it stopped.
+double ReaderPass(Core::Imaging::Image& image)
 {
     using namespace Core::Imaging::Video;
-    const std::string& path = ClipPath();
+    const auto start = std::chrono::steady_clock::now();
+    FrameCounter counter;
+    WMFSourceReader* reader = nullptr;
+    WMFSourceReader::Create(&reader, &counter);
+    if (reader->OpenFile(ClipPath()) != Results::Ok || reader->Configure() != Results::Ok)
+    {
+        reader->Release();
+        return -1;
+    }
+    reader->SetTargetImage(&image);
+    reader->Start();
+    int frames = 0;
+    const auto limit = start + std::chrono::seconds(30);
+    while (frames < Frames)
+    {
+        bool updated = false;
+        if (!reader->Update(&updated) || std::chrono::steady_clock::now() > limit)
+            break;
+        if (updated)
+        {
+            ++frames;
+            counter.value += 1;
+            benchmark::DoNotOptimize(image.GetPixels());
+        }
+        else
+        {
+            std::this_thread::yield();
+        }
+    }
+    reader->Close();
+    reader->Release();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return frames == Frames ? seconds : -1;
+}
+
+void VideoReaderIntoImage(benchmark::State& state)
+{
     Core::Types::Ref<Core::Imaging::Image> image(Core::Imaging::Image::Create(Width, Height, false));
-    double total = 0;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        FrameCounter counter;
-        WMFSourceReader* reader = nullptr;
-        WMFSourceReader::Create(&reader, &counter);
-        if (reader->OpenFile(path) != Results::Ok || reader->Configure() != Results::Ok)
+        if (ReaderPass(*image) < 0)
         {
-            state.SkipWithError("the reader could not open the clip");
-            reader->Release();
+            state.SkipWithError("the reader stopped before the end of the clip");
             break;
         }
-        reader->SetTargetImage(image.Get());
-        reader->Start();
-        int frames = 0;
-        const auto limit = start + std::chrono::seconds(30);
-        while (frames < Frames)
-        {
-            bool updated = false;
-            if (!reader->Update(&updated) || std::chrono::steady_clock::now() > limit)
-            {
-                state.SkipWithError("the reader stopped before the end of the clip");
-                break;
-            }
-            if (updated)
-            {
-                ++frames;
-                counter.value += 1;
-                benchmark::DoNotOptimize(image->GetPixels());
-            }
-            else
-            {
-                std::this_thread::yield();
-            }
-        }
-        reader->Close();
-        reader->Release();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    readerSeconds = total / double(state.iterations());
     state.SetItemsProcessed(std::int64_t(state.iterations()) * Frames);
+}
+
+// Both in turn, so that they see the same load of the machine: the median of each and of the ratios.
+void PrintAlternatingRounds()
+{
+    constexpr int Rounds = 9;
+    std::vector<std::uint8_t> pixels(std::size_t(Width) * Height * 4);
+    Core::Types::Ref<Core::Imaging::Image> image(Core::Imaging::Image::Create(Width, Height, false));
+    std::vector<double> ours, theirs, ratios;
+    for (int round = 0; round < Rounds; ++round)
+    {
+        const double ffmpeg = FfmpegPass(pixels);
+        const double reader = ReaderPass(*image);
+        if (ffmpeg <= 0 || reader <= 0)
+        {
+            std::printf("a pass failed; no ratio\n");
+            return;
+        }
+        theirs.push_back(ffmpeg);
+        ours.push_back(reader);
+        ratios.push_back(reader / ffmpeg);
+    }
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("1080p clip of %d frames, %d alternating rounds: video reader %.1f ms, FFmpeg decode + sws_scale "
+                "%.1f ms (medians), ratio %.2f (median of the rounds; target 2.0 or less)\n",
+                Frames, Rounds, median(ours) * 1000, median(theirs) * 1000, median(ratios));
 }
 
 } // namespace
@@ -222,9 +257,7 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (ffmpegSeconds > 0 && readerSeconds > 0)
-        std::printf("1080p clip of %d frames: video reader %.1f ms, FFmpeg decode + sws_scale %.1f ms, ratio %.2f\n",
-                    Frames, readerSeconds * 1000, ffmpegSeconds * 1000, readerSeconds / ffmpegSeconds);
+    PrintAlternatingRounds();
     std::filesystem::remove(ClipPath());
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "Platform/System/Time.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace Core::Imaging::Video
@@ -186,7 +187,10 @@ int WMFSourceReader::Configure()
     if (!accepted)
         return result;
     frameBuffer.reset(new (std::nothrow) std::uint32_t[std::size_t(width) * height]);
-    if (!frameBuffer)
+    sampleRowBytes = RowBytes(subtype, width);
+    sampleRowCount = subtype == Media::Subtypes::Nv12 ? std::size_t(height) + (height + 1) / 2 : height;
+    sampleRows.reset(new (std::nothrow) std::uint8_t[sampleRowBytes * sampleRowCount]);
+    if (!frameBuffer || !sampleRows)
         return Results::OutOfMemory;
     frameReady = false;
     return Results::Ok;
@@ -199,6 +203,7 @@ void WMFSourceReader::Close()
         ScopedCriticalSection guard(lock);
         source = std::move(sourceReader);
         frameBuffer.reset();
+        sampleRows.reset();
         frameReady = false;
         requestPending = false;
     }
@@ -263,9 +268,23 @@ bool WMFSourceReader::IsAtEnd()
 bool WMFSourceReader::Update(bool* updated)
 {
     ScopedCriticalSection guard(lock);
-    if (frameReady && targetImage && frameBuffer)
+    if (frameReady && targetImage && frameBuffer && sampleRows)
     {
-        targetImage->ScaleFrom(frameBuffer.get(), width, height, width * 4);
+        // The frame's rows become pixels once: straight into a target of the frame's size, else into the frame
+        // buffer and from there scaled to the target. Pixels copied as they are must still be made opaque.
+        const std::int32_t rowPitch = std::int32_t(sampleRowBytes);
+        if (targetImage->GetWidth() == width && targetImage->GetHeight() == height &&
+            subtype != Media::Subtypes::Rgb32)
+        {
+            converter(reinterpret_cast<std::uint8_t*>(targetImage->GetPixels()), std::int32_t(width * 4),
+                      sampleRows.get(), rowPitch, width, height);
+        }
+        else
+        {
+            converter(reinterpret_cast<std::uint8_t*>(frameBuffer.get()), std::int32_t(width * 4), sampleRows.get(),
+                      rowPitch, width, height);
+            targetImage->ScaleFrom(frameBuffer.get(), width, height, width * 4);
+        }
         frameReady = false;
         if (updated)
             *updated = true;
@@ -331,7 +350,7 @@ void WMFSourceReader::OnFlush()
 
 int WMFSourceReader::ConvertFrame(const Media::Sample& sample)
 {
-    if (!converter || !frameBuffer)
+    if (!converter || !frameBuffer || !sampleRows)
         return Results::InvalidRequest;
     const std::size_t rowBytes = RowBytes(subtype, width);
     const std::size_t rows = subtype == Media::Subtypes::Nv12 ? std::size_t(height) + (height + 1) / 2 : height;
@@ -351,9 +370,13 @@ int WMFSourceReader::ConvertFrame(const Media::Sample& sample)
     }
     // The two planes of NV12 follow each other downwards: they cannot be walked bottom-up.
     if ((subtype == Media::Subtypes::Nv12 && pitch <= 0) ||
-        !RowsInside(sample.data, sample.size, scan0, pitch, rows, rowBytes))
+        !RowsInside(sample.data, sample.size, scan0, pitch, rows, rowBytes) || rowBytes != sampleRowBytes ||
+        rows != sampleRowCount || !sampleRows)
         return Results::InvalidRequest;
-    converter(reinterpret_cast<std::uint8_t*>(frameBuffer.get()), std::int32_t(width * 4), scan0, pitch, width, height);
+    // The rows are kept, top down, until the next tick makes them pixels: the source's worker goes back to
+    // decoding after a copy of the frame's bytes.
+    for (std::size_t row = 0; row < rows; ++row)
+        std::memcpy(sampleRows.get() + row * rowBytes, scan0 + std::ptrdiff_t(pitch) * std::ptrdiff_t(row), rowBytes);
     frameReady = true;
     return Results::Ok;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// One video source (a file or a capture device) read asynchronously: every answer of the source is converted on
-// the source's worker thread into a frame buffer of 32-bit pixels, which the owner copies into its target image
-// once per tick with Update. The reader keeps the playback clock that decides which file samples are shown.
+// One video source (a file or a capture device) read asynchronously: every answer of the source is checked and its
+// rows kept on the source's worker thread, and the owner turns the newest into 32-bit pixels of its target image
+// once per tick with Update (straight into an image of the frame's size, else through a frame buffer scaled to
+// the image). The reader keeps the playback clock that decides which file samples are shown.
 
 #include "Core/Concurrency/CriticalSection.h"
 #include "Core/Imaging/Video/VideoFrameConverters.h"
@@ -114,6 +115,10 @@ private:
     std::uint32_t pixelAspectDenominator = 1;
     std::uint32_t interlaceMode = Platform::Media::InterlaceModes::Progressive;
     std::unique_ptr<std::uint32_t[]> frameBuffer;
+    // The newest frame's rows in the source's layout, top down and without padding.
+    std::unique_ptr<std::uint8_t[]> sampleRows;
+    std::size_t sampleRowBytes = 0;
+    std::size_t sampleRowCount = 0;
     bool frameReady = false;
     Image* targetImage = nullptr;
     std::uint32_t mode = ModeNone;

@@ -414,3 +414,50 @@ TEST_F(ReaderFixture, CloseDropsTheFrameAndTheSource)
     EXPECT_FALSE(updated);
     EXPECT_EQ(reader->Configure(), Results::InvalidRequest);
 }
+
+TEST_F(ReaderFixture, Nv12FramesBecomeTheSamePixelsAtTheTargetsSizeAndScaled)
+{
+    // A 4 x 2 NV12 frame at a padded pitch: straight into a 4 x 2 target each pixel is YuvToPixel of its luma
+    // and its block's pair; an 8 x 4 target takes the same pixels, each four times.
+    Media::MediaType type = Type(Media::Subtypes::Nv12, 4, 2);
+    type.hasDefaultStride = true;
+    type.defaultStride = 6;
+    const std::uint8_t stored[18] = {16, 235, 81, 145, 0, 0, //
+                                     50, 100, 150, 200, 0, 0, //
+                                     128, 128, 90, 240, 0, 0};
+    std::vector<std::uint32_t> expected(8);
+    for (std::uint32_t i = 0; i < 8; ++i)
+    {
+        const std::uint32_t x = i % 4, y = i / 4;
+        expected[i] = YuvToPixel(stored[y * 6 + x], stored[12 + (x & ~1u)], stored[12 + (x & ~1u) + 1]);
+    }
+    for (const auto& [width, height] : {std::pair{4u, 2u}, std::pair{8u, 4u}})
+    {
+        SCOPED_TRACE(width);
+        if (reader)
+        {
+            reader->Close();
+            reader->Release();
+            reader = nullptr;
+        }
+        Make({type}, {Media::Subtypes::Nv12});
+        ASSERT_EQ(reader->Configure(), Results::Ok);
+        image = Core::Imaging::Image::Create(width, height, false);
+        reader->SetTargetImage(image.Get());
+        reader->Start();
+        Media::Sample sample;
+        sample.data = stored;
+        sample.size = sizeof stored;
+        reader->OnReadSample(Media::Status::Ok, 0, 0, &sample);
+        EXPECT_EQ(reader->GetLastConversionResult(), Results::Ok);
+        bool updated = false;
+        ASSERT_TRUE(reader->Update(&updated));
+        ASSERT_TRUE(updated);
+        const std::uint32_t scale = width / 4;
+        for (std::uint32_t y = 0; y < height; ++y)
+        {
+            for (std::uint32_t x = 0; x < width; ++x)
+                EXPECT_EQ(image->GetPixels()[y * width + x], expected[(y / scale) * 4 + x / scale]) << x << "," << y;
+        }
+    }
+}
