@@ -223,9 +223,14 @@ void ArtNetProvider::WriteLevels(const ArtNetPacket::Dmx& dmx)
         }
         universe->Announce();
     }
-    // A frame shorter than the universe sets the channels after it to zero.
+    // A full frame is written as it lies in the datagram; a shorter one sets the channels after it to zero.
+    if (dmx.count >= Base::Universe::ChannelCount)
+    {
+        universe->WritePrimaryLevels(dmx.levels, Base::Universe::ChannelCount);
+        return;
+    }
     std::uint8_t levels[Base::Universe::ChannelCount] = {};
-    std::memcpy(levels, dmx.levels, std::min<std::size_t>(dmx.count, sizeof levels));
+    std::memcpy(levels, dmx.levels, dmx.count);
     universe->WritePrimaryLevels(levels, Base::Universe::ChannelCount);
 }
 
