@@ -62,14 +62,8 @@ bool AlternativesProperty::BeginInlineEdit(InlineEditingHost& host, const Compos
     auto* box = Windows::Controls::ComboBox::Create(host.GetInlineEditingWindow(), this, false);
     if (box == nullptr)
         return false;
-    // The preferred height is in 96-DPI units; a box taller than the cell is centred on it.
-    int preferred = static_cast<int>(std::lround(box->GetPreferredSize().y * box->GetDpiScale()));
-    int cellHeight = cell.GetHeight();
-    int height = std::max(preferred, cellHeight);
-    int top = cell.Top - (height > cellHeight ? (height - cellHeight) / 2 : 0);
-    Native::MoveWindow(box->handle, cell.Left, top, cell.GetWidth(), height, true);
+    PlaceComboBox(*box, cell);
     comboBox = box;
-    Native::SetFocus(box->handle);
     FillComboBox(box);
     editingHost = &host;
     NativeControls::ComboBox::ShowDropDown(box->GetComboBox().handle, true);
@@ -78,18 +72,7 @@ bool AlternativesProperty::BeginInlineEdit(InlineEditingHost& host, const Compos
 
 void AlternativesProperty::EndInlineEdit()
 {
-    if (comboBox == nullptr)
-        return;
-    Windows::Controls::ComboBox* box = comboBox;
-    InlineEditingHost* host = editingHost;
-    comboBox = nullptr;
-    editingHost = nullptr;
-    // Closing: nothing the box still reports reaches this property.
-    box->handler = nullptr;
-    NativeControls::ComboBox::ShowDropDown(box->GetComboBox().handle, false);
-    box->Destroy();
-    if (host != nullptr)
-        host->OnInlineEditEnded(*this);
+    CloseComboBox(comboBox, editingHost);
 }
 
 void AlternativesProperty::OnSelectionChosen(Windows::Controls::ComboBox* box)

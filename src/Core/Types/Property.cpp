@@ -1,8 +1,13 @@
 #include "Core/Types/Property.h"
 
 #include "Core/Types/Composite/Rectangle.h"
+#include "Core/Windows/Controls/ComboBox.h"
 #include "Core/Windows/PaintContext.h"
+#include "Platform/Windowing/Controls/Controls.h"
 #include "Platform/Windowing/Window.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Core::Types
 {
@@ -59,6 +64,33 @@ void Property::PlaceEditor(Windows::WindowHandle editor, const Composite::Rectan
 {
     Platform::Windowing::MoveWindow(editor.handle, cell.Left, cell.Top, cell.GetWidth(), cell.GetHeight(), true);
     Platform::Windowing::SetFocus(editor.handle);
+}
+
+void Property::PlaceComboBox(Windows::Controls::ComboBox& box, const Composite::Rectangle& cell)
+{
+    // The preferred height is in 96-DPI units; a box taller than the cell is centred on it.
+    const int preferred = static_cast<int>(std::lround(box.GetPreferredSize().y * box.GetDpiScale()));
+    const int cellHeight = cell.GetHeight();
+    const int height = std::max(preferred, cellHeight);
+    const int top = cell.Top - (height > cellHeight ? (height - cellHeight) / 2 : 0);
+    Platform::Windowing::MoveWindow(box.handle, cell.Left, top, cell.GetWidth(), height, true);
+    Platform::Windowing::SetFocus(box.handle);
+}
+
+void Property::CloseComboBox(Windows::Controls::ComboBox*& box, InlineEditingHost*& host)
+{
+    if (box == nullptr)
+        return;
+    Windows::Controls::ComboBox* closing = box;
+    InlineEditingHost* told = host;
+    box = nullptr;
+    host = nullptr;
+    // Closing: nothing the box still reports reaches its handler.
+    closing->handler = nullptr;
+    Platform::Windowing::Controls::ComboBox::ShowDropDown(closing->GetComboBox().handle, false);
+    closing->Destroy();
+    if (told != nullptr)
+        told->OnInlineEditEnded(*this);
 }
 
 bool Property::AddHandler(PropertyHandler* handler)

@@ -8,6 +8,10 @@
 namespace Core::Windows
 {
 struct PaintContext;
+namespace Controls
+{
+class ComboBox;
+}
 } // namespace Core::Windows
 
 namespace Core::Types
@@ -90,6 +94,12 @@ protected:
     // Puts a new editor window over the cell (inclusive edges) and gives it the focus; a newly made child
     // already lies above its siblings.
     static void PlaceEditor(Windows::WindowHandle editor, const Composite::Rectangle& cell);
+    // Puts a new combo-box editor over the cell: at least its preferred height, centred on the cell when taller,
+    // and focused. Opening its list is left to the caller, once the box is filled.
+    static void PlaceComboBox(Windows::Controls::ComboBox& box, const Composite::Rectangle& cell);
+    // Closes a combo-box editor: nothing it still reports reaches its handler, its list closes, the box is
+    // destroyed and forgotten with its host, and the host is told. Nothing when no box is open.
+    void CloseComboBox(Windows::Controls::ComboBox*& box, InlineEditingHost*& host);
 
 private:
     Collections::PtrList<PropertyHandler> handlers;

@@ -18,6 +18,7 @@
 #include "Platform/Windowing/Window.h"
 #include "UI/Dialogs/AboutDialog.h"
 #include "UI/Dialogs/VideoCardIssuesDialog.h"
+#include "UI/Windows/RenderingSettingsWindow.h"
 
 #include <algorithm>
 
@@ -54,8 +55,9 @@ public:
     }
 };
 
-// The icon of the program as the desktop shows it: the picture's pixels, 0xAARRGGBB, as they are.
-void SetProgramIcon(Native::WindowHandle window)
+} // namespace
+
+void PresentationWindow::SetProgramIcon(Core::Windows::WindowHandle window)
 {
     const Core::EmbeddedFiles::Record* file = Core::EmbeddedFiles::Find(PresentationWindow::IconName);
     if (file == nullptr || file->size > 0xFFFFFFFFu)
@@ -69,10 +71,8 @@ void SetProgramIcon(Native::WindowHandle window)
     icon->height = static_cast<int>(image->GetHeight());
     const std::uint32_t* pixels = image->GetPixels();
     icon->pixels.assign(pixels, pixels + std::size_t(image->GetWidth()) * image->GetHeight());
-    Native::SetWindowIcon(window, icon);
+    Native::SetWindowIcon(window.handle, icon);
 }
-
-} // namespace
 
 PresentationWindow::PresentationWindow(const String& projectPath)
     : services(UI::Support::ApplicationServices::Get()), commandLineProject(projectPath),
@@ -134,7 +134,7 @@ bool PresentationWindow::OnCreate(WindowHandle&)
     if (services == nullptr)
         return false;
 
-    SetProgramIcon(handle);
+    SetProgramIcon(WindowHandle(handle));
 
     if (!services->InitializeGx(WindowHandle(handle)))
     {
@@ -225,7 +225,27 @@ bool PresentationWindow::OnUserAction(Core::Windows::UserAction& action)
         UI::Dialogs::AboutDialog::Show(WindowHandle(handle));
         return true;
     }
+    if (&action == &userActions.RenderingSettings)
+    {
+        ShowRenderingSettings();
+        return true;
+    }
     return false;
+}
+
+void PresentationWindow::ShowRenderingSettings()
+{
+    Model::Base::RenderingSettings* settings = project ? project->Rendering.Get() : nullptr;
+    if (settings == nullptr || !registry)
+        return;
+    if (RenderingSettingsWindow* open =
+            UI::Support::ModelViewRegistry::Find(registry->RenderingSettingsWindows, settings))
+    {
+        Native::SetWindowPos(open->handle, 0, 0, 0, 0, Native::PositionFlags::NoMove | Native::PositionFlags::NoSize);
+        Native::SetFocus(open->handle);
+        return;
+    }
+    RenderingSettingsWindow::Open(WindowHandle(handle), settings, registry.Get());
 }
 
 void PresentationWindow::ToggleFullScreen()
@@ -278,8 +298,8 @@ std::unique_ptr<Model::Base::Project> PresentationWindow::LoadProject(const Stri
     context.SetRealTimeManager(services->GetRealTimeManager());
     Model::Base::Project::ReadError error;
     // A damaged project is never replaced by the editing program's backup file.
-    std::unique_ptr<Model::Base::Project> loaded =
-        Model::Base::Project::Load(context, path, [] { return false; }, &error);
+    std::unique_ptr<Model::Base::Project> loaded = Model::Base::Project::Load(
+        context, path, [] { return false; }, &error);
     if (loaded)
         return loaded;
     exitCode = ExitFailure;

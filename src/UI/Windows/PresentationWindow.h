@@ -58,6 +58,8 @@ public:
     // (empty: none). False when there is no window; the main loop still ends, by the quit message the window's
     // destruction posts or, when the window could not even be made, by one posted here (exit code ExitFailure).
     static bool Create(int showMode, const Core::Types::String& projectPath);
+    // Gives a window the program's icon (the picture's pixels, 0xAARRGGBB, as they are).
+    static void SetProgramIcon(Core::Windows::WindowHandle window);
 
     // Sets the icon, starts the graphics (a box when they cannot start), starts the view thread, opens the project,
     // makes the console link and the view surface and starts the device timer; false at the first step that fails.
@@ -68,8 +70,8 @@ public:
     void OnTimer(Core::Windows::WindowHandle& window, std::uintptr_t id) override;
     // The toolkit's cycle, then the states of the actions for the project; "Fullscreen" stays enabled.
     void UpdateUserActions(Core::Windows::WindowHandle& window, Core::Windows::Window* menuOwner) override;
-    // "Exit" destroys the window; "Fullscreen" switches full screen on or off; "About" shows the about dialog. False
-    // for every other action.
+    // "Exit" destroys the window; "Fullscreen" switches full screen on or off; "About" shows the about dialog;
+    // "RenderingSettings" brings the project's settings window to the top, or opens it. False for every other action.
     bool OnUserAction(Core::Windows::UserAction& action) override;
     // Destroys the view, releases the console link, deletes the project, stops the view thread, releases the
     // graphics and posts the quit message with the exit code.
@@ -112,6 +114,7 @@ private:
     Core::Types::String Translate(const char16_t* section, const char16_t* phrase) const;
     // Full screen without the menu bar, or back to the window with its menu bar.
     void ToggleFullScreen();
+    void ShowRenderingSettings();
 
     UI::Support::ApplicationServices* services;
     Core::Types::String commandLineProject;

@@ -315,12 +315,17 @@ void PropertyTable::Clear()
 
 PropertyTableRow* PropertyTable::GetSelectedRow() const
 {
-    if (listView == nullptr)
-        return nullptr;
     for (PropertyTableRow* row : rows)
-        if (NativeControls::ListView::GetItemState(listView->handle, row->index, LVS::Selected) & LVS::Selected)
+        if (IsRowSelected(row))
             return row;
     return nullptr;
+}
+
+bool PropertyTable::IsRowSelected(const PropertyTableRow* row) const
+{
+    if (listView == nullptr || row == nullptr || row->table != this)
+        return false;
+    return (NativeControls::ListView::GetItemState(listView->handle, row->index, LVS::Selected) & LVS::Selected) != 0;
 }
 
 void PropertyTable::SelectRows(const Types::Collections::ValBuffer<Types::Uuid>& identifiers)

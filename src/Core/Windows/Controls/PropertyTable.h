@@ -114,6 +114,8 @@ public:
     void Clear();
     // The first row, in the order added, that is selected; null when none is.
     PropertyTableRow* GetSelectedRow() const;
+    // Whether the row's list-view item is in the selected state.
+    bool IsRowSelected(const PropertyTableRow* row) const;
     // Selects the rows whose (not nil) identifier is listed and no others; the focus stays.
     void SelectRows(const Types::Collections::ValBuffer<Types::Uuid>& identifiers);
     // Selects and focuses the row alone and scrolls it fully into view.
