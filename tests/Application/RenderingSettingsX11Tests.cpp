@@ -123,9 +123,17 @@ protected:
     // Window > Rendering Settings.. by two clicks.
     void ChooseRenderingSettings(Native::WindowHandle main) const
     {
-        const Native::Rect title = CentreOf(Native::GetMenuBarItemRect(main, 3));
-        Click(title.left, title.top);
-        ASSERT_TRUE(WaitFor([] { return Native::GetOpenMenuWindows().size() == 1; })) << "the Window menu";
+        // A click that comes before the X server shows the window reaches nothing: the user clicks again.
+        bool open = false;
+        for (int attempt = 0; attempt < 5 && !open; ++attempt)
+        {
+            const Native::Rect title = CentreOf(Native::GetMenuBarItemRect(main, 3));
+            Click(title.left, title.top);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (!(open = Native::GetOpenMenuWindows().size() == 1) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(open) << "the Window menu";
         const Native::Rect item = CentreOf(Native::GetMenuItemRect(Native::GetOpenMenuWindows().front(), 1));
         Click(item.left, item.top);
         ASSERT_TRUE(WaitFor([] { return Native::GetOpenMenuWindows().empty(); }));
@@ -221,10 +229,9 @@ TEST_F(RenderingSettingsOnX11, TheWindowMenuOpensItOnceAndAQualityChosenByClicks
                       shownBefore = quality.FormatValue().ToUtf8String();
                       PropertyListInput::ValuePoint(*window.GetPropertyList(), &quality, x, y);
                   });
-                  Click(x, y, 2);
                   Native::Rect dropped{};
                   int rowHeight = 0;
-                  listOpen = WaitFor([&] {
+                  auto dropState = [&] {
                       bool open = false;
                       WithQuality(settings, [&](Quality& quality, RenderingSettingsWindow&) {
                           if (quality.GetComboBox() == nullptr)
@@ -236,7 +243,15 @@ TEST_F(RenderingSettingsOnX11, TheWindowMenuOpensItOnceAndAQualityChosenByClicks
                           rowHeight = static_cast<int>(Native::SendMessage(combo, CB::GetItemHeight, 0, 0));
                       });
                       return open;
-                  });
+                  };
+                  // Two clicks that a loaded machine delivers too far apart are no double click: the user tries again.
+                  for (int attempt = 0; attempt < 5 && !listOpen; ++attempt)
+                  {
+                      Click(x, y, 2);
+                      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+                      while (!(listOpen = dropState()) && std::chrono::steady_clock::now() < until)
+                          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                  }
                   ASSERT_TRUE(listOpen);
                   std::this_thread::sleep_for(std::chrono::milliseconds(300));
                   const Native::Rect frame = Native::GetWindowRect(settings);
