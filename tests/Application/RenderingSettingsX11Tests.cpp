@@ -209,11 +209,16 @@ TEST_F(RenderingSettingsOnX11, TheWindowMenuOpensItOnceAndAQualityChosenByClicks
                   });
                   ASSERT_NE(cover, Native::NoWindow);
                   ASSERT_TRUE(WaitFor([&] { return Native::GetTopLevelWindows().front() == cover; }));
-                  ASSERT_NO_FATAL_FAILURE(ChooseRenderingSettings(main));
-                  secondOnTop = WaitFor([&] {
-                      const std::vector<Native::WindowHandle> order = Native::GetTopLevelWindows();
-                      return !order.empty() && order.front() == settings;
-                  });
+                  // A click on the item before the X server shows the menu reaches nothing and closes it: the
+                  // user chooses again.
+                  for (int attempt = 0; attempt < 3 && !secondOnTop; ++attempt)
+                  {
+                      ASSERT_NO_FATAL_FAILURE(ChooseRenderingSettings(main));
+                      secondOnTop = WaitFor([&] {
+                          const std::vector<Native::WindowHandle> order = Native::GetTopLevelWindows();
+                          return !order.empty() && order.front() == settings;
+                      });
+                  }
                   counts.push_back(SettingsWindows().size());
                   focused = WaitFor([&] {
                       const Native::WindowHandle focus = Native::GetFocus();

@@ -609,12 +609,9 @@ public:
         {
         case Core::IO::InflatedBlockReader::Status::Inflated:
             break;
-        case Core::IO::InflatedBlockReader::Status::TooLarge:
-            context.Fail(u"", u"the body inflates to more than the {0} bytes a read may take", context.GetMemoryLimit());
-            return false;
         default: {
-            // No room to hold the output, or a broken stream: the streaming inflater reads it, and says where a
-            // broken one is cut or damaged.
+            // No room to hold the output, a broken stream or one beyond the bound: the streaming inflater reads it,
+            // and says where a broken one is cut or damaged, or which part of the body went past the bound.
             Core::IO::MemoryStreamReader source(compressed.get(), left);
             return ReadInflating(context, source, project);
         }
