@@ -134,4 +134,70 @@ Bytes BodyModelStream(const StreamModel& model)
     return out.Data();
 }
 
+TreeNode BodyModelTree(const BodyModelContent& content, const std::string& name)
+{
+    TreeNode node(name);
+    PolygonBlockNode(node, 200, 200, 200, 255, static_cast<std::uint32_t>(content.triangles.size()));
+    std::vector<Bytes> records;
+    for (const TriangleRecord& triangle : content.triangles)
+        records.push_back(TexturedPolygonRecord(triangle));
+    node.Dword("VNTEPolygonCount",
+               content.statedTriangleCount.value_or(static_cast<std::uint32_t>(content.triangles.size())))
+        .Data("VNTEPolygons", Concatenate(records));
+    if (!content.lines.empty())
+        node.Dword("LineCount", static_cast<std::uint32_t>(content.lines.size()))
+            .Data("Lines", Concatenate(content.lines));
+    return node;
+}
+
+StreamModel BodyModelStreamOf(const BodyModelContent& content)
+{
+    StreamModel model;
+    StreamBlock block;
+    block.Count = static_cast<std::uint32_t>(content.triangles.size());
+    model.Blocks.push_back(block);
+    for (const TriangleRecord& triangle : content.triangles)
+    {
+        for (std::size_t k = 0; k < 3; ++k)
+        {
+            model.Positions.push_back(triangle.Positions[k]);
+            model.Normals.push_back(triangle.Normals[k]);
+            model.Coordinates.push_back(triangle.Coordinates[k]);
+            model.EdgeFlags.push_back(static_cast<std::uint8_t>((triangle.EdgeBits >> k) & 1u));
+        }
+    }
+    model.Lines = content.lines;
+    return model;
+}
+
+void AddBodyModelReference(TreeNode& element, const std::string& bodyKey, const std::string& hashKey,
+                           const BodyModelReferenceRecord& reference)
+{
+    if (reference.hash)
+        element.Int(hashKey, *reference.hash);
+    if (reference.model)
+        element.Adopt(BodyModelTree(*reference.model, bodyKey));
+}
+
+Bytes BodyModelReferenceStream(const BodyModelReferenceRecord& reference)
+{
+    ByteWriter out;
+    if (reference.hash)
+        out.U8(1).I32(*reference.hash);
+    else
+        out.U8(0).Raw(BodyModelStream(BodyModelStreamOf(reference.model.value_or(BodyModelContent{}))));
+    return out.Data();
+}
+
+TreeNode BodyModelStoreTree(const std::vector<BodyModelStoreEntry>& entries)
+{
+    TreeNode store("BodyModelStore");
+    for (const BodyModelStoreEntry& entry : entries)
+    {
+        TreeNode& child = store.Child(entry.name);
+        AddBodyModelReference(child, "BodyModel", "BodyModelHash", {entry.hash, entry.model});
+    }
+    return store;
+}
+
 } // namespace TestFiles

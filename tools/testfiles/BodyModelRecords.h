@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -67,5 +69,44 @@ struct StreamModel
     std::vector<Bytes> Lines;
 };
 Bytes BodyModelStream(const StreamModel& model);
+
+// The content of a small model: its triangles in one default block, and its lines.
+struct BodyModelContent
+{
+    std::vector<TriangleRecord> triangles;
+    std::vector<Bytes> lines;
+    // Damage: the triangle count stated in the tree form ("VNTEPolygonCount") instead of the real one.
+    std::optional<std::uint32_t> statedTriangleCount;
+};
+// A body-model node of the current form named `name`: one "PB" block (grey) of all the triangles,
+// "VNTEPolygonCount" and "VNTEPolygons", and, when there are lines, "LineCount" and "Lines".
+TreeNode BodyModelTree(const BodyModelContent& content, const std::string& name = "BodyModel");
+// The stream model of the content: one default block, every corner's edge flag from its triangle's bits.
+StreamModel BodyModelStreamOf(const BodyModelContent& content);
+
+// A reference to a stored body model as an object writes it: by key (when a hash is given) or in full.
+struct BodyModelReferenceRecord
+{
+    std::optional<std::int32_t> hash;
+    std::optional<BodyModelContent> model;
+};
+// In an object's element: the hash key child (4 bytes, little-endian int32) when there is a hash, and the model
+// node named by the body key when there is a model.
+void AddBodyModelReference(TreeNode& element, const std::string& bodyKey, const std::string& hashKey,
+                           const BodyModelReferenceRecord& reference);
+// In a stream: flag 1 and the int32 key when there is a hash, else flag 0 and the model's stream form.
+Bytes BodyModelReferenceStream(const BodyModelReferenceRecord& reference);
+
+// One shared model of a "BodyModelStore" node: "BodyModelHash" and the model as "BodyModel", each left out when
+// empty.
+struct BodyModelStoreEntry
+{
+    std::optional<std::int32_t> hash;
+    std::optional<BodyModelContent> model;
+    // The name of the entry's node (damage: another name is not an entry).
+    std::string name = "BodyModelReference";
+};
+// Element "BodyModelStore" with one child per entry.
+TreeNode BodyModelStoreTree(const std::vector<BodyModelStoreEntry>& entries);
 
 } // namespace TestFiles

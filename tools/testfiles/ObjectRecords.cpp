@@ -54,6 +54,8 @@ Bytes TestObjectStream(const TestObjectRecord& r)
     out.I32(0).I32(r.kind);
     WriteObjectPart(out, r.object);
     out.U32(r.marker);
+    if (r.body)
+        out.Raw(BodyModelReferenceStream(*r.body));
     return out.Data();
 }
 
@@ -63,6 +65,8 @@ TreeNode TestObjectTree(const TestObjectRecord& r)
     TreeNode& element = selectable.Child(r.className);
     AddObjectPartKeys(element, r.object);
     element.Dword("Marker", r.marker);
+    if (r.body)
+        AddBodyModelReference(element, "Body", "BodyModelHash", *r.body);
     return selectable;
 }
 

@@ -6,6 +6,7 @@
 // library-object files.
 
 #include "testfiles/BlockTreeWriter.h"
+#include "testfiles/BodyModelRecords.h"
 #include "testfiles/Bytes.h"
 #include "testfiles/ProjectRecords.h"
 #include "testfiles/ViewRecords.h"
@@ -57,9 +58,12 @@ struct TestObjectRecord
     std::string className = "TestObject";
     ObjectPartRecord object;
     std::uint32_t marker = 0;
+    // A shape after the marker (for the test classes with a body): "Body" and "BodyModelHash" in the tree form,
+    // the stream reference form in a stream. None by default.
+    std::optional<BodyModelReferenceRecord> body = std::nullopt;
 };
 
-// Selectable record: selectable kind 0, the object kind, the object part, then the marker.
+// Selectable record: selectable kind 0, the object kind, the object part, then the marker (and the shape).
 Bytes TestObjectStream(const TestObjectRecord& record);
 // Element "Selectable" holding the class element: the object keys, then "Marker" (4 bytes).
 TreeNode TestObjectTree(const TestObjectRecord& record);

@@ -92,10 +92,18 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
         root.Adopt(VideoPlayerTree(player));
     for (const SceneRecord& scene : record.scenes)
         root.Adopt(SceneTree(scene));
+    const auto addStores = [&] {
+        for (const auto& store : record.bodyModelStores)
+            root.Adopt(BodyModelStoreTree(store));
+    };
+    if (!record.storesAfterObjects)
+        addStores();
     for (const GroupRecord& group : record.groups)
         root.Adopt(GroupTree(group));
     for (const TestObjectRecord& object : record.objects)
         root.Adopt(TestObjectTree(object));
+    if (record.storesAfterObjects)
+        addStores();
     for (const CameraRecord& camera : record.cameras)
         root.Child("Selectable").Adopt(CameraTree(camera));
     if (!record.imageStore.empty())

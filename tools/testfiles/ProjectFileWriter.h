@@ -93,6 +93,9 @@ struct ProjectFileRecord
     // The tree writes them after the gobos.
     std::vector<FrameListRecord> frameLists;
     std::vector<ImageRecord> imageStore; // tree form only: the root's "ImageStore" element, when not empty
+    // Tree form only: "BodyModelStore" elements, before the object list (after it when storesAfterObjects).
+    std::vector<std::vector<BodyModelStoreEntry>> bodyModelStores;
+    bool storesAfterObjects = false;
     // The values the drawing tools remember: insertion point, transform kind, transform offsets and angles,
     // clone offsets and angles, clone count, and the sequential numbering of units, circuits and channels.
     std::array<float, 3> insertionPoint{1.5f, 2.5f, 3.5f};

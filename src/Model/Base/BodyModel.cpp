@@ -6,6 +6,7 @@
 #include "Model/Base/ImageStoredImage.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Model::Base
 {
@@ -260,6 +261,36 @@ void BodyModel::Finish()
     MergeBlocks();
     ComputeBounds();
     BuildEdgeIndices();
+}
+
+namespace
+{
+
+template <typename T>
+bool SameBytes(const Core::Types::Collections::ValBuffer<T>& a, const Core::Types::Collections::ValBuffer<T>& b)
+{
+    return a.Count() == b.Count() && (a.Count() == 0 || std::memcmp(a.Data(), b.Data(), sizeof(T) * a.Count()) == 0);
+}
+
+} // namespace
+
+bool BodyModel::HasSameContent(const BodyModel& other) const
+{
+    if (PolygonBlocks.Count() != other.PolygonBlocks.Count())
+        return false;
+    for (std::uint32_t i = 0; i < PolygonBlocks.Count(); ++i)
+    {
+        const PolygonBlock& a = PolygonBlocks[i];
+        const PolygonBlock& b = other.PolygonBlocks[i];
+        const Core::Types::Uuid imageA = a.Image ? a.Image->GetIdentity() : Core::Types::Uuid::Nil();
+        const Core::Types::Uuid imageB = b.Image ? b.Image->GetIdentity() : Core::Types::Uuid::Nil();
+        if (!(a.Color == b.Color) || !(imageA == imageB) || std::memcmp(&a.Smoothness, &b.Smoothness, 4) != 0 ||
+            std::memcmp(&a.Metallic, &b.Metallic, 4) != 0 || a.PolygonCount != b.PolygonCount)
+            return false;
+    }
+    return SameBytes(Positions, other.Positions) && SameBytes(Normals, other.Normals) &&
+           SameBytes(TextureCoordinates, other.TextureCoordinates) && SameBytes(EdgeFlags, other.EdgeFlags) &&
+           SameBytes(Lines, other.Lines);
 }
 
 Ref<BodyModel> BodyModel::Clone(ImageStore* images) const

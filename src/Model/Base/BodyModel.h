@@ -121,6 +121,10 @@ public:
     bool AppendTriangle(const TexturedPolygon& polygon, const Core::Types::Ref<ImageStoredImage>& image);
 
     std::uint32_t ComputeContentHash() const;
+    // Whether the other model holds the same content: blocks (colour, image identity, shading values and
+    // counts), corners (positions, normals, texture coordinates, edge flags) and lines, compared exactly. Equal
+    // content hashes do not tell it: 32 bits collide.
+    bool HasSameContent(const BodyModel& other) const;
     // Joins blocks with equal keys (triangles regrouped in key order); updates CurrentContentHash when it did.
     void MergeBlocks();
     void ComputeBounds();

@@ -33,6 +33,7 @@ std::unique_ptr<Project> Project::Create(Communication::Base::Manager* manager,
     try
     {
         project.reset(new Project(manager, realTimeManager));
+        project->bodyModelStore = std::make_unique<BodyModelStore>();
         project->imageStore = std::make_unique<ImageStore>();
         project->photometricDataImageCache = new PhotometricDataImageCache();
     }
@@ -66,6 +67,9 @@ Project::~Project()
     Layers.Clear();
     PlotStyles.Clear();
     DrawingLogo.Set(Core::Types::Ref<ImageStoredImage>(), false);
+    // The meshes hold stored images: the body-model stores go first.
+    bodyModelStore.reset();
+    replacedBodyModelStores.clear();
     imageStore.reset();
     photometricDataImageCache.Reset();
 }

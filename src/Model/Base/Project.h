@@ -6,6 +6,7 @@
 #include "Core/Types/Ref.h"
 #include "Core/Types/String.h"
 #include "Core/Types/Uuid.h"
+#include "Model/Base/BodyModelStore.h"
 #include "Model/Base/CameraPosition.h"
 #include "Model/Base/Document.h"
 #include "Model/Base/DocumentNodeList.h"
@@ -57,8 +58,8 @@ namespace Model::Base
 
 // The root document of a show: the owner of its nodes, each kind in a list of its own, of the project-wide
 // settings (title-block texts, the values the transform, clone, numbering and patch tools remember), the
-// rendering settings, the UI settings and the image store. It listens to the communication manager: when the
-// external universes change, the project's universes bind again.
+// rendering settings, the UI settings, the body-model store and the image store. It listens to the communication
+// manager: when the external universes change, the project's universes bind again.
 //
 // A project is made by Create or read from a file by Load; the caller owns it. The communication manager it was
 // made with must outlive it (the project and its universes unregister from it when they go), and so must the
@@ -283,6 +284,8 @@ public:
     Communication::Base::Manager* GetCommunicationManager() const { return manager; }
     Model::RealTime::Manager* GetRealTimeManager() const override { return realTimeManager; }
     ImageStore& GetImageStore() const { return *imageStore; }
+    // The store of the project's shared meshes.
+    BodyModelStore& GetBodyModelStore() const { return *bodyModelStore; }
     // The beam images made for this project's light sources (asked only on the mechanical processing thread).
     PhotometricDataImageCache* GetPhotometricDataImageCache() const override
     {
@@ -398,6 +401,10 @@ private:
     bool resolvingReferences = false;
     mutable bool selectableIndexMade = false;
     mutable std::vector<std::pair<Core::Types::Uuid, Selectable*>> selectableIndex;
+    std::unique_ptr<BodyModelStore> bodyModelStore;
+    // Stores that a later "BodyModelStore" node of a file replaced: handles made on them before stay valid, so
+    // they go only with the project.
+    std::vector<std::unique_ptr<BodyModelStore>> replacedBodyModelStores;
     std::unique_ptr<ImageStore> imageStore;
     Core::Types::Ref<PhotometricDataImageCache> photometricDataImageCache;
     UISettings uiSettings;

@@ -5,7 +5,7 @@
 #include "Core/Types/Collections/RefList.h"
 #include "Core/Types/Ref.h"
 #include "Core/Types/String.h"
-#include "Model/Base/BodyModel.h"
+#include "Model/Base/BodyModelStore.h"
 
 #include <array>
 #include <cstdint>
@@ -32,15 +32,18 @@ namespace Model::Base
 class Project;
 
 // The context of reading one project or library object: besides the failure flag and the file version (set by the
-// project reader, consulted by every version-gated reader), the stored body models met while reading, each kept
-// alive until the context goes. It also turns what old files stored inline into nodes of today (the label
-// switches of old views into plot styles), naming what it makes with phrases from the caller's translation
-// lookup. One context is made on the caller's stack for each read. A reader that finds a fault says why through
-// the base's Fail (Core::IO::StreamingContext); after a failed read GetFailureReason holds the words.
+// project reader, consulted by every version-gated reader), the stored body-model handles met while reading, each
+// kept until the context goes, so that the store entries they name stay for the whole load. Handles point into
+// the store of the project read: a project that a failed read discards takes back the handles registered during
+// that read first (the project reader does it), and a project that was read must outlive the context. It also turns
+// what old files stored inline into nodes of today (the label switches of old views into plot styles), naming what it
+// makes with phrases from the caller's translation lookup. One context is made on the caller's stack for each read.
+// A reader that finds a fault says why through the base's Fail (Core::IO::StreamingContext); after a failed read
+// GetFailureReason holds the words.
 class ProjectDeserializationContext : public Core::IO::StreamingContext
 {
 public:
-    using BodyModels = Core::Types::Collections::RefList<BodyModel>;
+    using BodyModels = Core::Types::Collections::RefList<StoredBodyModel>;
 
     ProjectDeserializationContext() = default;
     ~ProjectDeserializationContext() override = default;
@@ -48,12 +51,18 @@ public:
     ProjectDeserializationContext& operator=(const ProjectDeserializationContext&) = delete;
 
     // Keeps a counted reference until the context is destroyed; a null reference is ignored.
-    void RegisterStoredBodyModel(const Core::Types::Ref<BodyModel>& model)
+    void RegisterStoredBodyModel(const Core::Types::Ref<StoredBodyModel>& model)
     {
         if (model)
             bodyModels.Append(model);
     }
     const BodyModels& GetBodyModels() const { return bodyModels; }
+    // Gives back the handles registered after the first `kept` ones, newest first.
+    void ReleaseStoredBodyModels(std::uint32_t kept)
+    {
+        while (bodyModels.Count() > kept)
+            bodyModels.RemoveNode(bodyModels.Tail());
+    }
 
     // The translation lookup (section, phrase) that names what the conversions make; the model does not know the
     // translator, so the caller that makes the context hands it over. Without one, the names keep their

@@ -252,6 +252,32 @@ private:
     std::vector<Items> listed; // by the index of the set in the project's list
 };
 
+// The body-model handles that readers register with the context point into the store of the project being
+// read. Made right after the project, this gives them back when the read does not hand the project over (a
+// failure or an exception), before the project and its store go.
+class RegisteredHandles
+{
+public:
+    explicit RegisteredHandles(ProjectDeserializationContext& context)
+        : context(context), kept(context.GetBodyModels().Count())
+    {
+    }
+    ~RegisteredHandles()
+    {
+        if (!handedOver)
+            context.ReleaseStoredBodyModels(kept);
+    }
+    RegisteredHandles(const RegisteredHandles&) = delete;
+    RegisteredHandles& operator=(const RegisteredHandles&) = delete;
+
+    void HandOver() { handedOver = true; }
+
+private:
+    ProjectDeserializationContext& context;
+    const std::uint32_t kept;
+    bool handedOver = false;
+};
+
 } // namespace
 
 // Fills a new project from a file; a friend of the project for the fields that only a read sets.
@@ -269,6 +295,16 @@ public:
             project->reading = true;
         }
         return project;
+    }
+
+    // A store node's store takes the place of the project's. Objects read before the node may hold handles on
+    // the store it replaces, so that one stays with the project unless it holds nothing (a store without entries
+    // has no handles).
+    static void ReplaceBodyModelStore(Project& project, std::unique_ptr<BodyModelStore> store)
+    {
+        if (project.bodyModelStore->GetEntryCount() != 0)
+            project.replacedBodyModelStores.push_back(std::move(project.bodyModelStore));
+        project.bodyModelStore = std::move(store);
     }
 
     // The end of a successful read: list positions, then the two binding passes.
@@ -421,6 +457,7 @@ public:
             context.Explain(u"", u"no project could be made: memory ran out");
             return Fail(Project::ReadFailed, error);
         }
+        RegisteredHandles handles(context);
         Project& p = *project;
         p.libraryObject = libraryObject;
 
@@ -510,7 +547,11 @@ public:
                 break;
             ++index;
             reading = child;
-            if (SimulatorView* view = SimulatorView::ReadTree(context, child, &p))
+            if (BodyModelStore* store = BodyModelStore::ReadTree(context, child, p.imageStore.get()))
+                ReplaceBodyModelStore(p, std::unique_ptr<BodyModelStore>(store));
+            else if (context.HasFailed())
+                break;
+            else if (SimulatorView* view = SimulatorView::ReadTree(context, child, &p))
                 Append(context, p.SimulatorViews, view);
             else if (context.HasFailed())
                 break;
@@ -572,6 +613,7 @@ public:
         if (libraryObject && p.SimulatorViews.GetCount() == 0)
             p.AddDefaultSimulatorViews();
         Finish(p);
+        handles.HandOver();
         return project;
     }
 
@@ -650,6 +692,7 @@ public:
             context.Explain(u"", u"no project could be made: memory ran out");
             return Fail(Project::ReadFailed, error);
         }
+        RegisteredHandles handles(context);
 
         if (version >= Project::FirstCompressedVersion)
         {
@@ -666,6 +709,7 @@ public:
         if (Failed(context, reader))
             return FailBody(context, reader, error);
         Finish(*project);
+        handles.HandOver();
         return project;
     }
 
@@ -719,6 +763,7 @@ std::unique_ptr<Project> ReadUnderBudget(ProjectDeserializationContext& context,
     Core::IO::ReadBudget::Scope scope(budget);
     context.SetBudget(&budget);
     Project::ReadError failure;
+    const std::uint32_t keptHandles = context.GetBodyModels().Count();
     std::unique_ptr<Project> project;
     try
     {
@@ -734,6 +779,7 @@ std::unique_ptr<Project> ReadUnderBudget(ProjectDeserializationContext& context,
     {
         // Whatever was refused was left out: a project read this way is not whole.
         context.Explain(u"", u"the read needs more memory than the {0} bytes it may take", budget.GetLimit());
+        context.ReleaseStoredBodyModels(keptHandles);
         project.reset();
         failure.code = Project::ReadFailed;
     }

@@ -382,10 +382,12 @@ TEST(SnapshotTests, ContextKeepsRegisteredBodyModelsAndIgnoresNull)
     EXPECT_EQ(context.GetFileVersion(), 0u);
     context.RegisterStoredBodyModel(nullptr);
     EXPECT_EQ(context.GetBodyModels().Count(), 0u);
-    Core::Types::Ref<BodyModel> model(new BodyModel());
+    Core::Types::Ref<StoredBodyModel> model =
+        StoredBodyModel::Insert(7, Core::Types::Ref<BodyModel>(new BodyModel()), nullptr);
     context.RegisterStoredBodyModel(model);
     context.RegisterStoredBodyModel(model);
     EXPECT_EQ(context.GetBodyModels().Count(), 2u);
+    EXPECT_EQ(model->ReferenceCount(), 3u);
 }
 
 } // namespace

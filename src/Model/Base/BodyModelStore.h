@@ -1,0 +1,153 @@
+#pragma once
+
+#include "Core/Concurrency/CriticalSection.h"
+#include "Core/Destructable.h"
+#include "Core/ReferenceCounted.h"
+#include "Core/Types/Collections/PtrLinkedArrayList.h"
+#include "Core/Types/Ref.h"
+#include "Core/Types/String.h"
+#include "Model/Base/BodyModel.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace Core::IO
+{
+class BlockTree;
+class StreamingContext;
+class StreamReader;
+class StreamWriter;
+} // namespace Core::IO
+
+namespace Model::Base
+{
+
+class ImageStore;
+class Project;
+
+// The shared meshes of one project: one entry per 32-bit key, each holding an immutable body model and counting
+// the stored handles (StoredBodyModel) that name it. Objects of equal shape hold handles on one entry instead of
+// copies of the mesh.
+//
+// Keys are compared, never computed here: readers key a model by its content hash, generators by a constant or a
+// hash of their parameters. An entry added through a handle operation starts with one use, one read from a
+// "BodyModelStore" node with none (it stays until a handle made on it goes, or the store goes); an entry whose
+// count drops to 0 is removed, and with it possibly its model.
+//
+// Every operation holds the store's lock for its whole work, so handles may be released on any thread. Lookups
+// go through an index by key; results are those of a walk of the entries in insertion order (there is never more
+// than one entry per key). Handles keep a plain pointer to their store: they must be gone before it is deleted.
+class BodyModelStore : public Core::Destructable
+{
+public:
+    BodyModelStore() = default;
+    ~BodyModelStore() override;
+    BodyModelStore(const BodyModelStore&) = delete;
+    BodyModelStore& operator=(const BodyModelStore&) = delete;
+
+    // Appends an entry {hash, model, one use}; false for a null model or when the key is held already (the
+    // existing entry is not counted).
+    bool Add(std::int32_t hash, Core::Types::Ref<BodyModel> model);
+    // The model of the entry with that key, counted once more; null when there is none.
+    Core::Types::Ref<BodyModel> Acquire(std::int32_t hash);
+    // One use fewer for the entry with that key; at 0 the entry is removed. Nothing for an unknown key.
+    void Release(std::int32_t hash);
+
+    // A "BodyModelStore" node: every "BodyModelReference" child with a "BodyModelHash" (4 bytes) and a readable
+    // "BodyModel" child becomes an entry without uses, keyed by the stored hash; other children are ignored, and
+    // so is an entry whose key an earlier child took. The models' images go to the image store given (may be
+    // null). Null for a node of another name; null with the context failed when a model is damaged.
+    static BodyModelStore* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* node,
+                                    ImageStore* images);
+
+    std::uint32_t GetEntryCount() const;
+    // The use count of the entry with that key, or -1 when there is none.
+    std::int32_t GetUseCount(std::int32_t hash) const;
+
+private:
+    struct BodyModelReference : public Core::Destructable
+    {
+        std::int32_t Hash = 0;
+        Core::Types::Ref<BodyModel> Model;
+        std::int32_t UseCount = 0;
+        ~BodyModelReference() override;
+    };
+
+    // Appends an entry; false when memory (or the read budget) runs out. The caller holds the lock and has
+    // checked that the key is free.
+    bool AddEntry(std::int32_t hash, Core::Types::Ref<BodyModel> model, std::int32_t useCount);
+    BodyModelReference* Find(std::int32_t hash) const;
+
+    mutable Core::Concurrency::CriticalSection lock;
+    Core::Types::Collections::PtrLinkedArrayList<BodyModelReference> references;
+    // The slot of each key's entry.
+    std::unordered_map<std::int32_t, std::uint32_t> index;
+};
+
+// A counted handle on a body model: the key it was made with, the model, and the store whose entry it counts
+// (null for an unstored handle, which holds its model alone and which nothing can find by its key). Handles are
+// made only by the operations below, which count the store entry first; the destructor gives the use back.
+//
+// Reference forms. In a block tree an object stores a handle under two keys of its choosing: the hash key (4
+// bytes, the key as a little-endian int32) when the model was already written into the file, else the body key (a
+// body-model node). In a stream: a flag byte, then the int32 key (flag 1) or the body model's stream form (flag
+// 0). A stored handle is written in full the first time its model's key is written into a file (the writing
+// context remembers it, ProjectSerializationContext) and by key afterwards; an unstored handle always in full.
+class StoredBodyModel : public Core::ReferenceCounted
+{
+public:
+    // Counts nothing by itself.
+    StoredBodyModel(BodyModelStore* store, std::int32_t hash, Core::Types::Ref<BodyModel> model);
+    ~StoredBodyModel() override;
+    StoredBodyModel(const StoredBodyModel&) = delete;
+    StoredBodyModel& operator=(const StoredBodyModel&) = delete;
+
+    // A stored handle on the entry of that key (counted once more); null without a store or an entry.
+    static Core::Types::Ref<StoredBodyModel> Lookup(std::int32_t hash, BodyModelStore* store);
+    // A stored handle on a new entry for the model; an unstored handle when there is no store or the key is
+    // held already (nothing is shared then). Null for a null model.
+    static Core::Types::Ref<StoredBodyModel> Insert(std::int32_t hash, Core::Types::Ref<BodyModel> model,
+                                                    BodyModelStore* store);
+    // What readers and importers use: the store's model for the key when its content equals the given model's,
+    // else a new entry for the model. A key held by a model of other content (a collision of content hashes)
+    // gives an unstored handle of the given model, so no object ever takes another's geometry. Without a store an
+    // unstored handle; null for a null model.
+    static Core::Types::Ref<StoredBodyModel> Obtain(std::int32_t hash, Core::Types::Ref<BodyModel> model,
+                                                    BodyModelStore* store);
+    // The handle for a target project (null: none): the same handle when its store is the target's store (or
+    // both have none); a handle on the target store's model of the key when it has one; otherwise a clone of the
+    // model (its images registered in the target's image store), stored under the key when the target store
+    // takes it, else unstored. The key is always the source handle's. Null for a null handle or a failed clone.
+    static Core::Types::Ref<StoredBodyModel> CopyToProject(Core::Types::Ref<StoredBodyModel> handle, Project* target);
+
+    // The block-tree reference form inside an object's node: the hash key child when the project's store knows
+    // it, else the model of the body key child obtained under its content hash, else null (a key the store does
+    // not know and no body child; the owner decides what that means). A damaged model fails the context.
+    static Core::Types::Ref<StoredBodyModel> ReadTree(Core::IO::StreamingContext& context,
+                                                      const Core::IO::BlockTree* node, Project* project,
+                                                      const Core::Types::String& bodyKey,
+                                                      const Core::Types::String& hashKey);
+    // The stream reference form: null for a key the project's store does not know (or without a project), for
+    // a model that cannot be read, and when the reader fails.
+    static Core::Types::Ref<StoredBodyModel> ReadStream(Core::IO::StreamingContext& context,
+                                                        Core::IO::StreamReader& reader, Project* project);
+    // Adds the reference form to node; false (context failed) when writing fails.
+    bool WriteTree(Core::IO::StreamingContext& context, Core::IO::BlockTree* node, const Core::Types::String& bodyKey,
+                   const Core::Types::String& hashKey) const;
+    void WriteStream(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer) const;
+
+    std::int32_t GetHash() const { return hash; }
+    const Core::Types::Ref<BodyModel>& GetModel() const { return model; }
+    BodyModelStore* GetStore() const { return store; }
+
+private:
+    // A handle on a model the store counted already; the count goes back when the handle cannot be made.
+    static Core::Types::Ref<StoredBodyModel> MakeCounted(BodyModelStore* store, std::int32_t hash,
+                                                         Core::Types::Ref<BodyModel> model);
+
+    const std::int32_t hash;
+    const Core::Types::Ref<BodyModel> model;
+    BodyModelStore* const store;
+};
+
+} // namespace Model::Base
