@@ -1,5 +1,6 @@
 #include "Model/Base/ProjectVisitor.h"
 
+#include "Model/Base/Annotation.h"
 #include "Model/Base/Camera.h"
 #include "Model/Base/Fixture.h"
 #include "Model/Base/Selectable.h"
@@ -41,6 +42,11 @@ void ProjectVisitor::VisitFixture(Fixture* fixture)
 void ProjectVisitor::VisitCamera(Camera* camera)
 {
     VisitObject(camera);
+}
+
+void ProjectVisitor::VisitAnnotation(Annotation* annotation)
+{
+    VisitObject(annotation);
 }
 
 void ProjectVisitor::VisitObject(Object*) {}

@@ -5,6 +5,7 @@
 namespace Model::Base
 {
 
+class Annotation;
 class Camera;
 class Filter;
 class Fixture;
@@ -71,6 +72,8 @@ public:
     virtual void VisitFixture(Fixture* fixture);
     // Base: VisitObject.
     virtual void VisitCamera(Camera* camera);
+    // Every kind of label. Base: VisitObject.
+    virtual void VisitAnnotation(Annotation* annotation);
     virtual void VisitObject(Object* object);
     virtual void VisitGroup(Group* group);
 
