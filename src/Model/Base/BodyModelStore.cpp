@@ -220,6 +220,7 @@ Ref<StoredBodyModel> StoredBodyModel::Obtain(std::int32_t hash, Ref<BodyModel> m
         return nullptr;
     if (store == nullptr)
         return MakeCounted(nullptr, hash, std::move(model));
+    Core::Concurrency::ScopedCriticalSection scope(store->lock);
     if (Ref<StoredBodyModel> held = Lookup(hash, store))
     {
         if (held->model == model || held->model->HasSameContent(*model))

@@ -65,6 +65,9 @@ public:
     std::int32_t GetUseCount(std::int32_t hash) const;
 
 private:
+    // Obtain holds the lock across its lookup and insertion.
+    friend class StoredBodyModel;
+
     struct BodyModelReference : public Core::Destructable
     {
         std::int32_t Hash = 0;
@@ -111,7 +114,8 @@ public:
     // What readers and importers use: the store's model for the key when its content equals the given model's,
     // else a new entry for the model. A key held by a model of other content (a collision of content hashes)
     // gives an unstored handle of the given model, so no object ever takes another's geometry. Without a store an
-    // unstored handle; null for a null model.
+    // unstored handle; null for a null model. The store's lock is held throughout, so two threads obtaining one
+    // key share one entry.
     static Core::Types::Ref<StoredBodyModel> Obtain(std::int32_t hash, Core::Types::Ref<BodyModel> model,
                                                     BodyModelStore* store);
     // The handle for a target project (null: none): the same handle when its store is the target's store (or

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace
@@ -149,6 +150,46 @@ TEST(BodyModelStoreTest, CopyToProjectTargets)
     EXPECT_EQ(loose->GetStore(), nullptr);
     EXPECT_EQ(StoredBodyModel::CopyToProject(loose, nullptr).Get(), loose.Get());
     EXPECT_FALSE(StoredBodyModel::CopyToProject(nullptr, empty.get()));
+}
+
+// Handles made and dropped on several threads at once: every entry is counted exactly (the last handle of a key
+// removes it, none is removed while a handle holds it), also under the thread sanitizer.
+TEST(BodyModelStoreConcurrencyTest, HandlesComeAndGoOnSeveralThreads)
+{
+    BodyModelStore store;
+    std::vector<Ref<BodyModel>> models;
+    for (int i = 0; i < 4; ++i)
+        models.push_back(BoxModel(1.0f + i));
+    // One handle per key held throughout: those entries must survive every other release.
+    std::vector<Ref<StoredBodyModel>> kept;
+    for (int i = 0; i < 2; ++i)
+        kept.push_back(StoredBodyModel::Obtain(i, models[i], &store));
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 300; ++round)
+            {
+                const int key = (round + t) % 4;
+                Ref<StoredBodyModel> a = StoredBodyModel::Obtain(key, models[key], &store);
+                Ref<StoredBodyModel> b = StoredBodyModel::Lookup(key, &store);
+                if (!a || a->GetModel().Get() != models[key].Get() || a->GetStore() != &store ||
+                    (b && b->GetModel().Get() != models[key].Get()))
+                    ++wrong[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(wrong[t], 0) << t;
+    EXPECT_EQ(store.GetUseCount(0), 1);
+    EXPECT_EQ(store.GetUseCount(1), 1);
+    EXPECT_EQ(store.GetUseCount(2), -1);
+    EXPECT_EQ(store.GetUseCount(3), -1);
+    kept.clear();
+    EXPECT_EQ(store.GetEntryCount(), 0u);
 }
 
 // Reference forms.
