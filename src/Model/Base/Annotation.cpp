@@ -52,20 +52,6 @@ String PrefixedKey(const String& prefix, const char16_t* key)
     return joined;
 }
 
-void WriteMatrix(Core::IO::StreamWriter& writer, const Matrix4f& m)
-{
-    for (float element : m.m)
-        writer.WriteFloat(element);
-}
-
-Matrix4f ReadMatrix(Core::IO::StreamReader& reader)
-{
-    Matrix4f m;
-    for (float& element : m.m)
-        element = reader.ReadFloat();
-    return m;
-}
-
 } // namespace
 
 Annotation::Annotation(Object* host, float labelDistance, bool placementFlag, std::int32_t typeId)
@@ -111,9 +97,9 @@ bool Annotation::WriteStream(Core::IO::StreamingContext& context, Core::IO::Stre
 {
     if (context.GetFileVersion() > LastVersionWithoutVisible)
         writer.WriteUInt8(Visible.Get() ? 1 : 0);
-    WriteMatrix(writer, PlotTopTransformation.Get());
-    WriteMatrix(writer, PlotFrontTransformation.Get());
-    WriteMatrix(writer, PlotSectionTransformation.Get());
+    WriteStreamMatrix(writer, PlotTopTransformation.Get());
+    WriteStreamMatrix(writer, PlotFrontTransformation.Get());
+    WriteStreamMatrix(writer, PlotSectionTransformation.Get());
     return !writer.HasFailed();
 }
 
@@ -126,9 +112,9 @@ void Annotation::ReadStreamFields(Annotation& annotation, Core::IO::StreamingCon
         if (!reader.HasFailed())
             *annotation.Visible.GetValuePointer() = visible != 0;
     }
-    const Matrix4f top = ReadMatrix(reader);
-    const Matrix4f front = ReadMatrix(reader);
-    const Matrix4f section = ReadMatrix(reader);
+    const Matrix4f top = ReadStreamMatrix(reader);
+    const Matrix4f front = ReadStreamMatrix(reader);
+    const Matrix4f section = ReadStreamMatrix(reader);
     if (reader.HasFailed())
         return;
     *annotation.PlotTopTransformation.GetValuePointer() = top;

@@ -247,6 +247,9 @@ public:
                                                                        const Core::IO::BlockTree* element);
 
     // Helpers of the class readers and writers.
+    // A matrix of the stream forms: its 16 elements as little-endian floats, in element order.
+    static Core::Types::Composite::Matrix4f ReadStreamMatrix(Core::IO::StreamReader& reader);
+    static void WriteStreamMatrix(Core::IO::StreamWriter& writer, const Core::Types::Composite::Matrix4f& m);
     // The end of a class's stream reader: the object, or null with the context failed (the object deleted) when
     // the reader or the context failed.
     using ProjectItem::FinishStreamRead;

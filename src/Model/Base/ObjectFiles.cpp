@@ -71,20 +71,6 @@ void FailUnreadKind(StreamingContext& context, std::int32_t kind)
         context.Fail(u"object", u"kind {0}, which is no kind of object", kind);
 }
 
-Matrix4f ReadMatrix(StreamReader& reader)
-{
-    Matrix4f m;
-    for (float& element : m.m)
-        element = reader.ReadFloat();
-    return m;
-}
-
-void WriteMatrix(Core::IO::StreamWriter& writer, const Matrix4f& m)
-{
-    for (float element : m.m)
-        writer.WriteFloat(element);
-}
-
 // A text read from a stream: a stored null text is the empty one.
 Core::Types::String NonNull(const Core::Types::String& text)
 {
@@ -199,13 +185,27 @@ bool Object::ReadTreeFields(Object& object, StreamingContext& context, const Blo
     return !context.HasFailed();
 }
 
+Matrix4f Object::ReadStreamMatrix(StreamReader& reader)
+{
+    Matrix4f m;
+    for (float& element : m.m)
+        element = reader.ReadFloat();
+    return m;
+}
+
+void Object::WriteStreamMatrix(Core::IO::StreamWriter& writer, const Matrix4f& m)
+{
+    for (float element : m.m)
+        writer.WriteFloat(element);
+}
+
 bool Object::ReadStreamFields(Object& object, StreamingContext& context, StreamReader& reader, bool* reset)
 {
     object.ProjectItem::ReadStream(context, reader);
-    const Matrix4f placement = ReadMatrix(reader);
-    const Matrix4f top = ReadMatrix(reader);
-    const Matrix4f front = ReadMatrix(reader);
-    const Matrix4f section = ReadMatrix(reader);
+    const Matrix4f placement = Object::ReadStreamMatrix(reader);
+    const Matrix4f top = Object::ReadStreamMatrix(reader);
+    const Matrix4f front = Object::ReadStreamMatrix(reader);
+    const Matrix4f section = Object::ReadStreamMatrix(reader);
     const Uuid layer = reader.ReadGuid();
     const Uuid motionFixture = reader.ReadGuid();
     const bool includeInScenes = reader.ReadUInt8() != 0;
@@ -268,10 +268,10 @@ bool Object::WriteTreeFields(const Object& object, StreamingContext& context, Bl
 bool Object::WriteStreamFields(const Object& object, StreamingContext& context, Core::IO::StreamWriter& writer)
 {
     object.ProjectItem::WriteStream(writer);
-    WriteMatrix(writer, object.Transformation.Get());
-    WriteMatrix(writer, object.PlotTopTransformation.Get());
-    WriteMatrix(writer, object.PlotFrontTransformation.Get());
-    WriteMatrix(writer, object.PlotSectionTransformation.Get());
+    Object::WriteStreamMatrix(writer, object.Transformation.Get());
+    Object::WriteStreamMatrix(writer, object.PlotTopTransformation.Get());
+    Object::WriteStreamMatrix(writer, object.PlotFrontTransformation.Get());
+    Object::WriteStreamMatrix(writer, object.PlotSectionTransformation.Get());
     const Model::Base::Layer* layer = object.Layer.Get();
     writer.WriteGuid(layer ? layer->GetIdentifier() : Uuid());
     writer.WriteGuid(MotionFixtureIdentifier(object));
