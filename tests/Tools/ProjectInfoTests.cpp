@@ -69,6 +69,9 @@ TestFiles::ProjectFileRecord Record(std::uint32_t version, bool tree)
     TestFiles::GroupRecord group;
     group.members = {TestFiles::GroupRecord{}};
     record.groups = {group};
+    // Shared meshes: a store node of the tree form only (its repeated key is one entry).
+    const TestFiles::BodyModelContent mesh{{TestFiles::TriangleRecord{}}, {}};
+    record.bodyModelStores = {{{1, mesh}, {2, mesh}, {1, mesh}}};
     // Cameras in the object list are read from streams only.
     record.cameras = {TestFiles::CameraRecord{}, TestFiles::CameraRecord{}};
     return record;
@@ -124,19 +127,19 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
          "form: block tree",
          "numbered universes: 1\n",
          "video players: 1\nplaylist entries: 2\n",
-         {"mapping regions: 0\n", "groups: 2\n", "objects: 0\n"}},
+         {"mapping regions: 0\n", "shared body models: 2\n", "groups: 2\n", "objects: 0\n"}},
         {2019000002,
          false,
          "form: stream",
          "numbered universes: 0\n",
          "video players: 0\nplaylist entries: 0\n",
-         {"mapping regions: 0\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n"}},
+         {"mapping regions: 0\n", "shared body models: 0\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n"}},
         {2020000021,
          false,
          "form: zlib stream",
          "numbered universes: 0\n",
          "video players: 0\nplaylist entries: 0\n",
-         {"mapping regions: 2\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n"}},
+         {"mapping regions: 2\n", "shared body models: 0\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n"}},
     };
     TestSupport::TemporaryFolder folder;
     for (const Case& c : cases)

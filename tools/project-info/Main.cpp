@@ -108,6 +108,7 @@ int main(int argc, char** argv)
     std::printf("plot styles: %zu\n", project->PlotStyles.GetCount());
     std::printf("frame lists: %zu\n", project->FrameLists.GetCount());
     std::printf("mapping regions: %zu\n", project->MappingRegions.GetCount());
+    std::printf("shared body models: %u\n", static_cast<unsigned>(project->GetBodyModelStore().GetEntryCount()));
     ObjectCounter counter;
     project->Accept(counter, true);
     std::uint32_t objects = 0;
