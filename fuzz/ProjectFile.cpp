@@ -7,13 +7,19 @@
 //
 // The object classes of the program are few yet, so an object class of the fuzzer stands in for them at every
 // tree slot and stream kind (as the tests' test objects do): the object part of both forms, the dispatch and the
-// binding of motion-fixture references (loops included) are reached through whole files. The same bytes also go
-// to the small readers of the object files: material colours of each stored form, mapping regions and the polygon
-// elements of a block tree.
+// binding of motion-fixture references (loops included) are reached through whole files. Test objects carry a
+// body-model reference ("Body" and "BodyModelHash" in a tree; after the marker in the records of kind 6), so that
+// the store node of a tree, both reference forms and the sharing between them are read from whole files, and each
+// shape read is asked for its box and edges. The same bytes also go to the small readers of the object files:
+// material colours of each stored form, mapping regions, the polygon elements of a block tree, store nodes and
+// body-model references of either form.
 
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/Types/String.h"
+#include "Model/Base/Body.h"
+#include "Model/Base/BodyModelStore.h"
+#include "Model/Base/EdgeSink.h"
 #include "Model/Base/MappingRegion.h"
 #include "Model/Base/MaterialColor.h"
 #include "Model/Base/MotionSource.h"
@@ -43,7 +49,11 @@ public:
     Selectable* Clone(Document*) const override { return nullptr; }
 
     std::uint32_t marker = 0;
+    Core::Types::Ref<StoredBodyModel> shape;
 };
+
+const Core::Types::String BodyKey(u"Body");
+const Core::Types::String HashKey(u"BodyModelHash");
 
 class FuzzMotionFixture : public FuzzObject, public MotionSource
 {
@@ -63,6 +73,8 @@ Object* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree*
         return nullptr;
     Object::ReadTreeFields(*object, context, element, nullptr);
     element->GetDword(context, u"Marker", object->marker);
+    object->shape =
+        StoredBodyModel::ReadTree(context, element, dynamic_cast<Project*>(object->GetDocument()), BodyKey, HashKey);
     return context.HasFailed() ? nullptr : object.release();
 }
 
@@ -81,6 +93,8 @@ Object* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& 
 {
     Object::ReadStreamFields(*object, context, reader, nullptr);
     object->marker = reader.ReadUInt32();
+    if (object->GetKind() == Object::Kind::Truss && !reader.HasFailed())
+        object->shape = StoredBodyModel::ReadStream(context, reader, dynamic_cast<Project*>(object->GetDocument()));
     return Object::FinishStreamRead(std::move(object), context, reader);
 }
 
@@ -135,6 +149,13 @@ std::uint32_t ReadSmallRecords(const std::uint8_t* data, std::size_t size)
         if (region && region->GetTextureRectangle().Valid)
             ++sum;
     }
+    std::unique_ptr<Project> project = Project::Create(nullptr);
+    {
+        Core::IO::StreamingContext context(2020000021u);
+        Core::IO::MemoryStreamReader reader(data, count);
+        if (const auto handle = StoredBodyModel::ReadStream(context, reader, project.get()))
+            sum += handle->GetModel()->TriangleCount();
+    }
     Core::IO::MemoryStreamReader reader(data, count);
     std::unique_ptr<Core::IO::BlockTree> tree(Core::IO::BlockTree::Read(nullptr, 1, reader));
     if (tree)
@@ -144,9 +165,49 @@ std::uint32_t ReadSmallRecords(const std::uint8_t* data, std::size_t size)
         {
             if (const auto polygon = Object::ReadPolygonTree(context, child))
                 sum += polygon->EdgeBits;
+            Core::IO::StreamingContext storeContext;
+            std::unique_ptr<BodyModelStore> store(BodyModelStore::ReadTree(storeContext, child, nullptr));
+            if (store && storeContext.HasFailed())
+                std::abort();
+            if (store)
+                sum += store->GetEntryCount();
+            Core::IO::StreamingContext referenceContext;
+            if (const auto handle = StoredBodyModel::ReadTree(referenceContext, child, project.get(), BodyKey, HashKey))
+                sum += handle->GetModel()->TriangleCount();
         }
     }
     return sum;
+}
+
+// Counts what a shape hands to a line drawing.
+struct CountingSink : EdgeSink
+{
+    void AddLine(const Core::Types::Composite::Vector3f&, const Core::Types::Composite::Vector3f&) override { ++count; }
+    void AddTriangle(const Core::Types::Composite::Polygon3f&, std::uint8_t bits) override { count += 1u + bits; }
+    std::uint32_t count = 0;
+};
+
+// Every shape the objects read: its box under two placements (the second query a cache hit) and its edges.
+std::uint32_t AskShapes(Project& project)
+{
+    std::uint32_t sum = 0;
+    Body body(&project);
+    CountingSink sink;
+    for (Selectable* selectable : project.Objects)
+    {
+        const auto* object = dynamic_cast<const FuzzObject*>(selectable);
+        if (!object || !object->shape)
+            continue;
+        body.BodyModel.Set(object->shape, false);
+        for (const auto& matrix :
+             {Core::Types::Composite::Matrix4f::Identity, Core::Types::Composite::Matrix4f::Identity,
+              Core::Types::Composite::Matrix4f::Translation(1, 2, 3)})
+            sum += body.GetExtent(matrix).Valid ? 1u : 0u;
+        body.EmitEdges(Core::Types::Composite::Matrix4f::Identity, sink);
+        if (object->shape->GetModel()->TriangleCount() > 0)
+            body.GetTriangle(0);
+    }
+    return sum + sink.count;
 }
 
 struct MemoryFile
@@ -221,5 +282,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         frames += static_cast<std::uint32_t>(universe->PatchBase.Get());
     for (const Model::Base::FrameList* list : project->FrameLists)
         frames += static_cast<std::uint32_t>(list->Frames.GetCount()) + (list->HasGobo() ? 1u : 0u);
+    frames += AskShapes(*project);
     return frames == 0xFFFFFFFFu ? 1 : 0;
 }
