@@ -2,7 +2,8 @@
 // - the box of a body of 300,000 corners under a matrix it was asked for before (a cache hit, target under 1 us)
 //   beside one full computation of that box (every corner through the matrix);
 // - Obtain of a key in a store of 20,000 entries (the store's lock, its index, a new handle and its release)
-//   beside std::unordered_map::find of the same keys in the same order (target within 3x).
+//   beside std::unordered_map::find of the same keys in the same order (target within 3x), and the store's count
+//   taken and given back without a handle, which shows what the handle itself costs.
 // The lines after the table give the hit's time and both ratios.
 
 #include "Model/Base/BodyModelStore.h"
@@ -112,6 +113,26 @@ void BM_StoreObtain(benchmark::State& state)
         state.SkipWithError("entries were lost");
 }
 
+// What the handle adds: the same keyed count taken and given back without a handle (two holds of the lock, two
+// index lookups, no allocation).
+void BM_StoreAcquireRelease(benchmark::State& state)
+{
+    const std::vector<std::int32_t> keys = Keys();
+    const Ref<BodyModel> model = SmallModel();
+    BodyModelStore store;
+    for (std::int32_t key : keys)
+        store.Add(key, model);
+    std::size_t next = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(store.Acquire(keys[next]).Get());
+        store.Release(keys[next]);
+        next = next + 1 == keys.size() ? 0 : next + 1;
+    }
+    if (store.GetEntryCount() != keys.size())
+        state.SkipWithError("entries were lost");
+}
+
 void BM_UnorderedMapFind(benchmark::State& state)
 {
     const std::vector<std::int32_t> keys = Keys();
@@ -133,6 +154,7 @@ void BM_UnorderedMapFind(benchmark::State& state)
 BENCHMARK(BM_BodyExtentCached);
 BENCHMARK(BM_BodyExtentComputed);
 BENCHMARK(BM_StoreObtain);
+BENCHMARK(BM_StoreAcquireRelease);
 BENCHMARK(BM_UnorderedMapFind);
 
 int main(int argc, char** argv)
@@ -146,13 +168,15 @@ int main(int argc, char** argv)
     const double computed = reporter.TimeOf("BM_BodyExtentComputed");
     const double obtain = reporter.TimeOf("BM_StoreObtain");
     const double find = reporter.TimeOf("BM_UnorderedMapFind");
+    const double counted = reporter.TimeOf("BM_StoreAcquireRelease");
     if (cached > 0 && computed > 0)
         std::printf("extent of %u corners: cached %.1f ns (target under 1000 ns), computed %.1f us, computed / cached: "
                     "%.0f\n",
                     Corners, cached, computed / 1000.0, computed / cached);
     if (obtain > 0 && find > 0)
-        std::printf("Obtain in %d entries: %.1f ns, unordered_map::find: %.1f ns, ratio %.2f (target within 3x)\n",
-                    StoreEntries, obtain, find, obtain / find);
+        std::printf("Obtain in %d entries: %.1f ns, unordered_map::find: %.1f ns, ratio %.2f (target within 3x); "
+                    "the count taken and given back without a handle: %.1f ns\n",
+                    StoreEntries, obtain, find, obtain / find, counted);
     benchmark::Shutdown();
     return 0;
 }

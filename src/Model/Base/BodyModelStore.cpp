@@ -89,7 +89,7 @@ bool BodyModelStore::Add(std::int32_t hash, Ref<BodyModel> model)
 {
     if (!model)
         return false;
-    Core::Concurrency::ScopedCriticalSection scope(lock);
+    std::lock_guard<std::mutex> guard(lock);
     if (Find(hash) != nullptr)
         return false;
     return AddEntry(hash, std::move(model), 1);
@@ -97,7 +97,7 @@ bool BodyModelStore::Add(std::int32_t hash, Ref<BodyModel> model)
 
 Ref<BodyModel> BodyModelStore::Acquire(std::int32_t hash)
 {
-    Core::Concurrency::ScopedCriticalSection scope(lock);
+    std::lock_guard<std::mutex> guard(lock);
     BodyModelReference* entry = Find(hash);
     if (entry == nullptr)
         return nullptr;
@@ -107,7 +107,9 @@ Ref<BodyModel> BodyModelStore::Acquire(std::int32_t hash)
 
 void BodyModelStore::Release(std::int32_t hash)
 {
-    Core::Concurrency::ScopedCriticalSection scope(lock);
+    // The model of a removed entry goes after the lock is left (freeing a large mesh takes a while).
+    Ref<BodyModel> freed;
+    std::lock_guard<std::mutex> guard(lock);
     const auto found = index.find(hash);
     if (found == index.end())
         return;
@@ -115,21 +117,21 @@ void BodyModelStore::Release(std::int32_t hash)
     if (--entry->UseCount > 0)
         return;
     const std::uint32_t slot = found->second;
+    freed = std::move(entry->Model);
     index.erase(found);
-    // Deletes the entry, and with it the model when no handle holds it any more.
     references.RemoveSlot(slot);
     Core::IO::ReadBudget::Refund(EntryBytes);
 }
 
 std::uint32_t BodyModelStore::GetEntryCount() const
 {
-    Core::Concurrency::ScopedCriticalSection scope(lock);
+    std::lock_guard<std::mutex> guard(lock);
     return references.Count();
 }
 
 std::int32_t BodyModelStore::GetUseCount(std::int32_t hash) const
 {
-    Core::Concurrency::ScopedCriticalSection scope(lock);
+    std::lock_guard<std::mutex> guard(lock);
     const BodyModelReference* entry = Find(hash);
     return entry != nullptr ? entry->UseCount : -1;
 }
@@ -220,15 +222,27 @@ Ref<StoredBodyModel> StoredBodyModel::Obtain(std::int32_t hash, Ref<BodyModel> m
         return nullptr;
     if (store == nullptr)
         return MakeCounted(nullptr, hash, std::move(model));
-    Core::Concurrency::ScopedCriticalSection scope(store->lock);
-    if (Ref<StoredBodyModel> held = Lookup(hash, store))
+    Ref<BodyModel> shared;
+    bool added = false;
     {
-        if (held->model == model || held->model->HasSameContent(*model))
-            return held;
-        // Another shape under the same key: it keeps the key, this model goes its own way.
-        return MakeCounted(nullptr, hash, std::move(model));
+        std::lock_guard<std::mutex> guard(store->lock);
+        if (BodyModelStore::BodyModelReference* entry = store->Find(hash))
+        {
+            // Another shape under the same key keeps the key; this model then goes its own way, uncounted.
+            if (entry->Model == model || entry->Model->HasSameContent(*model))
+            {
+                ++entry->UseCount;
+                shared = entry->Model;
+            }
+        }
+        else
+        {
+            added = store->AddEntry(hash, model, 1);
+        }
     }
-    return Insert(hash, std::move(model), store);
+    if (shared)
+        return MakeCounted(store, hash, std::move(shared));
+    return MakeCounted(added ? store : nullptr, hash, std::move(model));
 }
 
 Ref<StoredBodyModel> StoredBodyModel::CopyToProject(Ref<StoredBodyModel> handle, Project* target)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Core/Concurrency/CriticalSection.h"
 #include "Core/Destructable.h"
 #include "Core/ReferenceCounted.h"
 #include "Core/Types/Collections/PtrLinkedArrayList.h"
@@ -9,6 +8,7 @@
 #include "Model/Base/BodyModel.h"
 
 #include <cstdint>
+#include <mutex>
 #include <unordered_map>
 
 namespace Core::IO
@@ -34,9 +34,11 @@ class Project;
 // "BodyModelStore" node with none (it stays until a handle made on it goes, or the store goes); an entry whose
 // count drops to 0 is removed, and with it possibly its model.
 //
-// Every operation holds the store's lock for its whole work, so handles may be released on any thread. Lookups
-// go through an index by key; results are those of a walk of the entries in insertion order (there is never more
-// than one entry per key). Handles keep a plain pointer to their store: they must be gone before it is deleted.
+// Every operation holds the store's lock for its whole work, so handles may be released on any thread. Nothing
+// is called under it that could come back to the store, so it need not be recursive; a model that a removed
+// entry held is freed after the lock is left. Lookups go through an index by key; results are those of a walk of
+// the entries in insertion order (there is never more than one entry per key). Handles keep a plain pointer to
+// their store: they must be gone before it is deleted.
 class BodyModelStore : public Core::Destructable
 {
 public:
@@ -65,7 +67,7 @@ public:
     std::int32_t GetUseCount(std::int32_t hash) const;
 
 private:
-    // Obtain holds the lock across its lookup and insertion.
+    // Obtain looks up and inserts under one hold of the lock.
     friend class StoredBodyModel;
 
     struct BodyModelReference : public Core::Destructable
@@ -81,7 +83,7 @@ private:
     bool AddEntry(std::int32_t hash, Core::Types::Ref<BodyModel> model, std::int32_t useCount);
     BodyModelReference* Find(std::int32_t hash) const;
 
-    mutable Core::Concurrency::CriticalSection lock;
+    mutable std::mutex lock;
     Core::Types::Collections::PtrLinkedArrayList<BodyModelReference> references;
     // The slot of each key's entry.
     std::unordered_map<std::int32_t, std::uint32_t> index;
