@@ -41,7 +41,7 @@ std::vector<Tool> Tools()
         {"python3", {source + "/tools/tables/photometric-profiles.py"}, false},
     };
     for (const char* step :
-         {"fuzz", "layers", "tsan-communication", "tsan-document", "tsan-realtime", "tsan-universe", "tsan-ui",
+         {"fuzz", "layers", "tsan-communication", "tsan-document", "tsan-realtime", "tsan-universe", "tsan-ui", "tsan-body",
           "shader-variants"})
         tools.push_back({"bash", {source + "/tools/ci.d/" + step}, false});
     return tools;
