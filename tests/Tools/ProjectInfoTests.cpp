@@ -70,7 +70,8 @@ TestFiles::ProjectFileRecord Record(std::uint32_t version, bool tree)
     group.members = {TestFiles::GroupRecord{}};
     record.groups = {group};
     // Shared meshes: a store node of the tree form only (its repeated key is one entry).
-    const TestFiles::BodyModelContent mesh{{TestFiles::TriangleRecord{}}, {}};
+    TestFiles::BodyModelContent mesh;
+    mesh.triangles = {TestFiles::TriangleRecord{}};
     record.bodyModelStores = {{{1, mesh}, {2, mesh}, {1, mesh}}};
     // Cameras in the object list are read from streams only.
     record.cameras = {TestFiles::CameraRecord{}, TestFiles::CameraRecord{}};
