@@ -28,6 +28,8 @@
 #include "Platform/Windowing/MessageWindow.h"
 #include "Platform/Windowing/Window.h"
 #include "Platform/Windowing/X11.h"
+#include "UI/Gx/D3D11Renderer.h"
+#include "UI/Gx/RenderResources.h"
 #include "UI/Windows/PresentationWindow.h"
 
 #include <atomic>
@@ -132,7 +134,8 @@ bool Showdeck::Initialize(const String& applicationFolder)
         }
         showdeck->displayStarted = true;
     }
-    Core::EmbeddedFiles::SetTable(Core::EmbeddedFiles::GetBuiltInTable());
+    const Core::EmbeddedFiles::Record* files = StoredEnvironment().embeddedFiles;
+    Core::EmbeddedFiles::SetTable(files != nullptr ? files : Core::EmbeddedFiles::GetBuiltInTable());
     if (applicationFolder.IsNotNull())
         Core::Process::SetApplicationDirectory(applicationFolder);
     UI::Support::ApplicationServices::Install(showdeck);
@@ -204,7 +207,7 @@ bool Showdeck::Initialize(const String& applicationFolder)
     // does not start ends the start; the manager goes with the threads that did.
     Model::RealTime::Manager* realTime = nullptr;
     if (!Faulty(StartupStep::RealTime))
-        realTime = new (std::nothrow) Model::RealTime::Manager();
+        realTime = new (std::nothrow) Model::RealTime::Manager(nullptr, StoredEnvironment().realTimeObserver);
     if (realTime != nullptr)
     {
         auto* server = new (std::nothrow) Model::RealTime::VideoMediaServer(*showdeck->communicationManager);
@@ -279,12 +282,15 @@ void Showdeck::Finalize()
             showdeck->translator = nullptr;
             Note(FinalizeSource, String(u"Translator deleted"));
         }
-        // 9. The application object. The graphics device is normally gone with the main window; it must be gone
-        // before the display is.
+        // 9. The application object. The renderer is normally gone with the main window; it must be gone before
+        // the display it draws on.
         showdeck->FinalizeGx();
         UI::Support::ApplicationServices::Install(nullptr);
         if (showdeck->displayStarted)
+        {
             Native::X11::Stop();
+            Note(FinalizeSource, String(u"Display closed"));
+        }
         application.store(nullptr);
         delete showdeck;
         Note(FinalizeSource, String(u"Application object deleted"));
@@ -334,19 +340,31 @@ String Showdeck::Translate(const String& section, const String& phrase) const
     return translator != nullptr ? translator->Translate(section, phrase) : String();
 }
 
+Core::Windows::Direct3D11::Adapter* Showdeck::GetGraphicsAdapter() const
+{
+    return renderer ? renderer->GetAdapter() : nullptr;
+}
+
 bool Showdeck::InitializeGx(Core::Windows::WindowHandle)
 {
-    if (adapter == nullptr && !Faulty(StartupStep::Graphics))
+    // 1. The renderer, on the adapter of the environment or the system's.
+    if (!renderer && !Faulty(StartupStep::Graphics))
     {
         const Environment& environment = StoredEnvironment();
-        adapter = environment.createAdapter ? environment.createAdapter() : Core::Windows::Direct3D11::Adapter::Create();
+        if (environment.createAdapter)
+            renderer = UI::Gx::D3D11Renderer::Create(
+                std::unique_ptr<Core::Windows::Direct3D11::Adapter>(environment.createAdapter()));
+        else
+            renderer = UI::Gx::D3D11Renderer::Create();
     }
+    Core::Windows::Direct3D11::Adapter* adapter = GetGraphicsAdapter();
     if (adapter == nullptr)
     {
-        Core::Log(Core::LogError, String(InitializeGxSource), String(u"No graphics adapter could be opened"));
+        Core::Log(Core::LogError, String(InitializeGxSource), String(u"The renderer could not be started"));
         return false;
     }
 
+    // 2, 3. Which adapter it is, in the log and in the settings.
     const Core::Windows::GxAdapter::Info info = adapter->GetInfo();
     if (info.driverData)
     {
@@ -361,7 +379,7 @@ bool Showdeck::InitializeGx(Core::Windows::WindowHandle)
         Configuration::WriteStartupGPU(info.description, String(u""));
     }
 
-    // A rasteriser on the processor draws every frame with it: warn once, then go on.
+    // 4. A rasteriser on the processor draws every frame with it: warn once, then go on.
     Platform::Gpu::Device& device = adapter->GetDevice();
     if (device.IsSoftwareRasterizer())
     {
@@ -371,16 +389,31 @@ bool Showdeck::InitializeGx(Core::Windows::WindowHandle)
                                       Translate(String(u"Application"), String(u"StartupWarningTitle")),
                                       Native::MessageBoxTypes::Ok | Native::MessageBoxTypes::IconWarning);
     }
+
+    // 5. The shared render resources. Without them the renderer stays until FinalizeGx.
+    if (!renderResources)
+        renderResources = UI::Gx::RenderResources::Create(renderer.get());
+    if (!renderResources)
+    {
+        Core::Log(Core::LogError, String(InitializeGxSource), String(u"The shared render resources could not be made"));
+        return false;
+    }
+    Note(InitializeGxSource, String(u"Render resources created"));
     return true;
 }
 
 void Showdeck::FinalizeGx()
 {
-    if (adapter == nullptr)
-        return;
-    delete adapter;
-    adapter = nullptr;
-    Note(FinalizeSource, String(u"Graphics released"));
+    if (renderResources)
+    {
+        renderResources.reset();
+        Note(FinalizeSource, String(u"Render resources deleted"));
+    }
+    if (renderer)
+    {
+        renderer.reset();
+        Note(FinalizeSource, String(u"Renderer deleted"));
+    }
 }
 
 String Showdeck::GetPresentationFilePath(const String& programPath)

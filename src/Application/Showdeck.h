@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/EmbeddedFiles.h"
 #include "Core/Process.h"
 #include "Core/Types/String.h"
 #include "UI/Support/ApplicationServices.h"
@@ -23,10 +24,16 @@ class Archive;
 namespace Model::RealTime
 {
 class Manager;
+class ThreadObserver;
 }
 namespace Model::Base
 {
 class Resources;
+}
+namespace UI::Gx
+{
+class Renderer;
+class RenderResources;
 }
 
 namespace Application
@@ -53,8 +60,9 @@ enum class StartupStep : int
 
 // The application object: the running program, reached through GetApplication. It starts the process-wide services
 // in a fixed order, owns them, hands control to the main window and tears everything down in the reverse order.
-// Every other part reaches the translator, the configuration, the communication manager and the graphics through
-// it; the windows through UI::Support::ApplicationServices, which it installs.
+// Every other part reaches the translator, the configuration, the communication manager, the built-in resources,
+// the real-time manager, the renderer and the shared render resources through it; the windows through
+// UI::Support::ApplicationServices, which it installs.
 //
 // Every start-up failure shows its box (through Core::Windows::ShowMessageBox) and ends the start; the program then
 // tears down what stands and exits with a failure code.
@@ -70,8 +78,14 @@ public:
         // communication manager, real-time manager, graphics): true makes the step fail as if the system had
         // refused it.
         std::function<bool(StartupStep)> fault;
-        // Makes the graphics adapter; empty: the system's GPU device.
+        // Makes the graphics adapter the renderer takes over; empty: the system's GPU device. Null: there is no
+        // device, and the renderer cannot start.
         std::function<Core::Windows::Direct3D11::Adapter*()> createAdapter;
+        // The embedded files the program searches; null: its own. The table must outlive the run.
+        const Core::EmbeddedFiles::Record* embeddedFiles = nullptr;
+        // Told as each real-time thread starts and ends (Model::RealTime::ThreadObserver), and may refuse a start;
+        // null: none. It must outlive the run.
+        Model::RealTime::ThreadObserver* realTimeObserver = nullptr;
         // The program file beside which the presentation file lies; null: the running program's file.
         Core::Types::String programPath;
         // Starts the display backend and refuses to run without a display. Off, the windows stay in the headless
@@ -108,11 +122,17 @@ public:
                                   const Core::Types::String& phrase) const override;
     Communication::Base::Manager* GetCommunicationManager() const override { return communicationManager; }
     Model::RealTime::Manager* GetRealTimeManager() const override { return realTimeManager; }
-    // Opens the graphics adapter, logs and records which one it is, and warns once when it is a software
-    // rasteriser; false when there is none (the main window then shows the graphics box).
+    // Starts the renderer on the graphics adapter, logs and records which adapter it is, warns once when it is a
+    // software rasteriser, then makes the shared render resources. False when the renderer cannot start (the main
+    // window then shows the graphics box) or the render resources cannot be made (the renderer then stays until
+    // FinalizeGx). No shader variant is compiled here: the shader cache makes each at its first use.
     bool InitializeGx(Core::Windows::WindowHandle window) override;
+    // Deletes the shared render resources, then the renderer.
     void FinalizeGx() override;
-    Core::Windows::Direct3D11::Adapter* GetGraphicsAdapter() const override { return adapter; }
+    // The renderer's adapter while the renderer stands.
+    Core::Windows::Direct3D11::Adapter* GetGraphicsAdapter() const override;
+    UI::Gx::Renderer* GetRenderer() const override { return renderer.get(); }
+    UI::Gx::RenderResources* GetRenderResources() const override { return renderResources.get(); }
     // Reads the presentation file when it exists, with a fresh context and no backup recovery; null when it does
     // not exist or cannot be read (logged), and the main window then asks for a project.
     std::unique_ptr<Model::Base::Project> LoadPresentationFile() override;
@@ -138,8 +158,9 @@ private:
     Model::RealTime::Manager* realTimeManager = nullptr;
     Library::Archive* libraryArchive = nullptr; // nothing in this program makes one
     Model::Base::Resources* resources = nullptr;
-    // The graphics device, in the place the renderer takes once it stands.
-    Core::Windows::Direct3D11::Adapter* adapter = nullptr;
+    // Set by InitializeGx; the render resources go before the renderer they were made with.
+    std::unique_ptr<UI::Gx::Renderer> renderer;
+    std::unique_ptr<UI::Gx::RenderResources> renderResources;
     bool displayStarted = false;
     bool networkingStarted = false;
 };

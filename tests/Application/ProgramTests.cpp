@@ -5,20 +5,26 @@
 #include "Application/Configuration.h"
 #include "Application/Showdeck.h"
 #include "Core/Concurrency/WorkerThread.h"
+#include "Core/EmbeddedFiles.h"
 #include "Core/Imaging/Video/WMFVideoFramework.h"
 #include "Core/Log.h"
 #include "Core/Process.h"
+#include "Core/Thread.h"
 #include "Core/Types/Expression.h"
 #include "Core/Windows/Direct3D11/Adapter.h"
 #include "Core/Windows/Window.h"
+#include "Model/RealTime/Manager.h"
 #include "Platform/Windowing/Dialogs.h"
 #include "Platform/Windowing/Input.h"
 #include "Platform/Windowing/Menu.h"
 #include "Platform/Windowing/MessageWindow.h"
 #include "Platform/Windowing/Window.h"
+#include "UI/Gx/RenderResources.h"
+#include "UI/Gx/Renderer.h"
 #include "UI/Support/ApplicationServices.h"
 #include "UI/Windows/PresentationWindow.h"
 
+#include "Support/EmbeddedTable.h"
 #include "Support/GpuTestDevice.h"
 #include "Support/TemporaryFolder.h"
 #include "Support/WaitFor.h"
@@ -26,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -335,7 +342,30 @@ TEST_F(Program, StartsAndShutsDownInOrder)
 {
     GPU_OR_SKIP();
     WriteProject("showdeck.bin", "Arena");
-    ASSERT_EQ(Run(), 0);
+    // What the main window has to draw with once it is shown.
+    bool renderer = false, renderResources = false, adapterOfTheRenderer = false;
+    std::size_t variants = 1;
+    ASSERT_EQ(Run({},
+                  [&](Native::WindowHandle main) {
+                      Core::Windows::Window::RunOnWindowThread(main, [&](Core::Windows::Window&) {
+                          UI::Support::ApplicationServices* services = UI::Support::ApplicationServices::Get();
+                          renderer = services->GetRenderer() != nullptr;
+                          renderResources = services->GetRenderResources() != nullptr;
+                          adapterOfTheRenderer =
+                              renderer && services->GetGraphicsAdapter() == services->GetRenderer()->GetAdapter();
+                          if (UI::Gx::RenderResources* resources = services->GetRenderResources())
+                          {
+                              UI::Gx::RenderLock lock(*resources);
+                              variants = resources->shaderCache.GetVertexProgramCount() +
+                                         resources->shaderCache.GetFragmentShaderCount();
+                          }
+                      });
+                  }),
+              0);
+    EXPECT_TRUE(renderer);
+    EXPECT_TRUE(renderResources);
+    EXPECT_TRUE(adapterOfTheRenderer) << "the device timer and the about page watch the renderer's adapter";
+    EXPECT_EQ(variants, 0u) << "no variant is compiled before its first use";
     const std::vector<std::string> steps = Steps();
     ASSERT_GE(steps.size(), 3u);
     EXPECT_EQ(steps[0].rfind("Started ", 0), 0u) << steps[0];
@@ -348,7 +378,8 @@ TEST_F(Program, StartsAndShutsDownInOrder)
                                               "Configuration created", "Networking started", "Video framework started",
                                               "Communication manager created", "Built-in resources loaded",
                                               "Real-time manager started", "Start-up complete", "Running on",
-                                              "Graphics released", "Real-time manager deleted",
+                                              "Render resources created", "Render resources deleted",
+                                              "Renderer deleted", "Real-time manager deleted",
                                               "Built-in resources deleted", "Communication manager deleted",
                                               "Video framework shut down", "Networking stopped",
                                               "Configuration deleted",
@@ -421,6 +452,104 @@ TEST_F(Program, AFailingStepShowsItsBoxAndExitsWithAFailure)
         EXPECT_EQ(Core::Concurrency::GetWorkerPoolState().workers, 0u);
         EXPECT_EQ(Core::Imaging::Video::WMFVideoFramework::NotificationWindow.load(), Native::NoWindow);
         EXPECT_EQ(Core::Windows::ModalDepth.load(), 0);
+    }
+}
+
+// Records the real-time threads as they start and end, and refuses the start of the one named.
+class ThreadRecorder : public Model::RealTime::ThreadObserver
+{
+public:
+    bool ThreadStarting(Core::Thread& thread) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        started.push_back(thread.GetName().ToUtf8String());
+        return started.back() != refused;
+    }
+    void ThreadEnded(Core::Thread& thread) override
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ended.push_back(thread.GetName().ToUtf8String());
+    }
+    std::mutex lock;
+    std::vector<std::string> started, ended;
+    std::string refused;
+};
+
+// The failures of the built-in resources, the real-time threads and the graphics as the machine brings them about:
+// a required model missing from the program's files, a thread that cannot start, no device for the renderer, and a
+// program the shared render resources need missing. Each is its box and a failure exit; what had started ends
+// cleanly, the renderer included when only the render resources failed.
+TEST_F(Program, TheFailuresOfResourcesThreadsAndGraphicsAreBoxesAndAFailureExit)
+{
+    GPU_OR_SKIP();
+    WriteProject("showdeck.bin", "Arena");
+    const std::string graphicsBox =
+        "Startup error | Showdeck is unable to start due to limitations in your video card and/or its drivers.";
+    const struct
+    {
+        const char* what;
+        const char* missingFile;    // removed from a copy of the program's files; null: none
+        const char* refusedThread;  // null: none
+        bool noDevice;
+        std::string box;
+        std::vector<std::string> lastSteps; // the level-0 lines just before the teardown
+        std::vector<std::string> endedThreads;
+    } cases[] = {
+        {"a required model missing", "Models/PowerBolt.obj", nullptr, false,
+         "Startup error | Failed to load resources.", {"Communication manager created", "Communication manager deleted"},
+         {}},
+        {"the video thread refused", nullptr, "Video processing", false,
+         "Startup error | Failed to initialize realtime processing.",
+         {"Built-in resources loaded", "Built-in resources deleted"},
+         {"Particle systems processing", "Mechanical processing"}},
+        {"no graphics device", nullptr, nullptr, true, graphicsBox, {"Start-up complete", "Real-time manager deleted"},
+         {"Particle systems processing", "Mechanical processing", "Video processing"}},
+        {"a render program missing", "Gx/Shaders/ViewportColorVS.glsl", nullptr, false, graphicsBox,
+         {"Start-up complete", "Running on", "Renderer deleted", "Real-time manager deleted"},
+         {"Particle systems processing", "Mechanical processing", "Video processing"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        recorder.lines.clear();
+        shown = Shown();
+        TestSupport::EmbeddedTable files(true);
+        if (c.missingFile != nullptr)
+            files.Remove(c.missingFile);
+        ThreadRecorder threads;
+        threads.refused = c.refusedThread != nullptr ? c.refusedThread : "";
+        environment.embeddedFiles = Core::EmbeddedFiles::GetTable();
+        environment.realTimeObserver = &threads;
+        auto adapter = environment.createAdapter;
+        if (c.noDevice)
+            environment.createAdapter = []() -> Core::Windows::Direct3D11::Adapter* { return nullptr; };
+        EXPECT_EQ(Run(), 1);
+        environment.createAdapter = adapter;
+        environment.embeddedFiles = nullptr;
+        environment.realTimeObserver = nullptr;
+
+        EXPECT_EQ(BoxesBesidesTheWarning(), std::vector<std::string>{c.box});
+        EXPECT_FALSE(shown.window);
+        // The steps up to the failure, then the teardown from what stood.
+        std::vector<std::string> steps = Steps();
+        for (std::string& step : steps)
+            if (step.rfind("Running on ", 0) == 0)
+                step = "Running on";
+        const auto at = std::search(steps.begin(), steps.end(), c.lastSteps.begin(), c.lastSteps.end());
+        EXPECT_NE(at, steps.end()) << testing::PrintToString(steps);
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "Render resources created"), 0);
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.back(), "Worker pool stopped");
+        // Every real-time thread that started has ended again, and none after the refused one started.
+        std::lock_guard<std::mutex> hold(threads.lock);
+        std::vector<std::string> expectedStarts = c.endedThreads;
+        if (c.refusedThread != nullptr)
+            expectedStarts.push_back(c.refusedThread);
+        EXPECT_EQ(threads.started, expectedStarts);
+        EXPECT_EQ(threads.ended, c.endedThreads);
+        EXPECT_EQ(Showdeck::GetApplication(), nullptr);
+        EXPECT_EQ(Core::Concurrency::GetWorkerPoolState().workers, 0u);
     }
 }
 

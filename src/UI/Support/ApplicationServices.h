@@ -1,6 +1,7 @@
 #pragma once
 // What the windows of the user interface need of the application object: its texts, its communication manager, the
-// graphics it starts for the main window and the presentation file beside the program. The application shell lies
+// renderer and the shared render resources it starts for the main window and the presentation file beside the
+// program. The application shell lies
 // above the UI library, which never includes it: the shell installs itself here at start-up and removes itself at
 // shut-down.
 
@@ -25,6 +26,11 @@ namespace Model::RealTime
 {
 class Manager;
 }
+namespace UI::Gx
+{
+class Renderer;
+class RenderResources;
+} // namespace UI::Gx
 
 namespace UI::Support
 {
@@ -57,8 +63,12 @@ public:
     virtual bool InitializeGx(Core::Windows::WindowHandle window) = 0;
     // Releases what InitializeGx started; nothing when it stands no longer.
     virtual void FinalizeGx() = 0;
-    // The graphics adapter the windows draw with; null before InitializeGx or after FinalizeGx.
+    // The graphics adapter the windows draw with (the renderer's); null before InitializeGx or after FinalizeGx.
     virtual Core::Windows::Direct3D11::Adapter* GetGraphicsAdapter() const = 0;
+    // The renderer every view draws with, and the shared render resources with the render lock; null before
+    // InitializeGx or after FinalizeGx (the render resources also when they could not be made).
+    virtual UI::Gx::Renderer* GetRenderer() const { return nullptr; }
+    virtual UI::Gx::RenderResources* GetRenderResources() const { return nullptr; }
 
     // The project of the presentation file beside the program; null when there is none or it cannot be read.
     virtual std::unique_ptr<Model::Base::Project> LoadPresentationFile() = 0;

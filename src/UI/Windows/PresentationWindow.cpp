@@ -11,16 +11,19 @@
 #include "Core/Windows/MessageLoop.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/ProjectDeserializationContext.h"
-#include "Platform/Gpu/SwapChain.h"
-#include "Platform/Gpu/Texture.h"
 #include "Platform/Windowing/Dialogs.h"
 #include "Platform/Windowing/MessageWindow.h"
 #include "Platform/Windowing/Window.h"
 #include "UI/Dialogs/AboutDialog.h"
 #include "UI/Dialogs/VideoCardIssuesDialog.h"
+#include "UI/Gx/CommandBuffer.h"
+#include "UI/Gx/RenderCommandEncoder.h"
+#include "UI/Gx/RenderResources.h"
+#include "UI/Gx/Renderer.h"
 #include "UI/Windows/RenderingSettingsWindow.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace UI::Windows
 {
@@ -35,24 +38,57 @@ namespace
 const char16_t* const OpenProjectSource = u"UI::Windows::PresentationWindow::OpenProject";
 const char16_t* const CreateSource = u"UI::Windows::PresentationWindow::OnCreate";
 
-// What the view area shows until the simulator view stands: a surface of the graphics adapter, cleared to the
-// colour of an empty venue and presented on every frame of the view thread.
+// What the view area shows until the simulator view stands: the window's colour target, cleared by the renderer to
+// the colour of an empty venue and presented on every frame of the view thread, under the render lock as every
+// frame is.
 class ViewSurface : public Core::Windows::GxWindow
 {
 public:
-    explicit ViewSurface(Core::Windows::Direct3D11::Adapter* adapter) : GxWindow(adapter, false) {}
+    ViewSurface(UI::Gx::Renderer& renderer, UI::Gx::RenderResources& resources)
+        : GxWindow(renderer.GetAdapter(), false), renderer(renderer), resources(resources)
+    {
+    }
+
+    bool OnSurfaceCreated() override
+    {
+        target = renderer.CreateWindowColorTarget(this);
+        return target != nullptr;
+    }
 
     void OnTick() override
     {
-        Core::Windows::Direct3D11::Adapter* adapter = GetAdapter();
-        Platform::Gpu::RenderTargetView* target = GetRenderTargetView();
-        if (adapter == nullptr || target == nullptr || GetSwapChain() == nullptr)
+        if (target == nullptr || GetRenderTargetView() == nullptr)
             return;
+        UI::Gx::RenderLock lock(resources);
+        UI::Gx::CommandBuffer* buffer = renderer.AcquireCommandBuffer();
+        if (buffer == nullptr)
+            return;
+        UI::Gx::OutputDescription output;
+        output.colors[0].texture = target;
         // Linear values: the surface is sRGB, so this shows as a dark blue-grey.
         const float colour[4] = {0.012f, 0.015f, 0.022f, 1.0f};
-        if (adapter->HandleError(Platform::Gpu::ClearRenderTarget(*target, colour)) == Platform::Gpu::Success)
-            adapter->HandleError(GetSwapChain()->Present());
+        std::copy(colour, colour + 4, output.colors[0].clearColor);
+        {
+            UI::Gx::RenderCommandEncoder encoder(buffer, output);
+        }
+        buffer->SetPresentOutput(target);
+        buffer->Commit();
     }
+
+    void OnDestroy(WindowHandle& window) override
+    {
+        if (target != nullptr)
+        {
+            UI::Gx::RenderLock lock(resources);
+            renderer.ReleaseTexture(std::exchange(target, nullptr));
+        }
+        GxWindow::OnDestroy(window);
+    }
+
+private:
+    UI::Gx::Renderer& renderer;
+    UI::Gx::RenderResources& resources;
+    UI::Gx::Texture* target = nullptr;
 };
 
 } // namespace
@@ -169,7 +205,8 @@ bool PresentationWindow::OnCreate(WindowHandle&)
     if (!consoleLink)
         return false;
 
-    auto* surface = new ViewSurface(services->GetGraphicsAdapter());
+    // The graphics stand: InitializeGx made both.
+    auto* surface = new ViewSurface(*services->GetRenderer(), *services->GetRenderResources());
     if (!surface->CreateOnThread(viewThread.get(), WindowHandle(handle), String(u""),
                                  Core::Windows::WindowFlags::Child, 0, 0, 1, 1))
     {
