@@ -5,6 +5,7 @@ extern "C"
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixfmt.h>
 }
 
 namespace TestSupport
@@ -97,6 +98,27 @@ bool WriteClip(const ClipSpec& recipe, const std::function<void(int index, AVFra
     if (avcodec_send_frame(r.codec, nullptr) < 0 || !Drain(r, stream))
         return false;
     return av_write_trailer(r.format) == 0;
+}
+
+bool WriteColourClip(const std::string& path, std::uint32_t colour, int frames)
+{
+    ClipSpec recipe;
+    recipe.path = path;
+    recipe.pixelFormat = AV_PIX_FMT_BGR0;
+    recipe.width = 8;
+    recipe.height = 4;
+    recipe.frames = frames;
+    return WriteClip(recipe, [colour](int, AVFrame* frame) {
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                std::uint8_t* pixel = frame->data[0] + std::ptrdiff_t(frame->linesize[0]) * y + x * 4;
+                pixel[0] = std::uint8_t(colour);
+                pixel[1] = std::uint8_t(colour >> 8);
+                pixel[2] = std::uint8_t(colour >> 16);
+                pixel[3] = 0;
+            }
+    });
 }
 
 } // namespace TestSupport

@@ -27,4 +27,8 @@ struct ClipSpec
 // size). False when any step fails.
 bool WriteClip(const ClipSpec& recipe, const std::function<void(int index, AVFrame* frame)>& fill);
 
+// A clip of frames of one colour (0xAARRGGBB; the alpha is not stored), 8 x 4 pixels, 25 frames a second, raw BGR0
+// in a nut file. False when any step fails.
+bool WriteColourClip(const std::string& path, std::uint32_t colour, int frames = 3);
+
 } // namespace TestSupport

@@ -8,6 +8,7 @@
 #include "Core/IO/ReadBudget.h"
 #include "Core/IO/StreamReader.h"
 #include "Model/Base/ImageStoredImage.h"
+#include "Model/Base/VideoPlayer.h"
 #include "Model/Base/VideoPlayerReaders.h"
 
 #include <cstdint>
@@ -940,6 +941,9 @@ std::unique_ptr<Project> ProjectFileReader::ReadFile(ProjectDeserializationConte
     if (!project)
         return Fail(failure.code, error, failure.reason);
     project->file = std::move(file);
+    // Media files are looked for beside the project file as well, which is known only now.
+    for (VideoPlayer* player : project->VideoPlayers)
+        player->UpdateFiles();
     return project;
 }
 

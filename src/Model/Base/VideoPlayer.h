@@ -141,10 +141,12 @@ public:
     // a player whose playlist is not empty and that has no current media plays its first entry.
     static void StartPlaylists(Project& project);
 
+    // Hands the stream the resolved files of the playlist; the project reader calls it again once the project
+    // knows the file it was read from, beside which the files are looked for.
+    void UpdateFiles();
+
 private:
     void CreateVideo();
-    // Hands the stream the resolved files of the playlist.
-    void UpdateFiles();
 
     Core::Types::Ref<Model::RealTime::Video> video;
     mutable std::mutex selection;

@@ -9,6 +9,7 @@
 #include "Model/RealTime/Video.h"
 #include "Model/RealTime/VideoTesting.h"
 #include "ProjectTesting.h"
+#include "Support/VideoClip.h"
 #include "testfiles/ProjectFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +296,41 @@ TEST(VideoPlayer, ANewDmxLevelSelectsTheEntryBelowIt)
     const std::uint8_t elsewhere = 3;
     show.universe->SetLiveLevels(10, 1, &elsewhere);
     EXPECT_EQ(show.player->GetCurrentEntry(), 0) << "another channel is not the player's";
+}
+
+// A player read with its project plays the files beside the project file, which the project knows only once it has
+// been read: a clip stored under another machine's folder, and one named without a folder.
+TEST(VideoPlayer, APlayerReadFromAFilePlaysTheClipsBesideIt)
+{
+    VideoFixture fixture;
+    std::filesystem::create_directories(std::filesystem::path(fixture.folder / "show"));
+    ASSERT_TRUE(TestSupport::WriteColourClip(fixture.folder / "show/red.nut", Red, 50));
+    ASSERT_TRUE(TestSupport::WriteColourClip(fixture.folder / "show/blue.nut", Blue, 50));
+    TestFiles::ProjectFileRecord record = TreeProject();
+    TestFiles::VideoPlayerRecord stage;
+    stage.identifier = PlayerId;
+    stage.name = "Stage";
+    stage.entries = {{"33333333-4444-4555-8666-777777777777", "C:\\Shows\\red.nut", true},
+                     {"00000000-0000-0000-0000-000000000000", "blue.nut", true}};
+    record.videoPlayers = {stage};
+    const std::string path = fixture.folder / "show/show.k4p";
+    ASSERT_TRUE(TestFiles::WriteFile(path, TestFiles::ProjectFile(record)));
+    ProjectDeserializationContext context;
+    context.SetCommunicationManager(fixture.communication.get());
+    context.SetRealTimeManager(&fixture.manager);
+    std::int32_t error = 0;
+    std::unique_ptr<Project> project = Project::ReadFile(context, String::FromUtf8(path), &error);
+    ASSERT_TRUE(project) << error;
+    ASSERT_EQ(project->VideoPlayers.GetCount(), 1u);
+    VideoPlayer* player = project->VideoPlayers[0];
+    ASSERT_NE(player->GetVideo(), nullptr);
+    const Communication::Base::MediaConduit& conduit = *player->GetVideo()->GetConduit();
+    for (const auto& [entry, colour] : {std::pair{0, Red}, std::pair{1, Blue}})
+    {
+        SCOPED_TRACE(entry);
+        player->SelectPlaylistEntry(entry);
+        EXPECT_TRUE(fixture.PumpUntil([&] { return FrameColour(conduit) == colour; }));
+    }
 }
 
 TEST(VideoPlayer, TheStartPlaysTheFirstEntryOfPlayersWithNothingCurrent)

@@ -68,24 +68,8 @@ struct VideoFixture
     // A clip of frames of one colour (8 x 4 pixels, 25 frames a second); its path.
     std::string WriteClip(const std::string& name, std::uint32_t colour, int frames = 3)
     {
-        TestSupport::ClipSpec recipe;
-        recipe.path = folder / name;
-        recipe.pixelFormat = AV_PIX_FMT_BGR0;
-        recipe.width = 8;
-        recipe.height = 4;
-        recipe.frames = frames;
-        const bool written = TestSupport::WriteClip(recipe, [colour](int, AVFrame* frame) {
-            for (int y = 0; y < 4; ++y)
-                for (int x = 0; x < 8; ++x)
-                {
-                    std::uint8_t* pixel = frame->data[0] + std::ptrdiff_t(frame->linesize[0]) * y + x * 4;
-                    pixel[0] = std::uint8_t(colour);
-                    pixel[1] = std::uint8_t(colour >> 8);
-                    pixel[2] = std::uint8_t(colour >> 16);
-                    pixel[3] = 0;
-                }
-        });
-        return written ? recipe.path : std::string();
+        const std::string path = folder / name;
+        return TestSupport::WriteColourClip(path, colour, frames) ? path : std::string();
     }
 
     // A file of the given bytes; its path.
