@@ -13,7 +13,13 @@
 #include "Core/Types/Expression.h"
 #include "Core/Windows/Direct3D11/Adapter.h"
 #include "Core/Windows/Window.h"
+#include "Communication/Base/MediaConduit.h"
+#include "Core/Imaging/Image.h"
+#include "Model/Base/Document.h"
+#include "Model/Base/Project.h"
+#include "Model/Base/VideoPlayer.h"
 #include "Model/RealTime/Manager.h"
+#include "Model/RealTime/Video.h"
 #include "Platform/Windowing/Dialogs.h"
 #include "Platform/Windowing/Input.h"
 #include "Platform/Windowing/Menu.h"
@@ -27,6 +33,7 @@
 #include "Support/EmbeddedTable.h"
 #include "Support/GpuTestDevice.h"
 #include "Support/TemporaryFolder.h"
+#include "Support/VideoClip.h"
 #include "Support/WaitFor.h"
 #include "testfiles/ProjectFileWriter.h"
 
@@ -551,6 +558,67 @@ TEST_F(Program, TheFailuresOfResourcesThreadsAndGraphicsAreBoxesAndAFailureExit)
         EXPECT_EQ(Showdeck::GetApplication(), nullptr);
         EXPECT_EQ(Core::Concurrency::GetWorkerPoolState().workers, 0u);
     }
+}
+
+// The video players of the project once the main window stands: one with a playlist and nothing current plays its
+// first entry on the program's own video thread (its file found beside the project), one with an empty playlist has
+// nothing to play.
+TEST_F(Program, AVideoPlayerWithAPlaylistPlaysItsFirstEntryAfterTheStart)
+{
+    GPU_OR_SKIP();
+    constexpr std::uint32_t Red = 0xFFFF0000u, Blue = 0xFF0000FFu;
+    ASSERT_TRUE(TestSupport::WriteColourClip(folder / "red.nut", Red, 50));
+    ASSERT_TRUE(TestSupport::WriteColourClip(folder / "blue.nut", Blue, 50));
+    TestFiles::ProjectFileRecord record;
+    record.treeForm = true;
+    record.version = 1090000;
+    record.projectName = "Players";
+    TestFiles::SimulatorViewRecord view;
+    view.type = 2;
+    record.simulatorViews.push_back(view);
+    TestFiles::VideoPlayerRecord stage;
+    stage.identifier = "22222222-3333-4444-8555-666666666666";
+    stage.name = "Stage";
+    for (const char* file : {"red.nut", "blue.nut"})
+    {
+        TestFiles::PlaylistEntryRecord entry;
+        entry.fileName = file;
+        entry.loop = true;
+        stage.entries.push_back(entry);
+    }
+    TestFiles::VideoPlayerRecord spare;
+    spare.identifier = "33333333-4444-4555-8666-777777777777";
+    spare.name = "Spare";
+    record.videoPlayers = {stage, spare};
+    ASSERT_TRUE(TestFiles::WriteFile(folder / "showdeck.bin", TestFiles::ProjectFile(record)));
+
+    std::int32_t stageEntry = -2, spareEntry = -2;
+    bool redShown = false;
+    ASSERT_EQ(Run({},
+                  [&](Native::WindowHandle main) {
+                      Model::Base::Project* project = nullptr;
+                      Core::Windows::Window::RunOnWindowThread(main, [&](Core::Windows::Window& target) {
+                          project = static_cast<UI::Windows::PresentationWindow&>(target).GetProject();
+                      });
+                      ASSERT_NE(project, nullptr);
+                      Model::Base::Document::ReadScope read(project);
+                      ASSERT_EQ(project->VideoPlayers.GetCount(), 2u);
+                      Model::Base::VideoPlayer* player = project->VideoPlayers[0];
+                      stageEntry = player->GetCurrentEntry();
+                      spareEntry = project->VideoPlayers[1]->GetCurrentEntry();
+                      if (player->GetVideo() == nullptr)
+                          return;
+                      const Communication::Base::MediaConduit& conduit = *player->GetVideo()->GetConduit();
+                      redShown = TestSupport::WaitFor([&] {
+                          Core::Concurrency::ScopedCriticalSection guard(conduit.GetLock());
+                          Core::Types::Ref<Core::Imaging::Image> frame = conduit.GetVideoFrame();
+                          return frame && frame->GetPixels()[0] == Red;
+                      });
+                  }),
+              0);
+    EXPECT_EQ(stageEntry, 0);
+    EXPECT_EQ(spareEntry, Model::Base::VideoPlayer::NoEntry);
+    EXPECT_TRUE(redShown) << "the first entry's frames reach the player's stream";
 }
 
 TEST_F(Program, ThePresentationFileOpensWithoutADialogInTheMainWindowsFrame)
