@@ -25,6 +25,7 @@
 #include "Platform/Windowing/Menu.h"
 #include "Platform/Windowing/MessageWindow.h"
 #include "Platform/Windowing/Window.h"
+#include "Platform/Windowing/X11.h"
 #include "UI/Gx/RenderResources.h"
 #include "UI/Gx/Renderer.h"
 #include "UI/Support/ApplicationServices.h"
@@ -34,6 +35,7 @@
 #include "Support/GpuTestDevice.h"
 #include "Support/TemporaryFolder.h"
 #include "Support/VideoClip.h"
+#include "Support/Xvfb.h"
 #include "Support/WaitFor.h"
 #include "testfiles/ProjectFileWriter.h"
 
@@ -619,6 +621,60 @@ TEST_F(Program, AVideoPlayerWithAPlaylistPlaysItsFirstEntryAfterTheStart)
     EXPECT_EQ(stageEntry, 0);
     EXPECT_EQ(spareEntry, Model::Base::VideoPlayer::NoEntry);
     EXPECT_TRUE(redShown) << "the first entry's frames reach the player's stream";
+}
+
+// On a display the renderer draws on the display's connection: the render resources and the renderer go before the
+// display closes, after a normal run and after render resources that could not be made alike.
+TEST_F(Program, OnADisplayTheGraphicsGoBeforeTheDisplayCloses)
+{
+    GPU_OR_SKIP();
+    if (!Support::Xvfb::IsInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    Support::Xvfb server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not come up";
+    const char* previous = std::getenv("DISPLAY");
+    const std::string previousDisplay = previous != nullptr ? previous : "";
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    environment.useDisplay = true;
+    WriteProject("showdeck.bin", "Arena");
+    const struct
+    {
+        const char* what;
+        const char* missingFile;
+        int exitCode;
+        std::vector<std::string> teardown; // the level-0 lines from the first of the graphics on
+    } cases[] = {
+        {"a normal run", nullptr, 0,
+         {"Render resources deleted", "Renderer deleted", "Real-time manager deleted", "Built-in resources deleted",
+          "Communication manager deleted", "Video framework shut down", "Networking stopped", "Configuration deleted",
+          "Translator deleted", "Display closed", "Application object deleted", "Worker pool stopped"}},
+        {"no render resources", "Gx/Shaders/ViewportColorVS.glsl", 1,
+         {"Renderer deleted", "Real-time manager deleted", "Built-in resources deleted",
+          "Communication manager deleted", "Video framework shut down", "Networking stopped", "Configuration deleted",
+          "Translator deleted", "Display closed", "Application object deleted", "Worker pool stopped"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        recorder.lines.clear();
+        boxes.clear();
+        shown = Shown();
+        TestSupport::EmbeddedTable files(true);
+        if (c.missingFile != nullptr)
+            files.Remove(c.missingFile);
+        environment.embeddedFiles = Core::EmbeddedFiles::GetTable();
+        EXPECT_EQ(Run(), c.exitCode);
+        environment.embeddedFiles = nullptr;
+        EXPECT_EQ(shown.window, c.exitCode == 0);
+        const std::vector<std::string> steps = Steps();
+        const auto first = std::find(steps.begin(), steps.end(), c.teardown.front());
+        EXPECT_EQ(std::vector<std::string>(first, steps.end()), c.teardown) << testing::PrintToString(steps);
+        EXPECT_FALSE(Native::X11::IsRunning());
+    }
+    if (previous != nullptr)
+        setenv("DISPLAY", previousDisplay.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
 }
 
 TEST_F(Program, ThePresentationFileOpensWithoutADialogInTheMainWindowsFrame)
