@@ -1,7 +1,8 @@
 // From the program's start to its main window shown, with a presentation file of about 20 MB beside it, beside the
 // project-info tool reading the same file in the same run. The ratio is what the whole start (worker pool,
-// translator, configuration, video framework, communication manager with its providers, GPU device, main window,
-// view thread and surface) costs over reading the project alone.
+// translator, configuration, video framework, communication manager with its providers, built-in resources,
+// real-time manager with its threads, renderer with the shared render resources, main window, view thread and
+// surface) costs over reading the project alone.
 //
 // The program runs in this process on the headless display (the rasteriser warning is answered by a hook); a
 // watcher thread notes the moment the main window is shown and then asks it to close. project-info runs as its own
