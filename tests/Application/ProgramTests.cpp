@@ -12,6 +12,7 @@
 #include "Core/Thread.h"
 #include "Core/Types/Expression.h"
 #include "Core/Windows/Direct3D11/Adapter.h"
+#include "Core/Windows/GxWindow.h"
 #include "Core/Windows/Window.h"
 #include "Communication/Base/MediaConduit.h"
 #include "Core/Imaging/Image.h"
@@ -694,6 +695,41 @@ TEST_F(Program, ThePresentationFileOpensWithoutADialogInTheMainWindowsFrame)
 }
 
 // The view goes edge to edge when the window is maximised or full screen, and gets its margin back afterwards.
+// The view area, until the simulator view stands, is cleared by the renderer to the dark blue-grey of an empty venue
+// on every frame of the view thread.
+TEST_F(Program, TheRendererClearsTheViewSurfaceEveryFrame)
+{
+    GPU_OR_SKIP();
+    WriteProject("showdeck.bin", "Arena");
+    std::uint32_t centre = 0;
+    std::uint32_t width = 0;
+    ASSERT_EQ(Run({},
+                  [&](Native::WindowHandle main) {
+                      Native::WindowHandle view = Native::GetChildren(main).front();
+                      TestSupport::WaitFor([&] {
+                          Core::Windows::Window::RunOnWindowThread(view, [&](Core::Windows::Window& target) {
+                              auto& surface = static_cast<Core::Windows::GxWindow&>(target);
+                              if (surface.GetSwapChain() == nullptr)
+                                  return;
+                              Core::Types::Ref<Core::Imaging::Image> image(
+                                  surface.GetAdapter()->ReadPresentedImage(*surface.GetSwapChain()));
+                              if (!image)
+                                  return;
+                              width = image->GetWidth();
+                              centre = image->GetPixels()[image->GetPixelCount() / 2 + image->GetWidth() / 2];
+                          });
+                          return width > 100 && (centre & 0xFFFFFFu) != 0;
+                      });
+                  }),
+              0);
+    EXPECT_GT(width, 100u) << "the frame has the laid-out size";
+    // sRGB of the linear clear colour (0.012, 0.015, 0.022).
+    const int red = int((centre >> 16) & 0xFF), green = int((centre >> 8) & 0xFF), blue = int(centre & 0xFF);
+    EXPECT_NEAR(red, 28, 4) << std::hex << centre;
+    EXPECT_NEAR(green, 32, 4) << std::hex << centre;
+    EXPECT_NEAR(blue, 41, 4) << std::hex << centre;
+}
+
 TEST_F(Program, TheMarginGoesWhenTheWindowFillsTheScreen)
 {
     GPU_OR_SKIP();

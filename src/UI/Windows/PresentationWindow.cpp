@@ -11,19 +11,18 @@
 #include "Core/Windows/MessageLoop.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/ProjectDeserializationContext.h"
+#include "Platform/Gpu/SwapChain.h"
+#include "Platform/Gpu/Texture.h"
 #include "Platform/Windowing/Dialogs.h"
 #include "Platform/Windowing/MessageWindow.h"
 #include "Platform/Windowing/Window.h"
 #include "UI/Dialogs/AboutDialog.h"
 #include "UI/Dialogs/VideoCardIssuesDialog.h"
-#include "UI/Gx/CommandBuffer.h"
-#include "UI/Gx/RenderCommandEncoder.h"
 #include "UI/Gx/RenderResources.h"
 #include "UI/Gx/Renderer.h"
 #include "UI/Windows/RenderingSettingsWindow.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace UI::Windows
 {
@@ -38,57 +37,31 @@ namespace
 const char16_t* const OpenProjectSource = u"UI::Windows::PresentationWindow::OpenProject";
 const char16_t* const CreateSource = u"UI::Windows::PresentationWindow::OnCreate";
 
-// What the view area shows until the simulator view stands: the window's colour target, cleared by the renderer to
-// the colour of an empty venue and presented on every frame of the view thread, under the render lock as every
-// frame is.
+// What the view area shows until the simulator view stands: a surface of the renderer's adapter, cleared to the
+// colour of an empty venue and presented on every frame of the view thread, under the render lock as every frame is.
 class ViewSurface : public Core::Windows::GxWindow
 {
 public:
     ViewSurface(UI::Gx::Renderer& renderer, UI::Gx::RenderResources& resources)
-        : GxWindow(renderer.GetAdapter(), false), renderer(renderer), resources(resources)
+        : GxWindow(renderer.GetAdapter(), false), resources(resources)
     {
-    }
-
-    bool OnSurfaceCreated() override
-    {
-        target = renderer.CreateWindowColorTarget(this);
-        return target != nullptr;
     }
 
     void OnTick() override
     {
-        if (target == nullptr || GetRenderTargetView() == nullptr)
+        Core::Windows::Direct3D11::Adapter* adapter = GetAdapter();
+        Platform::Gpu::RenderTargetView* target = GetRenderTargetView();
+        if (adapter == nullptr || target == nullptr || GetSwapChain() == nullptr)
             return;
         UI::Gx::RenderLock lock(resources);
-        UI::Gx::CommandBuffer* buffer = renderer.AcquireCommandBuffer();
-        if (buffer == nullptr)
-            return;
-        UI::Gx::OutputDescription output;
-        output.colors[0].texture = target;
         // Linear values: the surface is sRGB, so this shows as a dark blue-grey.
         const float colour[4] = {0.012f, 0.015f, 0.022f, 1.0f};
-        std::copy(colour, colour + 4, output.colors[0].clearColor);
-        {
-            UI::Gx::RenderCommandEncoder encoder(buffer, output);
-        }
-        buffer->SetPresentOutput(target);
-        buffer->Commit();
-    }
-
-    void OnDestroy(WindowHandle& window) override
-    {
-        if (target != nullptr)
-        {
-            UI::Gx::RenderLock lock(resources);
-            renderer.ReleaseTexture(std::exchange(target, nullptr));
-        }
-        GxWindow::OnDestroy(window);
+        if (adapter->HandleError(Platform::Gpu::ClearRenderTarget(*target, colour)) == Platform::Gpu::Success)
+            adapter->HandleError(GetSwapChain()->Present());
     }
 
 private:
-    UI::Gx::Renderer& renderer;
     UI::Gx::RenderResources& resources;
-    UI::Gx::Texture* target = nullptr;
 };
 
 } // namespace

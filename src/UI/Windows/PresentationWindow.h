@@ -31,8 +31,9 @@ namespace UI::Windows
 // services stand, it starts the graphics, opens the project and shows it; when it goes, it tears the project and
 // the graphics down and posts the quit message that ends the main loop, with the program's exit code.
 //
-// Until the simulator view stands, the view area holds a GPU surface made on the "Simulator views" thread, which the
-// application's renderer clears and presents every frame under the render lock, inside the main layout's margin.
+// Until the simulator view stands, the view area holds a GPU surface of the renderer's adapter, made on the
+// "Simulator views" thread, which is cleared and presented every frame under the render lock, inside the main
+// layout's margin.
 //
 // The window owns the application's user actions and shows them in its menu bar; it carries out "Exit" and
 // "Fullscreen" itself. It holds the project coordinator that its children share, the model view registry and the
