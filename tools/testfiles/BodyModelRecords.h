@@ -76,7 +76,7 @@ struct BodyModelContent
     std::vector<TriangleRecord> triangles;
     std::vector<Bytes> lines;
     // Damage: the triangle count stated in the tree form ("VNTEPolygonCount") instead of the real one.
-    std::optional<std::uint32_t> statedTriangleCount;
+    std::optional<std::uint32_t> statedTriangleCount = std::nullopt;
 };
 // A body-model node of the current form named `name`: one "PB" block (grey) of all the triangles,
 // "VNTEPolygonCount" and "VNTEPolygons", and, when there are lines, "LineCount" and "Lines".

@@ -81,7 +81,9 @@ TEST(BodyModelStoreTest, ObtainAndInsertShareOrKeepApartByTheRules)
         ASSERT_TRUE(b);
         EXPECT_EQ(b->GetModel().Get() == first.Get(), c.sharesFirst);
         if (!c.sharesFirst)
+        {
             EXPECT_EQ(b->GetModel().Get(), c.second.Get());
+        }
         EXPECT_EQ(b->GetStore() != nullptr, c.stored);
         EXPECT_EQ(b->GetHash(), 9);
         EXPECT_EQ(store.GetUseCount(9), c.count);
