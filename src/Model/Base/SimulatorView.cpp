@@ -186,7 +186,7 @@ void SimulatorView::GetViewSetup(ViewSetup& setup) const
             Projection.Get() == 1 || Projection.Get() == 2 ? static_cast<std::uint8_t>(Projection.Get()) : 0;
         break;
     }
-    setup.perspective = type == 2 || (type >= 3 && ViewValue3.Get() != 0);
+    setup.solidFaces = type == 2 || (type >= 3 && ViewValue3.Get() != 0);
     setup.grid = Grid.Get();
     setup.gridLines = Grid.Get();
     setup.gridWidth = GridWidth.Get();

@@ -77,7 +77,8 @@ public:
     struct ViewSetup
     {
         std::uint8_t projection = 0;
-        bool perspective = false;
+        // Faces are filled: type 2, or type 3 with a face style other than 0.
+    bool solidFaces = false;
         bool grid = false;
         bool gridLines = false;
         float gridWidth = 1.0f;

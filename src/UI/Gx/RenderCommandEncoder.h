@@ -160,6 +160,7 @@ public:
     void UpdateBlendStateHash();
     // The scissor that ResetState puts back (enabled with a rectangle, or disabled).
     void SetStoredScissor(bool enabled, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    bool HasStoredScissor() const { return storedScissorEnable != 0; }
 
     void SetViewport(float x, float y, float width, float height);
     // On a list that holds draws, a new list first; then the list's matrices.

@@ -163,7 +163,7 @@ TEST(SimulatorViewTest, ProjectionRules)
         SimulatorView::ViewSetup setup;
         view.GetViewSetup(setup);
         EXPECT_EQ(setup.projection, c.setupProjection) << c.type << c.projection;
-        EXPECT_EQ(setup.perspective, c.setupFlag) << c.type << c.value3;
+        EXPECT_EQ(setup.solidFaces, c.setupFlag) << c.type << c.value3;
     }
 }
 
