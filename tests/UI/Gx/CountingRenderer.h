@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace TestSupport
 {
@@ -26,12 +27,21 @@ public:
     int liveFragmentShaders = 0;
     int liveTextures = 0;
     int liveVertexBuffers = 0;
+    bool refuseTextures = false;      // CreateTexture answers null
+    bool refuseVertexBuffers = false; // CreateVertexBuffer answers null
+    // What was asked for, in order (the debug names copied).
+    std::vector<UI::Gx::TextureDescription> textureDescriptions;
+    std::vector<std::string> textureNames;
+    std::vector<std::uint32_t> vertexBufferSizes;
 
     Core::Windows::Direct3D11::Adapter* GetAdapter() override { return inner.GetAdapter(); }
     int GetFeatureLevel() override { return featureLevel >= 0 ? featureLevel : inner.GetFeatureLevel(); }
     UI::Gx::VertexBuffer* CreateVertexBuffer(const UI::Gx::VertexBufferDescription& description,
                                              const void* data) override
     {
+        vertexBufferSizes.push_back(description.size);
+        if (refuseVertexBuffers)
+            return nullptr;
         UI::Gx::VertexBuffer* buffer = inner.CreateVertexBuffer(description, data);
         liveVertexBuffers += buffer != nullptr;
         return buffer;
@@ -98,6 +108,10 @@ public:
     void ReleaseMaterial(UI::Gx::MaterialHandle material) override { inner.ReleaseMaterial(material); }
     UI::Gx::Texture* CreateTexture(const UI::Gx::TextureDescription& description, const void* data) override
     {
+        textureDescriptions.push_back(description);
+        textureNames.push_back(description.debugName ? description.debugName : "");
+        if (refuseTextures)
+            return nullptr;
         UI::Gx::Texture* texture = inner.CreateTexture(description, data);
         liveTextures += texture != nullptr;
         return texture;
