@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace UI::Gx
@@ -60,16 +61,10 @@ RenderingContext::RenderingContext(std::int32_t x, std::int32_t y, std::int32_t 
       startTime(Platform::System::GetMilliseconds())
 {
     // Truncated in single precision; a product outside the integer range (or NaN) saturates instead of being
-    // undefined.
-    auto scaled = [pixelScale](std::int32_t value, bool isSigned) -> std::int32_t {
-        const float product = float(value) * pixelScale;
-        if (!(product == product))
-            return 0;
-        if (isSigned)
-            return product >= 2147483647.0f ? 2147483647 : product <= -2147483648.0f ? INT32_MIN : std::int32_t(product);
-        if (product <= 0.0f)
-            return 0;
-        return product >= 2147483647.0f ? 2147483647 : std::int32_t(product);
+    // undefined, and a width or height never goes below 0.
+    auto scaled = [pixelScale](std::int32_t value, bool isSigned) {
+        const std::int32_t product = ToPixel(float(value) * pixelScale);
+        return isSigned || product > 0 ? product : 0;
     };
     scaledViewport[0] = scaled(x, true);
     scaledViewport[1] = scaled(y, true);
@@ -115,17 +110,35 @@ bool RenderingContext::ProjectToScreen(const Matrix4f& m, const Vector3f& p, Vec
 {
     const Vector3f q = Matrix4f::TransformPoint(m, p);
     const float w = p.x * m.m[3] + p.y * m.m[7] + p.z * m.m[11] + m.m[15];
-    // NaN fails this test too; w of exactly 0 is taken, and a non-finite result below is refused instead.
-    if (!(w >= 0.0f))
+    // Behind the eye, or a NaN in the matrix or the point: refused, out untouched. A w of exactly 0 is taken: a
+    // point in the eye's plane lies at infinity in the direction of its undivided coordinates (a zero stays 0).
+    if (!(w >= 0.0f) || !Finite(q))
         return false;
+    auto divide = [w](float value) {
+        if (w != 0.0f)
+            return value / w;
+        return value == 0.0f ? 0.0f : std::copysign(std::numeric_limits<float>::infinity(), value);
+    };
     const float width = float(unscaledViewport[2]);
     const float height = float(unscaledViewport[3]);
-    const Vector3f result{(q.x / w * 0.5f + 0.5f) * width, height - (q.y / w * 0.5f + 0.5f) * height, q.z / w};
-    // Whatever converts it to pixels later gets no NaN or infinity.
-    if (!Finite(result))
+    const Vector3f result{(divide(q.x) * 0.5f + 0.5f) * width, height - (divide(q.y) * 0.5f + 0.5f) * height,
+                          divide(q.z)};
+    // An infinity times a zero-sized viewport.
+    if (result.x != result.x || result.y != result.y || result.z != result.z)
         return false;
     out = result;
     return true;
+}
+
+std::int32_t ToPixel(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return std::numeric_limits<std::int32_t>::max();
+    if (value <= -2147483648.0f)
+        return std::numeric_limits<std::int32_t>::min();
+    return std::int32_t(value);
 }
 
 bool RenderingContext::GetPixelScaleAt(const Matrix4f& m, const Vector3f& p, float factor, float& out) const
@@ -149,6 +162,9 @@ void RenderingContext::SetCamera(const CameraView& cameraView)
     const Vector3f C = cameraView.target;
     const Vector3f U = cameraView.up;
     const float D = cameraView.farDistance;
+    // A field of view outside (0, 180) degrees has no projection: the matrices stay as they are.
+    if (!(cameraView.verticalFieldOfView > 0.0f && cameraView.verticalFieldOfView < 180.0f))
+        return;
     const double width = unscaledViewport[2];
     const double height = unscaledViewport[3];
     if (viewDirectionKind == ViewPerspective)

@@ -131,11 +131,13 @@ public:
     // list order.
     void SetView(const Model::Base::FilterSet& layerSet, const Model::Base::Project& project);
     // The view and projection matrices, eye, direction, up, depth range, orthographic size and view-space points
-    // for the camera, by the view direction kind. An unknown kind leaves everything as it is.
+    // for the camera, by the view direction kind. An unknown kind, or a field of view outside (0, 180) degrees,
+    // leaves everything as it is.
     void SetCamera(const CameraView& camera);
 
     // The point in unscaled-viewport pixels relative to its top-left corner (y down) and its normalised depth;
-    // false, out untouched, behind the eye (w below 0) or when the result is not finite.
+    // false, out untouched, behind the eye (w below 0) or for a NaN. A point at w = 0 projects to infinities:
+    // convert results to pixels with ToPixel.
     bool ProjectToScreen(const Matrix4f& viewProjection, const Vector3f& point, Vector3f& out) const;
     // Screen pixels per world size at the point (a diagonal of 0.07 either way), times factor times 10; false
     // where ProjectToScreen refuses either end.
@@ -211,6 +213,9 @@ public:
     UI::Support::ObjectSet* pickList = nullptr;
     std::uint32_t multiSelectionWidth = 256;
 };
+
+// A projected coordinate as a whole pixel: truncated, saturating at the ends of the range, NaN as 0.
+std::int32_t ToPixel(float value);
 
 // 0 top, 1 front, 2 side, 3 perspective, 4 any other orthographic view.
 std::int32_t GetViewDirectionKind(const Model::Base::SimulatorView& view);
