@@ -187,6 +187,23 @@ void Configuration::ReadSettings()
         settings, Language, [&key](AlternativesProperty& p, const String& name) { p.ReadSetting(key, name); },
         [&key](Core::Types::ColorProperty& p, const String& name) { p.ReadSetting(key, name); },
         [&key](Core::Types::ExpressionProperty& p, const String& name) { ReadExpression(p, key, name); });
+    UI::Gx::RenderingConfiguration::Set(GetRenderingConfiguration());
+}
+
+UI::Gx::RenderingConfiguration Configuration::GetRenderingConfiguration() const
+{
+    UI::Gx::RenderingConfiguration result;
+    result.selectionColor = SelectionColor.GetValue();
+    result.highlightColor = HighlightColor.GetValue();
+    result.plotTransformationShadowStrength = PlotTransformationShadowStrength.GetValue();
+    result.gridColor = GridColor.GetValue();
+    result.gridHighlightColor = GridHighlightColor.GetValue();
+    result.gridPaperColor = GridPaperColor.GetValue();
+    result.gridPaperHighlightColor = GridPaperHighlightColor.GetValue();
+    // Its three bytes are read in the other order: red first.
+    const Core::Types::Color drawing = DrawingInformationColor.GetValue();
+    result.drawingInformationColor = Core::Types::Color(drawing.blue, drawing.green, drawing.red, drawing.alpha);
+    return result;
 }
 
 Core::RegistryKey Configuration::CreateSettingsKey()

@@ -7,6 +7,7 @@
 #include "Core/Types/ColorProperty.h"
 #include "Core/Types/ExpressionProperty.h"
 #include "Core/Types/String.h"
+#include "UI/Gx/RenderingContext.h"
 
 #include <cstdint>
 #include <vector>
@@ -60,6 +61,10 @@ public:
     // Takes back what Save wrote, silently (nobody is told). Values of the wrong size, out of range or not among
     // the choices are passed over; a stored language code that no language has leaves "Language" at its default.
     void ReadSettings();
+
+    // What drawing reads of the settings (selection, highlight, grid and drawing-information colours, the plot
+    // shadow strength); ReadSettings hands it to the renderer as well.
+    UI::Gx::RenderingConfiguration GetRenderingConfiguration() const;
 
     // The settings in their order, "Language" first.
     const std::vector<Setting>& GetSettings() const { return settings; }

@@ -286,6 +286,28 @@ TEST_F(ConfigurationStore, SavedSettingsAreReadBack)
     EXPECT_EQ(restarted.RotationAnchorAngle.GetValue(), 15.0f);
 }
 
+TEST_F(ConfigurationStore, ReadingTheSettingsHandsTheirDrawingPartToTheRenderer)
+{
+    {
+        Configuration configuration(*translator);
+        configuration.PlotTransformationShadowStrength.SetValue(0.5f, true);
+        configuration.Save();
+    }
+    Plant("SelectionColor", std::string{1, 2, 3, 4}); // red, green, blue, alpha
+    const UI::Gx::RenderingConfiguration previous = UI::Gx::RenderingConfiguration::Get();
+    Configuration restarted(*translator);
+    restarted.ReadSettings();
+    const UI::Gx::RenderingConfiguration drawing = UI::Gx::RenderingConfiguration::Get();
+    EXPECT_EQ(drawing.selectionColor.ToArgb(), Core::Types::Color(1, 2, 3, 4).ToArgb());
+    EXPECT_EQ(drawing.plotTransformationShadowStrength, 0.5f);
+    EXPECT_EQ(drawing.highlightColor.ToArgb(), restarted.HighlightColor.GetValue().ToArgb());
+    // The drawing-information default is red 0, green 255, blue 155, as drawing reads it.
+    EXPECT_EQ((std::vector<int>{drawing.drawingInformationColor.red, drawing.drawingInformationColor.green,
+                                drawing.drawingInformationColor.blue}),
+              (std::vector<int>{0, 255, 155}));
+    UI::Gx::RenderingConfiguration::Set(previous);
+}
+
 // Values another program or damage left behind keep the defaults.
 TEST_F(ConfigurationStore, BadStoredValuesKeepTheDefaults)
 {
