@@ -13,11 +13,14 @@ struct RoundMedians
     double second = 0.0; // seconds
 };
 
-template <typename First, typename Second> RoundMedians MedianOfAlternatingRounds(int rounds, First first, Second second)
+// The same with an untimed step before each round (refilling what the first one uses up).
+template <typename Prepare, typename First, typename Second>
+RoundMedians MedianOfPreparedAlternatingRounds(int rounds, Prepare prepare, First first, Second second)
 {
     std::vector<double> firsts, seconds;
     for (int round = 0; round < rounds; ++round)
     {
+        prepare();
         const auto start = std::chrono::steady_clock::now();
         first();
         const auto middle = std::chrono::steady_clock::now();
@@ -33,4 +36,9 @@ template <typename First, typename Second> RoundMedians MedianOfAlternatingRound
         return values[values.size() / 2];
     };
     return {median(firsts), median(seconds)};
+}
+
+template <typename First, typename Second> RoundMedians MedianOfAlternatingRounds(int rounds, First first, Second second)
+{
+    return MedianOfPreparedAlternatingRounds(rounds, [] {}, first, second);
 }

@@ -3,6 +3,7 @@
 // nothing (the renderer on a null device), beside a plain copy of the same vertex arrays in the same run. The
 // ratio at the end comes from rounds that alternate the two; refilling the buffer, which every frame's drawing
 // code does, is left out of both.
+#include "AlternatingRounds.h"
 #include "Core/EmbeddedFiles.h"
 #include "Core/Windows/Direct3D11/Adapter.h"
 #include "Platform/Gpu/Device.h"
@@ -14,8 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -160,23 +159,9 @@ void PrintRatio()
     if (!view.Ready())
         return;
     constexpr int Rounds = 300;
-    std::vector<double> draws, copies;
-    for (int round = 0; round < Rounds; ++round)
-    {
-        view.Refill();
-        const auto start = std::chrono::steady_clock::now();
-        view.Draw();
-        const auto middle = std::chrono::steady_clock::now();
-        view.Copy();
-        const auto end = std::chrono::steady_clock::now();
-        draws.push_back(std::chrono::duration<double>(middle - start).count());
-        copies.push_back(std::chrono::duration<double>(end - middle).count());
-    }
-    auto median = [](std::vector<double>& values) {
-        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-        return values[values.size() / 2];
-    };
-    const double ours = median(draws), copy = median(copies);
+    const RoundMedians medians = MedianOfPreparedAlternatingRounds(
+        Rounds, [&] { view.Refill(); }, [&] { view.Draw(); }, [&] { view.Copy(); });
+    const double ours = medians.first, copy = medians.second;
     std::printf("%u segments, %u triangles, %u draw calls, median of %d alternating rounds: drawn and executed on "
                 "the no-op device context %.3f ms, plain copy of the vertex arrays %.3f ms, ratio %.2f\n",
                 SegmentCount, TriangleCount, LineCalls + TriangleCalls, Rounds, ours * 1000, copy * 1000,
