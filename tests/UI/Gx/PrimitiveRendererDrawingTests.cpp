@@ -75,6 +75,13 @@ TEST(GxPrimitiveRendererDrawingTests, LayersBlendingTextureWideLineAndStipple)
         for (int x = 0; x < 8; ++x)
             image->GetPixels()[y * 8 + x] = x < 4 ? 0xFFFFFFFFu : 0xFF000000u;
 
+    // A one-pixel checker, drawn a quarter of its size: its mip levels average it to a grey, in whatever space
+    // the driver averages sRGB texels.
+    Core::Types::Ref<Core::Imaging::Image> checker(Core::Imaging::Image::Create(64, 64, true));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            checker->GetPixels()[y * 64 + x] = (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+
     PrimitiveBuffer shapes(false);
     PrimitiveBuffer wide(true);
     // Recorded top layer first: the renderer orders them.
@@ -86,6 +93,9 @@ TEST(GxPrimitiveRendererDrawingTests, LayersBlendingTextureWideLineAndStipple)
     PrimitiveBuffer::State textured = PixelState(1, Color::White);
     textured.Texture = image.Get();
     shapes.AddRectangle(textured, 0, 128, 128, 128);
+    PrimitiveBuffer::State minified = PixelState(1, Color::White);
+    minified.Texture = checker.Get();
+    shapes.AddRectangle(minified, 208, 144, 16, 16);
     PrimitiveBuffer::State dashed = PixelState(4, Color(0, 0, 0));
     dashed.Stippled = 1;
     shapes.AddLine(dashed, {130, 100.5f, 0}, {250, 100.5f, 0});
@@ -157,6 +167,14 @@ TEST(GxPrimitiveRendererDrawingTests, LayersBlendingTextureWideLineAndStipple)
     };
     for (const Probe& p : probes)
         EXPECT_PRED2(Near, at(p.x, p.y), p.expected) << p.what << " at " << p.x << ", " << p.y << ": " << at(p.x, p.y);
+
+    for (int y = 148; y < 156; y += 3)
+        for (int x = 212; x < 220; x += 3)
+        {
+            const Rgba p = at(x, y);
+            EXPECT_TRUE(p.r > 40 && p.r < 200 && std::abs(p.r - p.g) < 8 && std::abs(p.r - p.b) < 8)
+                << "averaged checker at " << x << ", " << y << ": " << p;
+        }
 
     // The dashes: runs of about 7.5 pixels drawn and left out along the row, a period of 15.
     std::vector<int> runs;

@@ -226,6 +226,12 @@ TEST(GxTextureCacheTests, FailedCreationIsKeptAndNeverReleased)
     EXPECT_NE(f.Still(A, 2), nullptr) << "a new revision tries again";
     f.counting.refuseTextures = true;
     EXPECT_EQ(f.Still(B, 1), nullptr);
+    // A streaming image whose texture could not be made still records its uploads; running them skips them.
+    Ref<Image> frame(Image::Create(C, 8, 8, true));
+    EXPECT_EQ(f.cache.GetStreamingTexture(f.encoder, frame.Get()), nullptr);
+    frame->IncrementRevision();
+    EXPECT_EQ(f.cache.GetStreamingTexture(f.encoder, frame.Get()), nullptr);
+    EXPECT_EQ(f.Commands(CommandSetTextureData), 1);
     now += 30000;
     f.cache.EvictStale();
     f.cache.EvictStale();
