@@ -228,9 +228,13 @@ TEST(GxPrimitiveRendererTests, ProgramsBlendingAndDrawRangesByKind)
         EXPECT_EQ(black->firstVertex, 2 * c.verticesPerPrimitive) << c.what;
         EXPECT_EQ(white->blendKey != 0, c.blend != 0) << c.what;
         if (c.blend == 1)
+        {
             EXPECT_EQ(white->blend[0].colorDestination, 5u) << c.what;
+        }
         if (c.blend == 2)
+        {
             EXPECT_EQ(white->blend[0].colorDestination, 1u) << c.what;
+        }
         EXPECT_EQ(white->textures[0] != nullptr, c.image) << c.what;
         EXPECT_NE(white->vertexBuffers[0], nullptr);
         if (c.wide)
@@ -335,7 +339,9 @@ TEST(GxPrimitiveRendererTests, ScissorOnlyWithAPositiveRectangleOrTheStoredOne)
         ASSERT_EQ(draws.size(), 1u);
         EXPECT_EQ(draws[0]->scissorEnable, c.enabled) << c.width << " " << c.height << " " << c.stored;
         if (c.enabled)
+        {
             EXPECT_EQ(draws[0]->scissor[0], c.x) << c.width << " " << c.height << " " << c.stored;
+        }
     }
 }
 

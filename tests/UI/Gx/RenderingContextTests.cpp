@@ -499,7 +499,9 @@ TEST(GxRenderingContextTests, ViewSettingsFillTheContext)
         EXPECT_EQ(context.modelSpace, GetViewRenderMode(*view));
         EXPECT_EQ(context.solidFaces, c.solid) << c.type << " " << c.faceStyle;
         if (c.kind >= 0)
+        {
             EXPECT_EQ(context.viewDirectionKind, c.kind) << c.type;
+        }
         EXPECT_EQ(context.viewDirectionKind, GetViewDirectionKind(*view));
         EXPECT_EQ(context.camera, view->ViewCamera.Get());
         EXPECT_TRUE(context.layerTable.IsEmpty()) << "no layer set, no tables";

@@ -249,7 +249,9 @@ TEST(GxTextureCacheTests, BadImagesGiveNoTexture)
     EXPECT_EQ(f.cache.GetStreamingTexture(f.encoder, nullptr), nullptr);
     Ref<Image> empty(Image::Create(A, 0, 0, true));
     if (empty)
+    {
         EXPECT_EQ(f.cache.GetStreamingTexture(f.encoder, empty.Get()), nullptr);
+    }
     EXPECT_TRUE(f.counting.textureDescriptions.empty());
     EXPECT_EQ(f.Commands(CommandGenerateMipmaps), 0);
 }
