@@ -648,16 +648,13 @@ public:
         if (reader.HasFailed())
             return !PlaceBodyFailure(context, reader);
         Core::IO::InflatedBlockReader body;
-        switch (body.Inflate(compressed.get(), left, context.GetMemoryLimit()))
+        if (body.Inflate(compressed.get(), left, context.GetMemoryLimit()) !=
+            Core::IO::InflatedBlockReader::Status::Inflated)
         {
-        case Core::IO::InflatedBlockReader::Status::Inflated:
-            break;
-        default: {
             // No room to hold the output, a broken stream or one beyond the bound: the streaming inflater reads it,
             // and says where a broken one is cut or damaged, or which part of the body went past the bound.
             Core::IO::MemoryStreamReader source(compressed.get(), left);
             return ReadInflating(context, source, project);
-        }
         }
         compressed.reset();
         ReadBody(context, body, project);
