@@ -27,6 +27,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -303,6 +304,20 @@ bool Light(std::uint32_t rgb)
     return ((rgb >> 16) & 0xFF) > 200 && ((rgb >> 8) & 0xFF) > 200 && (rgb & 0xFF) > 200;
 }
 
+bool Near(std::uint32_t rgb, std::uint32_t wanted, int tolerance = 24)
+{
+    for (int shift = 0; shift <= 16; shift += 8)
+        if (std::abs(int((rgb >> shift) & 0xFF) - int((wanted >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+// The venue's background as the window shows it: sRGB of the view's linear clear colour (0.012, 0.015, 0.022).
+bool VenueBackground(std::uint32_t rgb)
+{
+    return Near(rgb, 0x1D2129, 8);
+}
+
 TEST_F(ProgramOnX11, BesideItsPresentationFileTheProgramShowsTheVenueAndClosesCleanly)
 {
     LaunchVenue("Xvfb venue");
@@ -326,18 +341,23 @@ TEST_F(ProgramOnX11, BesideItsPresentationFileTheProgramShowsTheVenueAndClosesCl
     EXPECT_EQ(left, bottom);
     EXPECT_GT(top, left) << "the caption lies above the margin";
 
-    // What the screen shows, once the window's picture and the surface's first frames are there: the dark venue
-    // surface inside the light window background.
+    // What the screen shows, once the window's picture and the surface's first frames are there: the venue's
+    // background over the whole surface (a black surface is a frame that never reached the window) inside the light
+    // window background. Waited for well within the test's own time limit of a minute.
     std::uint32_t centre = 0, margin = 0;
-    const auto painted = std::chrono::steady_clock::now() + Limit;
-    while (std::chrono::steady_clock::now() < painted && !(Dark(centre) && Light(margin)))
+    const auto painted = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < painted && !(VenueBackground(centre) && Light(margin)))
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         centre = Pixel(surface->x + surface->width / 2, surface->y + surface->height / 2);
         margin = Pixel(surface->x - 6, surface->y + surface->height / 2);
     }
-    EXPECT_TRUE(Dark(centre)) << std::hex << centre;
-    EXPECT_TRUE(Dark(Pixel(surface->x + 2, surface->y + 2)));
+    EXPECT_TRUE(VenueBackground(centre)) << std::hex << centre;
+    const int innerLeft = surface->x + 2, innerRight = surface->x + surface->width - 3;
+    const int innerTop = surface->y + 2, innerBottom = surface->y + surface->height - 3;
+    for (const auto& [x, y] : {std::pair{innerLeft, innerTop}, std::pair{innerRight, innerTop},
+                               std::pair{innerLeft, innerBottom}, std::pair{innerRight, innerBottom}})
+        EXPECT_TRUE(VenueBackground(Pixel(x, y))) << "near a corner of the surface: " << std::hex << Pixel(x, y);
     EXPECT_TRUE(Light(Pixel(surface->x - 6, surface->y + surface->height / 2))) << "the left margin";
     EXPECT_TRUE(Light(Pixel(surface->x + surface->width + 5, surface->y + surface->height / 2))) << "the right margin";
     EXPECT_TRUE(Light(Pixel(surface->x + surface->width / 2, surface->y + surface->height + 5))) << "the bottom margin";
@@ -353,14 +373,6 @@ TEST_F(ProgramOnX11, BesideItsPresentationFileTheProgramShowsTheVenueAndClosesCl
     const std::optional<int> status = WaitForExit();
     ASSERT_TRUE(status) << "the program did not end after the close request";
     EXPECT_EQ(*status, 0) << Output();
-}
-
-bool Near(std::uint32_t rgb, std::uint32_t wanted, int tolerance = 24)
-{
-    for (int shift = 0; shift <= 16; shift += 8)
-        if (std::abs(int((rgb >> shift) & 0xFF) - int((wanted >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
 }
 
 // The menu bar as a user works it: View opened with its "Camera" submenu (looked at in a screenshot), closed with

@@ -124,12 +124,20 @@ ErrorCode X11Presenter::Present(Device& device, std::uint32_t framebuffer, std::
     glDisable(GL_FRAMEBUFFER_SRGB);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // The context was first made current without a surface, which leaves the default framebuffer drawing nowhere.
-    glNamedFramebufferDrawBuffer(0, GL_BACK);
+    // The context was first made current without a surface, which leaves the default framebuffer drawing nowhere;
+    // its draw buffer is set with it bound for drawing. Mesa takes a default framebuffer's draw buffer up only then:
+    // named while another framebuffer is bound for drawing (as the drawing code leaves its own), it reads back as
+    // set, but the blit below draws nothing into the window, without an error.
+    GLint drawBinding = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
     const bool sameSize = EGLint(width) == surfaceWidth && EGLint(height) == surfaceHeight;
     // Both are bottom row first; a window of another size gets the frame stretched over it.
     glBlitNamedFramebuffer(frame.GetSurfaceFramebuffer(), 0, 0, 0, GLint(width), GLint(height), 0, 0, surfaceWidth,
                            surfaceHeight, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    // Back to what the drawing code bound: its targets stay bound from one of its calls to the next.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawBinding));
     glEnable(GL_FRAMEBUFFER_SRGB);
     ErrorCode error = device.TakeError();
     if (!eglSwapBuffers(display, surface) && error == Success)

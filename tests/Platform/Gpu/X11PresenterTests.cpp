@@ -116,3 +116,65 @@ TEST(GpuX11PresenterTests, AFrameOfAnotherSizeIsStretchedOverTheWholeSurfaceAndP
     }
     W::X11::Stop();
 }
+
+// The drawing code leaves its own framebuffer bound for drawing from one frame to the next (the renderer binds one
+// when it is made). The frame still reaches the window, into a surface made while that binding stands, and the
+// binding is the drawing code's again afterwards.
+TEST(GpuX11PresenterTests, TheFrameReachesTheWindowWhileTheDrawingCodeKeepsItsOwnFramebufferBound)
+{
+    if (!Support::Xvfb::IsInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    Support::Xvfb server;
+    ASSERT_FALSE(server.Display().empty());
+    ASSERT_TRUE(W::X11::Start(server.Display()));
+    {
+        auto device = TestSupport::CreateGpuTestDevice();
+        ASSERT_TRUE(device);
+        static const bool registered = W::RegisterClass(W::WindowClass{"X11PresenterBoundTest", PlainProcedure});
+        ASSERT_TRUE(registered);
+        W::WindowHandle window = W::CreateWindow(0, "X11PresenterBoundTest", "Bound", W::Styles::Popup, 30, 40, 160,
+                                                 100, W::NoWindow, 0, nullptr);
+        ASSERT_NE(window, W::NoWindow);
+        W::ShowWindow(window, W::ShowCommands::ShowNoActivate);
+        ASSERT_TRUE(W::X11::Synchronise(Limit));
+        const auto client = W::GetClientRect(window);
+        auto chain = Gpu::SwapChain::CreateForWindow(*device, window, std::uint32_t(client.Width()),
+                                                     std::uint32_t(client.Height()), Gpu::TextureFormat::Bgra8Srgb);
+        ASSERT_TRUE(chain);
+        auto view = Gpu::RenderTargetView::Create(chain->GetBuffer());
+        ASSERT_TRUE(view);
+        GLuint own = 0;
+        {
+            Gpu::ContextLock lock(*device);
+            glCreateFramebuffers(1, &own);
+            glNamedFramebufferTexture(own, GL_COLOR_ATTACHMENT0, chain->GetBuffer()->GetName(), 0);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, own);
+            ASSERT_EQ(device->TakeError(), Gpu::Success);
+        }
+        // Two frames: the first makes the window's surface, the second presents into the surface it made.
+        const float colours[2][4] = {{0.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 1.0f, 1.0f}};
+        const std::uint32_t shown[2] = {0x00FF00u, 0xFF00FFu};
+        Display* display = XOpenDisplay(server.Display().c_str());
+        ASSERT_NE(display, nullptr);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            ASSERT_EQ(Gpu::ClearRenderTarget(*view, colours[frame]), Gpu::Success);
+            ASSERT_EQ(chain->Present(), Gpu::Success);
+            ASSERT_TRUE(W::X11::Synchronise(Limit));
+            const unsigned long surface = W::X11::GetSurfaceWindow(window);
+            ASSERT_NE(surface, 0u);
+            EXPECT_EQ(PixelOf(display, surface, client.Width() / 2, client.Height() / 2), shown[frame])
+                << "frame " << frame;
+            Gpu::ContextLock lock(*device);
+            GLint bound = 0;
+            glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+            EXPECT_EQ(GLuint(bound), own) << "frame " << frame;
+        }
+        XCloseDisplay(display);
+        device->DeleteFramebuffer(own);
+        view.reset();
+        chain.reset();
+        W::DestroyWindow(window);
+    }
+    W::X11::Stop();
+}
