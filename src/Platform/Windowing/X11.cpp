@@ -163,6 +163,7 @@ private:
     std::map<int, ::Cursor> cursors;
     int fedX = -100000, fedY = -100000; // the last pointer position the input layer heard from X
     WindowHandle focusedRoot = NoWindow;
+    std::vector<WindowHandle> stacked; // the shown top-level windows, front first, as last stacked on the server
 };
 
 Connection*& Current()
@@ -1014,6 +1015,14 @@ bool Connection::Reconcile()
     }
     std::vector<Monitor> monitors = GetMonitors();
     ::Window grabOn = 0;
+    // A window brought to the top moves in the table only: when the order of the shown windows changed, each is
+    // raised again, back to front, which stacks them on the server as the table has them.
+    std::vector<WindowHandle> shown;
+    for (WindowHandle window : tops)
+        if (IsWindowVisible(window))
+            shown.push_back(window);
+    const bool restack = shown != stacked;
+    stacked = std::move(shown);
     // Back to front, so that what the table shows in front is raised last.
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)
     {
@@ -1075,7 +1084,7 @@ bool Connection::Reconcile()
             XMapRaised(display, native.id);
             native.mapped = true;
         }
-        else if (native.overrideRedirect)
+        else if (native.overrideRedirect || restack)
             XRaiseWindow(display, native.id);
         if (GetClassName(window) == MenuClass)
             grabOn = native.id;

@@ -17,6 +17,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -507,6 +508,48 @@ TEST_F(X11Backend, FullScreenMaximisedAndTopmostReachTheWindowStates)
     EXPECT_NE(states.find("_NET_WM_STATE_MAXIMIZED_HORZ"), std::string::npos) << states;
     EXPECT_NE(states.find("_NET_WM_STATE_ABOVE"), std::string::npos) << states;
     EXPECT_EQ(GeometryOf(*server, native).width, 1024) << "maximised to the work area";
+}
+
+// Windows brought to the top in the table are raised on the server too: the stacking the X server has (what it
+// shows where windows overlap) follows the table.
+TEST_F(X11Backend, AWindowBroughtToTheTopIsRaisedOnTheServer)
+{
+    Start();
+    W::WindowHandle first = MakeWindow(40, 40, 300, 200);
+    W::WindowHandle second = MakeWindow(140, 100, 300, 200);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    std::unique_ptr<Display, decltype(&XCloseDisplay)> connection(XOpenDisplay(server->Display().c_str()),
+                                                                  XCloseDisplay);
+    ASSERT_NE(connection, nullptr);
+    Display* display = connection.get();
+    // The top-level X windows bottom first, as the server stacks them.
+    auto stacking = [&] {
+        std::vector<unsigned long> order;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            order.assign(children, children + count);
+        if (children)
+            XFree(children);
+        return order;
+    };
+    auto isAbove = [&](W::WindowHandle upper, W::WindowHandle lower) {
+        const std::vector<unsigned long> order = stacking();
+        auto at = [&](W::WindowHandle window) {
+            return std::find(order.begin(), order.end(), W::X11::GetNativeWindow(window)) - order.begin();
+        };
+        return at(upper) < std::ptrdiff_t(order.size()) && at(upper) > at(lower);
+    };
+    EXPECT_TRUE(isAbove(second, first)) << "the window made last is on top";
+    for (W::WindowHandle raised : {first, second, first})
+    {
+        const W::WindowHandle other = raised == first ? second : first;
+        ASSERT_TRUE(W::SetWindowPos(
+            raised, 0, 0, 0, 0, W::PositionFlags::NoMove | W::PositionFlags::NoSize | W::PositionFlags::NoActivate));
+        ASSERT_EQ(W::GetTopLevelWindows().front(), raised);
+        ASSERT_TRUE(W::X11::Synchronise(Limit));
+        EXPECT_TRUE(isAbove(raised, other)) << (raised == first ? "the first window" : "the second window");
+    }
 }
 
 TEST_F(X11Backend, MonitorsWorkAreaAndDpiComeFromTheDisplay)
