@@ -45,23 +45,51 @@ std::uint32_t PixelOf(Display* display, unsigned long window, int x, int y)
     return pixel;
 }
 
-} // namespace
-
-TEST(GpuX11PresenterTests, AFrameOfAnotherSizeIsStretchedOverTheWholeSurfaceAndPresentingBeforeTheSurfaceKeepsTheFrame)
+// A private X server with the backend started on it, a device on its display, and the tests' window class.
+class GpuX11PresenterTests : public testing::Test
 {
-    if (!Support::Xvfb::IsInstalled())
-        GTEST_SKIP() << "Xvfb is not installed";
-    Support::Xvfb server;
-    ASSERT_FALSE(server.Display().empty());
-    ASSERT_TRUE(W::X11::Start(server.Display()));
+protected:
+    void SetUp() override
     {
-        auto device = TestSupport::CreateGpuTestDevice();
+        if (!Support::Xvfb::IsInstalled())
+            GTEST_SKIP() << "Xvfb is not installed";
+        server = std::make_unique<Support::Xvfb>();
+        ASSERT_FALSE(server->Display().empty());
+        ASSERT_TRUE(W::X11::Start(server->Display()));
+        started = true;
+        device = TestSupport::CreateGpuTestDevice();
         ASSERT_TRUE(device);
         static const bool registered = W::RegisterClass(W::WindowClass{"X11PresenterTest", PlainProcedure});
         ASSERT_TRUE(registered);
+    }
+    void TearDown() override
+    {
+        device.reset();
+        if (started)
+            W::X11::Stop();
+        server.reset();
+    }
+
+    // A popup of the tests' class, hidden.
+    static W::WindowHandle MakeWindow(const char* title, int width, int height)
+    {
+        return W::CreateWindow(0, "X11PresenterTest", title, W::Styles::Popup, 30, 40, width, height, W::NoWindow, 0,
+                               nullptr);
+    }
+
+    std::unique_ptr<Support::Xvfb> server;
+    bool started = false;
+    std::unique_ptr<Gpu::Device> device;
+};
+
+} // namespace
+
+TEST_F(GpuX11PresenterTests,
+       AFrameOfAnotherSizeIsStretchedOverTheWholeSurfaceAndPresentingBeforeTheSurfaceKeepsTheFrame)
+{
+    {
         // Hidden at first: the backend has no X window for it yet.
-        W::WindowHandle window = W::CreateWindow(0, "X11PresenterTest", "Stretched", W::Styles::Popup, 30, 40, 200, 120,
-                                                 W::NoWindow, 0, nullptr);
+        W::WindowHandle window = MakeWindow("Stretched", 200, 120);
         ASSERT_NE(window, W::NoWindow);
         auto chain = Gpu::SwapChain::CreateForWindow(*device, window, 50, 30, Gpu::TextureFormat::Bgra8Srgb);
         ASSERT_TRUE(chain);
@@ -97,7 +125,7 @@ TEST(GpuX11PresenterTests, AFrameOfAnotherSizeIsStretchedOverTheWholeSurfaceAndP
         ASSERT_TRUE(W::X11::Synchronise(Limit));
 
         // The 50 x 30 frame covers the whole client area: its top third is red, the rest blue, corners included.
-        Display* display = XOpenDisplay(server.Display().c_str());
+        Display* display = XOpenDisplay(server->Display().c_str());
         ASSERT_NE(display, nullptr);
         XWindowAttributes attributes{};
         ASSERT_TRUE(XGetWindowAttributes(display, surface, &attributes));
@@ -114,26 +142,15 @@ TEST(GpuX11PresenterTests, AFrameOfAnotherSizeIsStretchedOverTheWholeSurfaceAndP
         chain.reset();
         W::DestroyWindow(window);
     }
-    W::X11::Stop();
 }
 
 // The drawing code leaves its own framebuffer bound for drawing from one frame to the next (the renderer binds one
 // when it is made). The frame still reaches the window, into a surface made while that binding stands, and the
 // binding is the drawing code's again afterwards.
-TEST(GpuX11PresenterTests, TheFrameReachesTheWindowWhileTheDrawingCodeKeepsItsOwnFramebufferBound)
+TEST_F(GpuX11PresenterTests, TheFrameReachesTheWindowWhileTheDrawingCodeKeepsItsOwnFramebufferBound)
 {
-    if (!Support::Xvfb::IsInstalled())
-        GTEST_SKIP() << "Xvfb is not installed";
-    Support::Xvfb server;
-    ASSERT_FALSE(server.Display().empty());
-    ASSERT_TRUE(W::X11::Start(server.Display()));
     {
-        auto device = TestSupport::CreateGpuTestDevice();
-        ASSERT_TRUE(device);
-        static const bool registered = W::RegisterClass(W::WindowClass{"X11PresenterBoundTest", PlainProcedure});
-        ASSERT_TRUE(registered);
-        W::WindowHandle window = W::CreateWindow(0, "X11PresenterBoundTest", "Bound", W::Styles::Popup, 30, 40, 160,
-                                                 100, W::NoWindow, 0, nullptr);
+        W::WindowHandle window = MakeWindow("Bound", 160, 100);
         ASSERT_NE(window, W::NoWindow);
         W::ShowWindow(window, W::ShowCommands::ShowNoActivate);
         ASSERT_TRUE(W::X11::Synchronise(Limit));
@@ -154,7 +171,7 @@ TEST(GpuX11PresenterTests, TheFrameReachesTheWindowWhileTheDrawingCodeKeepsItsOw
         // Two frames: the first makes the window's surface, the second presents into the surface it made.
         const float colours[2][4] = {{0.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 1.0f, 1.0f}};
         const std::uint32_t shown[2] = {0x00FF00u, 0xFF00FFu};
-        Display* display = XOpenDisplay(server.Display().c_str());
+        Display* display = XOpenDisplay(server->Display().c_str());
         ASSERT_NE(display, nullptr);
         for (int frame = 0; frame < 2; ++frame)
         {
@@ -176,5 +193,4 @@ TEST(GpuX11PresenterTests, TheFrameReachesTheWindowWhileTheDrawingCodeKeepsItsOw
         chain.reset();
         W::DestroyWindow(window);
     }
-    W::X11::Stop();
 }
