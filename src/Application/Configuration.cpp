@@ -109,14 +109,14 @@ Configuration::Configuration(const Translator& translator)
                                         &LiveUpdateTransformations, &NavigatorOnExternalSelection, &SupportFTDIDevices})
         AddYesNo(translator, *yesNo);
 
-    auto choice = [this](AlternativesProperty& property, const char16_t* name) {
-        settings.push_back(Setting{&property, nullptr, nullptr, name});
+    auto choice = [this](AlternativesProperty& property, const char16_t* name, const char16_t* valueName = nullptr) {
+        settings.push_back(Setting{&property, nullptr, nullptr, valueName != nullptr ? valueName : name, name});
     };
     auto colour = [this](Core::Types::ColorProperty& property, const char16_t* name) {
-        settings.push_back(Setting{nullptr, &property, nullptr, name});
+        settings.push_back(Setting{nullptr, &property, nullptr, name, name});
     };
     auto expression = [this](Core::Types::ExpressionProperty& property, const char16_t* name) {
-        settings.push_back(Setting{nullptr, nullptr, &property, name});
+        settings.push_back(Setting{nullptr, nullptr, &property, name, name});
     };
     choice(Language, u"Language");
     choice(Measurements, u"Measurements");
@@ -138,13 +138,30 @@ Configuration::Configuration(const Translator& translator)
     choice(ZoomToCursor, u"ZoomToCursor");
     choice(SlidingEdges, u"SlidingEdges");
     // Stored under its own name, not its label's.
-    choice(ThreeDMouseNavigation, u"ThreeDxNavigation");
+    choice(ThreeDMouseNavigation, u"3DMouseNavigation", u"ThreeDxNavigation");
     choice(LiveUpdateTransformations, u"LiveUpdateTransformations");
     choice(NavigatorOnExternalSelection, u"NavigatorOnExternalSelection");
     expression(RotationAnchorAngle, u"RotationAnchorAngle");
     expression(RotationAnchorLength, u"RotationAnchorLength");
     expression(RotationSnapAngle, u"RotationSnapAngle");
     choice(SupportFTDIDevices, u"SupportFTDIDevices");
+}
+
+Core::Types::Property* Configuration::Setting::GetProperty() const
+{
+    if (choice != nullptr)
+        return choice;
+    if (colour != nullptr)
+        return colour;
+    return expression;
+}
+
+Core::Types::Property* Configuration::FindSetting(const String& name) const
+{
+    for (const Setting& setting : settings)
+        if (name == String(setting.name))
+            return setting.GetProperty();
+    return nullptr;
 }
 
 void Configuration::Save() const

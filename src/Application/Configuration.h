@@ -39,13 +39,17 @@ public:
         Core::Types::String path;
     };
 
-    // One stored setting: its property (exactly one of the three is set) and the name of its stored value.
+    // One stored setting: its property (exactly one of the three is set), the name of its stored value and its
+    // name in the options window (the phrase key of its label), which differ for "3DMouseNavigation" alone.
     struct Setting
     {
         Core::Types::AlternativesProperty* choice = nullptr;
         Core::Types::ColorProperty* colour = nullptr;
         Core::Types::ExpressionProperty* expression = nullptr;
         const char16_t* valueName = nullptr;
+        const char16_t* name = nullptr;
+
+        Core::Types::Property* GetProperty() const;
     };
 
     // Every setting at its default, in the order of the options window. The translator gives the labels and the
@@ -68,6 +72,8 @@ public:
 
     // The settings in their order, "Language" first.
     const std::vector<Setting>& GetSettings() const { return settings; }
+    // The property of the setting with the name (as the options window names it); null when none has it.
+    Core::Types::Property* FindSetting(const Core::Types::String& name) const;
 
     // The key of the settings: "Software\{maker}\{product}\Configuration".
     static Core::RegistryKey CreateSettingsKey();

@@ -425,6 +425,17 @@ String Showdeck::GetPresentationFilePath(const String& programPath)
     return path;
 }
 
+Core::Types::Property* Showdeck::GetSetting(const String& name) const
+{
+    return configuration != nullptr ? configuration->FindSetting(name) : nullptr;
+}
+
+void Showdeck::SaveConfiguration()
+{
+    if (configuration != nullptr)
+        configuration->Save();
+}
+
 std::unique_ptr<Model::Base::Project> Showdeck::LoadPresentationFile()
 {
     String program = StoredEnvironment().programPath;

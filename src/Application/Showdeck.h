@@ -136,6 +136,9 @@ public:
     // Reads the presentation file when it exists, with a fresh context and no backup recovery; null when it does
     // not exist or cannot be read (logged), and the main window then asks for a project.
     std::unique_ptr<Model::Base::Project> LoadPresentationFile() override;
+    // The configuration's settings by their names in the options window, and their saving.
+    Core::Types::Property* GetSetting(const Core::Types::String& name) const override;
+    void SaveConfiguration() override;
     void SetApplicationHandler(ApplicationHandler* value) override { handler = value; }
 
     // The presentation file of a program file: its whole path with ".bin" added ("/opt/show.d/showdeck" gives

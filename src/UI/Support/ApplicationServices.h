@@ -14,6 +14,10 @@ namespace Communication::Base
 {
 class Manager;
 }
+namespace Core::Types
+{
+class Property;
+}
 namespace Core::Windows::Direct3D11
 {
 class Adapter;
@@ -69,6 +73,17 @@ public:
     // InitializeGx or after FinalizeGx (the render resources also when they could not be made).
     virtual UI::Gx::Renderer* GetRenderer() const { return nullptr; }
     virtual UI::Gx::RenderResources* GetRenderResources() const { return nullptr; }
+
+    // The configuration's setting of a name (its phrase key of section "OptionsWindow", "Language" to
+    // "SupportFTDIDevices"); null when there is none. The configuration keeps owning it, and a change of it holds
+    // from the moment it is made, in memory, until SaveConfiguration writes it.
+    virtual Core::Types::Property* GetSetting(const Core::Types::String& name) const
+    {
+        static_cast<void>(name);
+        return nullptr;
+    }
+    // Writes every setting of the configuration to the settings store, which the next start reads back.
+    virtual void SaveConfiguration() {}
 
     // The project of the presentation file beside the program; null when there is none or it cannot be read.
     virtual std::unique_ptr<Model::Base::Project> LoadPresentationFile() = 0;

@@ -240,6 +240,11 @@ bool PresentationWindow::OnUserAction(Core::Windows::UserAction& action)
         ShowRenderingSettings();
         return true;
     }
+    if (&action == &userActions.Universes)
+    {
+        toolPanes.ShowUniversesPane(WindowHandle(handle), project.get(), &coordinator, registry.Get());
+        return true;
+    }
     return false;
 }
 
@@ -343,6 +348,8 @@ void PresentationWindow::Relayout(int width, int height)
 
 void PresentationWindow::OnDestroy(WindowHandle& window)
 {
+    // The panes save their state into the project and leave the coordinator first.
+    toolPanes.CloseAll();
     // The view goes on its own thread, before that thread stops.
     if (view != nullptr)
     {

@@ -11,6 +11,7 @@
 #include "UI/Support/ModelViewRegistry.h"
 #include "UI/Support/ProjectCoordinator.h"
 #include "UI/Support/UserActions.h"
+#include "UI/Windows/ToolPaneWindow.h"
 
 #include <cstdint>
 #include <memory>
@@ -72,9 +73,10 @@ public:
     // The toolkit's cycle, then the states of the actions for the project; "Fullscreen" stays enabled.
     void UpdateUserActions(Core::Windows::WindowHandle& window, Core::Windows::Window* menuOwner) override;
     // "Exit" destroys the window; "Fullscreen" switches full screen on or off; "About" shows the about dialog;
-    // "RenderingSettings" brings the project's settings window to the top, or opens it. False for every other action.
+    // "RenderingSettings" brings the project's settings window to the top, or opens it; "Universes" does the same
+    // with the floating universes pane. False for every other action.
     bool OnUserAction(Core::Windows::UserAction& action) override;
-    // Destroys the view, releases the console link, deletes the project, stops the view thread, releases the
+    // Closes the tool panes, destroys the view, releases the console link, deletes the project, stops the view thread, releases the
     // graphics and posts the quit message with the exit code.
     void OnDestroy(Core::Windows::WindowHandle& window) override;
 
@@ -97,6 +99,7 @@ public:
     UI::Support::ProjectCoordinator& GetProjectCoordinator() { return coordinator; }
     UI::Support::ModelViewRegistry* GetRegistry() const { return registry.Get(); }
     UI::Support::ConsoleLink* GetConsoleLink() const { return consoleLink.Get(); }
+    ToolPaneSet& GetToolPanes() { return toolPanes; }
     Core::Windows::GxWindow* GetView() const { return view; }
     Core::WindowThread* GetViewThread() const { return viewThread.get(); }
     const Core::Windows::BoxLayout& GetLayout() const { return layout; }
@@ -130,6 +133,8 @@ private:
     std::unique_ptr<Core::WindowThread> viewThread;
     Core::Windows::GxWindow* view = nullptr; // lives on the view thread; deleted with its native window
     int exitCode = ExitSuccess;
+    // The floating tool panes and where they stood; they close before anything they show goes.
+    ToolPaneSet toolPanes;
     bool graphicsWarningShown = false;
     bool switchingFullScreen = false;
     bool* creationReached = nullptr; // Create's flag: OnCreate ran, so the destruction ends the main loop

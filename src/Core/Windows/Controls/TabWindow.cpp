@@ -97,6 +97,22 @@ bool TabWindow::AddTab(WindowHandle page, const Types::String& title)
     return true;
 }
 
+bool TabWindow::SelectTab(std::int32_t index)
+{
+    Tab* chosen = TabAt(index);
+    if (chosen == nullptr || !tabControl.IsValid())
+        return false;
+    // Choosing by message tells nobody, so the pages are switched here.
+    NativeControls::TabControl::SetCurrentSelection(tabControl.handle, index);
+    if (index == selected)
+        return true;
+    if (Tab* previous = TabAt(selected))
+        Native::ShowWindow(previous->page.handle, Native::ShowCommands::Hide);
+    selected = index;
+    Native::ShowWindow(chosen->page.handle, Native::ShowCommands::Show);
+    return true;
+}
+
 std::intptr_t TabWindow::DefaultWindowProc(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
     switch (message)

@@ -27,6 +27,9 @@ public:
     // Adds a tab with the title at the end; the first tab's page is shown, every later one hidden until its tab
     // is chosen. False when the tab control refused the tab.
     bool AddTab(WindowHandle page, const Types::String& title);
+    // Chooses a tab as a click on it does: its page is shown and the one before hidden. False (nothing changed)
+    // for an index without a tab.
+    bool SelectTab(std::int32_t index);
 
     WindowHandle GetTabControl() const { return tabControl; }
     std::int32_t GetSelectedIndex() const { return selected; }
