@@ -286,6 +286,35 @@ TEST_F(ConfigurationStore, SavedSettingsAreReadBack)
     EXPECT_EQ(restarted.RotationAnchorAngle.GetValue(), 15.0f);
 }
 
+TEST_F(ConfigurationStore, TheOptionsWindowFindsEachSettingByItsPhraseKey)
+{
+    Configuration configuration(*translator);
+    struct Row
+    {
+        const char* name;
+        const Core::Types::Property* property;
+    };
+    const Row rows[] = {
+        {"Language", &configuration.Language},
+        {"IgnoreCDrive", &configuration.IgnoreCDrive},
+        {"NavigatorColor", &configuration.NavigatorColor},
+        {"PlotTransformationShadowStrength", &configuration.PlotTransformationShadowStrength},
+        {"DisableTrackpadPanoration", &configuration.DisableTrackpadPanoration},
+        // Its label's key, not the name it is stored under.
+        {"3DMouseNavigation", &configuration.ThreeDMouseNavigation},
+        {"ThreeDxNavigation", nullptr},
+        {"SupportFTDIDevices", &configuration.SupportFTDIDevices},
+        {"LanguageUseSettings", nullptr},
+        {"", nullptr},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(configuration.FindSetting(String::FromUtf8(row.name)), row.property) << row.name;
+    // Every setting is found by its own key.
+    for (const Configuration::Setting& setting : configuration.GetSettings())
+        EXPECT_EQ(configuration.FindSetting(String(setting.name)), setting.GetProperty())
+            << String(setting.name).ToUtf8String();
+}
+
 TEST_F(ConfigurationStore, ReadingTheSettingsHandsTheirDrawingPartToTheRenderer)
 {
     {
