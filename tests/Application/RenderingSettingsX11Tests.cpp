@@ -4,30 +4,21 @@
 
 #include "Application/Showdeck.h"
 #include "Core/Windows/Controls/ComboBox.h"
-#include "Core/Windows/Direct3D11/Adapter.h"
 #include "Core/Windows/Window.h"
 #include "Model/Base/Project.h"
 #include "Platform/Windowing/Controls/Controls.h"
-#include "Platform/Windowing/Dialogs.h"
 #include "Platform/Windowing/Menu.h"
-#include "Platform/Windowing/MessageWindow.h"
 #include "Platform/Windowing/Window.h"
 #include "UI/Support/PropertyListInput.h"
 #include "UI/Support/UIProperties.h"
 #include "UI/Windows/PresentationWindow.h"
 #include "UI/Windows/RenderingSettingsWindow.h"
 
-#include "Support/GpuTestDevice.h"
-#include "Support/TemporaryFolder.h"
-#include "Support/WaitFor.h"
-#include "Support/Xvfb.h"
-#include "testfiles/ProjectFileWriter.h"
+#include "ProgramOnX11.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -35,8 +26,7 @@
 
 namespace
 {
-using Application::Showdeck;
-using Core::Types::String;
+using ProgramTesting::CentreOf;
 using TestSupport::WaitFor;
 using UI::Windows::PresentationWindow;
 using UI::Windows::RenderingSettingsWindow;
@@ -44,108 +34,21 @@ namespace Native = Platform::Windowing;
 namespace CB = Platform::Windowing::Controls::ComboBoxMessages;
 using Quality = UI::Support::AlternativesUIProperty<Model::Base::RenderingSettings::Qualities>;
 
-Native::Rect CentreOf(const Native::Rect& rect)
-{
-    const int x = (rect.left + rect.right) / 2, y = (rect.top + rect.bottom) / 2;
-    return Native::Rect{x, y, x + 1, y + 1};
-}
-
-class RenderingSettingsOnX11 : public testing::Test
+class RenderingSettingsOnX11 : public ProgramTesting::ProgramOnX11
 {
 protected:
-    void SetUp() override
+    TestFiles::ProjectFileRecord Project() const override
     {
-        if (!Support::Xvfb::IsInstalled())
-            GTEST_SKIP() << "Xvfb is not installed";
-        if (!TestSupport::GetGpuTestDevice())
-            GTEST_SKIP() << "no EGL display or OpenGL 4.5 context could be opened (Mesa with llvmpipe is needed)";
-        server = std::make_unique<Support::Xvfb>("1280x1024x24");
-        ASSERT_FALSE(server->Display().empty()) << "Xvfb did not come up";
-        ASSERT_FALSE(folder.Path().empty());
-        setenv("DISPLAY", server->Display().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        // The rasteriser warning is answered as the user does.
-        Native::SetMessageBoxHook([](const Native::MessageBoxRequest&) { return Native::DialogResults::Ok; });
         TestFiles::ProjectFileRecord record;
         record.projectName = "Rendering venue";
         TestFiles::SimulatorViewRecord view;
         view.type = 2;
         record.simulatorViews.push_back(view);
-        ASSERT_TRUE(TestFiles::WriteFile(folder / "showdeck.bin", TestFiles::ProjectFile(record)));
-        environment.programPath = String::FromUtf8(folder / "showdeck");
-        environment.createAdapter = []() -> Core::Windows::Direct3D11::Adapter* {
-            auto device = TestSupport::CreateGpuTestDevice();
-            return device ? new Core::Windows::Direct3D11::Adapter(std::move(device)) : nullptr;
-        };
-    }
-    void TearDown() override
-    {
-        Native::SetMessageBoxHook(nullptr);
-        Showdeck::SetEnvironment(Showdeck::Environment());
-    }
-
-    // Runs the program; the script runs on this thread once the main window shows its view, then the window is
-    // asked to close as its frame asks.
-    int Run(const std::function<void(Native::WindowHandle)>& script)
-    {
-        Showdeck::SetEnvironment(environment);
-        std::atomic<bool> done{false};
-        std::thread watcher([&] {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (!done && std::chrono::steady_clock::now() < deadline)
-            {
-                for (Native::WindowHandle window : Native::GetTopLevelWindows())
-                {
-                    if (!Native::IsWindowVisible(window) || Native::GetWindowText(window) != "Rendering venue")
-                        continue;
-                    const std::vector<Native::WindowHandle> children = Native::GetChildren(window);
-                    if (children.empty() || Native::GetClientRect(children.front()).Width() <= 1)
-                        continue;
-                    script(window);
-                    Native::PostMessage(window, Native::Messages::Close, 0, 0);
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            ADD_FAILURE() << "the main window did not show its view";
-        });
-        const int code = Application::RunProgram({}, 0);
-        done = true;
-        watcher.join();
-        return code;
-    }
-
-    void Click(int x, int y, int count = 1) const
-    {
-        server->Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click --repeat " +
-                    std::to_string(count) + " --delay 60 1");
+        return record;
     }
     // Window > Rendering Settings.. by two clicks.
-    void ChooseRenderingSettings(Native::WindowHandle main) const
-    {
-        // A click that comes before the X server shows the window reaches nothing: the user clicks again.
-        bool open = false;
-        for (int attempt = 0; attempt < 5 && !open; ++attempt)
-        {
-            const Native::Rect title = CentreOf(Native::GetMenuBarItemRect(main, 3));
-            Click(title.left, title.top);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            while (!(open = Native::GetOpenMenuWindows().size() == 1) && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_TRUE(open) << "the Window menu";
-        const Native::Rect item = CentreOf(Native::GetMenuItemRect(Native::GetOpenMenuWindows().front(), 1));
-        Click(item.left, item.top);
-        ASSERT_TRUE(WaitFor([] { return Native::GetOpenMenuWindows().empty(); }));
-    }
-    static std::vector<Native::WindowHandle> SettingsWindows()
-    {
-        std::vector<Native::WindowHandle> found;
-        for (Native::WindowHandle window : Native::GetTopLevelWindows())
-            if (Native::IsWindowVisible(window) && Native::GetWindowText(window) == "Rendering settings")
-                found.push_back(window);
-        return found;
-    }
+    void ChooseRenderingSettings(Native::WindowHandle main) const { ChooseWindowMenuItem(main, 1); }
+    static std::vector<Native::WindowHandle> SettingsWindows() { return ProgramTesting::Titled("Rendering settings"); }
     // Runs the call with the settings window's quality editor on the window's thread.
     static bool WithQuality(Native::WindowHandle settings,
                             const std::function<void(Quality&, RenderingSettingsWindow&)>& call)
@@ -165,18 +68,6 @@ protected:
         });
         return quality;
     }
-    void Screenshot(const Native::Rect& area, const std::string& name) const
-    {
-        bool saved = false;
-        server->Run("import -window root -crop " + std::to_string(area.Width()) + "x" + std::to_string(area.Height()) +
-                        "+" + std::to_string(area.left) + "+" + std::to_string(area.top) + " +repage " + name,
-                    &saved);
-        EXPECT_TRUE(saved) << name;
-    }
-
-    std::unique_ptr<Support::Xvfb> server;
-    TestSupport::TemporaryFolder folder;
-    Showdeck::Environment environment;
 };
 
 TEST_F(RenderingSettingsOnX11, TheWindowMenuOpensItOnceAndAQualityChosenByClicksIsUndone)

@@ -14,7 +14,12 @@
 #include "Core/Types/String.h"
 #include "Core/Types/Uuid.h"
 #include "Core/Windows/WindowFixture.h"
+#include "Model/Base/Project.h"
+#include "Platform/Windowing/Window.h"
 #include "UI/Support/ApplicationServices.h"
+#include "UI/Support/ModelViewRegistry.h"
+#include "UI/Support/ProjectCoordinator.h"
+#include "UI/Windows/ToolPaneWindow.h"
 
 #include <map>
 #include <memory>
@@ -77,6 +82,48 @@ public:
 
 private:
     std::string displayName, shortName, path;
+};
+
+// A stand-in of the main window: a shown top-level window with the tool pane set, coordinator and registry that
+// the main window hands to its panes.
+struct PaneHost
+{
+    // Makes and shows the owner; false when it cannot be made.
+    bool Start()
+    {
+        namespace Native = Platform::Windowing;
+        owner = new Core::Windows::Window();
+        if (!owner->Create(Core::Windows::WindowHandle(), String(u"Main"), 0, 0, 0, 1000, 700))
+        {
+            owner = nullptr;
+            return false;
+        }
+        Native::ShowWindow(owner->handle, Native::ShowCommands::Show);
+        WindowTests::Pump();
+        return true;
+    }
+    // Closes the panes as the main window's end does, then the owner.
+    void Stop()
+    {
+        panes.CloseAll();
+        if (owner != nullptr && Platform::Windowing::IsWindow(owner->handle))
+            owner->Destroy();
+        owner = nullptr;
+        WindowTests::Pump();
+    }
+    // "Universes" of the main window.
+    UI::Windows::ToolPaneWindow* Show(Model::Base::Project* project)
+    {
+        UI::Windows::ToolPaneWindow* window = panes.ShowUniversesPane(*owner, project, &coordinator, &registry);
+        WindowTests::Pump();
+        return window;
+    }
+    const UI::Windows::ToolPaneSet::Slot& Slot() const { return panes.GetSlot(UI::Windows::ToolPaneSet::UniversesSlot); }
+
+    UI::Support::ProjectCoordinator coordinator;
+    UI::Support::ModelViewRegistry registry{nullptr};
+    UI::Windows::ToolPaneSet panes;
+    Core::Windows::Window* owner = nullptr;
 };
 
 } // namespace PaneTesting

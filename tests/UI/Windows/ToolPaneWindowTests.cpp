@@ -29,27 +29,16 @@ protected:
         UI::Support::ApplicationServices::Install(&services);
         project = Model::Base::Project::Create(nullptr);
         ASSERT_NE(project, nullptr);
-        owner = new Core::Windows::Window();
-        ASSERT_TRUE(owner->Create(WindowHandle(), String(u"Main"), 0, 0, 0, 1000, 700));
-        Native::ShowWindow(owner->handle, Native::ShowCommands::Show);
-        Pump();
+        ASSERT_TRUE(host.Start());
     }
     void TearDown() override
     {
-        panes.CloseAll();
-        if (Native::IsWindow(owner->handle))
-            owner->Destroy();
-        Pump();
+        host.Stop();
         project.reset();
         UI::Support::ApplicationServices::Install(nullptr);
     }
-    ToolPaneWindow* Show()
-    {
-        ToolPaneWindow* window = panes.ShowUniversesPane(*owner, project.get(), &coordinator, &registry);
-        Pump();
-        return window;
-    }
-    const ToolPaneSet::Slot& Slot() const { return panes.GetSlot(ToolPaneSet::UniversesSlot); }
+    ToolPaneWindow* Show() { return host.Show(project.get()); }
+    const ToolPaneSet::Slot& Slot() const { return host.Slot(); }
     static std::size_t CountTitled(const std::string& title)
     {
         std::size_t count = 0;
@@ -61,10 +50,9 @@ protected:
 
     PaneTesting::TestServices services;
     std::unique_ptr<Model::Base::Project> project;
-    UI::Support::ProjectCoordinator coordinator;
-    UI::Support::ModelViewRegistry registry{nullptr};
-    ToolPaneSet panes;
-    Core::Windows::Window* owner = nullptr;
+    PaneTesting::PaneHost host;
+    ToolPaneSet& panes = host.panes;
+    UI::Support::ProjectCoordinator& coordinator = host.coordinator;
 };
 
 } // namespace
@@ -82,7 +70,7 @@ TEST_F(ToolPaneWindowTests, TheFirstOpenIsAnOwnedTopmostWindowOf600By400InTheLas
     for (std::size_t i = 0; i + 1 < ToolPaneSet::SlotCount; ++i)
         EXPECT_EQ(panes.GetSlot(i).window, nullptr) << i;
     EXPECT_EQ(Native::GetWindowText(window->handle), "UniverseTab/Title");
-    EXPECT_EQ(Native::GetOwner(window->handle), owner->handle);
+    EXPECT_EQ(Native::GetOwner(window->handle), host.owner->handle);
     EXPECT_NE(Native::GetExtendedStyle(window->handle) & Native::ExtendedStyles::TopMost, 0u);
     EXPECT_TRUE(Native::IsWindowVisible(window->handle));
     const Native::Rect outer = Native::GetWindowRect(window->handle);

@@ -74,18 +74,12 @@ protected:
         ASSERT_NE(project, nullptr);
         // Told after the project, so that a change seen here has been bound by the project.
         manager->AddHandler(&afterProject);
-        owner = new Core::Windows::Window();
-        ASSERT_TRUE(owner->Create(WindowHandle(), String(u"Main"), 0, 0, 0, 1000, 700));
-        Native::ShowWindow(owner->handle, Native::ShowCommands::Show);
-        Pump();
+        ASSERT_TRUE(host.Start());
     }
     void TearDown() override
     {
         Native::SetMenuIdleHook(nullptr);
-        panes.CloseAll();
-        if (owner != nullptr && Native::IsWindow(owner->handle))
-            owner->Destroy();
-        Pump();
+        host.Stop();
         project.reset();
         if (manager)
             manager->RemoveHandler(&afterProject);
@@ -116,11 +110,10 @@ protected:
 
     UniversesToolPane* Open()
     {
-        ToolPaneWindow* window = panes.ShowUniversesPane(*owner, project.get(), &coordinator, &registry);
-        Pump();
+        ToolPaneWindow* window = host.Show(project.get());
         return window != nullptr ? static_cast<UniversesToolPane*>(window->GetPane()) : nullptr;
     }
-    ToolPaneWindow* Window() const { return panes.GetSlot(ToolPaneSet::UniversesSlot).window; }
+    ToolPaneWindow* Window() const { return host.Slot().window; }
     static UniversesToolPane::UniverseRow* RowOf(UniversesToolPane* pane, const Universe* universe)
     {
         for (auto* row : pane->GetTable()->GetRows())
@@ -177,10 +170,9 @@ protected:
     ProviderTests::UniverseListWatcher afterProject{waiting};
     std::unique_ptr<Model::Base::Project> project;
     std::vector<std::unique_ptr<TestUniverse>> externals;
-    UI::Support::ProjectCoordinator coordinator;
-    UI::Support::ModelViewRegistry registry{nullptr};
-    ToolPaneSet panes;
-    Core::Windows::Window* owner = nullptr;
+    PaneTesting::PaneHost host;
+    UI::Support::ProjectCoordinator& coordinator = host.coordinator;
+    ToolPaneSet& panes = host.panes;
 };
 
 } // namespace
