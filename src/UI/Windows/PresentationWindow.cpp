@@ -207,7 +207,12 @@ void PresentationWindow::OnTimer(WindowHandle& window, std::uintptr_t id)
         Core::Windows::ModalDepth.load() != 0)
         return;
     graphicsWarningShown = true;
+    // The dialog runs its own message loop, in which this window can be closed and deleted; handles are never
+    // reused, so a handle that is gone afterwards means this object is gone too.
+    const auto self = handle;
     UI::Dialogs::VideoCardIssuesDialog::Show(WindowHandle(handle));
+    if (!Native::IsWindow(self))
+        return;
     userActions.UpdateActionStates(project.get(), adapter);
 }
 
