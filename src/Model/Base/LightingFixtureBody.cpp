@@ -148,7 +148,7 @@ LightingFixtureBody* LightingFixtureBody::ReadTree(StreamingContext& context, co
         return nullptr;
     LightingFixtureBody* body = Create(document, std::move(stored), origin, powerConnectorLocation, values);
     if (body == nullptr)
-        context.SetFailed();
+        context.Fail(u"fixture body", u"memory ran out");
     return body;
 }
 
@@ -169,12 +169,12 @@ LightingFixtureBody* LightingFixtureBody::ReadStream(StreamingContext& context, 
         stored = StoredBodyModel::ReadStream(context, reader, ProjectOf(document));
     if (reader.HasFailed() || context.HasFailed())
     {
-        context.SetFailed();
+        context.Explain(u"fixture body", u"the record ends before its end");
         return nullptr;
     }
     LightingFixtureBody* body = Create(document, std::move(stored), origin, powerConnectorLocation, values);
     if (body == nullptr)
-        context.SetFailed();
+        context.Fail(u"fixture body", u"memory ran out");
     return body;
 }
 

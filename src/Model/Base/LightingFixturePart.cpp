@@ -61,16 +61,23 @@ LightingFixturePart* LightingFixturePart::ReadTree(StreamingContext& context, co
     element->GetDword(context, HostAxisMinTimeKey, joint.HostAxisMinTime);
     if (context.HasFailed())
         return nullptr;
+    const BlockTree* bodyElement = element->FindChild(BodyName);
+    if (bodyElement == nullptr)
+    {
+        context.Fail(u"fixture part", u"has no \"Body\" element, which every part needs");
+        return nullptr;
+    }
     std::unique_ptr<LightingFixtureBody> body(LightingFixtureBody::ReadTree(
-        context, element->FindChild(BodyName), BodyName, document, joint.HostAxisOrigin, powerConnectorLocation));
+        context, bodyElement, BodyName, document, joint.HostAxisOrigin, powerConnectorLocation));
     if (!body || context.HasFailed())
     {
+        context.Locate(u"fixture part, \"Body\"");
         context.SetFailed();
         return nullptr;
     }
     LightingFixturePart* part = Create(document, body.release(), joint);
     if (part == nullptr)
-        context.SetFailed();
+        context.Fail(u"fixture part", u"memory ran out");
     return part;
 }
 
@@ -91,19 +98,20 @@ LightingFixturePart* LightingFixturePart::ReadStream(StreamingContext& context, 
     joint.HostAxisMinTime = reader.ReadFloat();
     if (reader.HasFailed() || context.HasFailed())
     {
-        context.SetFailed();
+        context.Explain(u"fixture part", u"the record ends inside its joint");
         return nullptr;
     }
     std::unique_ptr<LightingFixtureBody> body(
         LightingFixtureBody::ReadStream(context, reader, document, joint.HostAxisOrigin, powerConnectorLocation));
     if (!body || reader.HasFailed() || context.HasFailed())
     {
+        context.Locate(u"fixture part, body record");
         context.SetFailed();
         return nullptr;
     }
     LightingFixturePart* part = Create(document, body.release(), joint);
     if (part == nullptr)
-        context.SetFailed();
+        context.Fail(u"fixture part", u"memory ran out");
     return part;
 }
 

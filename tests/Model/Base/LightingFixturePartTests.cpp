@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -172,6 +173,10 @@ TEST(LightingFixturePartTest, BadElementsFailTheWholeRead)
         EXPECT_FALSE(ReadTree(c.node, context));
         EXPECT_TRUE(context.HasFailed());
     }
+    // The user is told what is missing.
+    StreamingContext context;
+    EXPECT_FALSE(ReadTree(FixturePartTree(noBody), context));
+    EXPECT_NE(std::u16string(context.GetFailureReason()).find(u"\"Body\""), std::u16string::npos);
 }
 
 TEST(LightingFixturePartTest, TreeRoundTrip)
