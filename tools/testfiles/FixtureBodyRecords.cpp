@@ -52,8 +52,8 @@ TreeNode FixturePartTree(const FixturePartRecord& record)
     if (record.hostAxisIndex)
         element.Int("HostAxisIndex", *record.hostAxisIndex);
     if (record.hostAxisOrigin)
-        element.Floats("HostAxisOrigin", {(*record.hostAxisOrigin)[0], (*record.hostAxisOrigin)[1],
-                                          (*record.hostAxisOrigin)[2]});
+        element.Floats("HostAxisOrigin",
+                       {(*record.hostAxisOrigin)[0], (*record.hostAxisOrigin)[1], (*record.hostAxisOrigin)[2]});
     if (record.hostAxisDirection)
         element.Floats("HostAxisDirection", {(*record.hostAxisDirection)[0], (*record.hostAxisDirection)[1],
                                              (*record.hostAxisDirection)[2]});

@@ -191,8 +191,7 @@ void Add(BodyModelBuilder& builder, const Dimensions& d)
     case Can:
         paint.Tube({0, -l / 2, 0}, {0, l / 2, 0}, diameter, diameter, Caps::Both);
         break;
-    case ConicalBackCan:
-    {
+    case ConicalBackCan: {
         const float neck = 0.4f * (w + h) / 2;
         paint.Tube({0, l / 2, 0}, {0, l / 2 - neck, 0}, neck, diameter, Caps::AtStart);
         paint.Tube({0, l / 2 - neck, 0}, {0, -l / 2, 0}, diameter, diameter, Caps::AtEnd);
@@ -207,28 +206,25 @@ void Add(BodyModelBuilder& builder, const Dimensions& d)
         paint.Tube({0, -l / 4, 0}, {0, -l / 2, 0}, diameter, a + 0.02f, Caps::AtEnd);
         paint.Tube({0, -l / 2, 0}, {0, -3 * l / 4, 0}, a + 0.02f, a + 0.02f, Caps::AtEnd);
         break;
-    case Barrel:
-    {
+    case Barrel: {
         const float end = std::min(diameter, 1.4f * a);
         const float neck = diameter - 0.4f * (diameter - end);
         AddBarrel(paint, {-l / 2, -0.3f * l, 0.3f * l, l / 2, end, neck, diameter, neck, end});
         break;
     }
-    case NarrowBackBarrel:
-    {
+    case NarrowBackBarrel: {
         const float m = 4 * l / 3;
         const float end = std::min(diameter, 1.4f * a);
         const float neck = diameter - 0.4f * (diameter - end);
-        AddBarrel(paint, {-m / 2, -0.3f * m, 0.7f * m / 4, m / 4, end, neck, diameter, 0.73f * diameter,
-                          0.4f * diameter});
+        AddBarrel(paint,
+                  {-m / 2, -0.3f * m, 0.7f * m / 4, m / 4, end, neck, diameter, 0.73f * diameter, 0.4f * diameter});
         break;
     }
-    case TaperedBarrel:
-    {
+    case TaperedBarrel: {
         const float m = 4 * l / 3;
         const float neck = diameter - 0.2f * (diameter - 0.85f * diameter);
-        AddBarrel(paint, {-m / 2, -0.3f * m, 0.7f * m / 4, m / 4, 0.85f * diameter, neck, diameter,
-                          0.8f * diameter, 0.55f * diameter});
+        AddBarrel(paint, {-m / 2, -0.3f * m, 0.7f * m / 4, m / 4, 0.85f * diameter, neck, diameter, 0.8f * diameter,
+                          0.55f * diameter});
         break;
     }
     case PlatedBox:

@@ -69,8 +69,9 @@ void AddSoftBox(BodyModelBuilder& builder, const Vector3f& at, float width, floa
     {
         float y, halfWidth, halfHeight;
     };
-    const Ring rings[3] = {
-        {0.0f, a, b}, {-0.235f * (width + height), 2.1f * a, 2.1f * b}, {-0.47f * (width + height), 2.67f * a, 2.67f * b}};
+    const Ring rings[3] = {{0.0f, a, b},
+                           {-0.235f * (width + height), 2.1f * a, 2.1f * b},
+                           {-0.47f * (width + height), 2.67f * a, 2.67f * b}};
     const auto corner = [&](int sx, int sz, int ring) {
         const Ring& r = rings[ring];
         return Vector3f(float(sx) * r.halfWidth, r.y, float(sz) * r.halfHeight);
@@ -163,26 +164,27 @@ std::uint32_t LightingFixtureAccessoryBody::ComputeKey() const
 
 void LightingFixtureAccessoryBody::BuildGeometry()
 {
-    FixtureBodyShapes::AssignKeyedModel(*this, static_cast<std::int32_t>(ComputeKey()), [this](BodyModelBuilder& builder) {
-        switch (AccessoryKind)
-        {
-        case TopHat:
-        case ColorExtender:
-            AddHat(builder, AttachmentPoint, Width, Height, false);
-            break;
-        case HalfHat:
-            AddHat(builder, AttachmentPoint, Width, Height, true);
-            break;
-        case Barndoors:
-            AddBarndoors(builder, AttachmentPoint, Width, Height, LeafDepths, Rotation);
-            break;
-        case SoftBox:
-            AddSoftBox(builder, AttachmentPoint, Width, Height);
-            break;
-        default:
-            break;
-        }
-    });
+    FixtureBodyShapes::AssignKeyedModel(
+        *this, static_cast<std::int32_t>(ComputeKey()), [this](BodyModelBuilder& builder) {
+            switch (AccessoryKind)
+            {
+            case TopHat:
+            case ColorExtender:
+                AddHat(builder, AttachmentPoint, Width, Height, false);
+                break;
+            case HalfHat:
+                AddHat(builder, AttachmentPoint, Width, Height, true);
+                break;
+            case Barndoors:
+                AddBarndoors(builder, AttachmentPoint, Width, Height, LeafDepths, Rotation);
+                break;
+            case SoftBox:
+                AddSoftBox(builder, AttachmentPoint, Width, Height);
+                break;
+            default:
+                break;
+            }
+        });
 }
 
 } // namespace Model::Base

@@ -38,8 +38,8 @@ Project* ProjectOf(Document* document)
 
 LightingFixtureBody::LightingFixtureBody(Document* document, bool hasStoredGeometry, const Vector3f& origin,
                                          std::int32_t powerConnectorLocation, const Values& values)
-    : Body(document), storedGeometry(hasStoredGeometry), origin(origin),
-      powerConnectorLocation(powerConnectorLocation), values(values)
+    : Body(document), storedGeometry(hasStoredGeometry), origin(origin), powerConnectorLocation(powerConnectorLocation),
+      values(values)
 {
 }
 
@@ -49,8 +49,8 @@ LightingFixtureBody* LightingFixtureBody::Create(Document* document, Ref<StoredB
                                                  const Vector3f& origin, std::int32_t powerConnectorLocation,
                                                  const Values& values)
 {
-    auto* body = new (std::nothrow) LightingFixtureBody(document, stored != nullptr, origin, powerConnectorLocation,
-                                                        values);
+    auto* body =
+        new (std::nothrow) LightingFixtureBody(document, stored != nullptr, origin, powerConnectorLocation, values);
     if (body == nullptr)
         return nullptr;
     if (stored)
@@ -80,10 +80,11 @@ std::uint32_t LightingFixtureBody::ComputeGeometryKey(const Vector3f& origin, st
 
 void LightingFixtureBody::BuildGeometry()
 {
-    FixtureBodyShapes::AssignKeyedModel(*this, static_cast<std::int32_t>(GetGeometryKey()), [this](BodyModelBuilder& builder) {
-        FixtureBodyShapes::Add(builder, {origin, values.Shape, values.Width, values.Height, values.Length,
-                                         values.ApertureWidth, powerConnectorLocation});
-    });
+    FixtureBodyShapes::AssignKeyedModel(
+        *this, static_cast<std::int32_t>(GetGeometryKey()), [this](BodyModelBuilder& builder) {
+            FixtureBodyShapes::Add(builder, {origin, values.Shape, values.Width, values.Height, values.Length,
+                                             values.ApertureWidth, powerConnectorLocation});
+        });
 }
 
 void LightingFixtureBody::UpdateReferencePoints()

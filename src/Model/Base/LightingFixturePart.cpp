@@ -28,6 +28,15 @@ const String HostAxisMinTimeKey(u"HostAxisMinTime");
 
 } // namespace
 
+LightingFixturePart* LightingFixturePart::MakeRead(StreamingContext& context, Document* document,
+                                                   std::unique_ptr<LightingFixtureBody> body, const Joint& joint)
+{
+    LightingFixturePart* part = Create(document, body.release(), joint);
+    if (part == nullptr)
+        context.Fail(u"fixture part", u"memory ran out");
+    return part;
+}
+
 LightingFixturePart::LightingFixturePart(Document* document, LightingFixtureBody* body, const Joint& joint)
     : ProjectItem(document, TypeId), joint(joint)
 {
@@ -75,10 +84,7 @@ LightingFixturePart* LightingFixturePart::ReadTree(StreamingContext& context, co
         context.SetFailed();
         return nullptr;
     }
-    LightingFixturePart* part = Create(document, body.release(), joint);
-    if (part == nullptr)
-        context.Fail(u"fixture part", u"memory ran out");
-    return part;
+    return MakeRead(context, document, std::move(body), joint);
 }
 
 LightingFixturePart* LightingFixturePart::ReadStream(StreamingContext& context, Core::IO::StreamReader& reader,
@@ -109,10 +115,7 @@ LightingFixturePart* LightingFixturePart::ReadStream(StreamingContext& context, 
         context.SetFailed();
         return nullptr;
     }
-    LightingFixturePart* part = Create(document, body.release(), joint);
-    if (part == nullptr)
-        context.Fail(u"fixture part", u"memory ran out");
-    return part;
+    return MakeRead(context, document, std::move(body), joint);
 }
 
 BlockTree* LightingFixturePart::WriteTree(StreamingContext& context, BlockTree* parent) const

@@ -10,6 +10,7 @@
 #include "Model/Base/ProjectItem.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Core::IO
 {
@@ -110,6 +111,10 @@ public:
     DocumentProperty<Core::Types::Composite::Matrix4f> PublishedTransformation{this, PublishedTransformationId};
 
 private:
+    // The end of a read: the part of the housing and joint read, or null with the context failed.
+    static LightingFixturePart* MakeRead(Core::IO::StreamingContext& context, Document* document,
+                                         std::unique_ptr<LightingFixtureBody> body, const Joint& joint);
+
     const Joint joint;
 };
 

@@ -51,9 +51,9 @@ std::unique_ptr<Accessory> Make(Project* project, const Fields& f, bool build = 
 TEST(LightingFixtureAccessoryBodyTest, KindsComeFromTheExternalAccessoryType)
 {
     const std::pair<std::int32_t, std::int32_t> cases[] = {
-        {200, Accessory::TopHat},  {201, Accessory::HalfHat}, {202, Accessory::ColorExtender},
+        {200, Accessory::TopHat},    {201, Accessory::HalfHat}, {202, Accessory::ColorExtender},
         {203, Accessory::Barndoors}, {205, Accessory::SoftBox}, {204, Accessory::None},
-        {206, Accessory::None},    {0, Accessory::None},      {1, Accessory::None},
+        {206, Accessory::None},      {0, Accessory::None},      {1, Accessory::None},
         {-200, Accessory::None},
     };
     for (const auto& [type, kind] : cases)
@@ -109,8 +109,8 @@ TEST(LightingFixtureAccessoryBodyTest, HatsAreOpenTubesAsLongAsTheyAreWide)
         auto body = Make(nullptr, Fields{c.kind, {}, p, 0.2f, 0.1f});
         const auto& model = ModelOf(body->BodyModel.Get());
         EXPECT_EQ(model.TriangleCount(), c.triangles);
-        ExpectBox(TriangleBounds(model), {p + Vector3f(-0.12f, -0.24f, -0.12f * Sin72),
-                                          p + Vector3f(0.12f, 0.0f, 0.12f * Sin72)});
+        ExpectBox(TriangleBounds(model),
+                  {p + Vector3f(-0.12f, -0.24f, -0.12f * Sin72), p + Vector3f(0.12f, 0.0f, 0.12f * Sin72)});
     }
 }
 

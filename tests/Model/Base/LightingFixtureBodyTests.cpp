@@ -121,11 +121,15 @@ std::vector<ShapeCase> ShapeCases()
         {"320 box", MakeValues(320, 0.4f, 0.2f, 0.6f, 0.15f), 12, {{-0.2f, -0.3f, -0.1f}, {0.2f, 0.3f, 0.1f}}},
         {"322 box", MakeValues(322, 0.4f, 0.2f, 0.6f, 0.15f), 12, {{-0.2f, -0.3f, -0.1f}, {0.2f, 0.3f, 0.1f}}},
         {"1 can", MakeValues(1, 0.4f, 0.2f, 0.6f, 0.15f), 40, {{-0.2f, -0.3f, -e}, {0.2f, 0.3f, e}}},
-        {"1 can, W 0", MakeValues(1, 0.0f, 0.2f, 0.6f, 0.15f), 40,
+        {"1 can, W 0",
+         MakeValues(1, 0.0f, 0.2f, 0.6f, 0.15f),
+         40,
          {{-0.1f, -0.3f, -0.1f * Sin72}, {0.1f, 0.3f, 0.1f * Sin72}}},
         {"2 conical back", MakeValues(2, 0.4f, 0.2f, 0.6f, 0.15f), 60, {{-0.2f, -0.3f, -e}, {0.2f, 0.3f, e}}},
         // Round tube of W back to -(L - W); box W x W x H behind the origin, its centre (H - W)/2 low.
-        {"20 box back", MakeValues(20, 0.4f, 0.2f, 0.6f, 0.15f), 42,
+        {"20 box back",
+         MakeValues(20, 0.4f, 0.2f, 0.6f, 0.15f),
+         42,
          {{-0.2f, -0.2f, -0.2f}, {0.2f, 0.4f, 0.2f * Sin72}}},
         {"21 snout", MakeValues(21, 0.4f, 0.2f, 0.6f, 0.15f), 90, {{-0.2f, -0.45f, -e}, {0.2f, 0.15f, e}}},
         {"100 barrel", MakeValues(100, 0.4f, 0.2f, 0.6f, 0.15f), 100, {{-0.2f, -0.3f, -e}, {0.2f, 0.3f, e}}},
@@ -136,11 +140,17 @@ std::vector<ShapeCase> ShapeCases()
         {"200 plated box", MakeValues(200, 0.4f, 0.2f, 0.6f, 0.15f), 24, {{-0.2f, -0.6f, -0.1f}, {0.2f, 0.0f, 0.11f}}},
         // Crossbar 2W + A wide, two arms A apart.
         {"220 yoke", MakeValues(220, 0.4f, 0.2f, 0.6f, 0.15f), 36, {{-0.475f, -0.6f, -0.1f}, {0.475f, 0.0f, 0.1f}}},
-        {"250 raised box, H < W", MakeValues(250, 0.4f, 0.2f, 0.6f, 0.15f), 12,
+        {"250 raised box, H < W",
+         MakeValues(250, 0.4f, 0.2f, 0.6f, 0.15f),
+         12,
          {{-0.2f, -0.6f, -0.1f}, {0.2f, 0.0f, 0.1f}}},
-        {"250 raised box, H > W", MakeValues(250, 0.2f, 0.4f, 0.6f, 0.15f), 12,
+        {"250 raised box, H > W",
+         MakeValues(250, 0.2f, 0.4f, 0.6f, 0.15f),
+         12,
          {{-0.1f, -0.6f, -0.1f}, {0.1f, 0.0f, 0.3f}}},
-        {"251 hanging can", MakeValues(251, 0.4f, 0.2f, 0.6f, 0.15f), 40,
+        {"251 hanging can",
+         MakeValues(251, 0.4f, 0.2f, 0.6f, 0.15f),
+         40,
          {{-0.2f, -0.6f, -0.1f - e}, {0.2f, 0.0f, -0.1f + e}}},
         {"252 open frame", MakeValues(252, 0.4f, 0.2f, 0.6f, 0.15f), 36, {{-0.2f, -0.6f, -0.1f}, {0.2f, 0.0f, 0.1f}}},
         // Lying along z: body to (L - W)/2, block to -L/2 - W/2, end plate 0.004 beyond it.
@@ -230,7 +240,8 @@ TEST(LightingFixtureBodyTest, ConnectorsOnlyOnShapeTwoHundredButAlwaysInTheKey)
         BodyPtr body = Make(nullptr, plated, {}, location);
         EXPECT_EQ(ModelOf(body->BodyModel.Get()).TriangleCount(), 24u);
     }
-    EXPECT_NE(LightingFixtureBody::ComputeGeometryKey({}, 5, plated), LightingFixtureBody::ComputeGeometryKey({}, 0, plated));
+    EXPECT_NE(LightingFixtureBody::ComputeGeometryKey({}, 5, plated),
+              LightingFixtureBody::ComputeGeometryKey({}, 0, plated));
 
     const Values can = MakeValues(1, 0.4f, 0.2f, 0.6f, 0.15f);
     BodyPtr withConnector = Make(nullptr, can, {}, 2);
@@ -378,15 +389,22 @@ TEST(LightingFixtureBodyTest, AnElementWithoutKeysIsAGreyBox)
     ExpectBox(TriangleBounds(model), {{-0.15f, -0.25f, -0.15f}, {0.15f, 0.25f, 0.15f}});
 }
 
-TEST(LightingFixtureBodyTest, TreeValuesAndTheCallersOriginAndConnector)
+// A record of every value, W 0.4, H 0.2, L 0.6, A 0.15.
+FixtureBodyRecord FullRecord(std::int32_t shape, TestFiles::RgbaRecord color)
 {
     FixtureBodyRecord record;
-    record.shape = 200;
-    record.color = {0x10, 0x20, 0x30, 0x80};
+    record.shape = shape;
+    record.color = color;
     record.width = 0.4f;
     record.height = 0.2f;
     record.length = 0.6f;
     record.apertureWidth = 0.15f;
+    return record;
+}
+
+TEST(LightingFixtureBodyTest, TreeValuesAndTheCallersOriginAndConnector)
+{
+    const FixtureBodyRecord record = FullRecord(200, {0x10, 0x20, 0x30, 0x80});
     StreamingContext context;
     BodyPtr body = ReadTree(FixtureBodyTree(record), context, nullptr, u"Body", {0.1f, -0.2f, 0.3f}, 3);
     ASSERT_TRUE(body);
@@ -543,13 +561,7 @@ TEST(LightingFixtureBodyTest, StreamColourBytesAreBlueGreenRedAlpha)
 TEST(LightingFixtureBodyTest, StreamRoundTripWithAndWithoutAStoredMesh)
 {
     auto project = Project::Create(nullptr);
-    FixtureBodyRecord plain;
-    plain.shape = 21;
-    plain.color = {1, 2, 3, 4};
-    plain.width = 0.4f;
-    plain.height = 0.2f;
-    plain.length = 0.6f;
-    plain.apertureWidth = 0.15f;
+    const FixtureBodyRecord plain = FullRecord(21, {1, 2, 3, 4});
     FixtureBodyRecord stored = plain;
     stored.geometry = TestFiles::BodyModelReferenceRecord{std::nullopt, TwoTriangles()};
     for (const FixtureBodyRecord& record : {plain, stored})
@@ -588,8 +600,8 @@ TEST(LightingFixtureBodyTest, TruncatedStreamsFailAtEveryLength)
         SCOPED_TRACE(size);
         auto project = Project::Create(nullptr);
         StreamingContext context;
-        EXPECT_FALSE(ReadStream(TestFiles::Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)), context,
-                                project.get()));
+        EXPECT_FALSE(
+            ReadStream(TestFiles::Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)), context, project.get()));
         EXPECT_TRUE(context.HasFailed());
     }
 }

@@ -160,10 +160,8 @@ TEST(LightingFixturePartTest, BadElementsFailTheWholeRead)
     FixturePartRecord badBody = FullRecord();
     badBody.body->colorSize = 5;
     Case cases[] = {
-        {"no housing", FixturePartTree(noBody)},
-        {"housing under another name", std::move(otherName)},
-        {"host index of 2 bytes", std::move(shortIndex)},
-        {"origin of 8 bytes", std::move(shortOrigin)},
+        {"no housing", FixturePartTree(noBody)},          {"housing under another name", std::move(otherName)},
+        {"host index of 2 bytes", std::move(shortIndex)}, {"origin of 8 bytes", std::move(shortOrigin)},
         {"damaged housing", FixturePartTree(badBody)},
     };
     for (const Case& c : cases)
