@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Core/Destructable.h"
+#include "Core/IO/BlockTree.h"
+#include "Core/IO/StreamReader.h"
+#include "Core/IO/StreamingContext.h"
 #include "Core/Types/Collections/PtrArrayList.h"
 #include "Core/Types/Collections/ValBuffer.h"
 #include "Core/Types/String.h"
@@ -13,6 +16,11 @@
 
 #include <cstdint>
 #include <optional>
+
+namespace Core::IO
+{
+class StreamWriter;
+}
 
 namespace Model::RealTime
 {
@@ -59,6 +67,16 @@ public:
 
     // Forgets the last value and the latch (the caller holds the Mechanical lock).
     void ResetValue();
+
+    // A "Parameter" element: "Name", "Type" (the width, 4 bytes), "OSBPI" (2 bytes; any other size fails the
+    // context) and one "Cmd" per command. Stream: name, width (u8), OSBPI (i16), u32 count and the commands. Null
+    // for an element of another name (the context untouched) and, with the context failed, for a broken one.
+    static FixtureControllerParameter* ReadTree(Core::IO::StreamingContext& context,
+                                                const Core::IO::BlockTree* element);
+    static FixtureControllerParameter* ReadStream(Core::IO::StreamingContext& context,
+                                                  Core::IO::StreamReader& reader);
+    Core::IO::BlockTree* WriteTree(Core::IO::StreamingContext& context, Core::IO::BlockTree* parent) const;
+    bool WriteStream(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer) const;
     std::int32_t GetLastDmxValue() const { return lastDmxValue; }
     bool IsLatched() const { return latched; }
 
@@ -115,6 +133,14 @@ public:
     // and the coarse-axis flag (an 8-bit parameter drives pan or tilt).
     void BuildCellModes();
     void UpdateCoarseAxisFlag();
+
+    // A "Mode" element: "LibraryIdentifier", "Name" and one "Parameter" per channel. Stream: identifier, name, u32
+    // count and the parameters. A mode read whole builds its cell modes and coarse-axis flag. Null as the
+    // parameter readers say.
+    static FixtureControllerMode* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element);
+    static FixtureControllerMode* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader);
+    Core::IO::BlockTree* WriteTree(Core::IO::StreamingContext& context, Core::IO::BlockTree* parent) const;
+    bool WriteStream(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer) const;
     bool HasCoarseAxes() const { return coarseAxes; }
     // The colour mode of a cell (from 1) of emitter 0 or 1; None when the table does not reach it.
     Model::RealTime::MechanicalCommand::Mode GetCellMode(std::uint8_t emitter, std::uint32_t cell) const;
@@ -140,6 +166,8 @@ public:
     static constexpr std::uint32_t PatchId = TypeId + 1;
     static constexpr std::uint32_t ActiveModeId = TypeId + 2;
     static constexpr std::int32_t NoMode = -1;
+    // The smallest stream record: the patch, a count of no modes and the active index.
+    static constexpr std::uint32_t SmallestStreamBytes = 26;
 
     // A controller of the fixture (which may be null only in tests of the patchable interface).
     FixtureController(Fixture* owner, Document* document);
@@ -180,6 +208,19 @@ public:
     // the other's active index lies within this controller's modes, the mode that matches the other's active mode
     // (by identifier, else by description, else by channel count, else the first); otherwise the first mode.
     void CopyPatchFrom(const FixtureController& other, bool keepMode);
+
+    // A "FixtureDMXController" element of the owner's class element: the patch keys ("DMXPatchUniverse",
+    // "DMXPatchChannel"), one "Mode" per mode and "ActiveMode" (4 bytes). Stream: the patch (u16 start channel,
+    // universe identifier), u32 mode count, the modes and the i32 active index. Without withPatch writers store an
+    // unpatched controller. Read with modes and without an active index, a controller takes the first mode. Null
+    // for an element of another name (the context untouched) and, with the context failed, for a broken one.
+    static FixtureController* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
+                                       Fixture* owner);
+    static FixtureController* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
+                                         Fixture* owner);
+    Core::IO::BlockTree* WriteTree(Core::IO::BlockTree* parent, Core::IO::StreamingContext& context,
+                                   bool withPatch) const;
+    bool WriteStream(Core::IO::StreamWriter& writer, Core::IO::StreamingContext& context, bool withPatch) const;
 
     // The patchable interface: the owner fixture's identifier, make and name, and the active mode's channels.
     const Core::Types::Uuid& GetIdentifier() const override;

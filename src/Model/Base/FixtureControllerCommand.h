@@ -4,6 +4,14 @@
 
 #include <cstdint>
 
+namespace Core::IO
+{
+class BlockTree;
+class StreamingContext;
+class StreamReader;
+class StreamWriter;
+} // namespace Core::IO
+
 namespace Model::Base
 {
 
@@ -35,6 +43,20 @@ struct FixtureControllerCommand
     float To = 0.0f;
 
     friend bool operator==(const FixtureControllerCommand&, const FixtureControllerCommand&) = default;
+
+    // The stored forms. Tree: a "Cmd" element whose own data is the command in one of four layouts told apart by
+    // their size (18 to 21 bytes, see FixtureControllerFiles.cpp); writers write the 19-byte one. Stream: the
+    // fields in a fixed order, the cells one byte each up to file version 230000003 and two bytes after it, the
+    // option in the mode word's top bits from 2019000012 on. Readers fix up what older writers left out (a cell 0
+    // of the kinds that address one cell becomes 1, mode 12 of the axis kinds becomes 40) and set the option to 0.
+    // A tree element of another name gives false with the context untouched; a block of another size, or a failed
+    // stream, fails the context.
+    static bool ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
+                         FixtureControllerCommand& out);
+    static bool ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
+                           FixtureControllerCommand& out);
+    Core::IO::BlockTree* WriteTree(Core::IO::StreamingContext& context, Core::IO::BlockTree* parent) const;
+    bool WriteStream(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer) const;
 };
 
 } // namespace Model::Base

@@ -1,0 +1,518 @@
+// The stored forms of a fixture's DMX controllers, their modes, parameters and commands, in block trees and
+// streams. Both forms nest controller, modes, parameters, commands; each level discards what it built when the
+// context fails below it, and the stream loops stop at the first failure.
+#include "Core/IO/StreamReader.h"
+#include "Core/IO/StreamWriter.h"
+#include "Model/Base/ChargedRecord.h"
+#include "Model/Base/Fixture.h"
+#include "Model/Base/FixtureController.h"
+
+#include <cstring>
+#include <memory>
+
+namespace Model::Base
+{
+
+using Core::IO::BlockTree;
+using Core::IO::StreamingContext;
+using Core::IO::StreamReader;
+using Core::IO::StreamWriter;
+using Core::Types::String;
+using Model::RealTime::MechanicalCommand;
+
+namespace
+{
+
+// Stream versions: two-byte cells after the first, the option in the mode word after the second.
+constexpr std::uint32_t WideCellsAfter = 230000003;
+constexpr std::uint32_t OptionBitsAfter = 2019000011;
+
+// The smallest stored size of each level in a stream, which bounds a count by the bytes left: a command with
+// one-byte cells; a parameter of a null name and no commands; a mode of a null name and no parameters (a controller
+// of no modes is FixtureController::SmallestStreamBytes).
+constexpr std::uint32_t SmallestCommandBytes = 19;
+constexpr std::uint32_t SmallestParameterBytes = 4 + 1 + 2 + 4;
+constexpr std::uint32_t SmallestModeBytes = 16 + 4 + 4;
+static_assert(FixtureController::SmallestStreamBytes == 2 + 16 + 4 + 4);
+
+const String CommandName(u"Cmd");
+const String ParameterName(u"Parameter");
+const String ModeName(u"Mode");
+const String ControllerName(u"FixtureDMXController");
+
+std::uint16_t U16At(const std::uint8_t* data, std::uint32_t offset)
+{
+    return static_cast<std::uint16_t>(data[offset] | (data[offset + 1] << 8));
+}
+
+float F32At(const std::uint8_t* data, std::uint32_t offset)
+{
+    float value;
+    std::memcpy(&value, data + offset, sizeof value);
+    return value;
+}
+
+void PutU16(std::uint8_t* data, std::uint32_t offset, std::uint32_t value)
+{
+    data[offset] = static_cast<std::uint8_t>(value);
+    data[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+bool IsOneOf(std::uint32_t kind, std::initializer_list<std::uint32_t> kinds)
+{
+    for (std::uint32_t k : kinds)
+    {
+        if (k == kind)
+            return true;
+    }
+    return false;
+}
+
+// The kinds that address one element and that older writers stored with no element at all.
+bool AddressesFirstElement(std::uint32_t kind, bool stream)
+{
+    return IsOneOf(kind, {1, 3, 7, 10, 11, 12, 110, 113, 120, 122}) || (kind >= 100 && kind <= 107) ||
+           (stream && kind >= 26 && kind <= 29);
+}
+
+void FixUp(FixtureControllerCommand& command, bool stream)
+{
+    command.Option = 0;
+    if (command.FirstCell == 0 && command.LastCell == 0 && AddressesFirstElement(command.Kind, stream))
+        command.FirstCell = command.LastCell = 1;
+    if (command.Kind >= 10 && command.Kind <= 12 && command.Mode == 12)
+        command.Mode = static_cast<MechanicalCommand::Mode>(40);
+}
+
+// The kind word of the layouts with an emitter: emitter in bits 14 and 15, kind in the rest.
+void TakeKindWord(FixtureControllerCommand& command, std::uint16_t word)
+{
+    command.Kind = word & 0x3FFFu;
+    command.Emitter = static_cast<std::uint8_t>(word >> 14);
+}
+
+std::uint16_t KindWord(const FixtureControllerCommand& command)
+{
+    return static_cast<std::uint16_t>(((command.Emitter & 3u) << 14) | (command.Kind & 0x3FFFu));
+}
+
+// Stores an owned record in a list; false, with the record gone and the context failed, when the list cannot grow.
+template <typename T> bool AddRecord(StreamingContext& context, Core::Types::Collections::PtrArrayList<T>& list, T* item)
+{
+    if (list.AddOwned(item))
+        return true;
+    context.Fail(u"", u"memory ran out");
+    return false;
+}
+
+bool Failed(StreamingContext& context, StreamReader& reader)
+{
+    return context.HasFailed() || reader.HasFailed();
+}
+
+// The end of a stream read of a record: the record, or null with the context failed.
+template <typename T> T* Finish(std::unique_ptr<T> record, StreamingContext& context, StreamReader& reader)
+{
+    if (Failed(context, reader))
+    {
+        context.SetFailed();
+        return nullptr;
+    }
+    return record.release();
+}
+
+// An element whose name is given below the parent; null with the context failed when it cannot be made or fields
+// (element) -> bool fails.
+template <typename Fields>
+BlockTree* NewElement(StreamingContext& context, BlockTree* parent, const String& name, Fields&& fields)
+{
+    BlockTree* element = BlockTree::Create(name, parent);
+    if (element && fields(element) && !context.HasFailed())
+        return element;
+    context.SetFailed();
+    delete element;
+    return nullptr;
+}
+
+} // namespace
+
+// Command
+
+// The four layouts of a "Cmd" block, by size (all integers little-endian):
+//   18: u16 DMX low, u16 DMX high, f32 from, f32 to, u16 kind (all 16 bits), u16 mode, u8 cell, u8 bypass;
+//   19: as 18 but the kind word holds the emitter in bits 14-15, then u8 first cell, u8 last cell, u8 bypass;
+//   20: u8 DMX low, u8 DMX high, 2 unused, f32 from, f32 to, u16 kind word with bypass in bit 15, u16 mode, u8
+//       cell, 3 unused;
+//   21: as 19 with u16 first and last cells.
+bool FixtureControllerCommand::ReadTree(StreamingContext& context, const BlockTree* element,
+                                        FixtureControllerCommand& out)
+{
+    if (!element || !(element->GetName() == CommandName))
+        return false;
+    const std::uint32_t size = element->GetSize();
+    const std::uint8_t* data = element->GetData();
+    if (!data || size < 18 || size > 21)
+    {
+        context.Fail(u"Cmd", u"a command block of {0} bytes, which is none of the layouts of 18 to 21 bytes", size);
+        return false;
+    }
+    FixtureControllerCommand command;
+    command.From = F32At(data, 4);
+    command.To = F32At(data, 8);
+    command.Mode = static_cast<MechanicalCommand::Mode>(U16At(data, 14));
+    switch (size)
+    {
+    case 18:
+        command.DmxLow = U16At(data, 0);
+        command.DmxHigh = U16At(data, 2);
+        command.Kind = U16At(data, 12);
+        command.FirstCell = command.LastCell = data[16];
+        command.Bypass = data[17] != 0;
+        break;
+    case 19:
+        command.DmxLow = U16At(data, 0);
+        command.DmxHigh = U16At(data, 2);
+        TakeKindWord(command, U16At(data, 12));
+        command.FirstCell = data[16];
+        command.LastCell = data[17];
+        command.Bypass = data[18] != 0;
+        break;
+    case 20: {
+        command.DmxLow = data[0];
+        command.DmxHigh = data[1];
+        const std::uint16_t word = U16At(data, 12);
+        command.Kind = word & 0x7FFFu;
+        command.Bypass = (word & 0x8000u) != 0;
+        command.FirstCell = command.LastCell = data[16];
+        break;
+    }
+    default:
+        command.DmxLow = U16At(data, 0);
+        command.DmxHigh = U16At(data, 2);
+        TakeKindWord(command, U16At(data, 12));
+        command.FirstCell = U16At(data, 16);
+        command.LastCell = U16At(data, 18);
+        command.Bypass = data[20] != 0;
+        break;
+    }
+    FixUp(command, false);
+    out = command;
+    return true;
+}
+
+BlockTree* FixtureControllerCommand::WriteTree(StreamingContext& context, BlockTree* parent) const
+{
+    std::uint8_t data[19] = {};
+    PutU16(data, 0, DmxLow);
+    PutU16(data, 2, DmxHigh);
+    std::memcpy(data + 4, &From, 4);
+    std::memcpy(data + 8, &To, 4);
+    PutU16(data, 12, KindWord(*this));
+    PutU16(data, 14, static_cast<std::uint32_t>(Mode));
+    data[16] = static_cast<std::uint8_t>(FirstCell);
+    data[17] = static_cast<std::uint8_t>(LastCell);
+    data[18] = Bypass ? 1 : 0;
+    BlockTree* element = BlockTree::CreateWithData(CommandName, parent, data, sizeof data);
+    if (!element)
+        context.SetFailed();
+    return element;
+}
+
+bool FixtureControllerCommand::ReadStream(StreamingContext& context, StreamReader& reader,
+                                          FixtureControllerCommand& out)
+{
+    FixtureControllerCommand command;
+    command.DmxLow = reader.ReadUInt16();
+    command.DmxHigh = reader.ReadUInt16();
+    command.From = reader.ReadFloat();
+    command.To = reader.ReadFloat();
+    TakeKindWord(command, reader.ReadUInt16());
+    command.Mode = static_cast<MechanicalCommand::Mode>(reader.ReadUInt16() & 0x3FFFu);
+    if (context.GetFileVersion() > WideCellsAfter)
+    {
+        command.FirstCell = reader.ReadUInt16();
+        command.LastCell = reader.ReadUInt16();
+    }
+    else
+    {
+        command.FirstCell = reader.ReadUInt8();
+        command.LastCell = reader.ReadUInt8();
+    }
+    command.Bypass = reader.ReadUInt8() != 0;
+    if (Failed(context, reader))
+    {
+        context.SetFailed();
+        return false;
+    }
+    FixUp(command, true);
+    out = command;
+    return true;
+}
+
+bool FixtureControllerCommand::WriteStream(StreamingContext& context, StreamWriter& writer) const
+{
+    const std::uint32_t version = context.GetFileVersion();
+    writer.WriteUInt16(DmxLow);
+    writer.WriteUInt16(DmxHigh);
+    writer.WriteFloat(From);
+    writer.WriteFloat(To);
+    writer.WriteUInt16(KindWord(*this));
+    const std::uint32_t mode = static_cast<std::uint32_t>(Mode);
+    writer.WriteUInt16(static_cast<std::uint16_t>(version > OptionBitsAfter ? ((Option & 3u) << 14) | (mode & 0x3FFFu)
+                                                                            : mode));
+    if (version > WideCellsAfter)
+    {
+        writer.WriteUInt16(FirstCell);
+        writer.WriteUInt16(LastCell);
+    }
+    else
+    {
+        writer.WriteUInt8(static_cast<std::uint8_t>(FirstCell > 255 ? 255 : FirstCell));
+        writer.WriteUInt8(static_cast<std::uint8_t>(LastCell > 255 ? 255 : LastCell));
+    }
+    writer.WriteUInt8(Bypass ? 1 : 0);
+    if (writer.HasFailed())
+        context.SetFailed();
+    return !context.HasFailed();
+}
+
+// Parameter
+
+FixtureControllerParameter* FixtureControllerParameter::ReadTree(StreamingContext& context, const BlockTree* element)
+{
+    if (!element || !(element->GetName() == ParameterName))
+        return nullptr;
+    std::unique_ptr<FixtureControllerParameter> parameter(MakeChargedRecord<FixtureControllerParameter>(context));
+    if (!parameter)
+        return nullptr;
+    element->GetString(context, u"Name", parameter->Name);
+    element->GetDword(context, u"Type", parameter->Width);
+    element->GetData(context, u"OSBPI", &parameter->OSBPI, sizeof parameter->OSBPI);
+    for (const BlockTree* child : element->GetChildren())
+    {
+        if (context.HasFailed())
+            break;
+        FixtureControllerCommand command;
+        if (FixtureControllerCommand::ReadTree(context, child, command) && !parameter->Commands.Add(command))
+            context.Fail(u"", u"memory ran out");
+    }
+    return context.HasFailed() ? nullptr : parameter.release();
+}
+
+BlockTree* FixtureControllerParameter::WriteTree(StreamingContext& context, BlockTree* parent) const
+{
+    return NewElement(context, parent, ParameterName, [&](BlockTree* element) {
+        element->AddString(context, u"Name", Name.IsNotNull() ? Name : String(u""));
+        element->AddInt(context, u"Type", Width);
+        element->AddData(context, u"OSBPI", &OSBPI, sizeof OSBPI);
+        for (const FixtureControllerCommand& command : Commands)
+        {
+            if (context.HasFailed() || !command.WriteTree(context, element))
+                return false;
+        }
+        return !context.HasFailed();
+    });
+}
+
+FixtureControllerParameter* FixtureControllerParameter::ReadStream(StreamingContext& context, StreamReader& reader)
+{
+    std::unique_ptr<FixtureControllerParameter> parameter(MakeChargedRecord<FixtureControllerParameter>(context));
+    if (!parameter)
+        return nullptr;
+    const String name = reader.ReadString();
+    parameter->Name = name.IsNotNull() ? name : String(u"");
+    parameter->Width = reader.ReadUInt8();
+    parameter->OSBPI = static_cast<std::int16_t>(reader.ReadUInt16());
+    const std::uint32_t count = reader.ReadUInt32();
+    if (Failed(context, reader) || !context.CountFits(reader, count, SmallestCommandBytes, u"commands"))
+        return Finish(std::move(parameter), context, reader);
+    for (std::uint32_t i = 0; i < count && !Failed(context, reader); ++i)
+    {
+        FixtureControllerCommand command;
+        if (FixtureControllerCommand::ReadStream(context, reader, command) && !parameter->Commands.Add(command))
+            context.Fail(u"", u"memory ran out");
+    }
+    return Finish(std::move(parameter), context, reader);
+}
+
+bool FixtureControllerParameter::WriteStream(StreamingContext& context, StreamWriter& writer) const
+{
+    writer.WriteString(Name);
+    writer.WriteUInt8(static_cast<std::uint8_t>(Width));
+    writer.WriteUInt16(static_cast<std::uint16_t>(OSBPI));
+    writer.WriteUInt32(Commands.Count());
+    for (const FixtureControllerCommand& command : Commands)
+    {
+        if (!command.WriteStream(context, writer))
+            return false;
+    }
+    if (writer.HasFailed())
+        context.SetFailed();
+    return !context.HasFailed();
+}
+
+// Mode
+
+FixtureControllerMode* FixtureControllerMode::ReadTree(StreamingContext& context, const BlockTree* element)
+{
+    if (!element || !(element->GetName() == ModeName))
+        return nullptr;
+    std::unique_ptr<FixtureControllerMode> mode(MakeChargedRecord<FixtureControllerMode>(context));
+    if (!mode)
+        return nullptr;
+    element->GetGuid(context, u"LibraryIdentifier", mode->LibraryIdentifier);
+    element->GetString(context, u"Name", mode->Name);
+    for (const BlockTree* child : element->GetChildren())
+    {
+        if (context.HasFailed())
+            break;
+        if (FixtureControllerParameter* parameter = FixtureControllerParameter::ReadTree(context, child))
+            AddRecord(context, mode->Parameters, parameter);
+    }
+    if (context.HasFailed())
+        return nullptr;
+    mode->BuildCellModes();
+    mode->UpdateCoarseAxisFlag();
+    return mode.release();
+}
+
+BlockTree* FixtureControllerMode::WriteTree(StreamingContext& context, BlockTree* parent) const
+{
+    return NewElement(context, parent, ModeName, [&](BlockTree* element) {
+        element->AddGuid(context, u"LibraryIdentifier", LibraryIdentifier);
+        element->AddString(context, u"Name", Name.IsNotNull() ? Name : String(u""));
+        for (const FixtureControllerParameter* parameter : Parameters)
+        {
+            if (context.HasFailed() || !parameter->WriteTree(context, element))
+                return false;
+        }
+        return !context.HasFailed();
+    });
+}
+
+FixtureControllerMode* FixtureControllerMode::ReadStream(StreamingContext& context, StreamReader& reader)
+{
+    std::unique_ptr<FixtureControllerMode> mode(MakeChargedRecord<FixtureControllerMode>(context));
+    if (!mode)
+        return nullptr;
+    mode->LibraryIdentifier = reader.ReadGuid();
+    const String name = reader.ReadString();
+    mode->Name = name.IsNotNull() ? name : String(u"");
+    const std::uint32_t count = reader.ReadUInt32();
+    if (Failed(context, reader) || !context.CountFits(reader, count, SmallestParameterBytes, u"parameters"))
+        return Finish(std::move(mode), context, reader);
+    for (std::uint32_t i = 0; i < count && !Failed(context, reader); ++i)
+    {
+        if (FixtureControllerParameter* parameter = FixtureControllerParameter::ReadStream(context, reader))
+            AddRecord(context, mode->Parameters, parameter);
+    }
+    if (Failed(context, reader))
+        return Finish(std::move(mode), context, reader);
+    mode->BuildCellModes();
+    mode->UpdateCoarseAxisFlag();
+    return mode.release();
+}
+
+bool FixtureControllerMode::WriteStream(StreamingContext& context, StreamWriter& writer) const
+{
+    writer.WriteGuid(LibraryIdentifier);
+    writer.WriteString(Name);
+    writer.WriteUInt32(Parameters.Count());
+    for (const FixtureControllerParameter* parameter : Parameters)
+    {
+        if (!parameter->WriteStream(context, writer))
+            return false;
+    }
+    if (writer.HasFailed())
+        context.SetFailed();
+    return !context.HasFailed();
+}
+
+// Controller
+
+namespace
+{
+
+// A controller that read with modes but no active index takes the first.
+void TakeFirstModeWhenNone(FixtureController& controller)
+{
+    if (controller.ActiveMode.Get() == FixtureController::NoMode && controller.Modes.Count() != 0)
+        *controller.ActiveMode.GetValuePointer() = 0;
+}
+
+} // namespace
+
+FixtureController* FixtureController::ReadTree(StreamingContext& context, const BlockTree* element, Fixture* owner)
+{
+    if (!element || !(element->GetName() == ControllerName))
+        return nullptr;
+    auto controller = std::make_unique<FixtureController>(owner, owner ? owner->GetDocument() : nullptr);
+    controller->Patch.ReadPatchKeys(context, element);
+    for (const BlockTree* child : element->GetChildren())
+    {
+        if (context.HasFailed())
+            break;
+        if (FixtureControllerMode* mode = FixtureControllerMode::ReadTree(context, child))
+            AddRecord(context, controller->Modes, mode);
+    }
+    element->GetDword(context, u"ActiveMode", *controller->ActiveMode.GetValuePointer());
+    TakeFirstModeWhenNone(*controller);
+    return context.HasFailed() ? nullptr : controller.release();
+}
+
+BlockTree* FixtureController::WriteTree(BlockTree* parent, StreamingContext& context, bool withPatch) const
+{
+    return NewElement(context, parent, ControllerName, [&](BlockTree* element) {
+        if (withPatch && !Patch.WritePatchKeys(context, element))
+            return false;
+        for (const FixtureControllerMode* mode : Modes)
+        {
+            if (context.HasFailed() || !mode->WriteTree(context, element))
+                return false;
+        }
+        return element->AddInt(context, u"ActiveMode", ActiveMode.Get());
+    });
+}
+
+FixtureController* FixtureController::ReadStream(StreamingContext& context, StreamReader& reader, Fixture* owner)
+{
+    auto controller = std::make_unique<FixtureController>(owner, owner ? owner->GetDocument() : nullptr);
+    controller->Patch.ReadStream(context, reader);
+    const std::uint32_t count = reader.ReadUInt32();
+    if (Failed(context, reader) || !context.CountFits(reader, count, SmallestModeBytes, u"modes"))
+        return Finish(std::move(controller), context, reader);
+    for (std::uint32_t i = 0; i < count && !Failed(context, reader); ++i)
+    {
+        if (FixtureControllerMode* mode = FixtureControllerMode::ReadStream(context, reader))
+            AddRecord(context, controller->Modes, mode);
+    }
+    const std::int32_t active = reader.ReadInt32();
+    if (Failed(context, reader))
+        return Finish(std::move(controller), context, reader);
+    *controller->ActiveMode.GetValuePointer() = active;
+    TakeFirstModeWhenNone(*controller);
+    return controller.release();
+}
+
+bool FixtureController::WriteStream(StreamWriter& writer, StreamingContext& context, bool withPatch) const
+{
+    if (withPatch)
+        Patch.WriteStream(writer);
+    else
+    {
+        writer.WriteUInt16(0);
+        writer.WriteGuid(Core::Types::Uuid());
+    }
+    writer.WriteUInt32(Modes.Count());
+    for (const FixtureControllerMode* mode : Modes)
+    {
+        if (!mode->WriteStream(context, writer))
+            return false;
+    }
+    writer.WriteInt32(ActiveMode.Get());
+    if (writer.HasFailed())
+        context.SetFailed();
+    return !context.HasFailed();
+}
+
+} // namespace Model::Base

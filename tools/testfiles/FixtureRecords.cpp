@@ -1,0 +1,204 @@
+#include "testfiles/FixtureRecords.h"
+
+namespace TestFiles
+{
+
+namespace
+{
+
+std::uint16_t KindWord(const CommandRecord& r)
+{
+    return static_cast<std::uint16_t>(((r.emitter & 3u) << 14) | (r.kind & 0x3FFFu));
+}
+
+ByteWriter& Cells8(ByteWriter& out, const CommandRecord& r)
+{
+    return out.U8(static_cast<std::uint8_t>(r.firstCell)).U8(static_cast<std::uint8_t>(r.lastCell));
+}
+
+} // namespace
+
+Bytes CommandTreeData(const CommandRecord& r)
+{
+    ByteWriter out;
+    switch (r.treeLayout)
+    {
+    case 18:
+        out.U16(r.dmxLow).U16(r.dmxHigh).F32(r.from).F32(r.to).U16(r.kind).U16(r.mode);
+        out.U8(static_cast<std::uint8_t>(r.firstCell)).U8(r.bypass);
+        return out.Data();
+    case 20:
+        out.U8(static_cast<std::uint8_t>(r.dmxLow)).U8(static_cast<std::uint8_t>(r.dmxHigh)).U16(0);
+        out.F32(r.from).F32(r.to);
+        out.U16(static_cast<std::uint16_t>((r.bypass ? 0x8000u : 0u) | (r.kind & 0x7FFFu))).U16(r.mode);
+        out.U8(static_cast<std::uint8_t>(r.firstCell)).U8(0).U16(0);
+        return out.Data();
+    case 21:
+        out.U16(r.dmxLow).U16(r.dmxHigh).F32(r.from).F32(r.to).U16(KindWord(r)).U16(r.mode);
+        out.U16(r.firstCell).U16(r.lastCell).U8(r.bypass);
+        return out.Data();
+    default:
+        break;
+    }
+    out.U16(r.dmxLow).U16(r.dmxHigh).F32(r.from).F32(r.to).U16(KindWord(r)).U16(r.mode);
+    Cells8(out, r).U8(r.bypass);
+    Bytes bytes = out.Data();
+    bytes.resize(r.treeLayout, 0);
+    return bytes;
+}
+
+Bytes CommandStream(const CommandRecord& r, std::uint32_t version)
+{
+    ByteWriter out;
+    out.U16(r.dmxLow).U16(r.dmxHigh).F32(r.from).F32(r.to).U16(KindWord(r));
+    out.U16(version > 2019000011 ? static_cast<std::uint16_t>(((r.option & 3u) << 14) | (r.mode & 0x3FFFu)) : r.mode);
+    if (version > 230000003)
+        out.U16(r.firstCell).U16(r.lastCell);
+    else
+        Cells8(out, r);
+    out.U8(r.bypass);
+    return out.Data();
+}
+
+TreeNode ParameterTree(const ParameterRecord& r)
+{
+    TreeNode element("Parameter");
+    if (r.name)
+        element.String("Name", *r.name);
+    element.Dword("Type", r.width);
+    if (r.osbpiBlock)
+        element.Data("OSBPI", *r.osbpiBlock);
+    for (const CommandRecord& command : r.commands)
+        element.Child("Cmd", CommandTreeData(command));
+    return element;
+}
+
+Bytes ParameterStream(const ParameterRecord& r, std::uint32_t version)
+{
+    ByteWriter out;
+    out.CountedString(r.name).U8(static_cast<std::uint8_t>(r.width)).U16(static_cast<std::uint16_t>(r.osbpi));
+    out.U32(static_cast<std::uint32_t>(r.commands.size()));
+    for (const CommandRecord& command : r.commands)
+        out.Raw(CommandStream(command, version));
+    return out.Data();
+}
+
+TreeNode ModeTree(const ModeRecord& r)
+{
+    TreeNode element("Mode");
+    element.Guid("LibraryIdentifier", r.identifier);
+    if (r.name)
+        element.String("Name", *r.name);
+    for (const ParameterRecord& parameter : r.parameters)
+        element.Adopt(ParameterTree(parameter));
+    return element;
+}
+
+Bytes ModeStream(const ModeRecord& r, std::uint32_t version)
+{
+    ByteWriter out;
+    out.Guid(r.identifier).CountedString(r.name).U32(static_cast<std::uint32_t>(r.parameters.size()));
+    for (const ParameterRecord& parameter : r.parameters)
+        out.Raw(ParameterStream(parameter, version));
+    return out.Data();
+}
+
+TreeNode ControllerTree(const ControllerRecord& r)
+{
+    TreeNode element("FixtureDMXController");
+    element.Guid("DMXPatchUniverse", r.universe).UInt16("DMXPatchChannel", r.channel);
+    for (const ModeRecord& mode : r.modes)
+        element.Adopt(ModeTree(mode));
+    if (r.activeMode)
+        element.Int("ActiveMode", *r.activeMode);
+    return element;
+}
+
+Bytes ControllerStream(const ControllerRecord& r, std::uint32_t version)
+{
+    ByteWriter out;
+    out.Raw(PatchStream(r.channel, r.universe));
+    out.U32(r.statedModeCount.value_or(static_cast<std::uint32_t>(r.modes.size())));
+    for (const ModeRecord& mode : r.modes)
+        out.Raw(ModeStream(mode, version));
+    out.I32(r.activeMode.value_or(-1));
+    return out.Data();
+}
+
+Bytes FixtureBaseStream(const FixtureBaseRecord& r, std::uint32_t version)
+{
+    ByteWriter out;
+    WriteObjectPart(out, r.object);
+    out.Guid(r.libraryIdentifier).U32(r.libraryRevision).U32(r.librarySchemeRevision).U32(r.recognizedAtSave);
+    out.CountedString(r.make).CountedString(r.name).F32(r.weight).I32(r.channel);
+    if (version > 2019000001)
+        out.CountedString(r.circuit);
+    if (version > 2019000005)
+        out.CountedString(r.auxiliary1);
+    out.U8(r.plotSymbol ? 1 : 0);
+    if (r.plotSymbol)
+        out.Raw(PlotSymbolStream(*r.plotSymbol));
+    if (version > 240000008)
+        out.F32(r.plotSymbolScale);
+    out.I32(r.consoleIdentifier);
+    if (version > 2019000004)
+        out.CountedString(r.auxiliary2);
+    out.U32(r.statedControllerCount.value_or(static_cast<std::uint32_t>(r.controllers.size())));
+    for (const ControllerRecord& controller : r.controllers)
+        out.Raw(ControllerStream(controller, version));
+    return out.Data();
+}
+
+void AddFixtureBaseKeys(TreeNode& element, const FixtureBaseRecord& r)
+{
+    AddObjectPartKeys(element, r.object);
+    element.Guid("LibraryIdentifier", r.libraryIdentifier);
+    element.Dword("LibraryRevision", r.libraryRevision).Dword("LibrarySchemeRevision", r.librarySchemeRevision);
+    element.Dword("LibrarySchemeRevisionRecognizedAtSave", r.recognizedAtSave);
+    if (r.make)
+        element.String("Make", *r.make);
+    if (r.name)
+        element.String("Name", *r.name);
+    element.Float("Weight", r.weight).Int("Channel", r.channel).Int("ConsoleIdentifier", r.consoleIdentifier);
+    for (const ControllerRecord& controller : r.controllers)
+        element.Adopt(ControllerTree(controller));
+}
+
+Bytes TestFixtureStream(const TestFixtureRecord& r, std::uint32_t version)
+{
+    ByteWriter out;
+    out.I32(0).I32(1).U8(r.fixtureKind);
+    out.Raw(FixtureBaseStream(r.base, version));
+    return out.Data();
+}
+
+TreeNode TestFixtureTree(const TestFixtureRecord& r)
+{
+    TreeNode selectable("Selectable");
+    AddFixtureBaseKeys(selectable.Child(r.className), r.base);
+    return selectable;
+}
+
+Bytes WaterJetStream(const WaterJetRecord& r, std::uint32_t version)
+{
+    ByteWriter out;
+    out.I32(0).I32(1).U8(2);
+    out.Raw(FixtureBaseStream(r.base, version));
+    out.F32(r.verticalHeight).F32(r.diameter);
+    if (version > 230000017)
+        out.F32(r.floorOffset);
+    out.F32(r.panRange).F32(r.tiltRange);
+    return out.Data();
+}
+
+Bytes FixtureGroupStream(const FixtureGroupRecord& r)
+{
+    ByteWriter out;
+    out.Guid(r.identifier).I32(r.number).CountedString(r.name);
+    out.U32(r.statedCount.value_or(static_cast<std::uint32_t>(r.fixtures.size())));
+    for (const std::string& fixture : r.fixtures)
+        out.Guid(fixture);
+    return out.Data();
+}
+
+} // namespace TestFiles

@@ -1,0 +1,147 @@
+#pragma once
+
+// Records of fixtures in their stored forms, written from the file formats for tests: the DMX commands,
+// parameters, modes and controllers, the part every fixture class stores first, a test fixture class built on
+// it, the water-jet record and fixture groups.
+
+#include "testfiles/BlockTreeWriter.h"
+#include "testfiles/Bytes.h"
+#include "testfiles/ObjectRecords.h"
+#include "testfiles/PlotRecords.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace TestFiles
+{
+
+struct CommandRecord
+{
+    std::uint16_t dmxLow = 0;
+    std::uint16_t dmxHigh = 255;
+    float from = 0.0f;
+    float to = 1.0f;
+    std::uint16_t kind = 1;
+    std::uint8_t emitter = 0;
+    std::uint16_t mode = 0;
+    std::uint16_t option = 0; // stream form after 2019000011 only (bits 14 and 15 of the mode word)
+    std::uint16_t firstCell = 1;
+    std::uint16_t lastCell = 1;
+    std::uint8_t bypass = 0;
+    // Tree form: the size of the "Cmd" block, which picks its layout (18, 19, 20 or 21 bytes); any other size
+    // writes the 19-byte layout cut or padded with zeros to that size (damage).
+    std::uint32_t treeLayout = 19;
+};
+
+// The "Cmd" element's data in the layout of the record's treeLayout.
+Bytes CommandTreeData(const CommandRecord& record);
+// DMX low and high (u16), from and to (f32), the kind word (emitter in bits 14-15), the mode word (the option in
+// bits 14-15 after 2019000011), first and last cell (u16 after 230000003, u8 up to it), the bypass byte.
+Bytes CommandStream(const CommandRecord& record, std::uint32_t version);
+
+struct ParameterRecord
+{
+    std::optional<std::string> name = std::string();
+    std::uint32_t width = 0;
+    // Tree form: the bytes of "OSBPI" (none: the key is left out).
+    std::optional<Bytes> osbpiBlock = Bytes{0xFF, 0xFF};
+    std::int16_t osbpi = -1; // stream form
+    std::vector<CommandRecord> commands;
+};
+TreeNode ParameterTree(const ParameterRecord& record);
+// Counted name, width (u8), OSBPI (i16), u32 count and the commands.
+Bytes ParameterStream(const ParameterRecord& record, std::uint32_t version);
+
+struct ModeRecord
+{
+    std::string identifier = NilGuid;
+    std::optional<std::string> name = std::string();
+    std::vector<ParameterRecord> parameters;
+};
+TreeNode ModeTree(const ModeRecord& record);
+Bytes ModeStream(const ModeRecord& record, std::uint32_t version);
+
+struct ControllerRecord
+{
+    std::string universe = NilGuid;
+    std::uint16_t channel = 0;
+    std::vector<ModeRecord> modes;
+    // None: the tree form leaves "ActiveMode" out (the stream always has it; there none writes -1).
+    std::optional<std::int32_t> activeMode = 0;
+    // Stream form: a mode count other than the modes written (damage).
+    std::optional<std::uint32_t> statedModeCount;
+};
+// "FixtureDMXController": "DMXPatchUniverse", "DMXPatchChannel", the modes, "ActiveMode".
+TreeNode ControllerTree(const ControllerRecord& record);
+// The patch (u16 channel, identifier), u32 mode count, the modes, the i32 active mode.
+Bytes ControllerStream(const ControllerRecord& record, std::uint32_t version);
+
+// The part every fixture class stores first.
+struct FixtureBaseRecord
+{
+    ObjectPartRecord object;
+    std::string libraryIdentifier = NilGuid;
+    std::uint32_t libraryRevision = 0;
+    std::uint32_t librarySchemeRevision = 0;
+    std::uint32_t recognizedAtSave = 18;
+    std::optional<std::string> make = std::string();
+    std::optional<std::string> name = std::string();
+    float weight = 0.0f;
+    std::int32_t channel = 0;
+    std::optional<std::string> circuit = std::string();     // stream, after 2019000001
+    std::optional<std::string> auxiliary1 = std::string();  // stream, after 2019000005
+    std::optional<PlotSymbolRecord> plotSymbol;              // stream
+    float plotSymbolScale = 1.0f;                            // stream, after 240000008
+    std::int32_t consoleIdentifier = -1;
+    std::optional<std::string> auxiliary2 = std::string();  // stream, after 2019000004
+    std::vector<ControllerRecord> controllers;
+    // Stream form: a controller count other than the controllers written (damage).
+    std::optional<std::uint32_t> statedControllerCount;
+};
+// The object part and the fields in the order of the stream form, gated by the version.
+Bytes FixtureBaseStream(const FixtureBaseRecord& record, std::uint32_t version);
+// The object keys, "LibraryIdentifier", "LibraryRevision", "LibrarySchemeRevision",
+// "LibrarySchemeRevisionRecognizedAtSave", "Make", "Name", "Weight", "Channel", "ConsoleIdentifier" and a
+// "FixtureDMXController" per controller, added to the class element.
+void AddFixtureBaseKeys(TreeNode& element, const FixtureBaseRecord& record);
+
+// The fixture class of the tests: the base part and nothing more, under its class element in a tree and its
+// fixture kind in a stream.
+struct TestFixtureRecord
+{
+    std::uint8_t fixtureKind = 3;
+    std::string className = "TestFixture";
+    FixtureBaseRecord base;
+};
+// Selectable kind 0, object kind 1, the fixture kind byte, the base part.
+Bytes TestFixtureStream(const TestFixtureRecord& record, std::uint32_t version);
+// "Selectable" holding the class element.
+TreeNode TestFixtureTree(const TestFixtureRecord& record);
+
+struct WaterJetRecord
+{
+    FixtureBaseRecord base;
+    float verticalHeight = 5.0f;
+    float diameter = 0.02f;
+    float floorOffset = 0.0f; // after 230000017 only
+    float panRange = 360.0f;
+    float tiltRange = 110.0f;
+};
+// Selectable kind 0, object kind 1, fixture kind 2, the base part and the water jet's values.
+Bytes WaterJetStream(const WaterJetRecord& record, std::uint32_t version);
+
+struct FixtureGroupRecord
+{
+    std::string identifier = NilGuid;
+    std::int32_t number = 0;
+    std::optional<std::string> name = std::string();
+    std::vector<std::string> fixtures; // identifiers of the entries
+    // A count other than the entries written (damage).
+    std::optional<std::uint32_t> statedCount;
+};
+// Identifier, number, counted name, u32 count and the identifiers.
+Bytes FixtureGroupStream(const FixtureGroupRecord& record);
+
+} // namespace TestFiles
