@@ -106,6 +106,8 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
         addStores();
     for (const CameraRecord& camera : record.cameras)
         root.Child("Selectable").Adopt(CameraTree(camera));
+    for (const TestFixtureRecord& fixture : record.fixtures)
+        root.Adopt(TestFixtureTree(fixture));
     if (!record.imageStore.empty())
         root.Adopt(ImageStoreTree(record.imageStore));
     for (const FilterRecord& filter : record.filters)
@@ -211,15 +213,24 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     empty.Next();     // materials
     if (Forged(out, record, BodyList::Objects))
         return out.Data();
-    out.U32(static_cast<std::uint32_t>(record.groups.size() + record.objects.size() + record.cameras.size()));
+    out.U32(static_cast<std::uint32_t>(record.groups.size() + record.objects.size() + record.cameras.size() +
+                                       record.fixtures.size() + record.waterJets.size()));
     for (const GroupRecord& group : record.groups)
         out.Raw(GroupStream(group));
     for (const TestObjectRecord& object : record.objects)
         out.Raw(TestObjectStream(object));
     for (const CameraRecord& camera : record.cameras)
         out.Raw(CameraStream(camera, v));
+    for (const TestFixtureRecord& fixture : record.fixtures)
+        out.Raw(TestFixtureStream(fixture, v));
+    for (const WaterJetRecord& waterJet : record.waterJets)
+        out.Raw(WaterJetStream(waterJet, v));
     if (v >= 2020000001)
-        empty.Next(); // fixture groups
+    {
+        empty.Count(record.fixtureGroups.size());
+        for (const FixtureGroupRecord& group : record.fixtureGroups)
+            out.Raw(FixtureGroupStream(group));
+    }
     if (Forged(out, record, BodyList::Filters))
         return out.Data();
     empty.Count(record.filters.size());

@@ -3,6 +3,7 @@
 // Whole project files written from the file format for tests and the demo: the u32 file size, the block-tree
 // root "Project" and, in the stream form, the versioned stream after it (zlib-compressed from 2019000003 on).
 
+#include "testfiles/FixtureRecords.h"
 #include "testfiles/FrameListRecords.h"
 #include "testfiles/LibraryRecords.h"
 #include "testfiles/ObjectRecords.h"
@@ -82,6 +83,9 @@ struct ProjectFileRecord
     std::vector<GroupRecord> groups;       // the object list: the groups first,
     std::vector<TestObjectRecord> objects; // then the test objects,
     std::vector<CameraRecord> cameras;     // then cameras ("Selectable" elements holding "Camera" in a tree)
+    std::vector<TestFixtureRecord> fixtures; // then test fixtures,
+    std::vector<WaterJetRecord> waterJets;   // then water jets (stream form only)
+    std::vector<FixtureGroupRecord> fixtureGroups; // stream form from 2020000001 only
     std::vector<LayerSetRecord> layerSets; // the tree form writes them before the universes
     // The tree form writes the plot styles before the simulator views.
     std::vector<PlotStyleRecord> plotStyles;

@@ -238,6 +238,31 @@ public:
     // The first controller; null when there is none.
     FixtureController* GetFirstController() const { return Controllers.Get(0); }
 
+    // The stored forms. Both dispatchers hand a stored fixture to the fixture class readers that the object readers
+    // in use hold (ObjectReaders::Current): the tree reader tries the classes' readers in their order on a
+    // "Selectable" element's first child (null, the context untouched, when no class takes it); the stream reader
+    // reads the fixture kind byte after object kind 1 and hands the record to that kind's reader. A kind without
+    // a reader (4 and above among them) fails the context: a record carries no length, so it cannot be skipped.
+    static Fixture* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
+                             Document* document);
+    static Fixture* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
+                               Document* document);
+    // The part every fixture class stores first in its class element: the object keys, "LibraryIdentifier",
+    // "LibraryRevision", "LibrarySchemeRevision", "LibrarySchemeRevisionRecognizedAtSave" (always written as the
+    // scheme revision this program knows), "Make", "Name", "Weight", "Channel", "ConsoleIdentifier", then one
+    // "FixtureDMXController" per controller. Reading sets Revision to the library revision and takes every child
+    // that the controller reader takes. False when the context failed.
+    bool ReadTreeFields(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element);
+    bool WriteTreeFields(Core::IO::BlockTree* element, Core::IO::StreamingContext& context, bool withPatch) const;
+    // The same part in a stream record, gated by the context's file version (see FixtureFiles.cpp for the order).
+    bool ReadStreamFields(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader);
+    bool WriteStreamFields(Core::IO::StreamWriter& writer, Core::IO::StreamingContext& context, bool withPatch) const;
+    // Selectable kind 0, object kind 1 and the fixture kind byte: what precedes a fixture's class part.
+    void WriteStreamHeader(Core::IO::StreamWriter& writer) const;
+    using Object::WriteStreamHeader;
+    // What writers store as LibrarySchemeRevisionRecognizedAtSave.
+    static constexpr std::uint32_t RecognizedSchemeRevision = 18;
+
     // Library identity: plain fields, not undoable.
     Core::Types::Uuid LibraryIdentifier;
     std::uint32_t LibraryRevision = 0;

@@ -7,10 +7,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace Model::Base
 {
 
+class Fixture;
 class Object;
 
 // The class readers of objects, by which both project readers (and the library-object read) dispatch.
@@ -55,6 +57,39 @@ struct ObjectReaders
 
     std::array<TreeReader, TreeSlotCount> tree{};
     std::array<RecordReader, KindCount> stream{};
+
+    // The fixture classes, which the fixture slot and kind 1 dispatch to (Fixture::ReadTree, Fixture::ReadStream):
+    // tree readers in the order of FixtureClass, stream readers by the fixture kind byte. A water-jet record is
+    // read by the fixture base itself, into the fixture that the water-jet class makes and fills (waterJet).
+    using FixtureTreeReader = Fixture* (*)(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
+                                           Document* document);
+    using FixtureRecordReader = Fixture* (*)(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
+                                             Document* document);
+    enum FixtureClass : std::uint32_t
+    {
+        LightingFixtureClass,
+        LightingShapeClass,
+        MotionFixtureClass,
+        WaterJetFixtureClass,
+        FixtureClassCount
+    };
+    // The values of a water-jet record after the fixture part; the floor offset only in files after 230000017.
+    struct WaterJetValues
+    {
+        float verticalHeight = 0.0f;
+        float diameter = 0.0f;
+        std::optional<float> floorOffset;
+        float panRange = 0.0f;
+        float tiltRange = 0.0f;
+    };
+    struct WaterJetClass
+    {
+        Fixture* (*make)(Document* document) = nullptr;
+        void (*store)(Fixture& fixture, const WaterJetValues& values) = nullptr;
+    };
+    std::array<FixtureTreeReader, FixtureClassCount> fixtureTree{};
+    std::array<FixtureRecordReader, FixtureClassCount> fixtureStream{};
+    WaterJetClass waterJet{};
 
     // The readers of the classes of this program.
     static const ObjectReaders& Standard();

@@ -54,6 +54,8 @@ Project::~Project()
     // Removed nodes kept by undo steps hold stored images: they go while the image store is still there.
     DeleteUndoSteps();
     SimulatorViews.Clear();
+    // The groups refer to fixtures of the objects.
+    FixtureGroups.Clear();
     Objects.Clear();
     MappingRegions.Clear();
     VideoPlayers.Clear();

@@ -15,6 +15,7 @@
 #include "Model/Base/DocumentProperty.h"
 #include "Model/Base/Filter.h"
 #include "Model/Base/FilterSet.h"
+#include "Model/Base/FixtureGroup.h"
 #include "Model/Base/FrameList.h"
 #include "Model/Base/Gobo.h"
 #include "Model/Base/ImageStore.h"
@@ -89,6 +90,7 @@ public:
     static constexpr std::uint32_t CurrentSceneId = TypeId + 0x20;
     static constexpr std::uint32_t CurrentDrawingLayerId = TypeId + 0x21;
     static constexpr std::uint32_t CameraPositionsId = TypeId + 0x51;
+    static constexpr std::uint32_t FixtureGroupsId = TypeId + 0x56;
     static constexpr std::uint32_t MappingRegionsId = TypeId + 0x57;
     static constexpr std::uint32_t RenderingSettingsId = TypeId + 0x22;
     static constexpr std::uint32_t InsertionPointOffsetXId = TypeId + 0x30;
@@ -213,6 +215,8 @@ public:
     DocumentNodeList<Universe> Universes{this, UniversesId};
     // The media players, read by the registered video player readers (VideoPlayerReaders).
     DocumentNodeList<VideoPlayer> VideoPlayers{this, VideoPlayersId};
+    // Numbered lists of fixtures that refer to fixtures of the object list.
+    DocumentNodeList<FixtureGroup> FixtureGroups{this, FixtureGroupsId};
 
     // The scene whose arrangement the venue shows; none when no scene was chosen.
     DocumentNodeReferenceProperty<Scene> CurrentScene{this, CurrentSceneId};

@@ -122,6 +122,7 @@ const char16_t* ListName(std::uint32_t propertyId)
         {Project::GobosId, u"gobos"},
         {Project::FrameListsId, u"frame lists"},
         {Project::SnapshotsId, u"snapshots"},
+        {Project::FixtureGroupsId, u"fixture groups"},
     };
     for (const auto& entry : names)
     {
@@ -411,8 +412,12 @@ public:
             ReadList(context, reader, project.Objects,
                      [&] { return Selectable::ReadStream(context, reader, &project); });
         }
+        // Fixture groups name fixtures of the objects read above.
         if (version >= 2020000001)
-            ReadEmptyList(context, reader, u"fixture groups");
+        {
+            ReadList(context, reader, project.FixtureGroups,
+                     [&] { return FixtureGroup::ReadStream(context, reader, &project); });
+        }
         ReadList(context, reader, project.Filters, [&] { return Filter::ReadStream(context, reader, &project); });
         ReadList(context, reader, project.Gobos, [&] { return Gobo::ReadStream(context, reader, &project); });
         ReadList(context, reader, project.FrameLists,
