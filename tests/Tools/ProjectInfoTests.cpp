@@ -75,6 +75,8 @@ TestFiles::ProjectFileRecord Record(std::uint32_t version, bool tree)
     record.bodyModelStores = {{{1, mesh}, {2, mesh}, {1, mesh}}};
     // Cameras in the object list are read from streams only.
     record.cameras = {TestFiles::CameraRecord{}, TestFiles::CameraRecord{}};
+    // Fixture groups are stored from stream version 2020000001 on; these name none of the (absent) fixtures.
+    record.fixtureGroups = {TestFiles::FixtureGroupRecord{}, TestFiles::FixtureGroupRecord{}};
     return record;
 }
 
@@ -128,19 +130,22 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
          "form: block tree",
          "numbered universes: 1\n",
          "video players: 1\nplaylist entries: 2\n",
-         {"mapping regions: 0\n", "shared body models: 2\n", "groups: 2\n", "objects: 0\n"}},
+         {"mapping regions: 0\n", "shared body models: 2\n", "groups: 2\n", "objects: 0\n", "fixtures: 0\n",
+          "fixture groups: 0\n"}},
         {2019000002,
          false,
          "form: stream",
          "numbered universes: 0\n",
          "video players: 0\nplaylist entries: 0\n",
-         {"mapping regions: 0\n", "shared body models: 0\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n"}},
+         {"mapping regions: 0\n", "shared body models: 0\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n",
+          "fixture groups: 0\n"}},
         {2020000021,
          false,
          "form: zlib stream",
          "numbered universes: 0\n",
          "video players: 0\nplaylist entries: 0\n",
-         {"mapping regions: 2\n", "shared body models: 0\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n"}},
+         {"mapping regions: 2\n", "shared body models: 0\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n",
+          "fixtures: 0\n", "fixture controllers: 0\n", "fixture groups: 2\n", "fixture group entries: 0\n"}},
     };
     TestSupport::TemporaryFolder folder;
     for (const Case& c : cases)
@@ -193,6 +198,9 @@ TEST(ProjectInfo, AFailedReadSaysItsCodeWhatItMeansAndWhereTheReadStopped)
     TestFiles::ProjectFileRecord truss = Record(2020000021, false);
     truss.forgedList = TestFiles::ForgedListRecord{TestFiles::BodyList::Objects, U32(1),
                                                    TestFiles::ByteWriter().I32(0).I32(6).Data(), 1};
+    // A fixture of a class this version has no reader for yet (a lighting fixture).
+    TestFiles::ProjectFileRecord fixture = Record(2020000021, false);
+    fixture.fixtures = {TestFiles::TestFixtureRecord{.fixtureKind = 0}};
     const TestFiles::Bytes brokenRoot = TestFiles::ByteWriter().U32(12).Raw("Proj\0\xFF\xFF\xFF", 8).Data();
 
     struct Case
@@ -239,6 +247,10 @@ TEST(ProjectInfo, AFailedReadSaysItsCodeWhatItMeansAndWhereTheReadStopped)
          TestFiles::ProjectFile(truss),
          "error: 5 - not readable: ",
          {"objects, element 1 of 1", "kind 6 (truss)", "cannot read yet"}},
+        {"fixture.k4p",
+         TestFiles::ProjectFile(fixture),
+         "error: 5 - not readable: ",
+         {"objects, element 4 of 4", "fixture: kind 0 (a lighting fixture)", "cannot read yet"}},
     };
     for (const Case& c : cases)
     {

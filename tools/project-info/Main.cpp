@@ -4,6 +4,7 @@
 // control characters escaped.
 
 #include "Core/Types/String.h"
+#include "Model/Base/Fixture.h"
 #include "Model/Base/Object.h"
 #include "Model/Base/Project.h"
 #include "support/CommandLine.h"
@@ -28,7 +29,7 @@ std::string Printable(const Core::Types::String& text)
 }
 
 // The groups and the objects of every kind in the venue, at every depth (the cameras of the views are not
-// counted).
+// counted), and the fixtures among them with their DMX controllers.
 class ObjectCounter : public Model::Base::ProjectVisitor
 {
 public:
@@ -39,10 +40,17 @@ public:
             ++groups;
         else if (const auto* object = dynamic_cast<const Model::Base::Object*>(selectable))
             ++byKind[static_cast<std::int32_t>(object->GetKind())];
+        if (const auto* fixture = dynamic_cast<const Model::Base::Fixture*>(selectable))
+        {
+            ++fixtures;
+            controllers += static_cast<std::uint32_t>(fixture->Controllers.GetCount());
+        }
         return true;
     }
 
     std::uint32_t groups = 0;
+    std::uint32_t fixtures = 0;
+    std::uint32_t controllers = 0;
     std::map<std::int32_t, std::uint32_t> byKind;
 };
 
@@ -118,5 +126,12 @@ int main(int argc, char** argv)
     std::printf("objects: %u\n", static_cast<unsigned>(objects));
     for (const auto& [kind, count] : counter.byKind)
         std::printf("objects %s: %u\n", KindName(kind).c_str(), static_cast<unsigned>(count));
+    std::printf("fixtures: %u\n", static_cast<unsigned>(counter.fixtures));
+    std::printf("fixture controllers: %u\n", static_cast<unsigned>(counter.controllers));
+    std::uint32_t members = 0;
+    for (const Model::Base::FixtureGroup* group : project->FixtureGroups)
+        members += static_cast<std::uint32_t>(group->Fixtures.GetCount());
+    std::printf("fixture groups: %zu\n", project->FixtureGroups.GetCount());
+    std::printf("fixture group entries: %u\n", static_cast<unsigned>(members));
     return 0;
 }

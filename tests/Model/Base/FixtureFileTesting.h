@@ -4,12 +4,14 @@
 // of the program is: a test fixture that stores the fixture part and nothing more ("TestFixture" elements, the
 // records of TestFiles::TestFixtureRecord) and a water jet that keeps the values of its record.
 
+#include "FixtureTesting.h"
+#include "ObjectTesting.h"
+
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/ObjectReaders.h"
-#include "Model/Base/FixtureTesting.h"
 
 #include <memory>
 #include <optional>
@@ -64,9 +66,12 @@ public:
 
 // The program's readers with the test fixture classes: "TestFixture" elements at the lighting-shape place, the
 // stream kinds 0, 1 and 3 read as test fixtures of their kind, and water jets made as test fixtures of kind 2.
+// Test objects beside them: "TestObject" elements and records of kind 4.
 inline ObjectReaders FixtureReaders()
 {
     ObjectReaders readers = ObjectReaders::Standard();
+    readers.tree[ObjectReaders::StaticSlot] = &ObjectTesting::TestObject::ReadTree;
+    readers.stream[4] = &ObjectTesting::TestObject::ReadStreamAs<Object::Kind::Static>;
     readers.fixtureTree[ObjectReaders::LightingShapeClass] = &StoredFixture::ReadTree;
     readers.fixtureStream[Fixture::LightingFixtureKind] = &StoredFixture::ReadStreamAs<Fixture::LightingFixtureKind>;
     readers.fixtureStream[Fixture::MotionFixtureKind] = &StoredFixture::ReadStreamAs<Fixture::MotionFixtureKind>;
