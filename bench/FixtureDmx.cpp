@@ -15,6 +15,7 @@
 #include "Model/RealTime/Manager.h"
 
 #include "AlternatingRounds.h"
+#include "BenchFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,28 +34,10 @@ constexpr int ChannelsPerFixture = 24;
 constexpr int FixturesPerUniverse = 512 / ChannelsPerFixture;
 constexpr int UniverseCount = (FixtureCount + FixturesPerUniverse - 1) / FixturesPerUniverse;
 
-class BenchFixture final : public Fixture
-{
-public:
-    explicit BenchFixture(Document* document) : Fixture(LightingShapeKind, true, document, 0x7E0000)
-    {
-        GetMechanicalSimulation().SetParameters(Model::RealTime::MechanicalParameters(1, 1, 2, 1, 3));
-    }
-    ~BenchFixture() override { GetMechanicalSimulation().Unregister(); }
-    void UpdateMechanics(const Model::RealTime::MechanicalContext&) override {}
-};
-
 FixtureControllerCommand Command(std::uint32_t kind, std::uint16_t low, std::uint16_t high, float from, float to,
                                  std::uint16_t element = 1, MechanicalCommand::Mode mode = MechanicalCommand::None)
 {
-    return {.Kind = kind,
-            .Mode = mode,
-            .FirstCell = element,
-            .LastCell = element,
-            .DmxLow = low,
-            .DmxHigh = high,
-            .From = from,
-            .To = to};
+    return BenchCommand(kind, low, high, from, to, element, mode);
 }
 
 FixtureControllerParameter* Parameter(std::int32_t width, std::int16_t fine,
@@ -147,7 +130,7 @@ struct Venue
         }
         for (int f = 0; f < FixtureCount; ++f)
         {
-            auto* fixture = new BenchFixture(project.get());
+            auto* fixture = new BenchFixture(project.get(), Model::RealTime::MechanicalParameters(1, 1, 2, 1, 3));
             auto* controller = new FixtureController(fixture, project.get());
             controller->Modes.AddOwned(TwentyFourChannels());
             *controller->ActiveMode.GetValuePointer() = 0;

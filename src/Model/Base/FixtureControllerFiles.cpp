@@ -7,6 +7,7 @@
 #include "Model/Base/Fixture.h"
 #include "Model/Base/FixtureController.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -33,6 +34,7 @@ constexpr std::uint32_t OptionBitsAfter = 2019000011;
 constexpr std::uint32_t SmallestCommandBytes = 19;
 constexpr std::uint32_t SmallestParameterBytes = 4 + 1 + 2 + 4;
 constexpr std::uint32_t SmallestModeBytes = 16 + 4 + 4;
+constexpr std::uint32_t MostCommandsReservedAtOnce = 256;
 static_assert(FixtureController::SmallestStreamBytes == 2 + 16 + 4 + 4);
 
 const String CommandName(u"Cmd");
@@ -326,6 +328,12 @@ FixtureControllerParameter* FixtureControllerParameter::ReadStream(StreamingCont
     const std::uint32_t count = reader.ReadUInt32();
     if (Failed(context, reader) || !context.CountFits(reader, count, SmallestCommandBytes, u"commands"))
         return Finish(std::move(parameter), context, reader);
+    // Room for the commands at once (a count the bytes left cannot bound reserves a little only).
+    if (!parameter->Commands.Reserve(std::min(count, MostCommandsReservedAtOnce)))
+    {
+        context.Fail(u"", u"memory ran out");
+        return nullptr;
+    }
     for (std::uint32_t i = 0; i < count && !Failed(context, reader); ++i)
     {
         FixtureControllerCommand command;

@@ -7,6 +7,7 @@
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Core/Imaging/ImageCodecs.h"
+#include "Model/Base/ChargedRecord.h"
 
 #include <new>
 #include <utility>
@@ -73,20 +74,10 @@ template <typename T> bool AddOwned(Core::Types::Collections::PtrArrayList<T>& l
     return item && list.AddOwned(item);
 }
 
-// A new frame or record for a reader, charged to the read budget; null with the context failed when it cannot be
-// had. A forged count in a compressed body is bounded by these charges, not by the data.
+// A new frame or record for a reader, charged to the read budget (MakeChargedRecord).
 template <typename T, typename... Arguments> T* Make(StreamingContext& context, Arguments&&... arguments)
 {
-    T* made = nullptr;
-    if (Core::IO::ReadBudget::Charge(sizeof(T)))
-    {
-        made = new (std::nothrow) T(std::forward<Arguments>(arguments)...);
-        if (!made)
-            Core::IO::ReadBudget::Refund(sizeof(T));
-    }
-    if (!made)
-        context.SetFailed();
-    return made;
+    return MakeChargedRecord<T>(context, std::forward<Arguments>(arguments)...);
 }
 
 } // namespace

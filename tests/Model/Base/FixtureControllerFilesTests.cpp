@@ -1,7 +1,7 @@
 // The stored forms of DMX controllers: the four "Cmd" layouts and their fix-ups, the stream command on both
 // sides of its gates, parameters, modes and controllers in both forms, and counts that the bytes cannot hold.
 
-#include "FixtureTesting.h"
+#include "FixtureFileTesting.h"
 #include "ProjectTesting.h"
 
 #include "Core/IO/MemoryStreamReader.h"
@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace FixtureTesting;
+using FixtureFileTesting::Reason;
 using Core::IO::StreamingContext;
 using Core::Types::String;
 using Core::Types::Uuid;
@@ -55,28 +56,12 @@ std::vector<std::uint8_t> Written(const std::function<void(Core::IO::StreamWrite
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
-std::string Reason(const StreamingContext& context)
-{
-    const std::u16string_view reason = context.GetFailureReason();
-    return String(reason.data(), static_cast<int>(reason.size())).ToUtf8String();
-}
-
+// The fields in the order the tables below give them.
 FixtureControllerCommand Expected(std::uint32_t kind, std::uint8_t emitter, std::uint16_t first, std::uint16_t last,
                                   std::uint32_t mode, bool bypass, std::uint16_t low, std::uint16_t high, float from,
                                   float to)
 {
-    FixtureControllerCommand command;
-    command.Kind = kind;
-    command.Emitter = emitter;
-    command.FirstCell = first;
-    command.LastCell = last;
-    command.Mode = static_cast<MechanicalCommand::Mode>(mode);
-    command.Bypass = bypass;
-    command.DmxLow = low;
-    command.DmxHigh = high;
-    command.From = from;
-    command.To = to;
-    return command;
+    return Command(kind, low, high, from, to, first, last, static_cast<MechanicalCommand::Mode>(mode), emitter, bypass);
 }
 
 } // namespace

@@ -15,11 +15,19 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace FixtureFileTesting
 {
 
 using namespace Model::Base;
+
+// The reason a failed read gave, in UTF-8.
+inline std::string Reason(const Core::IO::StreamingContext& context)
+{
+    const std::u16string_view reason = context.GetFailureReason();
+    return Core::Types::String(reason.data(), static_cast<int>(reason.size())).ToUtf8String();
+}
 
 class StoredFixture : public FixtureTesting::TestFixture
 {

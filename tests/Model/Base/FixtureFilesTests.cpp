@@ -31,12 +31,6 @@ constexpr const char* LibraryId = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
 constexpr const char* FixtureId = "11111111-2222-3333-4444-555555555555";
 constexpr const char* UniverseId = "99999999-8888-7777-6666-555555555555";
 
-std::string Reason(const StreamingContext& context)
-{
-    const std::u16string_view reason = context.GetFailureReason();
-    return String(reason.data(), static_cast<int>(reason.size())).ToUtf8String();
-}
-
 TestFiles::ControllerRecord DimmerController(const std::string& universe = TestFiles::NilGuid, std::uint16_t channel = 0)
 {
     return {.universe = universe,
