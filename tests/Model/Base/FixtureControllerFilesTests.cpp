@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+// The records are written with designated initialisers that leave every other field at its default on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 using namespace FixtureTesting;
 using FixtureFileTesting::Reason;
 using Core::IO::StreamingContext;

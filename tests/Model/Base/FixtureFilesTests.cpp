@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+// The records are written with designated initialisers that leave every other field at its default on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 using namespace FixtureFileTesting;
 using Core::IO::StreamingContext;
 using Core::Types::String;
@@ -88,7 +91,9 @@ StreamRead ReadRecord(const Bytes& bytes, std::uint32_t version, Document* docum
     read.reason = Reason(context);
     read.remaining = reader.GetRemaining();
     if (read.node)
+    {
         EXPECT_FALSE(context.HasFailed());
+    }
     return read;
 }
 
