@@ -54,7 +54,7 @@ Bytes CameraStream(const CameraRecord& r, std::uint32_t v)
     WriteObjectPart(out, ObjectPartOf(r));
     out.F32(r.focalDistance).F32(r.verticalFieldOfView).I32(r.aspectRatio);
     if (v < 240000008)
-        out.U8(0xA5); // reserved, ignored by readers
+        out.U8(r.reserved);
     if (v > 230000022)
         out.U8(r.clampToSRgb);
     if (v > 2019000008)

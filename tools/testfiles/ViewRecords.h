@@ -35,6 +35,7 @@ struct CameraRecord
     float focalDistance = 20.0f;
     float verticalFieldOfView = 45.0f;
     std::int32_t aspectRatio = 0;
+    std::uint8_t reserved = 0xA5;            // stream below 240000008, ignored by readers
     bool clampToSRgb = false;                // stream after 230000022
     float whiteBalance = 6500.0f;            // stream after 2019000008
     float hueClamp = 0.25f;                  // stream after 240000015

@@ -1,13 +1,18 @@
 #include "Model/Base/Camera.h"
 
 #include "Core/IO/StreamReader.h"
+#include "Core/IO/StreamWriter.h"
+#include "Model/Base/BodyModelBuilder.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/ProjectVisitor.h"
+#include "Model/Base/Scene.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <memory>
+#include <numbers>
 
 namespace Model::Base
 {
@@ -15,6 +20,8 @@ namespace Model::Base
 using Core::IO::BlockTree;
 using Core::IO::StreamingContext;
 using Core::IO::StreamReader;
+using Core::IO::StreamWriter;
+using Core::Types::Composite::Extent;
 using Core::Types::Color;
 using Core::Types::String;
 using Core::Types::Composite::Matrix4f;
@@ -71,6 +78,69 @@ constexpr const char16_t* CurrentChannelNames[] = {
     u"FoV Coarse",      u"FoV Fine",      u"Ambient Coarse", u"Ambient Fine",
     u"Exposure Coarse", u"Exposure Fine", u"Filter",         u"Scene"};
 
+// A 16-bit value of a coarse and a fine channel.
+std::uint32_t Word(const std::uint8_t* levels, std::uint32_t offset)
+{
+    return (std::uint32_t(levels[offset]) << 8) | levels[offset + 1];
+}
+
+// A 16-bit value as an angle: 32768 is 0, 0 is -pi, 65535 just below +pi.
+float Angle(std::uint32_t value)
+{
+    return static_cast<float>((double(value) - 32768.0) * std::numbers::pi / 32768.0);
+}
+
+// The two turns of Orbit and LookAround about the pivot, with the side axis taken from the camera's up axis and
+// its offset from the focal target.
+Matrix4f TurnAbout(const Camera::Pose& pose, const Vector3f& pivot, float yaw, float pitch)
+{
+    const Matrix4f& m = pose.Transformation;
+    const Vector3f side = NormalisedOrZero(Column(m, 1).Cross(Column(m, 3) - pose.GetFocalTarget()));
+    // Rotation turns by minus its angle, so this is the right-handed turn by -pitch about the side axis.
+    return Matrix4f::Translation(pivot) * Matrix4f::RotationY(yaw) * Matrix4f::Rotation(side, pitch) *
+           Matrix4f::Translation(-pivot.x, -pivot.y, -pivot.z) * m;
+}
+
+// Collects the extent of the objects a framing covers.
+class FramingExtentVisitor : public ProjectVisitor
+{
+public:
+    FramingExtentVisitor(bool selectedOnly, std::int32_t view, const Matrix4f& matrix, std::int32_t mode,
+                         const Model::Plots::PlotStyle* plotStyle, const TextMetrics* textMetrics)
+        : ProjectVisitor(selectedOnly ? FilterSelected : FilterAll, ScopeObjects), everyKind(selectedOnly),
+          view(view), matrix(matrix), mode(mode), plotStyle(plotStyle), textMetrics(textMetrics)
+    {
+    }
+
+    void VisitObject(Object* object) override
+    {
+        if (!everyKind)
+        {
+            switch (object->GetKind())
+            {
+            case Object::Kind::Camera:
+            case Object::Kind::Smoke:
+            case Object::Kind::ReportItem:
+            case Object::Kind::FocusPlane:
+            case Object::Kind::ReflectionPlane:
+                return;
+            default:
+                break;
+            }
+        }
+        extent.Include(object->GetExtent(view, matrix, mode, 0, plotStyle, textMetrics));
+    }
+    Extent extent;
+
+private:
+    const bool everyKind;
+    const std::int32_t view;
+    const Matrix4f matrix;
+    const std::int32_t mode;
+    const Model::Plots::PlotStyle* const plotStyle;
+    const TextMetrics* const textMetrics;
+};
+
 } // namespace
 
 Vector3f Camera::Pose::GetFocalTarget() const
@@ -120,6 +190,36 @@ void Camera::Pose::AlignToXAxis()
     LookAt(target + Vector3f(-FocalDistance, 0.0f, 0.0f), target);
 }
 
+void Camera::Pose::Orbit(float yaw, float pitch)
+{
+    Transformation = TurnAbout(*this, GetFocalTarget(), yaw, pitch);
+}
+
+void Camera::Pose::LookAround(float yaw, float pitch)
+{
+    Transformation = TurnAbout(*this, Column(Transformation, 3), yaw, pitch);
+}
+
+void Camera::Pose::Pan(float dx, float dy)
+{
+    Transformation = Transformation * Matrix4f::Translation(dx, dy, 0.0f);
+}
+
+void Camera::Pose::SnapToAxis(float threshold)
+{
+    const Vector3f y = Column(Transformation, 1);
+    const Vector3f z = Column(Transformation, 2);
+    auto near = [threshold](const Vector3f& axis, const Vector3f& direction) {
+        return Vector3f::AngleTo(axis, direction) < threshold;
+    };
+    if (near(z, Vector3f(0.0f, 1.0f, 0.0f)) && near(y, Vector3f(0.0f, 0.0f, -1.0f)))
+        AlignToYAxis();
+    else if (near(z, Vector3f(0.0f, 0.0f, 1.0f)) && near(y, Vector3f(0.0f, 1.0f, 0.0f)))
+        AlignToZAxis();
+    else if (near(z, Vector3f(-1.0f, 0.0f, 0.0f)) && near(y, Vector3f(0.0f, 1.0f, 0.0f)))
+        AlignToXAxis();
+}
+
 Camera::Camera(Document* document)
     : Object(Kind::Camera, false, document, TypeId), Patch(this, PatchId, UniversesOf(document))
 {
@@ -127,11 +227,53 @@ Camera::Camera(Document* document)
     Transformation.Set(Matrix4f::Translation(0.0f, 0.0f, DefaultFocalDistance), false);
 }
 
-Camera::~Camera() = default;
+Camera::~Camera()
+{
+    if (DeferralQueue* queue = deferralQueue.exchange(nullptr))
+        queue->Withdraw(this);
+}
 
 Camera* Camera::Create(Document* document)
 {
-    return new Camera(document);
+    auto camera = std::make_unique<Camera>(document);
+    camera->Body.Set(new Model::Base::Body(document), false);
+    camera->BuildBody();
+    return camera.release();
+}
+
+void Camera::BuildBody()
+{
+    Model::Base::Body* body = Body.Get();
+    if (!body)
+        return;
+    Project* project = dynamic_cast<Project*>(GetDocument());
+    BodyModelStore* store = project ? &project->GetBodyModelStore() : nullptr;
+    Core::Types::Ref<StoredBodyModel> handle = StoredBodyModel::Lookup(BodyModelKey, store);
+    if (!handle)
+    {
+        BodyModelBuilder builder(project ? &project->GetImageStore() : nullptr);
+        builder.AddBox(Vector3f(0.2f, 0.3f, 0.42f));
+        builder.Transformation = Matrix4f::Translation(0.0f, 0.274f, 0.0f);
+        builder.AddBox(Vector3f(0.1f, 0.2f, 0.3f));
+        builder.Transformation = Matrix4f::Identity;
+        // The two reels: closed half discs at the front and rear ends of the upper box.
+        builder.AddPipe(Vector3f(-0.05f, 0.274f, -0.15f), Vector3f(0.05f, 0.274f, -0.15f), 0.2f, 0.2f, 0.5f, 0.0f,
+                        false, false, false, false, 10, 0.0f, 0.0f, -90.0f, true);
+        builder.AddPipe(Vector3f(-0.05f, 0.274f, 0.15f), Vector3f(0.05f, 0.274f, 0.15f), 0.2f, 0.2f, 0.5f, 0.0f,
+                        false, false, false, false, 10, 0.0f, 0.0f, 90.0f, true);
+        // The lens hood: an open square funnel along the view axis.
+        builder.AddPipe(Vector3f(0.0f, 0.0f, -0.21f), Vector3f(0.0f, 0.0f, -0.31f), 0.15f, 0.25f, 0.0f, 0.0f, true,
+                        true, false, false, 4, 0.0f, 0.0f, 45.0f, true);
+        handle = StoredBodyModel::Insert(BodyModelKey, builder.Build(), store);
+    }
+    body->BodyModel.Set(handle, false);
+}
+
+Extent Camera::GetExtent(std::int32_t, const Matrix4f& matrix, std::int32_t, std::uint32_t,
+                         const Model::Plots::PlotStyle*, const TextMetrics*) const
+{
+    const Model::Base::Body* body = Body.Get();
+    return body ? body->GetExtent(matrix * Transformation.Get()) : Extent();
 }
 
 void Camera::SetPose(const Pose& pose)
@@ -152,6 +294,67 @@ void Camera::SetOrbit(const Matrix4f& rotation, const Vector3f& target, float di
     if (!IsFocalDistanceInRange(distance))
         return;
     SetPose(Pose{Matrix4f::Translation(target) * rotation * Matrix4f::Translation(0.0f, 0.0f, distance), distance});
+}
+
+void Camera::Zoom(float delta)
+{
+    const float distance = focalDistance + delta;
+    if (!IsFocalDistanceInRange(distance))
+        return;
+    SetPose(Pose{Transformation.Get() * Matrix4f::Translation(0.0f, 0.0f, delta), distance});
+}
+
+void Camera::MoveAlongViewAxis(float delta)
+{
+    if (!IsFocalDistanceInRange(focalDistance + delta))
+        return;
+    SetPose(Pose{Transformation.Get() * Matrix4f::Translation(0.0f, 0.0f, delta), focalDistance});
+}
+
+Vector3f Camera::GetUpVector() const
+{
+    return Column(Transformation.Get(), 1);
+}
+
+Matrix4f Camera::GetViewMatrix() const
+{
+    return Matrix4f::LookAt(Column(Transformation.Get(), 3), GetFocalTarget(), GetUpVector());
+}
+
+void Camera::ZoomToExtent(std::int32_t view, std::int32_t mode, const Model::Plots::PlotStyle* plotStyle,
+                          const TextMetrics* textMetrics, float aspect, bool selectedOnly)
+{
+    Project* project = dynamic_cast<Project*>(GetDocument());
+    if (!project)
+        return;
+    Matrix4f rotation = Transformation.Get();
+    rotation[12] = rotation[13] = rotation[14] = 0.0f;
+    Matrix4f inverse = rotation;
+    if (!inverse.Invert())
+        return;
+    FramingExtentVisitor visitor(selectedOnly, view, inverse, mode, plotStyle, textMetrics);
+    {
+        Document::ReadScope read(project);
+        project->Accept(visitor, true);
+    }
+    // An empty extent measures nothing: the camera then orbits the origin as close as it may.
+    const Extent& extent = visitor.extent;
+    const Vector3f low = extent.Valid ? extent.Min : Vector3f();
+    const Vector3f high = extent.Valid ? extent.Max : Vector3f();
+    const Vector3f size = high - low;
+    if (!(size.Length() <= MaxFramedDiagonal))
+        return;
+    const Vector3f target = Matrix4f::TransformPoint(rotation, (low + high) * 0.5f);
+    const double halfTan = std::tan(double(VerticalFieldOfView.Get()) * std::numbers::pi / 360.0);
+    const double fitHeight = size.y / (2.0 * halfTan);
+    const double fitWidth = size.x / (2.0 * halfTan * aspect);
+    double distance = FramingMargin * std::max(fitHeight, fitWidth);
+    // Written so that NaN (a zero field of view or aspect over an empty extent) ends at the near limit.
+    if (!(distance < MaxFocalDistance))
+        distance = std::isnan(distance) ? MinFocalDistance : MaxFocalDistance;
+    if (!(distance >= MinFocalDistance))
+        distance = MinFocalDistance;
+    SetOrbit(rotation, target, static_cast<float>(distance));
 }
 
 void Camera::AlignToYAxis()
@@ -183,11 +386,243 @@ bool Camera::AddHandler(CameraHandler* handler)
     return true;
 }
 
+void Camera::Attach(DocumentNode* parent, bool undoRedo, bool silent)
+{
+    Object::Attach(parent, undoRedo, silent);
+    if (silent || !IsAttached())
+        return;
+    ProjectServices* project = ProjectServices::Of(this);
+    deferralQueue.store(project ? project->GetDeferralQueue() : nullptr, std::memory_order_release);
+    SetUniverse(Patch.universe.Get(), false, undoRedo);
+    ApplyDmx();
+}
+
+void Camera::Detach(bool undoRedo)
+{
+    SetUniverse(nullptr, false, undoRedo);
+    if (DeferralQueue* queue = deferralQueue.exchange(nullptr, std::memory_order_acq_rel))
+        queue->Withdraw(this);
+    dmxPending.store(false, std::memory_order_release);
+    Object::Detach(undoRedo);
+}
+
 void Camera::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
 {
-    if (IsAttached() && code >= GeometryChanged && code <= DrawingChanged && !viewCamera)
-        return;
+    if (IsAttached())
+    {
+        if (code == PatchId)
+        {
+            SetUniverse(Patch.universe.Get(), recorded, undoRedo);
+            ApplyDmx();
+        }
+        else if (code == PatchModeId)
+        {
+            if (Universe* universe = Patch.universe.Get())
+                universe->Notify(Universe::PatchChangedCode, recorded, undoRedo, fireTriggers);
+        }
+        else if (code >= GeometryChanged && code <= DrawingChanged && !viewCamera)
+            return;
+    }
     Object::Notify(code, recorded, undoRedo, fireTriggers);
+}
+
+void Camera::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
+                                bool fireTriggers)
+{
+    const Universe* universe = Patch.universe.Get();
+    if (IsAttached() && universe && source == universe &&
+        (code == Universe::OutputUpdatedLocallyCode || code == Universe::OutputUpdatedExternallyCode))
+    {
+        std::array<std::uint8_t, MaxChannelCount> levels;
+        const std::uint32_t count = ReadDmxLevels(*universe, levels);
+        bool changed = false;
+        if (count != 0)
+        {
+            std::lock_guard<std::mutex> guard(seenLock);
+            changed = count != seenCount || std::memcmp(levels.data(), seenLevels.data(), count) != 0;
+            if (changed)
+            {
+                seenLevels = levels;
+                seenCount = count;
+            }
+        }
+        if (changed)
+            DeferDmx();
+    }
+    Object::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
+}
+
+std::uint32_t Camera::GetDmxLevelCount() const
+{
+    switch (PatchMode.Get())
+    {
+    case LegacyStandard:
+    case LegacyExtended:
+        return 18;
+    case Standard:
+    case Extended:
+        return 20;
+    default:
+        return 0;
+    }
+}
+
+std::uint32_t Camera::ReadDmxLevels(const Universe& universe, std::array<std::uint8_t, MaxChannelCount>& levels) const
+{
+    levels.fill(0);
+    const std::uint32_t count = GetDmxLevelCount();
+    if (count != 0)
+        universe.GetOutputLevels(Patch.channel.Get(), count, levels.data()); // levels past channel 512 stay 0
+    return count;
+}
+
+void Camera::DeferDmx()
+{
+    if (dmxPending.exchange(true, std::memory_order_acq_rel))
+        return;
+    DeferralQueue* queue = deferralQueue.load(std::memory_order_acquire);
+    if (!queue || !queue->Post(this))
+        dmxPending.store(false, std::memory_order_release);
+}
+
+void Camera::RunDeferred()
+{
+    // Cleared before the levels are read: a frame announced from here on queues the camera again.
+    dmxPending.store(false, std::memory_order_release);
+    if (IsAttached())
+        ApplyDmx();
+}
+
+void Camera::SetPatch(Universe* universe, std::uint16_t channel, bool record)
+{
+    Document::ChangeScope scope(GetDocument());
+    Patch.universe.Set(nullptr, record);
+    Patch.channel.Set(channel, record);
+    Patch.universe.Set(universe, record);
+}
+
+void Camera::Unpatch(bool record)
+{
+    Document::ChangeScope scope(GetDocument());
+    Patch.universe.Set(nullptr, record);
+}
+
+void Camera::ApplyDmx()
+{
+    const Universe* universe = Patch.universe.Get();
+    const std::int32_t mode = PatchMode.Get();
+    if (!universe || mode < LegacyStandard || mode > Extended)
+        return;
+    // A read lock does not become a change: the document thread applies the levels later.
+    if (const Document* document = GetDocument(); document && document->IsReading())
+    {
+        DeferDmx();
+        return;
+    }
+    std::array<std::uint8_t, MaxChannelCount> levels;
+    const std::uint32_t count = ReadDmxLevels(*universe, levels);
+    {
+        std::lock_guard<std::mutex> guard(seenLock);
+        seenLevels = levels;
+        seenCount = count;
+    }
+    const std::uint8_t* l = levels.data();
+    const float step = PatchPrecision.Get() == Decimeters ? 10.0f : 100.0f;
+    auto position = [&](std::uint32_t offset) { return (float(Word(l, offset)) - 32768.0f) / step; };
+    const float pan = -Angle(Word(l, 6));
+    const float tilt = Angle(Word(l, 8));
+    const float roll = -Angle(Word(l, 10));
+    DmxState state;
+    state.Transformation = Matrix4f::Translation(position(0), position(2), position(4)) * Matrix4f::RotationY(pan) *
+                           Matrix4f::RotationX(tilt) * Matrix4f::RotationZ(roll);
+    if (mode == LegacyStandard || mode == LegacyExtended)
+    {
+        state.VerticalFieldOfView = VerticalFieldOfView.Get();
+        state.AmbientLighting = float(l[13]) / 255.0f;
+        state.ExposureAdjustment = float(l[14]) * 6.0f / 255.0f - 3.0f;
+    }
+    else
+    {
+        state.VerticalFieldOfView = float(Word(l, 12)) / 65535.0f * 85.0f + 5.0f;
+        state.AmbientLighting = float(Word(l, 14)) / 65535.0f;
+        state.ExposureAdjustment = float(Word(l, 16)) * 6.0f / 65535.0f - 3.0f;
+    }
+    // The modes without the two selection channels pass the applied values again, so they change nothing.
+    state.FilterSet = applied.FilterSet;
+    state.Scene = applied.Scene;
+    if (mode == LegacyExtended)
+    {
+        state.FilterSet = l[16] >> 2;
+        state.Scene = l[17] >> 2;
+    }
+    else if (mode == Extended)
+    {
+        state.FilterSet = l[18] >> 2;
+        state.Scene = l[19] >> 2;
+    }
+    ApplyDmxState(state);
+}
+
+void Camera::ApplyDmxState(const DmxState& state)
+{
+    Document* document = GetDocument();
+    if (document && document->IsReading())
+        return;
+    const bool transformationDiffers =
+        std::memcmp(&state.Transformation, &applied.Transformation, sizeof(Matrix4f)) != 0;
+    const bool filterSetDiffers = state.FilterSet != applied.FilterSet;
+    const bool sceneDiffers = state.Scene != applied.Scene;
+    if (!transformationDiffers && state.VerticalFieldOfView == applied.VerticalFieldOfView &&
+        state.AmbientLighting == applied.AmbientLighting && state.ExposureAdjustment == applied.ExposureAdjustment &&
+        !filterSetDiffers && !sceneDiffers)
+        return;
+    Document::ChangeScope scope(document);
+    if (transformationDiffers)
+    {
+        if (std::memcmp(&state.Transformation, &Transformation.Get(), sizeof(Matrix4f)) != 0)
+            Transformation.Set(state.Transformation, false);
+        applied.Transformation = state.Transformation;
+    }
+    auto follow = [](DocumentProperty<float>& property, float value, float& last) {
+        if (value == last)
+            return;
+        if (property.Get() != value)
+            property.Set(value, false);
+        last = value;
+    };
+    follow(VerticalFieldOfView, state.VerticalFieldOfView, applied.VerticalFieldOfView);
+    follow(AmbientLighting, state.AmbientLighting, applied.AmbientLighting);
+    follow(ExposureAdjustment, state.ExposureAdjustment, applied.ExposureAdjustment);
+    Project* project = dynamic_cast<Project*>(document);
+    if (filterSetDiffers)
+    {
+        applied.FilterSet = state.FilterSet;
+        FilterSet* chosen = nullptr;
+        if (project)
+        {
+            for (FilterSet* set : project->FilterSets)
+            {
+                if (set->DMXControlSlot.Get() == std::int32_t(state.FilterSet) + 1)
+                {
+                    chosen = set;
+                    break;
+                }
+            }
+        }
+        if (chosen)
+        {
+            // A copy: a handler may leave while it is told.
+            const std::vector<CameraHandler*> told = handlers;
+            for (CameraHandler* handler : told)
+                handler->HandleFilterSet(chosen, false);
+        }
+    }
+    if (sceneDiffers)
+    {
+        applied.Scene = state.Scene;
+        if (project)
+            Scene::ChooseByDmxValue(*project, state.Scene);
+    }
 }
 
 Selectable* Camera::Clone(Document*) const
@@ -357,6 +792,71 @@ Camera* Camera::ReadStream(StreamingContext& context, StreamReader& reader, Docu
         return nullptr;
     }
     return camera.release();
+}
+
+bool Camera::WriteTreeContent(StreamingContext& context, BlockTree* element) const
+{
+    return WriteClassElement(context, element, String(u"Camera"), [&](BlockTree* own) {
+        own->AddFloat(context, u"FocalDistance", focalDistance);
+        own->AddFloat(context, u"VerticalFieldOfView", VerticalFieldOfView.Get());
+        own->AddInt(context, u"AspectRatio", AspectRatio.Get());
+        own->AddFloat(context, u"BloomAmount", BloomAmount.Get());
+        own->AddInt(context, u"LaserFlickerEffect", LaserFlickerEffect.Get() ? 1 : 0);
+        own->AddFloat(context, u"AmbientLighting", AmbientLighting.Get());
+        own->AddBool(context, u"AutomaticExposure", AutomaticExposure.Get());
+        own->AddFloat(context, u"Exposure_v2", ExposureAdjustment.Get());
+        Patch.WritePatchKeys(context, own);
+        own->AddInt(context, u"PatchMode", std::min<std::int32_t>(PatchMode.Get(), LegacyExtended));
+        own->AddInt(context, u"PatchPrecision", PatchPrecision.Get());
+        return !context.HasFailed();
+    });
+}
+
+bool Camera::IsSupportedByVersion(const StreamingContext&) const
+{
+    return true;
+}
+
+bool Camera::WriteStream(StreamingContext& context, StreamWriter& writer) const
+{
+    const std::uint32_t version = context.GetFileVersion();
+    WriteStreamHeader(*this, writer);
+    if (!WriteStreamFields(*this, context, writer))
+        return false;
+    writer.WriteFloat(focalDistance);
+    writer.WriteFloat(VerticalFieldOfView.Get());
+    writer.WriteInt32(AspectRatio.Get());
+    if (version < VersionReservedByteBefore)
+        writer.WriteUInt8(0);
+    if (version > VersionClampToSRgbAfter)
+        writer.WriteUInt8(ClampToSRgb.Get() ? 1 : 0);
+    if (version > VersionWhiteBalanceAfter)
+        writer.WriteFloat(WhiteBalance.Get());
+    if (version > VersionHueClampAfter)
+        writer.WriteFloat(HueClamp.Get());
+    writer.WriteFloat(BloomAmount.Get());
+    writer.WriteUInt8(LaserFlickerEffect.Get() ? 1 : 0);
+    if (version >= VersionFillLighting)
+    {
+        writer.WriteUInt8(FillLighting.Get() ? 1 : 0);
+        writer.WriteFloat(FillLightingAdjustment.Get());
+    }
+    writer.WriteFloat(AmbientLighting.Get());
+    if (version >= VersionAmbientColor)
+    {
+        const Color color = AmbientLightingColor.Get();
+        const std::uint8_t rgba[4] = {color.red, color.green, color.blue, color.alpha};
+        writer.Write(rgba, 4);
+    }
+    writer.WriteUInt8(AutomaticExposure.Get() ? 1 : 0);
+    writer.WriteFloat(ExposureAdjustment.Get());
+    Patch.WriteStream(writer);
+    const std::int32_t mode = PatchMode.Get();
+    writer.WriteInt32(version < VersionCurrentPatchModes ? std::min<std::int32_t>(mode, LegacyExtended) : mode);
+    writer.WriteInt32(PatchPrecision.Get());
+    if (writer.HasFailed())
+        context.SetFailed();
+    return !context.HasFailed();
 }
 
 } // namespace Model::Base

@@ -4,11 +4,17 @@
 #include "Core/Types/Composite/Matrix4f.h"
 #include "Core/Types/Composite/Vector.h"
 #include "Core/Types/String.h"
+#include "Model/Base/Body.h"
+#include "Model/Base/DeferralQueue.h"
+#include "Model/Base/DocumentNodeProperty.h"
 #include "Model/Base/DocumentProperty.h"
 #include "Model/Base/Object.h"
 #include "Model/Base/UniversePatchProperty.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace Model::Base
@@ -31,7 +37,15 @@ protected:
 // applies. It stands at the origin of its Transformation, looks along the negative z axis with y up, and its
 // focal target lies FocalDistance ahead. Every simulator view owns one; a camera can also stand in the venue.
 // It is DMX-patchable: a console can fly it through 16, 18 or 20 channels.
-class Camera : public Object, public UniversePatchable
+//
+// DMX: the patched universe announces every new output frame under a read lock of the document, on the thread
+// that computed it (a provider thread for frames from outside). The camera compares the run of levels it is
+// patched to with the run it saw last, under a small lock of its own and without touching the document; only when
+// they differ does it queue itself once on the project's deferral queue, and the document thread then applies the
+// universe's newest levels in a change of its own. An attach or a patch change on the document thread applies at
+// once. The applied state (what DMX last set) lives as long as the camera, so only values that differ from it
+// change anything, and DMX never makes an undo step.
+class Camera : public Object, public UniversePatchable, private DeferralQueue::Entry
 {
 public:
     static constexpr std::int32_t TypeId = 0x10000;
@@ -50,6 +64,17 @@ public:
     static constexpr std::uint32_t PatchId = TypeId + 0xC;
     static constexpr std::uint32_t PatchModeId = TypeId + 0xD;
     static constexpr std::uint32_t PatchPrecisionId = TypeId + 0xE;
+    // The body announces itself under the code of the patch precision.
+    static constexpr std::uint32_t BodyId = TypeId + 0xE;
+
+    // The key of the mesh every camera shares in its project's body-model store.
+    static constexpr std::int32_t BodyModelKey = static_cast<std::int32_t>(0xBC98A0DFu);
+    // The most channels a patch mode reads.
+    static constexpr std::uint32_t MaxChannelCount = 20;
+    // Framing gives up on extents whose diagonal is longer than this, and stands back this many times the
+    // distance that just fits the extent.
+    static constexpr float MaxFramedDiagonal = 100000.0f;
+    static constexpr float FramingMargin = 1.8f;
 
     // Focal distances outside this range are refused by the pose operations.
     static constexpr float MinFocalDistance = 0.1f;
@@ -63,6 +88,8 @@ public:
     static constexpr std::uint32_t VersionHueClampAfter = 240000015;
     static constexpr std::uint32_t VersionFillLighting = 230000019;
     static constexpr std::uint32_t VersionAmbientColor = 230000020;
+    // Streams below this version know only the legacy patch modes.
+    static constexpr std::uint32_t VersionCurrentPatchModes = 2020000019;
 
     enum AspectRatio : std::int32_t
     {
@@ -95,6 +122,17 @@ public:
         // Stands at the eye and looks at the target without roll (straight up or down, the picture's up is -z
         // looking down and +z looking up); the focal distance becomes the distance, which is returned.
         float LookAt(const Core::Types::Composite::Vector3f& eye, const Core::Types::Composite::Vector3f& target);
+        // Swings around the focal target: a turn by -pitch about the camera's side axis through the target
+        // (a positive pitch lifts a level camera, which then looks down), then by yaw about the vertical through
+        // it. The focal distance stays.
+        void Orbit(float yaw, float pitch);
+        // The same two turns about the camera's own origin: it turns on the spot and its target swings.
+        void LookAround(float yaw, float pitch);
+        // Moves in the picture plane; the focal target moves along.
+        void Pan(float dx, float dy);
+        // Aims exactly at the top, front or side view when both the view axis and the up axis lie within the
+        // threshold (radians) of that view's; otherwise nothing changes.
+        void SnapToAxis(float threshold);
         // The top, front and side views: looking down from above the focal target, along -z from +z, and along
         // +x from -x, at the same target and distance.
         void AlignToYAxis();
@@ -125,6 +163,33 @@ public:
     void AlignToYAxis();
     void AlignToZAxis();
     void AlignToXAxis();
+    // Along the view axis by delta (positive: backwards), keeping the focal target: the focal distance grows by
+    // delta. Nothing when the new focal distance would leave 0.1-2000 (NaN included).
+    void Zoom(float delta);
+    // The same move and range test, but the focal distance stays: the target travels with the camera.
+    void MoveAlongViewAxis(float delta);
+    // The y axis of the placement.
+    Core::Types::Composite::Vector3f GetUpVector() const;
+    // The view matrix from the origin towards the focal target with the up vector; for an orthonormal placement
+    // the inverse of Transformation.
+    Core::Types::Composite::Matrix4f GetViewMatrix() const;
+    // Frames the extent of the project's objects (only the selected ones, every kind, with selectedOnly; else all
+    // but cameras, smoke, report items, focus planes and reflection planes), measured along the camera's axes
+    // with the view, mode, plot style and text metrics given: the camera keeps its rotation and orbits the
+    // extent's centre at 1.8 times the distance that fits it into the field of view and aspect (width / height),
+    // kept in 0.1-2000. Nothing when the extent's diagonal is longer than 100000. Takes the document's read lock
+    // to measure; changes the placement without undo.
+    void ZoomToExtent(std::int32_t view, std::int32_t mode, const Model::Plots::PlotStyle* plotStyle,
+                      const TextMetrics* textMetrics, float aspect, bool selectedOnly);
+    // The navigator's name for the same framing.
+    void FocusOnExtent(std::int32_t view, std::int32_t mode, const Model::Plots::PlotStyle* plotStyle,
+                       const TextMetrics* textMetrics, float aspect, bool selectedOnly)
+    {
+        ZoomToExtent(view, mode, plotStyle, textMetrics, aspect, selectedOnly);
+    }
+    // Gives the body the shared camera mesh: the project's stored model under BodyModelKey, built and stored on
+    // the first camera of the project (unstored without a project). Without undo.
+    void BuildBody();
 
     // Width / height of the window that shows the camera.
     float GetViewAspect() const { return viewAspect; }
@@ -138,8 +203,17 @@ public:
     bool AddHandler(CameraHandler* handler);
     const std::vector<CameraHandler*>& GetHandlers() const { return handlers; }
 
-    // The geometry events go on only from a view camera: a free camera moving changes nothing else's picture.
+    // Announces the patch to its universe and applies its levels.
+    void Attach(DocumentNode* parent, bool undoRedo, bool silent) override;
+    // Withdraws the announcement and any queued application, then the selectable's detach.
+    void Detach(bool undoRedo) override;
+    // A patch change announces the patch again and applies the levels; a mode change tells the universe. The
+    // geometry events go on only from a view camera: a free camera moving changes nothing else's picture.
     void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    // An output frame of the patched universe: compared with the last one seen and, when it differs, the
+    // application is queued (see the class comment).
+    void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
+                            bool fireTriggers) override;
     // Cameras are never copied.
     Selectable* Clone(Document* target) const override;
     bool Accept(ProjectVisitor& visitor) override;
@@ -148,6 +222,24 @@ public:
     void CopyObjectProperties(const Object& other) override;
     // The base mask; a camera may not be grouped, ungrouped, cloned, placed or deleted, and offers entry 52.
     void GetOperationsMask(OperationsMask& mask) const override;
+    // The body's box under matrix x Transformation; the view, mode and the rest do not matter.
+    Core::Types::Composite::Extent GetExtent(std::int32_t view, const Core::Types::Composite::Matrix4f& matrix,
+                                             std::int32_t mode, std::uint32_t options,
+                                             const Model::Plots::PlotStyle* plotStyle,
+                                             const TextMetrics* textMetrics) const override;
+    // In one change: the universe cleared, the channel set, then the universe set, each recorded when asked.
+    void SetPatch(Universe* universe, std::uint16_t channel, bool record);
+    void Unpatch(bool record);
+    // The object operations: with undo.
+    void SetPatch(Universe* universe, std::uint16_t channel) override { SetPatch(universe, channel, true); }
+    void Unpatch() override { Unpatch(true); }
+
+    // Takes the patched universe's levels now: on the document thread outside a read lock they are applied at
+    // once; under a read lock (which cannot become a change) the application is queued instead. Nothing when the
+    // camera is not patched or its patch mode is not one of the four.
+    void ApplyDmx();
+    // Whether an application is queued and not yet run.
+    bool IsDmxPending() const { return dmxPending.load(std::memory_order_acquire); }
 
     // The patchable device.
     const Core::Types::Uuid& GetIdentifier() const override { return DocumentNode::GetIdentifier(); }
@@ -165,6 +257,16 @@ public:
     // A camera record after its two kinds, by the context's file version. Null with the context failed when it
     // cannot be read.
     static Camera* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader, Document* document);
+    // The "Camera" element inside the given element (a "Selectable" or a simulator view's element): the object
+    // keys, then the camera keys; the patch mode as at most 1, since the element knows only the legacy modes.
+    bool WriteTreeContent(Core::IO::StreamingContext& context, Core::IO::BlockTree* element) const override;
+    // The record with its two kinds, the fields of the context's file version; below 2020000019 the patch mode
+    // as at most 1.
+    bool WriteStream(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer) const override;
+    bool IsSupportedByVersion(const Core::IO::StreamingContext& context) const override;
+
+    // The drawn camera (a body with the shared camera mesh).
+    DocumentNodeProperty<Model::Base::Body> Body{this, BodyId};
 
     DocumentProperty<float> VerticalFieldOfView{this, VerticalFieldOfViewId, 45.0f};
     // Values of the enums of the same names (a property and its enum cannot share a name as types).
@@ -186,11 +288,43 @@ public:
     DocumentProperty<std::int32_t> PatchPrecision{this, PatchPrecisionId, Centimeters};
 
 private:
+    // What DMX sets, in the order it is applied.
+    struct DmxState
+    {
+        Core::Types::Composite::Matrix4f Transformation = Core::Types::Composite::Matrix4f::Identity;
+        float VerticalFieldOfView = -1.0f;
+        float AmbientLighting = -1.0f;
+        float ExposureAdjustment = -1.0f;
+        std::uint8_t FilterSet = 255;
+        std::uint8_t Scene = 255;
+    };
+
+    // The application queued from a universe's announcement.
+    void RunDeferred() override;
+    // Queues one application on the project's deferral queue (once until it runs).
+    void DeferDmx();
+    // The number of levels the patch mode reads (0 for a mode outside the four).
+    std::uint32_t GetDmxLevelCount() const;
+    // Reads the run of levels from the start channel (past channel 512 as 0) into levels; the count read.
+    std::uint32_t ReadDmxLevels(const Universe& universe, std::array<std::uint8_t, MaxChannelCount>& levels) const;
+    // Changes only what differs from the applied state, in one change, without undo steps.
+    void ApplyDmxState(const DmxState& state);
+
     float focalDistance = DefaultFocalDistance;
     float viewAspect = 1.0f;
     Core::Types::String viewName{u""};
     bool viewCamera = false;
     std::vector<CameraHandler*> handlers;
+
+    DmxState applied;
+    // The run of levels last seen (under seenLock; written by whichever thread announces a frame).
+    mutable std::mutex seenLock;
+    std::array<std::uint8_t, MaxChannelCount> seenLevels{};
+    std::uint32_t seenCount = 0;
+    std::atomic<bool> dmxPending{false};
+    // The queue of the project the camera is attached in (set and cleared on the document thread while no one
+    // reads; read by announcing threads under a read lock).
+    std::atomic<DeferralQueue*> deferralQueue{nullptr};
 };
 
 } // namespace Model::Base

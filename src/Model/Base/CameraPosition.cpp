@@ -1,6 +1,9 @@
 #include "Model/Base/CameraPosition.h"
 
 #include "Core/IO/StreamReader.h"
+#include "Core/IO/StreamWriter.h"
+#include "Model/Base/Camera.h"
+#include "Model/Base/Project.h"
 
 #include <memory>
 
@@ -33,6 +36,35 @@ CameraPosition* CameraPosition::ReadStream(Core::IO::StreamingContext& context, 
     *position->Transformation.GetValuePointer() = m;
     *position->FocalDistance.GetValuePointer() = focalDistance;
     return position.release();
+}
+
+bool CameraPosition::WriteStream(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer) const
+{
+    ProjectItem::WriteStream(writer);
+    Object::WriteStreamMatrix(writer, Transformation.Get());
+    writer.WriteFloat(FocalDistance.Get());
+    if (writer.HasFailed())
+        context.SetFailed();
+    return !context.HasFailed();
+}
+
+void CameraPosition::Store(Project& project, std::uint32_t number, const Camera& camera)
+{
+    Document::ChangeScope scope(&project);
+    while (project.CameraPositions.GetCount() <= number)
+        project.CameraPositions.Add(new CameraPosition(&project));
+    CameraPosition* position = project.CameraPositions.Get(number);
+    position->Transformation.Set(camera.Transformation.Get(), true);
+    position->FocalDistance.Set(camera.GetFocalDistance(), true);
+}
+
+bool CameraPosition::Recall(const Project& project, std::uint32_t number, Camera& camera)
+{
+    const CameraPosition* position = project.CameraPositions.Get(number);
+    if (!position)
+        return false;
+    camera.SetPose(Camera::Pose{position->Transformation.Get(), position->FocalDistance.Get()});
+    return true;
 }
 
 } // namespace Model::Base

@@ -8,6 +8,7 @@
 #include "Core/Types/Uuid.h"
 #include "Model/Base/BodyModelStore.h"
 #include "Model/Base/CameraPosition.h"
+#include "Model/Base/DeferralQueue.h"
 #include "Model/Base/Document.h"
 #include "Model/Base/DocumentNodeList.h"
 #include "Model/Base/DocumentNodeProperty.h"
@@ -287,6 +288,8 @@ public:
 
     Communication::Base::Manager* GetCommunicationManager() const { return manager; }
     Model::RealTime::Manager* GetRealTimeManager() const override { return realTimeManager; }
+    // Changes heard on other threads, waiting for the document thread (the main window drains it there).
+    DeferralQueue* GetDeferralQueue() override { return &deferralQueue; }
     ImageStore& GetImageStore() const { return *imageStore; }
     // The store of the project's shared meshes.
     BodyModelStore& GetBodyModelStore() const { return *bodyModelStore; }
@@ -405,6 +408,8 @@ private:
     bool resolvingReferences = false;
     mutable bool selectableIndexMade = false;
     mutable std::vector<std::pair<Core::Types::Uuid, Selectable*>> selectableIndex;
+    // Stands until the destructor has emptied the node lists, whose nodes withdraw their entries as they go.
+    DeferralQueue deferralQueue;
     std::unique_ptr<BodyModelStore> bodyModelStore;
     // Stores that a later "BodyModelStore" node of a file replaced: handles made on them before stay valid, so
     // they go only with the project.

@@ -13,6 +13,7 @@ class Manager;
 namespace Model::Base
 {
 
+class DeferralQueue;
 class Layer;
 class PhotometricDataImageCache;
 class Selectable;
@@ -36,6 +37,9 @@ public:
     virtual PhotometricDataImageCache* GetPhotometricDataImageCache() const { return nullptr; }
     // The real-time manager the project's fixtures register with; null when the project is not simulated.
     virtual Model::RealTime::Manager* GetRealTimeManager() const { return nullptr; }
+    // Where nodes that hear the project on a thread that may not change it queue the change for the document
+    // thread; null for a document without one.
+    virtual DeferralQueue* GetDeferralQueue() { return nullptr; }
 
     // The project of the node's document; null when the node has no document or its document is no project.
     static ProjectServices* Of(const DocumentNode* node)

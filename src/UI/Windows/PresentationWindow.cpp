@@ -163,6 +163,12 @@ bool PresentationWindow::OnCreate(WindowHandle&)
     project = OpenProject();
     if (!project)
         return false;
+    project->GetDeferralQueue()->SetWake([this] {
+        WindowHandle(handle).PostCall(
+            [](void* window, void*) { static_cast<PresentationWindow*>(window)->RunDeferredWork(); }, this, nullptr);
+    });
+    // Work queued while the project was read.
+    RunDeferredWork();
     exitCode = ExitFailure;
     if (project->SimulatorViews.GetCount() == 0 || project->SimulatorViews[0] == nullptr)
     {
@@ -364,6 +370,8 @@ void PresentationWindow::OnDestroy(WindowHandle& window)
     Native::KillTimer(handle, DeviceTimer);
     // The link leaves the manager and the coordinator before the project it reads goes.
     consoleLink.Reset();
+    if (project)
+        project->GetDeferralQueue()->SetWake(nullptr);
     project.reset();
     viewThread.reset();
     if (services != nullptr)
@@ -374,6 +382,12 @@ void PresentationWindow::OnDestroy(WindowHandle& window)
     }
     Native::PostQuitMessage(exitCode);
     Window::OnDestroy(window);
+}
+
+void PresentationWindow::RunDeferredWork()
+{
+    if (project)
+        project->GetDeferralQueue()->Drain();
 }
 
 void PresentationWindow::Activate()

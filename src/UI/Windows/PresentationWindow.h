@@ -119,6 +119,9 @@ private:
     // Full screen without the menu bar, or back to the window with its menu bar.
     void ToggleFullScreen();
     void ShowRenderingSettings();
+    // Runs the project's deferred work (changes heard on other threads, such as a camera flown by DMX); the
+    // project's queue posts this call when work arrives.
+    void RunDeferredWork();
 
     UI::Support::ApplicationServices* services;
     Core::Types::String commandLineProject;

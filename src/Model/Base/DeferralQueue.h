@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace Model::Base
+{
+
+// Work that a thread which may not change the document hands to the thread that may: a node that hears its
+// universe's levels on a provider thread (under a read lock of the document, which does not upgrade) queues
+// itself here, and the document thread runs it later outside every lock.
+//
+// An entry is queued once however often it is posted before it runs, so a stream of frames costs one run that
+// reads the newest state. Posting never waits for the document; the first post into an empty queue calls the
+// wake function (the application shell posts a drain to its main thread's queue there; without one, whoever
+// owns the project drains by hand).
+//
+// Threads: Post from any thread; Drain, Withdraw and SetWake on the document thread. The queue's lock is the
+// last one taken: nothing is called under it but the wake function, which only posts.
+class DeferralQueue
+{
+public:
+    class Entry
+    {
+    public:
+        // On the draining thread, outside every lock of the document.
+        virtual void RunDeferred() = 0;
+
+    protected:
+        ~Entry() = default;
+    };
+
+    using Wake = std::function<void()>;
+
+    DeferralQueue() = default;
+    DeferralQueue(const DeferralQueue&) = delete;
+    DeferralQueue& operator=(const DeferralQueue&) = delete;
+
+    // Queues the entry unless it is queued already; true when it was queued now.
+    bool Post(Entry* entry);
+    // Takes the entry out (an owner that goes or stops listening); nothing when it is not queued.
+    void Withdraw(Entry* entry);
+    // Runs the entries queued when it starts, in the order of posting; an entry posted while the drain runs
+    // (its own included) waits for the next drain, and the post wakes again. The number run.
+    std::size_t Drain();
+
+    bool IsQueued(const Entry* entry) const;
+    std::size_t GetCount() const;
+
+    // Called, on the posting thread, when a post finds the queue empty; null for none.
+    void SetWake(Wake wake);
+
+private:
+    mutable std::mutex lock;
+    std::vector<Entry*> entries;
+    // The entries the running drain took; Withdraw clears an owner's slot there too.
+    std::vector<Entry*> draining;
+    Wake wake;
+};
+
+} // namespace Model::Base
