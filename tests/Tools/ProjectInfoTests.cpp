@@ -121,7 +121,8 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
         // Trees and streams before 240000003 number their unnumbered universes.
         const char* numbered;
         const char* players;
-        // Mapping regions from stream version 2020000014 on; cameras of the object list only in streams.
+        // Mapping regions from stream version 2020000014 on; cameras of the object list only in streams, where
+        // their one shared mesh is the store's only entry.
         std::vector<std::string> objects;
     };
     const Case cases[] = {
@@ -137,14 +138,14 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
          "form: stream",
          "numbered universes: 0\n",
          "video players: 0\nplaylist entries: 0\n",
-         {"mapping regions: 0\n", "shared body models: 0\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n",
+         {"mapping regions: 0\n", "shared body models: 1\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n",
           "fixture groups: 0\n"}},
         {2020000021,
          false,
          "form: zlib stream",
          "numbered universes: 0\n",
          "video players: 0\nplaylist entries: 0\n",
-         {"mapping regions: 2\n", "shared body models: 0\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n",
+         {"mapping regions: 2\n", "shared body models: 1\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n",
           "fixtures: 0\n", "fixture controllers: 0\n", "fixture groups: 2\n", "fixture group entries: 0\n"}},
     };
     TestSupport::TemporaryFolder folder;

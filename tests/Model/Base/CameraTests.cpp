@@ -1,6 +1,10 @@
+#include "Core/IO/BlockTree.h"
 #include "Core/IO/MemoryStreamReader.h"
+#include "Core/IO/MemoryStreamWriter.h"
+#include "Core/Types/Collections/ValBuffer.h"
 #include "Core/Types/Composite/Matrix4f.h"
 #include "Model/Base/Camera.h"
+#include "Model/Base/CameraPosition.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/ProjectDeserializationContext.h"
 #include "Model/Base/ProjectVisitor.h"
@@ -12,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -413,6 +418,179 @@ TEST(CameraTest, OnlyAViewCameraPassesGeometryEventsOn)
         EXPECT_FALSE(codes.empty());
         EXPECT_EQ(std::find(codes.begin(), codes.end(), Object::GeometryChanged) != codes.end(), viewCamera);
     }
+}
+
+// ---- Writers ----
+
+std::vector<std::uint8_t> Written(const std::function<bool(Core::IO::StreamWriter&)>& write)
+{
+    Core::Types::Collections::ValBuffer<std::uint8_t> out;
+    Core::IO::MemoryStreamWriter writer(&out);
+    EXPECT_TRUE(write(writer));
+    return std::vector<std::uint8_t>(out.Data(), out.Data() + out.Count());
+}
+
+std::vector<std::uint8_t> SerialisedTree(const Core::IO::BlockTree& node)
+{
+    return Written([&](Core::IO::StreamWriter& writer) { return node.Write(writer); });
+}
+
+struct ProjectWithUniverse
+{
+    ProjectWithUniverse()
+    {
+        project = Project::Create(nullptr);
+        universe = new Universe(project.get());
+        universe->SetIdentifier(Uuid::FromString(Core::Types::String::FromUtf8(UniverseIdentifier)));
+        project->Universes.AddWithoutUndo(universe);
+    }
+    std::unique_ptr<Project> project;
+    Universe* universe = nullptr;
+};
+
+TEST(CameraWriterTest, TheStreamRecordIsTheTestFileRecordOnBothSidesOfEveryGate)
+{
+    const std::uint32_t versions[] = {220000004, 230000018, 230000019, 230000020,  230000022,  230000023,  240000007,
+                                      240000008, 240000015, 240000016, 2019000008, 2019000009, 2020000018, 2020000019,
+                                      2020000030};
+    ProjectWithUniverse show;
+    TestFiles::CameraRecord r = FullCamera();
+    r.reserved = 0; // the writer fills the reserved byte with 0
+    ProjectDeserializationContext newest;
+    newest.SetFileVersion(2020000019);
+    std::unique_ptr<Camera> camera = ReadCameraStream(newest, TestFiles::CameraStream(r, 2020000019), show.project.get());
+    ASSERT_TRUE(camera);
+    for (std::uint32_t v : versions)
+    {
+        SCOPED_TRACE(v);
+        Core::IO::StreamingContext context(v);
+        const std::vector<std::uint8_t> bytes =
+            Written([&](Core::IO::StreamWriter& writer) { return camera->WriteStream(context, writer); });
+        EXPECT_EQ(bytes, TestFiles::CameraStream(r, v));
+        EXPECT_FALSE(context.HasFailed());
+
+        // Read back at the same version: the patch mode is the legacy one below the gate.
+        ProjectDeserializationContext again;
+        again.SetFileVersion(v);
+        std::unique_ptr<Camera> read = ReadCameraStream(again, bytes, show.project.get());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->PatchMode.Get(), v >= 2020000019 ? Camera::Extended : Camera::LegacyExtended);
+        EXPECT_EQ(read->Patch.universe.Get(), show.universe);
+        EXPECT_EQ(read->HueClamp.Get(), v > 240000015 ? 0.5f : 0.25f);
+        EXPECT_EQ(read->AmbientLightingColor.Get(),
+                  v >= 230000020 ? Core::Types::Color(10, 20, 30, 40) : Core::Types::Color(255, 255, 255, 255));
+        Core::IO::StreamingContext rewrite(v);
+        EXPECT_EQ(Written([&](Core::IO::StreamWriter& writer) { return read->WriteStream(rewrite, writer); }), bytes);
+    }
+    EXPECT_TRUE(camera->IsSupportedByVersion(Core::IO::StreamingContext(220000004)));
+}
+
+TEST(CameraWriterTest, TheTreeElementIsTheTestFileElement)
+{
+    ProjectWithUniverse show;
+    TestFiles::CameraRecord r = FullCamera();
+    ProjectDeserializationContext newest;
+    newest.SetFileVersion(2020000019);
+    std::unique_ptr<Camera> camera = ReadCameraStream(newest, TestFiles::CameraStream(r, 2020000019), show.project.get());
+    ASSERT_TRUE(camera);
+    ASSERT_EQ(camera->PatchMode.Get(), Camera::Extended);
+
+    Core::IO::StreamingContext context;
+    std::unique_ptr<Core::IO::BlockTree> root(Core::IO::BlockTree::Create(u"Project", nullptr));
+    const Core::IO::BlockTree* selectable = camera->WriteTree(context, root.get());
+    ASSERT_NE(selectable, nullptr);
+    ASSERT_FALSE(context.HasFailed());
+    TestFiles::TreeNode expected("Selectable");
+    expected.Adopt(TestFiles::CameraTree(r)); // the element stores the mode as at most 1
+    EXPECT_EQ(SerialisedTree(*selectable), expected.Serialise());
+
+    // Read back: the element's own keys, and the values the element does not hold at their read defaults.
+    ProjectDeserializationContext readContext;
+    std::unique_ptr<Camera> read(Camera::ReadTree(readContext, selectable->FindChild(u"Camera"), show.project.get()));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetFocalDistance(), 12.5f);
+    EXPECT_EQ(read->BloomAmount.Get(), 0.3f);
+    EXPECT_EQ(read->PatchMode.Get(), Camera::LegacyExtended);
+    EXPECT_EQ(read->Patch.universe.Get(), show.universe);
+    EXPECT_EQ(read->Patch.channel.Get(), 100);
+    EXPECT_FALSE(read->ClampToSRgb.Get());
+
+    // A simulator view's element holds the camera element directly.
+    std::unique_ptr<Core::IO::BlockTree> view(Core::IO::BlockTree::Create(u"SimulatorView", nullptr));
+    ASSERT_TRUE(camera->WriteTreeContent(context, view.get()));
+    ASSERT_EQ(view->GetChildCount(), 1u);
+    EXPECT_EQ(SerialisedTree(*view->FindChild(u"Camera")), TestFiles::CameraTree(r).Serialise());
+}
+
+TEST(CameraPositionTest, TheRecordIsTheTestFileRecord)
+{
+    auto project = Project::Create(nullptr);
+    TestFiles::CameraPositionRecord r;
+    r.identifier = CameraIdentifier;
+    r.transformation = TestFiles::TranslationMatrix(4, 5, 6);
+    r.focalDistance = 7.5f;
+    const TestFiles::Bytes bytes = TestFiles::CameraPositionStream(r);
+    ProjectDeserializationContext context;
+    context.SetFileVersion(2020000019);
+    MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    std::unique_ptr<CameraPosition> position(CameraPosition::ReadStream(context, reader, project.get()));
+    ASSERT_TRUE(position);
+    Core::IO::StreamingContext writing(2020000019);
+    EXPECT_EQ(Written([&](Core::IO::StreamWriter& writer) { return position->WriteStream(writing, writer); }), bytes);
+}
+
+TEST(CameraPositionTest, StoringCreatesTheMissingPositionsInOneUndoGroup)
+{
+    auto project = Project::Create(nullptr);
+    std::unique_ptr<Camera> camera(Camera::Create(project.get()));
+    camera->LookAt(Vector3f(3, 4, 5), Vector3f(0, 1, 0));
+    const Matrix4f stored = camera->Transformation.Get();
+    const float distance = camera->GetFocalDistance();
+
+    CameraPosition::Store(*project, 3, *camera);
+    ASSERT_EQ(project->CameraPositions.GetCount(), 4u);
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(project->CameraPositions[i]->Transformation.Get() == Matrix4f::Translation(0, 0, 20)) << i;
+        EXPECT_EQ(project->CameraPositions[i]->FocalDistance.Get(), 20.0f) << i;
+    }
+    EXPECT_TRUE(project->CameraPositions[3]->Transformation.Get() == stored);
+    EXPECT_EQ(project->CameraPositions[3]->FocalDistance.Get(), distance);
+    EXPECT_EQ(project->GetUndo().GetUndoGroupCount(), 1u);
+
+    // Storing over an existing position adds none; its undo brings the old view back.
+    camera->LookAt(Vector3f(-1, 0, 0), Vector3f(0, 0, 0));
+    CameraPosition::Store(*project, 1, *camera);
+    EXPECT_EQ(project->CameraPositions.GetCount(), 4u);
+    EXPECT_EQ(project->CameraPositions[1]->FocalDistance.Get(), 1.0f);
+    project->GetUndo().Undo();
+    EXPECT_EQ(project->CameraPositions[1]->FocalDistance.Get(), 20.0f);
+
+    project->GetUndo().Undo();
+    EXPECT_EQ(project->CameraPositions.GetCount(), 0u) << "one undo removes all four";
+}
+
+TEST(CameraPositionTest, RecallingMakesNoUndoStepAndIgnoresMissingNumbers)
+{
+    auto project = Project::Create(nullptr);
+    std::unique_ptr<Camera> camera(Camera::Create(project.get()));
+    camera->LookAt(Vector3f(8, 8, 8), Vector3f(0, 0, 0));
+    CameraPosition::Store(*project, 3, *camera);
+    const std::uint32_t groups = project->GetUndo().GetUndoGroupCount();
+
+    camera->LookAt(Vector3f(0, 50, 0), Vector3f(0, 0, 0));
+    const Camera::Pose away = camera->GetPose();
+    EXPECT_FALSE(CameraPosition::Recall(*project, 5, *camera));
+    EXPECT_FALSE(CameraPosition::Recall(*project, 4, *camera));
+    EXPECT_TRUE(camera->Transformation.Get() == away.Transformation);
+    EXPECT_EQ(camera->GetFocalDistance(), away.FocalDistance);
+
+    EXPECT_TRUE(CameraPosition::Recall(*project, 3, *camera));
+    EXPECT_TRUE(camera->Transformation.Get() == project->CameraPositions[3]->Transformation.Get());
+    EXPECT_NEAR(camera->GetFocalDistance(), std::sqrt(192.0f), 1e-5f);
+    EXPECT_TRUE(CameraPosition::Recall(*project, 0, *camera));
+    EXPECT_TRUE(camera->Transformation.Get() == Matrix4f::Translation(0, 0, 20));
+    EXPECT_EQ(project->GetUndo().GetUndoGroupCount(), groups);
 }
 
 } // namespace
