@@ -1,0 +1,94 @@
+// A console stand-in, the Open Lighting Architecture daemon, flies a camera over Art-Net: one constant frame
+// reaches the project's universe on the provider's thread, the camera queues one application, and once the
+// document thread (this test's) drains the queue the camera stands at the pose the frame gives. Needs root and
+// the OLA programs (see OlaPeer.h).
+
+#include "Communication/Providers/OlaPeer.h"
+
+#include "Model/Base/Camera.h"
+#include "Model/Base/Project.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+
+namespace
+{
+
+using namespace Model::Base;
+
+class CameraOlaPeer : public ProviderTests::OlaPeer
+{
+protected:
+    void TearDown() override
+    {
+        project.reset();
+        OlaPeer::TearDown();
+    }
+
+    std::unique_ptr<Project> project;
+};
+
+} // namespace
+
+TEST_F(CameraOlaPeer, AConstantArtNetFrameFliesAPatchedCamera)
+{
+    int artNetDevice = 0;
+    int e131Device = 0;
+    ASSERT_TRUE(FindDevices(artNetDevice, e131Device)) << "olad did not list its Art-Net device";
+    ASSERT_TRUE(artNet->Initialize());
+    ASSERT_EQ(Run({"ola_patch", "-d", std::to_string(artNetDevice), "-p", "0", "-u", "1"}), 0);
+    ASSERT_EQ(Run({"ola_set_dmx", "-u", "1", "-d", "0"}), 0);
+    ASSERT_TRUE(waiting.WaitFor([&] { return artNet->FindUniverse(1) != nullptr; }, std::chrono::seconds(5)))
+        << "Art-Net frames " << artNet->GetFrameCount();
+
+    project = Project::Create(manager.get());
+    ASSERT_NE(project, nullptr);
+    auto* universe = new Universe(project.get());
+    universe->SetIdentifier(Core::Types::Uuid::Create());
+    *universe->BlockAutoConnection.GetValuePointer() = true;
+    project->Universes.AddWithoutUndo(universe);
+    ASSERT_TRUE(universe->SetCommunicationUniverse(artNet->FindUniverse(1)->GetIdentifier(),
+                                                   Core::Types::String(u"ArtNet/0/0/1")));
+    Camera* camera = Camera::Create(project.get());
+    camera->Patch.channel.Set(10, false); // channels 11 to 28, in the standard 18-channel layout
+    camera->Patch.universe.Set(universe, false);
+    project->Objects.AddWithoutUndo(camera);
+
+    // Every level 128 on the camera's channels: each 16-bit value is 32896.
+    std::string frame = "0,0,0,0,0,0,0,0,0,0";
+    for (int i = 0; i < 18; ++i)
+        frame += ",128";
+    ASSERT_EQ(Run({"ola_set_dmx", "-u", "1", "-d", frame}), 0);
+    const float step = 128.0f * std::numbers::pi_v<float> / 32768.0f;
+    EXPECT_TRUE(waiting.WaitFor(
+        [&] {
+            project->GetDeferralQueue()->Drain();
+            return std::abs(camera->Transformation.Get()[12] - 1.28f) < 1e-5f;
+        },
+        std::chrono::seconds(5)))
+        << "x " << camera->Transformation.Get()[12] << ", Art-Net frames " << artNet->GetFrameCount();
+
+    // Tr(1.28, 1.28, 1.28) x Ry(-step) x Rx(step) x Rz(-step), composed here by hand.
+    const Core::Types::Composite::Matrix4f expected = Core::Types::Composite::Matrix4f::Translation(1.28f, 1.28f, 1.28f) *
+                                                      Core::Types::Composite::Matrix4f::RotationY(-step) *
+                                                      Core::Types::Composite::Matrix4f::RotationX(step) *
+                                                      Core::Types::Composite::Matrix4f::RotationZ(-step);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(camera->Transformation.Get()[i], expected[i], 1e-5f) << i;
+    EXPECT_NEAR(camera->VerticalFieldOfView.Get(), 47.666667f, 1e-4f);
+    EXPECT_NEAR(camera->AmbientLighting.Get(), 0.50196f, 1e-5f);
+    EXPECT_NEAR(camera->ExposureAdjustment.Get(), 0.0117647f, 1e-6f);
+    EXPECT_EQ(project->GetUndo().GetUndoGroupCount(), 0u);
+
+    // The same frame once more: it arrives, and the camera queues nothing.
+    const auto frames = artNet->GetFrameCount();
+    ASSERT_EQ(Run({"ola_set_dmx", "-u", "1", "-d", frame}), 0);
+    EXPECT_TRUE(waiting.WaitFor([&] { return artNet->GetFrameCount() > frames; }, std::chrono::seconds(5)));
+    EXPECT_EQ(project->GetDeferralQueue()->GetCount(), 0u);
+    EXPECT_FALSE(camera->IsDmxPending());
+}
