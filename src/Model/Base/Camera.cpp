@@ -276,10 +276,17 @@ Extent Camera::GetExtent(std::int32_t, const Matrix4f& matrix, std::int32_t, std
     return body ? body->GetExtent(matrix * Transformation.Get()) : Extent();
 }
 
-void Camera::SetPose(const Pose& pose)
+bool Camera::SetPose(const Pose& pose)
 {
+    // A pose made of a value that is not a number (a drag by NaN, a damaged stored position) would leave the
+    // view with nothing to show and no way back.
+    if (!std::isfinite(pose.FocalDistance) ||
+        !std::all_of(std::begin(pose.Transformation.m), std::end(pose.Transformation.m),
+                     [](float element) { return std::isfinite(element); }))
+        return false;
     Transformation.Set(pose.Transformation, false);
     focalDistance = pose.FocalDistance;
+    return true;
 }
 
 void Camera::LookAt(const Vector3f& eye, const Vector3f& target)

@@ -148,8 +148,10 @@ public:
     static Camera* Create(Document* document);
 
     Pose GetPose() const { return Pose{Transformation.Get(), focalDistance}; }
-    // Stores the pose: the placement without an undo step, and the focal distance.
-    void SetPose(const Pose& pose);
+    // Stores the pose: the placement without an undo step, and the focal distance. A pose with an element or a
+    // focal distance that is not finite is refused (false, nothing changed); every operation below stores
+    // through here.
+    bool SetPose(const Pose& pose);
     float GetFocalDistance() const { return focalDistance; }
     void SetFocalDistance(float distance) { focalDistance = distance; }
     Core::Types::Composite::Vector3f GetFocalTarget() const { return GetPose().GetFocalTarget(); }

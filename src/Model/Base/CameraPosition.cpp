@@ -63,8 +63,7 @@ bool CameraPosition::Recall(const Project& project, std::uint32_t number, Camera
     const CameraPosition* position = project.CameraPositions.Get(number);
     if (!position)
         return false;
-    camera.SetPose(Camera::Pose{position->Transformation.Get(), position->FocalDistance.Get()});
-    return true;
+    return camera.SetPose(Camera::Pose{position->Transformation.Get(), position->FocalDistance.Get()});
 }
 
 } // namespace Model::Base

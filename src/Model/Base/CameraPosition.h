@@ -44,7 +44,7 @@ public:
     // distance, all with undo steps (one undo takes it all back).
     static void Store(Project& project, std::uint32_t number, const Camera& camera);
     // Brings the camera back to position n without an undo step; false, nothing changed, when the project has no
-    // position n.
+    // position n or its values are not finite.
     static bool Recall(const Project& project, std::uint32_t number, Camera& camera);
 
     DocumentProperty<Core::Types::Composite::Matrix4f> Transformation;

@@ -430,4 +430,50 @@ TEST(CameraFraming, NothingOrTooMuchToFrame)
     }
 }
 
+TEST(CameraPose, PosesThatAreNotFiniteAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        void (*apply)(Camera& camera, float bad);
+    };
+    const Case cases[] = {
+        {"orbit", [](Camera& c, float bad) {
+             Camera::Pose pose = c.GetPose();
+             pose.Orbit(bad, 0.0f);
+             EXPECT_FALSE(c.SetPose(pose));
+         }},
+        {"look around", [](Camera& c, float bad) {
+             Camera::Pose pose = c.GetPose();
+             pose.LookAround(0.0f, bad);
+             EXPECT_FALSE(c.SetPose(pose));
+         }},
+        {"pan", [](Camera& c, float bad) {
+             Camera::Pose pose = c.GetPose();
+             pose.Pan(bad, 1.0f);
+             EXPECT_FALSE(c.SetPose(pose));
+         }},
+        {"focal distance", [](Camera& c, float bad) { EXPECT_FALSE(c.SetPose(Camera::Pose{Matrix4f::Identity, bad})); }},
+        {"look at", [](Camera& c, float bad) { c.LookAt(Vector3f(bad, 0, 0), Vector3f(0, 0, 0)); }},
+        {"orbit target", [](Camera& c, float bad) { c.SetOrbit(Matrix4f::Identity, Vector3f(0, bad, 0), 5.0f); }},
+        {"orbit rotation", [](Camera& c, float bad) {
+             Matrix4f rotation = Matrix4f::Identity;
+             rotation[5] = bad;
+             c.SetOrbit(rotation, Vector3f(0, 0, 0), 5.0f);
+         }},
+    };
+    for (const Case& k : cases)
+        for (float bad : {nan, infinity, -infinity})
+        {
+            SCOPED_TRACE(k.name);
+            auto project = Project::Create(nullptr);
+            std::unique_ptr<Camera> camera(Camera::Create(project.get()));
+            k.apply(*camera, bad);
+            EXPECT_TRUE(camera->Transformation.Get() == Matrix4f::Translation(0, 0, 20));
+            EXPECT_EQ(camera->GetFocalDistance(), 20.0f);
+        }
+}
+
 } // namespace

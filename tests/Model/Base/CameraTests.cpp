@@ -590,6 +590,10 @@ TEST(CameraPositionTest, RecallingMakesNoUndoStepAndIgnoresMissingNumbers)
     EXPECT_NEAR(camera->GetFocalDistance(), std::sqrt(192.0f), 1e-5f);
     EXPECT_TRUE(CameraPosition::Recall(*project, 0, *camera));
     EXPECT_TRUE(camera->Transformation.Get() == Matrix4f::Translation(0, 0, 20));
+    // A damaged position (values that are not numbers, as a file may hold them) is not taken.
+    (*project->CameraPositions[2]->Transformation.GetValuePointer())[13] = NAN;
+    EXPECT_FALSE(CameraPosition::Recall(*project, 2, *camera));
+    EXPECT_TRUE(camera->Transformation.Get() == Matrix4f::Translation(0, 0, 20));
     EXPECT_EQ(project->GetUndo().GetUndoGroupCount(), groups);
 }
 
