@@ -219,6 +219,34 @@ protected:
         return false;
     }
 
+    // For the tests that take levels from olad through the Art-Net provider: olad's Art-Net port patched to
+    // universe 1, the provider bound after olad, and a first frame of one level 0 sent; the provider's universe 1
+    // once that frame has made it, else null with the failure reported.
+    Communication::Base::Universe* OpenArtNetUniverse()
+    {
+        int artNetDevice = 0;
+        int e131Device = 0;
+        if (!FindDevices(artNetDevice, e131Device))
+        {
+            ADD_FAILURE() << "olad did not list its Art-Net device";
+            return nullptr;
+        }
+        if (!artNet->Initialize() ||
+            Run({"ola_patch", "-d", std::to_string(artNetDevice), "-p", "0", "-u", "1"}) != 0 ||
+            Run({"ola_set_dmx", "-u", "1", "-d", "0"}) != 0)
+        {
+            ADD_FAILURE() << "the Art-Net provider or olad's port could not be set up: "
+                          << ReadFile(work + "/command.log");
+            return nullptr;
+        }
+        if (!waiting.WaitFor([&] { return artNet->FindUniverse(1) != nullptr; }, std::chrono::seconds(5)))
+        {
+            ADD_FAILURE() << "no Art-Net universe 1 after " << artNet->GetFrameCount() << " frames";
+            return nullptr;
+        }
+        return artNet->FindUniverse(1);
+    }
+
     std::string work;
     LevelRecorder artNetLevels{waiting};
     LevelRecorder sacnLevels{waiting};

@@ -38,15 +38,9 @@ protected:
 
 TEST_F(FixtureOlaPeer, ArtNetLevelsMoveAPatchedFixture)
 {
-    int artNetDevice = 0;
-    int e131Device = 0;
-    ASSERT_TRUE(FindDevices(artNetDevice, e131Device)) << "olad did not list its Art-Net device";
     // The provider binds after olad (see the provider test of the same peer).
-    ASSERT_TRUE(artNet->Initialize());
-    ASSERT_EQ(Run({"ola_patch", "-d", std::to_string(artNetDevice), "-p", "0", "-u", "1"}), 0);
-    ASSERT_EQ(Run({"ola_set_dmx", "-u", "1", "-d", "0,0,0,0"}), 0);
-    ASSERT_TRUE(waiting.WaitFor([&] { return artNet->FindUniverse(1) != nullptr; }, std::chrono::seconds(5)))
-        << "Art-Net frames " << artNet->GetFrameCount();
+    Communication::Base::Universe* external = OpenArtNetUniverse();
+    ASSERT_NE(external, nullptr);
 
     project = Project::Create(manager.get(), &realTime);
     ASSERT_NE(project, nullptr);
@@ -54,7 +48,7 @@ TEST_F(FixtureOlaPeer, ArtNetLevelsMoveAPatchedFixture)
     universe->SetIdentifier(Core::Types::Uuid::Create());
     *universe->BlockAutoConnection.GetValuePointer() = true;
     project->Universes.AddWithoutUndo(universe);
-    ASSERT_TRUE(universe->SetCommunicationUniverse(artNet->FindUniverse(1)->GetIdentifier(),
+    ASSERT_TRUE(universe->SetCommunicationUniverse(external->GetIdentifier(),
                                                    Core::Types::String(u"ArtNet/0/0/1")));
     // Dimmer on channel 2, pan on 3 (coarse) and 4 (fine), patched from channel 2.
     auto* fixture = new TestFixture(project.get());
