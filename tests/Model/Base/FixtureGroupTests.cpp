@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+// The records are written with designated initialisers that leave every other field at its default on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 using namespace FixtureFileTesting;
 using Core::Types::String;
 using Core::Types::Uuid;
