@@ -14,8 +14,10 @@
 #include "Platform/Windowing/Menu.h"
 #include "Platform/Windowing/Window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace Core::Windows
@@ -154,7 +156,23 @@ public:
 
 Window::Window() = default;
 
-Window::~Window() = default;
+Window::~Window()
+{
+    // A window object deleted without its native window's destruction still lets its watchers go.
+    for (WindowWatcher* watcher : std::exchange(watchers, {}))
+        watcher->WindowDestroying(*this);
+}
+
+void Window::AddWatcher(WindowWatcher* watcher)
+{
+    if (watcher != nullptr && std::find(watchers.begin(), watchers.end(), watcher) == watchers.end())
+        watchers.push_back(watcher);
+}
+
+void Window::RemoveWatcher(WindowWatcher* watcher)
+{
+    std::erase(watchers, watcher);
+}
 
 bool Window::RegisterClass()
 {
@@ -791,6 +809,8 @@ std::intptr_t Window::HandleCreate(std::intptr_t lParam)
 void Window::HandleDestroy()
 {
     CancelDrag();
+    for (WindowWatcher* watcher : std::exchange(watchers, {}))
+        watcher->WindowDestroying(*this);
     Native::SetUserData(handle, 0);
     WindowHandle event(handle, true);
     OnDestroy(event);
@@ -928,6 +948,14 @@ std::intptr_t Window::HandleMessage(std::uint32_t message, std::uintptr_t wParam
     case Messages::SetFocus:
     case Messages::KillFocus:
         NotifyFocusChange(message == Messages::SetFocus);
+        if (message == Messages::KillFocus)
+        {
+            // A watcher may remove itself while it is told.
+            std::vector<WindowWatcher*> told = watchers;
+            for (WindowWatcher* watcher : told)
+                if (std::find(watchers.begin(), watchers.end(), watcher) != watchers.end())
+                    watcher->WindowFocusLost(*this);
+        }
         OnFocusChange(event);
         break;
     case Messages::Paint:

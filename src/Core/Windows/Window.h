@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Core::Windows
 {
@@ -59,6 +60,21 @@ constexpr int Shift = 1, Ctrl = 4;
 // Placement of a window: the outer rectangle in screen coordinates, a valid flag and the state (0 normal,
 // 1 maximised, 2 full screen).
 using Placement = Types::Composite::Rectangle;
+
+class Window;
+
+// Hears, on the window's thread, that a window lost the keyboard focus or is being destroyed: whatever holds the
+// mouse or the cursor for the window (the in-view widgets of a view) lets go of it then. A watcher removes itself
+// before it goes; one told of the destruction is already off the window's list.
+class WindowWatcher
+{
+public:
+    virtual void WindowFocusLost(Window& window) = 0;
+    virtual void WindowDestroying(Window& window) = 0;
+
+protected:
+    ~WindowWatcher() = default;
+};
 
 // The base of every window the toolkit makes. One window procedure turns messages into calls of the virtual
 // event operations below. The object lives as long as its native window: destroying the native window deletes it.
@@ -126,6 +142,9 @@ public:
     void LockCursor();
     void UnlockCursor();
     bool IsCursorLocked() const { return cursorLocked; }
+    // Watchers are told in the order they were added; adding one twice adds it once.
+    void AddWatcher(WindowWatcher* watcher);
+    void RemoveWatcher(WindowWatcher* watcher);
 
     std::uint32_t GetFlags() const { return flags; }
     WindowThread* GetWindowThread() const { return windowThread; }
@@ -198,6 +217,7 @@ private:
     bool updatePending = false;
     bool cursorLocked = false;
     int anchorX = 0, anchorY = 0, offsetX = 0, offsetY = 0;
+    std::vector<WindowWatcher*> watchers;
     // While a creation runs: set once the native window's Create message reached this object.
     bool* createReached = nullptr;
 

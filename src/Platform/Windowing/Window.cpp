@@ -39,6 +39,7 @@ struct Desktop
     WindowHandle capture = NoWindow;
     int cursorX = 960, cursorY = 540;
     int cursor = 32512;
+    int cursorDisplayCount = 0;
     bool keys[256] = {};
     int nextDefault = 0;
 };
@@ -950,6 +951,18 @@ int GetCursor()
 {
     Lock lock(Mutex());
     return GetDesktop().cursor;
+}
+
+int ShowCursor(bool show)
+{
+    Lock lock(Mutex());
+    return show ? ++GetDesktop().cursorDisplayCount : --GetDesktop().cursorDisplayCount;
+}
+
+int GetCursorDisplayCount()
+{
+    Lock lock(Mutex());
+    return GetDesktop().cursorDisplayCount;
 }
 
 bool IsKeyDown(int key)

@@ -243,6 +243,12 @@ void SetCursorPos(int x, int y);
 // Cursor shapes by number (the arrow is 32512); returns the previous one.
 int SetCursor(int cursor);
 int GetCursor();
+// The cursor's display counter, process-wide: showing raises it, hiding lowers it, and the cursor is shown while
+// it is 0 or above (it starts at 0). Returns the new count. The headless backend only keeps the count; while it is
+// below 0 the X11 backend gives its windows an empty cursor and, where the server has XFixes, hides the pointer
+// on the whole screen.
+int ShowCursor(bool show);
+int GetCursorDisplayCount();
 // Whether the key is down now (virtual key codes, see Keys).
 bool IsKeyDown(int key);
 

@@ -15,6 +15,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
@@ -120,7 +121,10 @@ private:
     void ReleaseShared(NativeWindow& native);
     void UpdateGrab(bool wanted, ::Window on);
     void UpdateKeyboardGrab(::Window on);
-    void UpdateCursor(int cursor);
+    // Shows the cursor of the shape, or an empty one while the cursor is hidden; hiding also asks XFixes to hide
+    // the pointer on the whole screen, which covers windows of ours that define no cursor.
+    void UpdateCursor(int cursor, bool hidden);
+    ::Cursor ShapeCursor(int shape);
     void ReadMonitors();
     void ReconcileSurfaces();
     WindowHandle HandleOf(::Window id);
@@ -161,6 +165,8 @@ private:
     int cursorShape = 0;
     ::Cursor cursor = 0;
     std::map<int, ::Cursor> cursors;
+    bool cursorHidden = false;
+    bool xfixesHides = false; // the server has XFixes 4, which hides the pointer
     int fedX = -100000, fedY = -100000; // the last pointer position the input layer heard from X
     WindowHandle focusedRoot = NoWindow;
     std::vector<WindowHandle> stacked; // the shown top-level windows, front first, as last stacked on the server
@@ -414,6 +420,9 @@ bool Connection::Open(const std::string& name)
     else
         randrEventBase = -1;
     XSelectInput(display, root, PropertyChangeMask);
+    int fixesEvent = 0, fixesError = 0, fixesMajor = 0, fixesMinor = 0;
+    xfixesHides = XFixesQueryExtension(display, &fixesEvent, &fixesError) &&
+                  XFixesQueryVersion(display, &fixesMajor, &fixesMinor) && fixesMajor >= 4;
 
     ReadMonitors();
     if (pipe(wake) != 0)
@@ -455,6 +464,9 @@ void Connection::Close()
     for (auto& [shape, xcursor] : cursors)
         XFreeCursor(display, xcursor);
     cursors.clear();
+    if (cursorHidden && xfixesHides)
+        XFixesShowCursor(display, root);
+    cursorHidden = false;
     if (inputMethod)
         XCloseIM(inputMethod);
     XCloseDisplay(display);
@@ -958,15 +970,29 @@ void Connection::UpdateKeyboardGrab(::Window on)
     }
 }
 
-void Connection::UpdateCursor(int shape)
+// The key of the empty cursor among the shapes: no cursor number is negative.
+constexpr int EmptyCursorKey = -1;
+
+::Cursor Connection::ShapeCursor(int shape)
 {
-    if (shape == cursorShape && cursor != 0)
-        return;
-    cursorShape = shape;
     auto found = cursors.find(shape);
-    if (found == cursors.end())
+    if (found != cursors.end())
+        return found->second;
+    ::Cursor made = 0;
+    if (shape == EmptyCursorKey)
     {
-        ::Cursor made = 0;
+        // One pixel whose mask is clear.
+        char bits[1] = {0};
+        Pixmap blank = XCreateBitmapFromData(display, root, bits, 1, 1);
+        if (blank != 0)
+        {
+            XColor black{};
+            made = XCreatePixmapCursor(display, blank, blank, &black, &black, 0, 0);
+            XFreePixmap(display, blank);
+        }
+    }
+    else
+    {
         // The program's own cursors from their pictures (full colour with alpha); the others are the desktop's
         // cursor theme's shapes, else the core font's.
         if (const CursorImage& picture = GetCursorImage(shape); picture.IsValid())
@@ -988,9 +1014,29 @@ void Connection::UpdateCursor(int shape)
             if (made == 0)
                 made = XCreateFontCursor(display, font);
         }
-        found = cursors.emplace(shape, made).first;
     }
-    cursor = found->second;
+    cursors.emplace(shape, made);
+    return made;
+}
+
+void Connection::UpdateCursor(int shape, bool hidden)
+{
+    const bool visibilityChanged = hidden != cursorHidden;
+    if (visibilityChanged)
+    {
+        cursorHidden = hidden;
+        if (xfixesHides)
+        {
+            if (hidden)
+                XFixesHideCursor(display, root);
+            else
+                XFixesShowCursor(display, root);
+        }
+    }
+    if (!visibilityChanged && shape == cursorShape && cursor != 0)
+        return;
+    cursorShape = shape;
+    cursor = ShapeCursor(hidden ? EmptyCursorKey : shape);
     for (auto& [handle, native] : natives)
         if (native.id != 0)
             XDefineCursor(display, native.id, cursor);
@@ -1131,7 +1177,7 @@ bool Connection::Reconcile()
             grabOn = found->second.id;
     }
     UpdateGrab(grabOn != 0, grabOn);
-    UpdateCursor(GetCursor());
+    UpdateCursor(GetCursor(), GetCursorDisplayCount() < 0);
     // The keyboard focus follows the window the layer activated.
     WindowHandle focus = GetRoot(GetFocus());
     if (focus != focusedRoot)

@@ -91,3 +91,20 @@ TEST(CursorsTests, TheHeadlessDesktopRecordsTheCursorSet)
     EXPECT_EQ(Native::SetCursor(before), Cursors::NoDrop);
     EXPECT_EQ(Native::GetCursor(), before);
 }
+
+TEST(CursorsTests, TheDisplayCounterHidesTheCursorBelowZeroAndCountsNestedHides)
+{
+    const int start = Native::GetCursorDisplayCount();
+    ASSERT_EQ(start, 0) << "the cursor starts shown";
+    // Two hides need two shows before the cursor shows again; a show too many leaves it shown at 1.
+    struct Step
+    {
+        bool show;
+        int count;
+    } steps[] = {{false, -1}, {false, -2}, {true, -1}, {true, 0}, {true, 1}, {false, 0}};
+    for (const Step& step : steps)
+    {
+        EXPECT_EQ(Native::ShowCursor(step.show), step.count);
+        EXPECT_EQ(Native::GetCursorDisplayCount(), step.count);
+    }
+}

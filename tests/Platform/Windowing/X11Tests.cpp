@@ -731,6 +731,54 @@ TEST_F(X11Backend, TheProgramsOwnCursorsShowTheirPicturesAndHotSpots)
     XCloseDisplay(display);
 }
 
+TEST_F(X11Backend, AHiddenCursorShowsNoPixelOverOurWindowsAndComesBackWhenShown)
+{
+    Start();
+    ASSERT_NE(MakeWindow(50, 50, 300, 200), W::NoWindow);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    bool ok = false;
+    server->Run("xdotool mousemove 150 150", &ok);
+    ASSERT_TRUE(ok);
+    Display* display = XOpenDisplay(server->Display().c_str());
+    ASSERT_NE(display, nullptr);
+    int eventBase = 0, errorBase = 0;
+    if (!XFixesQueryExtension(display, &eventBase, &errorBase))
+    {
+        XCloseDisplay(display);
+        GTEST_SKIP() << "the server has no XFixes";
+    }
+    // Whether the cursor the server shows has an opaque pixel.
+    auto visible = [&] {
+        XFixesCursorImage* shown = XFixesGetCursorImage(display);
+        if (shown == nullptr)
+            return false;
+        bool opaque = false;
+        for (int i = 0; i < shown->width * shown->height; ++i)
+            opaque = opaque || (static_cast<std::uint32_t>(shown->pixels[i]) >> 24) != 0;
+        XFree(shown);
+        return opaque;
+    };
+    W::SetCursor(W::Cursors::DragFrame);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    EXPECT_TRUE(visible());
+    ASSERT_EQ(W::ShowCursor(false), -1);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    EXPECT_FALSE(visible()) << "hidden";
+    // A shape set while hidden is not shown either.
+    W::SetCursor(W::Cursors::NoDrop);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    EXPECT_FALSE(visible()) << "still hidden";
+    ASSERT_EQ(W::ShowCursor(true), 0);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    EXPECT_TRUE(visible()) << "shown again";
+    XFixesCursorImage* shown = XFixesGetCursorImage(display);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->width, W::GetCursorImage(W::Cursors::NoDrop).width) << "with the shape set meanwhile";
+    XFree(shown);
+    W::SetCursor(W::Cursors::Arrow);
+    XCloseDisplay(display);
+}
+
 TEST_F(X11Backend, TheWindowsIconBecomesItsNetWmIcon)
 {
     Start();
