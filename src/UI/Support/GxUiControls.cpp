@@ -44,6 +44,19 @@ void FillWithRamp(const GxUiDrawContext& context, const PrimitiveBuffer::State& 
     context.Buffer->AddImage(state, r.Left, r.Top, r.GetWidth(), r.GetHeight(), 0, 0, 256, 1);
 }
 
+// A knob or thumb: the outline colour over the rectangle, the foreground inset by the border one layer up, both at
+// the brightness factor.
+void FillOutlined(const GxUiDrawContext& context, PrimitiveBuffer::State& state, const GxUiSpace::Shades& shades,
+                  const Rectangle& r, std::int32_t border)
+{
+    state.BlendMode = 0;
+    state.Color = shades.Outline;
+    Fill(context, state, r);
+    state.Layer += 1;
+    state.Color = shades.Foreground;
+    Fill(context, state, Inset(r, border));
+}
+
 // The space's MousePosition in the window's local pixels.
 Vector2i LocalMouse(const GxUiWindow& window)
 {
@@ -59,16 +72,10 @@ Vector2i Centre(const Rectangle& r)
 }
 } // namespace
 
-float GxUiBrightness(const GxUiSpace& space, bool enabled, bool active)
-{
-    return enabled ? (active ? space.ActiveFactor : space.NormalFactor) : space.DisabledFactor;
-}
-
 // ---- Label ----
 
 GxUiLabel::GxUiLabel(GxUiWindow* parent, std::int32_t alignment)
-    : GxUiWindow(parent != nullptr ? parent->GetSpace() : nullptr, parent, 0), Alignment(alignment),
-      Text(u"")
+    : GxUiWindow(parent != nullptr ? parent->GetSpace() : nullptr, parent, 0), Alignment(alignment), Text(u"")
 {
 }
 
@@ -153,7 +160,7 @@ void GxUiButton::Draw(const GxUiDrawContext& context, const State& given)
     if (!Image || Image->GetWidth() == 0 || Image->GetHeight() == 0)
         return;
     state.BlendMode = 1;
-    state.Color = Color::Scale(space.ForegroundColor, GxUiBrightness(space, Enabled != 0, Pressed != 0));
+    state.Color = space.GetShades(Enabled != 0, Pressed != 0).Foreground;
     state.Texture = Image.Get();
     context.Buffer->AddImage(state, 0, 0, GetWidth(), GetHeight(), 0, 0, static_cast<std::int32_t>(Image->GetWidth()),
                              static_cast<std::int32_t>(Image->GetHeight()));
@@ -254,9 +261,9 @@ bool GxUiSlider::Mouse(int kind, Vector2i point, Vector2f, int modifiers)
         if (!Dragging || trackWidth <= 0)
             return true;
         const float factor = (modifiers & GxUiMouse::Shift) ? 0.05f : 0.5f;
-        const float moved = std::clamp(
-            Value + factor * static_cast<float>(std::int64_t(point.x) - LastPoint.x) / static_cast<float>(trackWidth),
-            0.0f, 1.0f);
+        const float moved = std::clamp(Value + factor * static_cast<float>(std::int64_t(point.x) - LastPoint.x) /
+                                                   static_cast<float>(trackWidth),
+                                       0.0f, 1.0f);
         LastPoint = point;
         if (!std::isfinite(Value))
             return true;
@@ -297,7 +304,8 @@ void GxUiSlider::Draw(const GxUiDrawContext& context, const State& given)
     const GxUiSpace& space = *GetSpace();
     const float s = space.GetDpiScale();
     const std::int32_t border = Round(s);
-    const float factor = GxUiBrightness(space, Enabled != 0, Dragging != 0);
+    const GxUiSpace::Shades& shades = space.GetShades(Enabled != 0, Dragging != 0);
+    const float factor = shades.Factor;
     const Rectangle knob = GetKnobRectangle();
 
     if (Dragging || Contains(knob, LocalMouse(*this)))
@@ -310,13 +318,13 @@ void GxUiSlider::Draw(const GxUiDrawContext& context, const State& given)
 
     const Rectangle track = GetTrackRectangle();
     state.BlendMode = 0;
-    state.Color = Color::Scale(space.OutlineColor, factor);
+    state.Color = shades.Outline;
     Fill(context, state, track);
     state.Layer += 1;
     const Rectangle inner = Inset(track, border);
     if (TrackStyle == PlainTrack)
     {
-        state.Color = Color::Scale(space.TrackColor, factor);
+        state.Color = shades.Track;
         Fill(context, state, inner);
         state.Layer += 1;
     }
@@ -334,21 +342,15 @@ void GxUiSlider::Draw(const GxUiDrawContext& context, const State& given)
     else
     {
         TrackStyle = HueTrack;
-        state.Color = Color::Scale(Color::White, factor);
+        state.Color = shades.White;
         state.Texture = context.HueRamp;
         FillWithRamp(context, state, inner);
         state.Layer += 1;
     }
     state.Texture = nullptr;
 
-    if (!knob.Valid)
-        return;
-    state.BlendMode = 0;
-    state.Color = Color::Scale(space.OutlineColor, factor);
-    Fill(context, state, knob);
-    state.Layer += 1;
-    state.Color = Color::Scale(space.ForegroundColor, factor);
-    Fill(context, state, Inset(knob, border));
+    if (knob.Valid)
+        FillOutlined(context, state, shades, knob, border);
 }
 
 // ---- Scrollbar ----
@@ -408,8 +410,8 @@ bool GxUiScrollbar::Mouse(int kind, Vector2i point, Vector2f, int)
             return true;
         const std::int32_t length = Length();
         const std::int64_t free = std::int64_t(length) - Round(static_cast<double>(length) * VisibleFraction);
-        const std::int64_t moved = Orientation == Horizontal ? std::int64_t(point.x) - PressPoint.x
-                                                             : std::int64_t(point.y) - PressPoint.y;
+        const std::int64_t moved =
+            Orientation == Horizontal ? std::int64_t(point.x) - PressPoint.x : std::int64_t(point.y) - PressPoint.y;
         if (free <= 0 || !std::isfinite(PressPosition))
             return true;
         Position = std::clamp(PressPosition + static_cast<float>(double(moved) / double(free)), 0.0f, 1.0f);
@@ -445,13 +447,7 @@ void GxUiScrollbar::Draw(const GxUiDrawContext& context, const State& given)
         Fill(context, state, Inset(Rectangle{0, 0, GetWidth() - 1, GetHeight() - 1, true}, border));
         state.Layer += 1;
     }
-    const float factor = GxUiBrightness(space, Enabled != 0, Dragging != 0);
-    state.BlendMode = 0;
-    state.Color = Color::Scale(space.OutlineColor, factor);
-    Fill(context, state, thumb);
-    state.Layer += 1;
-    state.Color = Color::Scale(space.ForegroundColor, factor);
-    Fill(context, state, Inset(thumb, border));
+    FillOutlined(context, state, space.GetShades(Enabled != 0, Dragging != 0), thumb, border);
 }
 
 } // namespace UI::Support

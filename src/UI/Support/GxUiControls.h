@@ -170,7 +170,4 @@ private:
     std::int32_t Length() const;
 };
 
-// The brightness factor of a control: disabled, else active while pressed or dragged, else normal.
-float GxUiBrightness(const GxUiSpace& space, bool enabled, bool active);
-
 } // namespace UI::Support

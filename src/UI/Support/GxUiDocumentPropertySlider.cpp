@@ -9,8 +9,7 @@ namespace UI::Support
 
 GxUiDocumentPropertySlider::GxUiDocumentPropertySlider(GxUiWindow* parent,
                                                        Model::Base::DocumentProperty<float>& property)
-    : GxUiSlider(parent, nullptr), property(property), node(property.GetOwner()),
-      propertyIds{property.GetPropertyId()},
+    : GxUiSlider(parent, nullptr), property(property), node(property.GetOwner()), propertyIds{property.GetPropertyId()},
       trigger(new Model::Base::DocumentNodePropertiesTrigger(this, std::span<const std::uint32_t>(propertyIds))),
       thread(std::this_thread::get_id())
 {

@@ -78,7 +78,7 @@ void GxUiLayout::ForgetWindow(const GxUiWindow* window)
 
 float GxUiLayout::Scale() const
 {
-    return space ? space->GetDpiScale() : 1.0f;
+    return space ? space->QueryDpiScale() : 1.0f;
 }
 
 bool GxUiLayout::Counts(const Item& item)

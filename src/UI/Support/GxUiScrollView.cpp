@@ -78,13 +78,15 @@ void GxUiScrollView::SetBounds(const Rectangle& bounds)
     verticalBar->Visible = verticalBar->Enabled = needVertical ? 1 : 0;
     if (needVertical)
     {
-        verticalBar->VisibleFraction = std::min(static_cast<float>(viewHeight) / static_cast<float>(contentHeight), 1.0f);
+        verticalBar->VisibleFraction =
+            std::min(static_cast<float>(viewHeight) / static_cast<float>(contentHeight), 1.0f);
         verticalBar->SetBounds(Rectangle{viewWidth, 0, viewWidth + barWidth - 1, viewHeight - 1, true});
     }
     horizontalBar->Visible = horizontalBar->Enabled = needHorizontal ? 1 : 0;
     if (needHorizontal)
     {
-        horizontalBar->VisibleFraction = std::min(static_cast<float>(viewWidth) / static_cast<float>(contentWidth), 1.0f);
+        horizontalBar->VisibleFraction =
+            std::min(static_cast<float>(viewWidth) / static_cast<float>(contentWidth), 1.0f);
         horizontalBar->SetBounds(Rectangle{0, viewHeight, viewWidth - 1, viewHeight + barHeight - 1, true});
     }
     UpdateContentPosition();

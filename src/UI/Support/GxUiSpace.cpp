@@ -56,6 +56,22 @@ GxUiSpace::GxUiSpace(Core::Windows::Window* host, UI::Gx::Renderer* renderer, UI
     HueRamp = MakeHueRamp();
     if (host != nullptr)
         host->AddWatcher(this);
+    QueryDpiScale();
+    UpdateShades();
+}
+
+void GxUiSpace::UpdateShades()
+{
+    const float factors[3] = {DisabledFactor, NormalFactor, ActiveFactor};
+    for (int i = 0; i < 3; ++i)
+    {
+        Shades& shade = shades[i];
+        shade.Factor = factors[i];
+        shade.Outline = Color::Scale(OutlineColor, factors[i]);
+        shade.Foreground = Color::Scale(ForegroundColor, factors[i]);
+        shade.Track = Color::Scale(TrackColor, factors[i]);
+        shade.White = Color::Scale(Color::White, factors[i]);
+    }
 }
 
 Ref<GxUiSpace> GxUiSpace::Create(Core::Windows::Window* host, UI::Gx::Renderer* renderer,
@@ -74,9 +90,10 @@ GxUiSpace::~GxUiSpace()
         host->RemoveWatcher(this);
 }
 
-float GxUiSpace::GetDpiScale() const
+float GxUiSpace::QueryDpiScale()
 {
-    return host != nullptr ? host->GetDpiScale() : 1.0f;
+    dpiScale = host != nullptr ? host->GetDpiScale() : 1.0f;
+    return dpiScale;
 }
 
 bool GxUiSpace::Send(GxUiWindow& window, int kind, Vector2i point, Vector2f wheel, int modifiers)
@@ -89,6 +106,7 @@ bool GxUiSpace::Mouse(int kind, Vector2i point, Vector2f wheel, int modifiers)
 {
     // A handler may let go of the last window, and with it of the space.
     Ref<GxUiSpace> keep(this);
+    QueryDpiScale();
     switch (kind)
     {
     case GxUiMouse::LeftDown:
@@ -167,6 +185,7 @@ void GxUiSpace::WindowDestroying(Core::Windows::Window&)
     CancelMouseHold();
     EndCursorDrag();
     host = nullptr;
+    dpiScale = 1.0f;
 }
 
 GxUiWindow* GxUiSpace::HitTest(Vector2i point) const
@@ -195,6 +214,8 @@ void GxUiSpace::Draw(PrimitiveBuffer& buffer, std::int32_t width, std::int32_t h
     if (topLevel.IsEmpty() || width <= 0 || height <= 0)
         return;
     Ref<GxUiSpace> keep(this);
+    QueryDpiScale();
+    UpdateShades();
     PrimitiveBuffer::State base;
     Matrix4f& view = base.ViewTransform;
     view[0] = 2.0f / static_cast<float>(width);
@@ -361,9 +382,14 @@ void GxUiWindow::DrawTree(const GxUiDrawContext& context, State state)
 {
     if (!Bounds.Valid || !Visible)
         return;
-    state.ModelTransform =
-        Matrix4f::Translation(static_cast<float>(Bounds.Left), static_cast<float>(Bounds.Top), 0.0f) *
-        state.ModelTransform;
+    // Translation (left, top, 0) applied after the model transform: each column gains the offset times its w.
+    Matrix4f& model = state.ModelTransform;
+    const float left = static_cast<float>(Bounds.Left), top = static_cast<float>(Bounds.Top);
+    for (int column = 0; column < 4; ++column)
+    {
+        model[column * 4 + 0] += left * model[column * 4 + 3];
+        model[column * 4 + 1] += top * model[column * 4 + 3];
+    }
     if (Flags & ClipFlag)
     {
         std::int32_t left = GxUiMath::Truncate(state.ModelTransform[12]);
@@ -387,11 +413,11 @@ void GxUiWindow::DrawTree(const GxUiDrawContext& context, State state)
         state.ScissorHeight = static_cast<std::int32_t>(bottom - top);
     }
     Draw(context, state);
-    State childState = state;
-    childState.Layer += 1;
+    // The children one layer up; each takes its own copy.
+    state.Layer += 1;
     for (GxUiWindow* child : children)
         if (child != nullptr)
-            child->DrawTree(context, childState);
+            child->DrawTree(context, state);
 }
 
 } // namespace UI::Support

@@ -95,12 +95,25 @@ public:
     // shown and unlocked), and no window holds the mouse. Nothing when none does.
     void CancelMouseHold();
 
-    // The host's DPI / 96 under per-monitor DPI awareness, else 1 (also without a host).
-    float GetDpiScale() const;
+    // The host's DPI / 96 under per-monitor DPI awareness, else 1 (also without a host): asked of the host when the
+    // space is made, at every routed event and frame, and by layouts when they measure; controls read the value
+    // kept, so a frame asks the window layer once.
+    float GetDpiScale() const { return dpiScale; }
+    float QueryDpiScale();
     Core::Windows::Window* GetHost() const { return host; }
     UI::Gx::Renderer* GetRenderer() const { return renderer; }
     UI::Gx::RenderResources* GetRenderResources() const { return renderResources; }
     const Core::Types::Collections::PtrArrayList<GxUiWindow>& GetTopLevelWindows() const { return topLevel; }
+
+    // The style's colours at one brightness factor (Color::Scale of each), worked out once per frame for the three
+    // factors, since every control of the frame draws with them.
+    struct Shades
+    {
+        float Factor = 1.0f;
+        Color Outline, Foreground, Track, White;
+    };
+    // Disabled, else active while pressed or dragged, else normal.
+    const Shades& GetShades(bool enabled, bool active) const { return shades[enabled ? (active ? 2 : 1) : 0]; }
 
     // Endless dragging for a control: the host locks the cursor (it is put back in 10-pixel steps and the reported
     // points keep growing) and the cursor is hidden. Ended by EndCursorDrag; a space that goes ends it too.
@@ -148,7 +161,12 @@ private:
     UI::Gx::Renderer* renderer;
     UI::Gx::RenderResources* renderResources;
     Core::Types::Collections::PtrArrayList<GxUiWindow> topLevel;
+    // Works the shades out from the style as it stands.
+    void UpdateShades();
+
     std::uint8_t cursorDragging = 0;
+    float dpiScale = 1.0f;
+    Shades shades[3];
 };
 
 // The base of every widget: a rectangle in its parent with children, an optional layout and the virtual operations
