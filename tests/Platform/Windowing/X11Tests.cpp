@@ -15,6 +15,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
+
+#include "Support/ShownCursor.h"
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
@@ -201,6 +203,30 @@ protected:
     }
 
     void Start() { ASSERT_TRUE(W::X11::Start(server->Display())); }
+
+    // Puts the pointer over a window of ours, which shows the layer's cursor, and opens a connection that reads the
+    // shown cursor back through XFixes. Null when that cannot be done: a failure, or a skip when the server has no
+    // XFixes.
+    Display* PointAtOurWindow()
+    {
+        bool ok = MakeWindow(50, 50, 300, 200) != W::NoWindow && W::X11::Synchronise(Limit);
+        if (ok)
+            server->Run("xdotool mousemove 150 150", &ok);
+        Display* display = ok ? XOpenDisplay(server->Display().c_str()) : nullptr;
+        if (display == nullptr)
+        {
+            ADD_FAILURE() << "no window under the pointer, or no connection";
+            return nullptr;
+        }
+        int eventBase = 0, errorBase = 0;
+        if (!XFixesQueryExtension(display, &eventBase, &errorBase))
+        {
+            XCloseDisplay(display);
+            [] { GTEST_SKIP() << "the server has no XFixes"; }();
+            return nullptr;
+        }
+        return display;
+    }
 
     void TearDown() override
     {
@@ -687,20 +713,9 @@ TEST_F(X11Backend, TheCursorLockWarpsThePointerWithoutAMouseMove)
 TEST_F(X11Backend, TheProgramsOwnCursorsShowTheirPicturesAndHotSpots)
 {
     Start();
-    // The pointer over a window of ours, which shows the layer's cursor.
-    ASSERT_NE(MakeWindow(50, 50, 300, 200), W::NoWindow);
-    ASSERT_TRUE(W::X11::Synchronise(Limit));
-    bool ok = false;
-    server->Run("xdotool mousemove 150 150", &ok);
-    ASSERT_TRUE(ok);
-    Display* display = XOpenDisplay(server->Display().c_str());
-    ASSERT_NE(display, nullptr);
-    int eventBase = 0, errorBase = 0;
-    if (!XFixesQueryExtension(display, &eventBase, &errorBase))
-    {
-        XCloseDisplay(display);
-        GTEST_SKIP() << "the server has no XFixes";
-    }
+    Display* display = PointAtOurWindow();
+    if (display == nullptr)
+        return;
     for (int cursor : {W::Cursors::DragFrame, W::Cursors::DragWideFrame, W::Cursors::NoDrop})
     {
         SCOPED_TRACE(cursor);
@@ -734,30 +749,10 @@ TEST_F(X11Backend, TheProgramsOwnCursorsShowTheirPicturesAndHotSpots)
 TEST_F(X11Backend, AHiddenCursorShowsNoPixelOverOurWindowsAndComesBackWhenShown)
 {
     Start();
-    ASSERT_NE(MakeWindow(50, 50, 300, 200), W::NoWindow);
-    ASSERT_TRUE(W::X11::Synchronise(Limit));
-    bool ok = false;
-    server->Run("xdotool mousemove 150 150", &ok);
-    ASSERT_TRUE(ok);
-    Display* display = XOpenDisplay(server->Display().c_str());
-    ASSERT_NE(display, nullptr);
-    int eventBase = 0, errorBase = 0;
-    if (!XFixesQueryExtension(display, &eventBase, &errorBase))
-    {
-        XCloseDisplay(display);
-        GTEST_SKIP() << "the server has no XFixes";
-    }
-    // Whether the cursor the server shows has an opaque pixel.
-    auto visible = [&] {
-        XFixesCursorImage* shown = XFixesGetCursorImage(display);
-        if (shown == nullptr)
-            return false;
-        bool opaque = false;
-        for (int i = 0; i < shown->width * shown->height; ++i)
-            opaque = opaque || (static_cast<std::uint32_t>(shown->pixels[i]) >> 24) != 0;
-        XFree(shown);
-        return opaque;
-    };
+    Display* display = PointAtOurWindow();
+    if (display == nullptr)
+        return;
+    auto visible = [&] { return Support::ShownCursorHasInk(display); };
     W::SetCursor(W::Cursors::DragFrame);
     ASSERT_TRUE(W::X11::Synchronise(Limit));
     EXPECT_TRUE(visible());

@@ -219,7 +219,8 @@ struct SliderPanel : Panel
 {
     Changes changes;
     Ref<GxUiSlider> slider;
-    explicit SliderPanel(Core::Windows::Window* host = nullptr) : Panel(host), slider(new GxUiSlider(panel.Get(), &changes))
+    explicit SliderPanel(Core::Windows::Window* host = nullptr)
+        : Panel(host), slider(new GxUiSlider(panel.Get(), &changes))
     {
         slider->SetBounds(Box(10, 20, 213, 36));
     }

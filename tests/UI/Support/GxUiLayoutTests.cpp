@@ -69,13 +69,21 @@ TEST(WidgetLayoutTests, ArrangingShrinksEveryItemAlikeOrSharesTheSurplusByStretc
         std::vector<int> stretch;
         std::vector<Rectangle> expected;
     } cases[] = {
-        {"36 pixels: items, margin and spacing at half size", 36, {0, 0, 0},
+        {"36 pixels: items, margin and spacing at half size",
+         36,
+         {0, 0, 0},
          {Box(2, 4, 11, 13), Box(13, 4, 22, 13), Box(24, 4, 33, 13)}},
-        {"92 pixels, stretch 0, 1, 1: ten pixels more for each of the last two", 92, {0, 1, 1},
+        {"92 pixels, stretch 0, 1, 1: ten pixels more for each of the last two",
+         92,
+         {0, 1, 1},
          {Box(4, 4, 23, 13), Box(26, 4, 55, 13), Box(58, 4, 87, 13)}},
-        {"92 pixels, no stretch: the surplus stays empty at the end", 92, {0, 0, 0},
+        {"92 pixels, no stretch: the surplus stays empty at the end",
+         92,
+         {0, 0, 0},
          {Box(4, 4, 23, 13), Box(26, 4, 45, 13), Box(48, 4, 67, 13)}},
-        {"94 pixels, stretch 1 and 2: the integer shares of 22 leave one pixel", 94, {0, 1, 2},
+        {"94 pixels, stretch 1 and 2: the integer shares of 22 leave one pixel",
+         94,
+         {0, 1, 2},
          {Box(4, 4, 23, 13), Box(26, 4, 52, 13), Box(55, 4, 88, 13)}},
         {"the measured width", 72, {1, 1, 1}, {Box(4, 4, 23, 13), Box(26, 4, 45, 13), Box(48, 4, 67, 13)}},
     };

@@ -43,9 +43,8 @@ TEST(WidgetSpaceTests, APressOnEmptySpaceIsNotTakenAndAPressOnAWidgetHoldsTheMou
     EXPECT_TRUE(space.Mouse(Mouse::Move, {400, 300}, {}, 0));
     EXPECT_EQ(space.MousePosition, Vector2i(115, 65));
     EXPECT_TRUE(space.Mouse(Mouse::LeftUp, {500, 20}, {}, 0)) << "the release off the widget still goes to it";
-    EXPECT_EQ(tree.child->events, (std::vector<Event>{{Mouse::LeftDown, {5, 5}},
-                                                     {Mouse::Move, {290, 240}},
-                                                     {Mouse::LeftUp, {390, -40}}}));
+    EXPECT_EQ(tree.child->events,
+              (std::vector<Event>{{Mouse::LeftDown, {5, 5}}, {Mouse::Move, {290, 240}}, {Mouse::LeftUp, {390, -40}}}));
     EXPECT_EQ(space.MouseHeld, 0);
     EXPECT_EQ(space.MouseOwner, nullptr);
     EXPECT_EQ(space.MousePosition, Vector2i(500, 20));

@@ -14,6 +14,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
+#include "Support/ShownCursor.h"
+
 #include <memory>
 
 namespace
@@ -46,17 +48,7 @@ TEST(WidgetX11Tests, TheServerShowsTheCursorAgainWhenAFocusLossEndsASliderDrag)
     ASSERT_NE(display, nullptr);
     int eventBase = 0, errorBase = 0;
     const bool fixes = XFixesQueryExtension(display, &eventBase, &errorBase);
-    // Whether the cursor the server shows has an opaque pixel.
-    auto visible = [&] {
-        XFixesCursorImage* shown = XFixesGetCursorImage(display);
-        if (shown == nullptr)
-            return false;
-        bool opaque = false;
-        for (int i = 0; i < shown->width * shown->height; ++i)
-            opaque = opaque || (static_cast<std::uint32_t>(shown->pixels[i]) >> 24) != 0;
-        XFree(shown);
-        return opaque;
-    };
+    auto visible = [&] { return Support::ShownCursorHasInk(display); };
 
     Core::Windows::Window* host = MakeHost(50, 50, 400, 300);
     Core::Windows::Window* dialog = MakeHost(500, 50, 200, 150);
@@ -79,14 +71,18 @@ TEST(WidgetX11Tests, TheServerShowsTheCursorAgainWhenAFocusLossEndsASliderDrag)
         Native::SetCursorPos(x, y);
         ASSERT_TRUE(Native::X11::Synchronise(Limit));
         if (fixes)
+        {
             EXPECT_TRUE(visible()) << "before the drag";
+        }
 
         ASSERT_TRUE(space->Mouse(Mouse::LeftDown, knob, {}, 0));
         space->Mouse(Mouse::Move, {knob.x + 30, knob.y}, {}, 0);
         ASSERT_TRUE(Native::X11::Synchronise(Limit));
         EXPECT_EQ(Native::GetCursorDisplayCount(), -1);
         if (fixes)
+        {
             EXPECT_FALSE(visible()) << "hidden while dragging";
+        }
 
         // A dialog takes the focus in the middle of the drag.
         Native::SetFocus(dialog->handle);
@@ -96,7 +92,9 @@ TEST(WidgetX11Tests, TheServerShowsTheCursorAgainWhenAFocusLossEndsASliderDrag)
         EXPECT_EQ(Native::GetCursorDisplayCount(), 0);
         EXPECT_FALSE(host->IsCursorLocked());
         if (fixes)
+        {
             EXPECT_TRUE(visible()) << "XFixes shows the cursor again";
+        }
     }
     host->Destroy();
     dialog->Destroy();

@@ -97,7 +97,8 @@ TEST(GxWidgetDrawingTests, APanelOfControlsDrawsThroughThePrimitiveRenderer)
     Core::EmbeddedFiles::SetTable(Core::EmbeddedFiles::GetBuiltInTable());
     auto resources = RenderResources::Create(renderer.get());
     ASSERT_TRUE(resources);
-    Ref<PrimitiveRenderer> primitives(new PrimitiveRenderer(renderer.get(), resources.get(), PrimitiveRenderer::ModeModel));
+    Ref<PrimitiveRenderer> primitives(
+        new PrimitiveRenderer(renderer.get(), resources.get(), PrimitiveRenderer::ModeModel));
 
     // A column: label, a row of two buttons, three sliders, a scroll view of what remains.
     Ref<GxUiSpace> space = GxUiSpace::Create(nullptr, renderer.get(), resources.get());
@@ -213,7 +214,11 @@ TEST(GxWidgetDrawingTests, APanelOfControlsDrawsThroughThePrimitiveRenderer)
         {"outside the panel", 4, 4, {0, 0, 0, 255}, 2},
         {"the ground", 300, 14, {0, 0, Shown(80), 255}, 3},
         {"the content inside the viewport", viewport.Left + 60, viewport.Bottom - 4, {0, Shown(60), 0, 255}, 3},
-        {"the first button's yellow half at 0.75", firstBox.Left + 5, firstBox.Top + 12, {Shown(191), Shown(191), 0, 255}, 4},
+        {"the first button's yellow half at 0.75",
+         firstBox.Left + 5,
+         firstBox.Top + 12,
+         {Shown(191), Shown(191), 0, 255},
+         4},
         {"the first button's white half", firstBox.Right - 5, firstBox.Top + 12, Grey(191), 4},
         {"the disabled button at 0.4", secondBox.Right - 5, secondBox.Top + 12, Grey(102), 4},
         {"the plain track's grey at 0.75", plainBox.Right - 20, trackY, Grey(96), 4},
@@ -226,7 +231,11 @@ TEST(GxWidgetDrawingTests, APanelOfControlsDrawsThroughThePrimitiveRenderer)
         {"the hue track's green third", hueBox.Left + hueBox.GetWidth() / 3, hueY, {0, Shown(191), 0, 255}, 30},
         {"the hue track's blue two thirds", hueBox.Left + 2 * hueBox.GetWidth() / 3, hueY, {0, 0, Shown(191), 255}, 30},
         {"the vertical thumb", bar.Left + 7, bar.Top + (thumb.Top + thumb.Bottom) / 2, Grey(191), 4},
-        {"the content clipped at the viewport's right", viewport.Right + 2, viewport.Top + 2, {0, 0, Shown(80), 255}, 3},
+        {"the content clipped at the viewport's right",
+         viewport.Right + 2,
+         viewport.Top + 2,
+         {0, 0, Shown(80), 255},
+         3},
     };
     for (const Probe& p : probes)
         EXPECT_PRED3(Near, at(p.x, p.y), p.expected, p.tolerance)
@@ -245,7 +254,8 @@ TEST(GxWidgetDrawingTests, APanelOfControlsDrawsThroughThePrimitiveRenderer)
         for (int x = 0; x < Width; ++x)
             if (at(x, y).r > 200 && at(x, y).g > 200)
             {
-                const bool inside = x >= viewport.Left && x <= viewport.Right && y >= viewport.Top && y <= viewport.Bottom;
+                const bool inside =
+                    x >= viewport.Left && x <= viewport.Right && y >= viewport.Top && y <= viewport.Bottom;
                 rowInk += inside;
                 outside += !inside && y > hueBox.Bottom;
             }
