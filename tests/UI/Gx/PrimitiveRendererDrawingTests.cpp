@@ -10,6 +10,7 @@
 #include "UI/Gx/RenderResources.h"
 #include "UI/Support/PrimitiveBuffer.h"
 
+#include "PrimitivePicture.h"
 #include "RendererTest.h"
 
 #include <gtest/gtest.h>
@@ -28,17 +29,8 @@ using Core::Types::Composite::Matrix4f;
 using UI::Support::PrimitiveBuffer;
 
 constexpr int Size = 256;
-const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-struct Rgba
-{
-    int r, g, b, a;
-};
-
-std::ostream& operator<<(std::ostream& stream, const Rgba& p)
-{
-    return stream << "(" << p.r << ", " << p.g << ", " << p.b << ", " << p.a << ")";
-}
+using TestSupport::Rgba;
 
 bool Near(Rgba pixel, Rgba expected)
 {
@@ -85,11 +77,11 @@ TEST(GxPrimitiveRendererDrawingTests, LayersBlendingTextureWideLineAndStipple)
     PrimitiveBuffer shapes(false);
     PrimitiveBuffer wide(true);
     // Recorded top layer first: the renderer orders them.
-    shapes.AddRectangle(PixelState(3, Color(255, 255, 0)), 150, 150, 40, 40);            // yellow on top
-    shapes.AddRectangle(PixelState(2, Color(0, 0, 0)), 140, 140, 60, 60);                // black below it
-    shapes.AddRectangle(PixelState(0, Color(0, 0, 255)), 0, 0, Size, Size);              // blue ground
-    shapes.AddRectangle(PixelState(1, Color(255, 0, 0, 128), 1), 0, 0, 128, 128);        // half red over it
-    shapes.AddRectangle(PixelState(1, Color(0, 255, 0, 255), 2), 128, 0, 128, 128);      // green added to it
+    shapes.AddRectangle(PixelState(3, Color(255, 255, 0)), 150, 150, 40, 40);       // yellow on top
+    shapes.AddRectangle(PixelState(2, Color(0, 0, 0)), 140, 140, 60, 60);           // black below it
+    shapes.AddRectangle(PixelState(0, Color(0, 0, 255)), 0, 0, Size, Size);         // blue ground
+    shapes.AddRectangle(PixelState(1, Color(255, 0, 0, 128), 1), 0, 0, 128, 128);   // half red over it
+    shapes.AddRectangle(PixelState(1, Color(0, 255, 0, 255), 2), 128, 0, 128, 128); // green added to it
     PrimitiveBuffer::State textured = PixelState(1, Color::White);
     textured.Texture = image.Get();
     shapes.AddRectangle(textured, 0, 128, 128, 128);
@@ -105,45 +97,10 @@ TEST(GxPrimitiveRendererDrawingTests, LayersBlendingTextureWideLineAndStipple)
     // Never drawn.
     shapes.AddRectangle(PixelState(PrimitiveRenderer::NeverDrawnLayer, Color(255, 0, 255)), 0, 0, Size, Size);
 
-    TextureDescription description;
-    description.format = TextureFormat::Rgba8;
-    description.flags = TextureShaderReadable | TextureTarget;
-    description.width = Size;
-    description.height = Size;
-    Texture* target = renderer->CreateTexture(description, nullptr);
-    ASSERT_NE(target, nullptr);
-    {
-        RenderLock lock(*resources);
-        CommandBuffer* buffer = renderer->AcquireCommandBuffer();
-        {
-            OutputDescription output;
-            output.colors[0].texture = target;
-            RenderCommandEncoder encoder(buffer, output);
-            encoder.SetViewport(0, 0, Size, Size);
-            encoder.SetViewProjection(Identity, Identity);
-            primitives->Draw(encoder, shapes);
-            primitives->Draw(encoder, wide);
-        }
-        buffer->Commit();
-    }
-    std::vector<std::uint8_t> pixels(Size * Size * 4);
-    ASSERT_TRUE(renderer->ReadTexture(target, pixels.data(), 0, 0, Size, Size));
-    auto at = [&pixels](int x, int y) {
-        const std::uint8_t* p = pixels.data() + 4 * (y * Size + x);
-        return Rgba{p[0], p[1], p[2], p[3]};
-    };
-
-    if (const char* keep = std::getenv("SHOWDECK_KEEP_PICTURES"))
-    {
-        Core::Types::Ref<Core::Imaging::Image> picture(Core::Imaging::Image::Create(Size, Size, true));
-        for (int i = 0; i < Size * Size; ++i)
-        {
-            const std::uint8_t* p = pixels.data() + 4 * i;
-            picture->GetPixels()[i] = std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 |
-                                      std::uint32_t(p[1]) << 8 | p[2];
-        }
-        picture->Save(Core::Types::String::FromUtf8(std::string(keep) + "/primitive-renderer.png"));
-    }
+    TestSupport::PrimitivePicture picture(Size, Size);
+    ASSERT_TRUE(picture.Draw(*renderer, *resources, *primitives, {&shapes, &wide}));
+    auto at = [&picture](int x, int y) { return picture.At(x, y); };
+    picture.Keep("primitive-renderer");
 
     struct Probe
     {
@@ -197,7 +154,6 @@ TEST(GxPrimitiveRendererDrawingTests, LayersBlendingTextureWideLineAndStipple)
         EXPECT_NEAR(runs[i], 7.5, 1.6) << "run " << i;
     EXPECT_PRED2(Near, at(140, 96), (Rgba{0, 255, 255, 255})) << "the stipple is one pixel thin";
 
-    renderer->ReleaseTexture(target);
     primitives = nullptr;
     resources.reset();
     Core::EmbeddedFiles::SetTable(previous);

@@ -4,6 +4,7 @@
 
 #include "Core/EmbeddedFiles.h"
 #include "Core/Imaging/Image.h"
+#include "UI/Gx/PrimitivePicture.h"
 #include "UI/Gx/PrimitiveRenderer.h"
 #include "UI/Gx/RenderCommandEncoder.h"
 #include "UI/Gx/RenderResources.h"
@@ -32,17 +33,8 @@ using Core::Types::Composite::Vector2i;
 
 constexpr int Width = 320;
 constexpr int Height = 240;
-const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-struct Rgba
-{
-    int r, g, b, a;
-};
-
-std::ostream& operator<<(std::ostream& stream, const Rgba& p)
-{
-    return stream << "(" << p.r << ", " << p.g << ", " << p.b << ", " << p.a << ")";
-}
+using TestSupport::Rgba;
 
 bool Near(Rgba pixel, Rgba expected, int tolerance)
 {
@@ -151,43 +143,10 @@ TEST(GxWidgetDrawingTests, APanelOfControlsDrawsThroughThePrimitiveRenderer)
     PrimitiveBuffer buffer(false);
     space->Draw(buffer, Width, Height);
 
-    TextureDescription description;
-    description.format = TextureFormat::Rgba8;
-    description.flags = TextureShaderReadable | TextureTarget;
-    description.width = Width;
-    description.height = Height;
-    Texture* target = renderer->CreateTexture(description, nullptr);
-    ASSERT_NE(target, nullptr);
-    {
-        RenderLock lock(*resources);
-        CommandBuffer* commands = renderer->AcquireCommandBuffer();
-        {
-            OutputDescription output;
-            output.colors[0].texture = target;
-            RenderCommandEncoder encoder(commands, output);
-            encoder.SetViewport(0, 0, Width, Height);
-            encoder.SetViewProjection(Identity, Identity);
-            primitives->Draw(encoder, buffer);
-        }
-        commands->Commit();
-    }
-    std::vector<std::uint8_t> pixels(Width * Height * 4);
-    ASSERT_TRUE(renderer->ReadTexture(target, pixels.data(), 0, 0, Width, Height));
-    auto at = [&pixels](int x, int y) {
-        const std::uint8_t* p = pixels.data() + 4 * (y * Width + x);
-        return Rgba{p[0], p[1], p[2], p[3]};
-    };
-    if (const char* keep = std::getenv("SHOWDECK_KEEP_PICTURES"))
-    {
-        Ref<Core::Imaging::Image> picture(Core::Imaging::Image::Create(Width, Height, true));
-        for (int i = 0; i < Width * Height; ++i)
-        {
-            const std::uint8_t* p = pixels.data() + 4 * i;
-            picture->GetPixels()[i] =
-                std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-        }
-        picture->Save(Core::Types::String::FromUtf8(std::string(keep) + "/widget-panel.png"));
-    }
+    TestSupport::PrimitivePicture picture(Width, Height);
+    ASSERT_TRUE(picture.Draw(*renderer, *resources, *primitives, {&buffer}));
+    auto at = [&picture](int x, int y) { return picture.At(x, y); };
+    picture.Keep("widget-panel");
 
     // Where the layout put things, in view pixels.
     auto absolute = [](const GxUiWindow& window) { return window.GetAbsoluteBounds(); };
@@ -263,7 +222,6 @@ TEST(GxWidgetDrawingTests, APanelOfControlsDrawsThroughThePrimitiveRenderer)
     EXPECT_EQ(outside, 0) << "no text below the tracks outside the viewport";
     EXPECT_GT(hueBox.GetWidth(), 200);
 
-    renderer->ReleaseTexture(target);
     primitives = nullptr;
     resources.reset();
     Core::EmbeddedFiles::SetTable(previous);
