@@ -108,6 +108,8 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
         root.Child("Selectable").Adopt(CameraTree(camera));
     for (const TestFixtureRecord& fixture : record.fixtures)
         root.Adopt(TestFixtureTree(fixture));
+    for (const SymbolRecord& symbol : record.symbols)
+        root.Child("Selectable").Adopt(SymbolTree(symbol));
     if (!record.imageStore.empty())
         root.Adopt(ImageStoreTree(record.imageStore));
     for (const FilterRecord& filter : record.filters)
@@ -214,7 +216,7 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     if (Forged(out, record, BodyList::Objects))
         return out.Data();
     out.U32(static_cast<std::uint32_t>(record.groups.size() + record.objects.size() + record.cameras.size() +
-                                       record.fixtures.size() + record.waterJets.size()));
+                                       record.fixtures.size() + record.waterJets.size() + record.symbols.size()));
     for (const GroupRecord& group : record.groups)
         out.Raw(GroupStream(group));
     for (const TestObjectRecord& object : record.objects)
@@ -225,6 +227,8 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
         out.Raw(TestFixtureStream(fixture, v));
     for (const WaterJetRecord& waterJet : record.waterJets)
         out.Raw(WaterJetStream(waterJet, v));
+    for (const SymbolRecord& symbol : record.symbols)
+        out.Raw(SymbolStream(symbol, v));
     if (v >= 2020000001)
     {
         empty.Count(record.fixtureGroups.size());

@@ -11,6 +11,7 @@
 #include "testfiles/ProjectRecords.h"
 #include "testfiles/SceneRecords.h"
 #include "testfiles/SnapshotRecords.h"
+#include "testfiles/SymbolRecords.h"
 #include "testfiles/VideoPlayerRecords.h"
 #include "testfiles/ViewRecords.h"
 
@@ -85,6 +86,7 @@ struct ProjectFileRecord
     std::vector<CameraRecord> cameras;     // then cameras ("Selectable" elements holding "Camera" in a tree)
     std::vector<TestFixtureRecord> fixtures; // then test fixtures,
     std::vector<WaterJetRecord> waterJets;   // then water jets (stream form only)
+    std::vector<SymbolRecord> symbols;     // then symbols ("Selectable" elements holding "Symbol" in a tree)
     std::vector<FixtureGroupRecord> fixtureGroups; // stream form from 2020000001 only
     std::vector<LayerSetRecord> layerSets; // the tree form writes them before the universes
     // The tree form writes the plot styles before the simulator views.

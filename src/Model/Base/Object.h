@@ -98,6 +98,16 @@ public:
         DecimeterOrFoot = 2,
     };
 
+    // How labels write a position: axis numbers, or stage directions as seen from the stage or from the house.
+    // Any other stored value writes like XYZ.
+    enum CoordinateStyles : std::int32_t
+    {
+        XYZ = 0,
+        XZ = 1,
+        Stage = 2,
+        House = 3,
+    };
+
     // What Transform and ResetTransformation change: the world placement or the adjustment of a plot view.
     static constexpr std::int32_t TargetWorld = 0;
     static constexpr std::int32_t TargetPlotTop = 2;

@@ -8,6 +8,7 @@
 #include "Model/Base/Object.h"
 #include "Model/Base/ObjectReaders.h"
 #include "Model/Base/ProjectServices.h"
+#include "Model/Base/Symbol.h"
 
 #include <atomic>
 #include <iterator>
@@ -102,6 +103,14 @@ ObjectReaders MakeStandardReaders()
     readers.stream[static_cast<std::size_t>(Object::Kind::Fixture)] =
         [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
         return Fixture::ReadStream(context, reader, document);
+    };
+    readers.tree[ObjectReaders::SymbolSlot] = [](StreamingContext& context, const BlockTree* element,
+                                                 Document* document) -> Object* {
+        return Symbol::ReadTree(context, element, document);
+    };
+    readers.stream[static_cast<std::size_t>(Object::Kind::Symbol)] = [](StreamingContext& context, StreamReader& reader,
+                                                                        Document* document) -> Object* {
+        return Symbol::ReadStream(context, reader, document);
     };
     return readers;
 }

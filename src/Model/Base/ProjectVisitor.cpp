@@ -4,6 +4,7 @@
 #include "Model/Base/Camera.h"
 #include "Model/Base/Fixture.h"
 #include "Model/Base/Selectable.h"
+#include "Model/Base/Symbol.h"
 
 namespace Model::Base
 {
@@ -31,6 +32,11 @@ void ProjectVisitor::VisitGobo(Gobo*, std::uint32_t) {}
 void ProjectVisitor::VisitFilter(Filter*, std::uint32_t) {}
 
 void ProjectVisitor::VisitFrameList(FrameList*) {}
+
+void ProjectVisitor::VisitSymbol(Symbol* symbol)
+{
+    VisitObject(symbol);
+}
 
 void ProjectVisitor::VisitLightingFixtureWheel(LightingFixtureWheel*) {}
 

@@ -16,6 +16,7 @@ class LightingFixtureWheel;
 class Object;
 class Selectable;
 class SimulatorView;
+class Symbol;
 class VideoPlayer;
 
 // The one way a project is walked: operations, selection queries, the renderer's synchronisation and load-time
@@ -66,6 +67,8 @@ public:
     virtual void VisitFilter(Filter* filter, std::uint32_t index);
     // Base: nothing. A frame list's own walk goes on with VisitFilter and VisitGobo for its frames.
     virtual void VisitFrameList(FrameList* list);
+    // Base: VisitObject.
+    virtual void VisitSymbol(Symbol* symbol);
     // Base: nothing. A wheel's walk goes on with the walk of its frame list.
     virtual void VisitLightingFixtureWheel(LightingFixtureWheel* wheel);
     // Base: VisitObject. Every fixture kind falls to VisitFixture.

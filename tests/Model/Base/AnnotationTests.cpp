@@ -28,15 +28,7 @@ using Core::Types::Composite::Vector3f;
 constexpr float Quarter = 1.5707964f;
 constexpr float TextHeight = 0.086f;
 
-// Every character half a text height wide.
-class FixedAdvance : public TextMetrics
-{
-public:
-    Vector2f MeasureText(const String& text) const override
-    {
-        return Vector2f(0.5f * static_cast<float>(text.IsNotNull() ? text.Length() : 0), 1.0f);
-    }
-};
+using ObjectTesting::FixedAdvance;
 
 // A label whose text is its host's unit, laid out as a box about its origin.
 class TestLabel : public Annotation

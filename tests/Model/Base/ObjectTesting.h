@@ -2,7 +2,8 @@
 
 // The object classes of the tests, plugged into the class readers the way every object class of the program is:
 // a test object of any kind with one field of its own (its marker), whose records the test-file writer writes
-// (TestFiles::TestObjectRecord), and a motion fixture stand-in that other objects can follow.
+// (TestFiles::TestObjectRecord), a motion fixture stand-in that other objects can follow, and text metrics for
+// label layout.
 
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/MemoryStreamReader.h"
@@ -12,6 +13,7 @@
 #include "Model/Base/Object.h"
 #include "Model/Base/ObjectReaders.h"
 #include "Model/Base/ProjectVisitor.h"
+#include "Model/Base/TextMetrics.h"
 
 #include <cstdint>
 #include <cstring>
@@ -119,6 +121,17 @@ public:
 
 private:
     Core::Types::Composite::Matrix4f live;
+};
+
+// Every character half a text height wide, one text height high.
+class FixedAdvance : public TextMetrics
+{
+public:
+    Core::Types::Composite::Vector2f MeasureText(const Core::Types::String& text) const override
+    {
+        return Core::Types::Composite::Vector2f(0.5f * static_cast<float>(text.IsNotNull() ? text.Length() : 0),
+                                                1.0f);
+    }
 };
 
 // The program's readers with the test classes added: "TestMotionFixture" elements at the fixture slot and
