@@ -1,6 +1,7 @@
 #include "Model/Plots/PlotSymbol.h"
 
 #include "Core/IO/BoundedRead.h"
+#include "Core/IO/ReadBudget.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Core/SuperFastHash.h"
@@ -296,6 +297,13 @@ Ref<PlotSymbol> PlotSymbol::ReadStream(StreamingContext& context, Core::IO::Stre
 {
     const std::int32_t type = reader.ReadInt32();
     const String name = reader.ReadString();
+    // The symbol and its shapes are charged to the read's budget: a compressed stream says nothing of what is
+    // left, so a forged shape count is bounded by the budget alone.
+    if (!Core::IO::ReadBudget::Charge(sizeof(PlotSymbol)))
+    {
+        context.SetFailed();
+        return nullptr;
+    }
     Ref<PlotSymbol> symbol(new PlotSymbol(type, name));
     symbol->LibraryIdentifier = reader.ReadGuid();
     const std::uint32_t count = reader.ReadUInt32();
@@ -306,6 +314,11 @@ Ref<PlotSymbol> PlotSymbol::ReadStream(StreamingContext& context, Core::IO::Stre
         context.SetFailed();
     for (std::uint32_t i = 0; i < count && !context.HasFailed() && !reader.HasFailed(); ++i)
     {
+        if (!Core::IO::ReadBudget::Charge(sizeof(Shape) + sizeof(Shape*)))
+        {
+            context.SetFailed();
+            break;
+        }
         auto shape = std::make_unique<Shape>();
         shape->Type = reader.ReadInt32();
         const std::uint32_t byteCount = reader.ReadUInt32();

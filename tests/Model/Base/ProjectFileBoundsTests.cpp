@@ -94,6 +94,15 @@ TEST(ProjectFileBounds, ACountForgedInACompressedBodyEndsWithinTheMemoryBudget)
     const Bytes snapshotHead = ByteWriter().CountedString(std::string("Cue")).U8(0).Data();
     const Bytes listHead =
         ByteWriter().Guid(Nil).Guid(Nil).U32(0).CountedString(std::string()).CountedString(std::string()).Data();
+    // A symbol whose plot symbol states a forged shape count (the label's visibility byte and plot adjustments
+    // come first).
+    ByteWriter symbolHead;
+    symbolHead.U32(1).I32(0).I32(5);
+    TestFiles::WriteObjectPart(symbolHead, {});
+    symbolHead.U8(1);
+    for (int i = 0; i < 3; ++i)
+        symbolHead.Raw(std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}.data(), 64);
+    symbolHead.I32(0).CountedString(std::string()).Guid(Nil).U32(Forged);
     ByteWriter customised;
     customised.Guid(Nil).U16(0xFFFF);
     for (int i = 0; i < 0xFFFF; ++i)
@@ -122,6 +131,7 @@ TEST(ProjectFileBounds, ACountForgedInACompressedBodyEndsWithinTheMemoryBudget)
          ByteWriter().Guid(Nil).Raw(matrix).U8(0).Data()},
         {"groups", BodyList::Objects, U32(Forged), TestFiles::GroupStream({})},
         {"group members", BodyList::Objects, ByteWriter().U32(1).I32(1).U32(Forged).Data(), TestFiles::GroupStream({})},
+        {"plot symbol shapes", BodyList::Objects, symbolHead.Data(), ByteWriter().I32(0).U32(0).Data()},
         {"filters", BodyList::Filters, U32(Forged), TestFiles::FilterStream({}, 2020000021)},
         {"gobos", BodyList::Gobos, U32(Forged), TestFiles::GoboStream({})},
         {"frame lists", BodyList::FrameLists, U32(Forged), TestFiles::FrameListStream({}, 2020000021)},
