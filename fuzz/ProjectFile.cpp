@@ -10,7 +10,8 @@
 // binding of motion-fixture references (loops included) are reached through whole files. Test objects carry a
 // body-model reference ("Body" and "BodyModelHash" in a tree; after the marker in the records of kind 6), so that
 // the store node of a tree, both reference forms and the sharing between them are read from whole files, and each
-// shape read is asked for its box and edges. The same bytes also go to the small readers of the object files:
+// shape read is asked for its box and edges. Symbols keep their own readers, and each is asked for its boxes, its
+// label's box, its edges and its texts. The same bytes also go to the small readers of the object files:
 // material colours of each stored form, mapping regions, the polygon elements of a block tree, store nodes and
 // body-model references of either form.
 
@@ -25,6 +26,9 @@
 #include "Model/Base/MotionSource.h"
 #include "Model/Base/ObjectReaders.h"
 #include "Model/Base/Project.h"
+#include "Model/Base/Symbol.h"
+#include "Model/Base/TextMetrics.h"
+#include "Model/Plots/PlotStyle.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -109,13 +113,13 @@ Object* ReadObjectStream(Core::IO::StreamingContext& context, Core::IO::StreamRe
 
 ObjectReaders FuzzReaders()
 {
+    // The classes of the program keep their own readers (cameras, symbols); the other kinds read as fuzz objects.
     ObjectReaders readers = ObjectReaders::Standard();
     readers.tree[ObjectReaders::FixtureSlot] = &ReadFixtureTree;
     readers.tree[ObjectReaders::StaticSlot] = &ReadObjectTree;
     readers.stream[1] = &ReadObjectStream<Object::Kind::Fixture>;
     readers.stream[2] = &ReadObjectStream<Object::Kind::Measure>;
     readers.stream[4] = &ReadObjectStream<Object::Kind::Static>;
-    readers.stream[5] = &ReadObjectStream<Object::Kind::Symbol>;
     readers.stream[6] = &ReadObjectStream<Object::Kind::Truss>;
     readers.stream[7] = &ReadObjectStream<Object::Kind::Wizard>;
     readers.stream[8] = &ReadObjectStream<Object::Kind::Smoke>;
@@ -210,6 +214,46 @@ std::uint32_t AskShapes(Project& project)
     return sum + sink.count;
 }
 
+// Each character half a text height wide.
+struct HalfWidths : TextMetrics
+{
+    Core::Types::Composite::Vector2f MeasureText(const Core::Types::String& text) const override
+    {
+        return {0.5f * static_cast<float>(text.Length()), 1.0f};
+    }
+};
+
+// Every symbol read: its box and its label's box in each view, with and without a plot style, its edges and its
+// texts.
+std::uint32_t AskSymbols(Project& project)
+{
+    std::uint32_t sum = 0;
+    const HalfWidths metrics;
+    Model::Plots::PlotStyle style(&project);
+    CountingSink sink;
+    for (Selectable* selectable : project.Objects)
+    {
+        auto* symbol = dynamic_cast<Symbol*>(selectable);
+        if (!symbol)
+            continue;
+        for (std::int32_t view = 0; view < 4; ++view)
+        {
+            for (const Model::Plots::PlotStyle* plotStyle : {static_cast<Model::Plots::PlotStyle*>(nullptr), &style})
+            {
+                const auto matrix = Core::Types::Composite::Matrix4f::Identity;
+                sum += symbol->GetExtent(view, matrix, Object::ModePlot, 0, plotStyle, &metrics).Valid ? 1u : 0u;
+                sum += symbol->GetAnnotation()->GetExtent(view, matrix, Object::ModePlot, 0, plotStyle, &metrics).Valid
+                           ? 1u
+                           : 0u;
+            }
+        }
+        symbol->EmitEdges(sink, Core::Types::Composite::Matrix4f::Identity);
+        const SymbolAnnotation::Texts texts = symbol->GetAnnotation()->GetTexts();
+        sum += static_cast<std::uint32_t>(texts.text.Length() + symbol->GetCoordinateText().Length());
+    }
+    return sum + sink.count;
+}
+
 struct MemoryFile
 {
     MemoryFile()
@@ -283,5 +327,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Model::Base::FrameList* list : project->FrameLists)
         frames += static_cast<std::uint32_t>(list->Frames.GetCount()) + (list->HasGobo() ? 1u : 0u);
     frames += AskShapes(*project);
+    frames += AskSymbols(*project);
     return frames == 0xFFFFFFFFu ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/socket.h>
@@ -171,6 +172,26 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
         {
             EXPECT_EQ(run.out.find("objects Camera"), std::string::npos) << run.out;
         }
+    }
+}
+
+TEST(ProjectInfo, CountsTheSymbolsOfEachForm)
+{
+    TestSupport::TemporaryFolder folder;
+    for (const auto& [version, tree] : {std::pair<std::uint32_t, bool>{1090000, true}, {2020000021, false}})
+    {
+        TestFiles::ProjectFileRecord record = Record(version, tree);
+        record.cameras.clear();
+        TestFiles::SymbolRecord symbol;
+        symbol.plotSymbol->shapes = {TestFiles::PlotShapeRecord{1, {{0.0f, 0.0f}, {1.0f, 0.0f}}, {}}};
+        record.symbols = {symbol, symbol, symbol};
+        const std::string path = folder / ("symbols-" + std::to_string(version) + ".k4p");
+        ASSERT_TRUE(TestFiles::WriteFile(path, TestFiles::ProjectFile(record)));
+        ToolRun run = Info(path);
+        EXPECT_EQ(run.exitCode, 0) << run.Both();
+        // The labels belong to their symbols and are not counted as objects of their own.
+        for (const char* expected : {"objects: 3\n", "objects Symbol: 3\n"})
+            EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " in\n" << run.out;
     }
 }
 
