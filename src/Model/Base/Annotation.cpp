@@ -242,27 +242,18 @@ Matrix4f Annotation::GetLabelPlacement(std::int32_t view) const
 Extent Annotation::GetExtent(std::int32_t view, const Matrix4f& matrix, std::int32_t mode, std::uint32_t options,
                              const Model::Plots::PlotStyle* plotStyle, const TextMetrics* textMetrics) const
 {
-    if (!Visible.Get() || mode != ModePlot)
+    if (!Visible.Get() || mode != ModePlot || view < PlotViewTop || view > PlotViewSection)
         return Extent();
-    Matrix4f plane;
-    switch (view)
-    {
-    case PlotViewTop:
-        plane = Matrix4f::RotationX(QuarterTurn);
-        break;
-    case PlotViewFront:
-        plane = Matrix4f::RotationX(HalfTurn);
-        break;
-    case PlotViewSection:
-        plane = Matrix4f::RotationX(HalfTurn) * Matrix4f::RotationY(QuarterTurn);
-        break;
-    default:
-        return Extent();
-    }
-    const Vector3f origin = OriginOf(host ? host->Transformation.Get() : Transformation.Get());
-    const Matrix4f label = matrix * Matrix4f::Translation(origin) * GetLabelTransformation(view) *
-                           GetPlotTransformation(TargetPlotTop + view)->Get() * plane *
-                           Matrix4f::Translation(GetLabelOffset(plotStyle));
+    static const Matrix4f planes[] = {Matrix4f::RotationX(QuarterTurn), Matrix4f::RotationX(HalfTurn),
+                                      Matrix4f::RotationX(HalfTurn) * Matrix4f::RotationY(QuarterTurn)};
+    // Translations are worked into the columns, and turns that are the identity (most labels') left out.
+    Matrix4f label = Matrix4f::Translated(matrix, OriginOf(host ? host->Transformation.Get() : Transformation.Get()));
+    if (const Matrix4f turn = GetLabelTransformation(view); !turn.IsIdentity())
+        label = label * turn;
+    if (const Matrix4f& adjustment = GetPlotTransformation(TargetPlotTop + view)->Get();
+        !adjustment.IsIdentity())
+        label = label * adjustment;
+    label = Matrix4f::Translated(label * planes[view], GetLabelOffset(plotStyle));
     return GetLabelExtent(view, matrix, ModePlot, options, plotStyle, textMetrics, label);
 }
 

@@ -121,17 +121,23 @@ Extent Symbol::GetExtent(std::int32_t view, const Matrix4f& matrix, std::int32_t
     if (!symbol)
         return Extent();
     const Matrix4f& placement = Transformation.Get();
-    Matrix4f m = matrix * Matrix4f::Translation(placement[12], placement[13], placement[14]);
-    if (view == PlotViewTop || view == PlotViewFront || view == PlotViewSection)
+    Matrix4f m = Matrix4f::Translated(matrix, Vector3f(placement[12], placement[13], placement[14]));
+    if (view != PlotViewTop && view != PlotViewFront && view != PlotViewSection)
+        return symbol->GetBounds(0.0f, m * ViewTurn(view));
+    const bool plot = mode == ModePlot;
+    if (plot)
     {
-        const bool plot = mode == ModePlot;
-        if (plot)
-            m = m * GetPlotTransformation(TargetPlotTop + view)->Get();
-        const float size = Scale.Get() * (plot && plotStyle ? plotStyle->SymbolScale.Get() : 1.0f);
-        m = m * Matrix4f::Scaling(size, size, size);
+        if (const Matrix4f& adjustment = GetPlotTransformation(TargetPlotTop + view)->Get();
+            !adjustment.IsIdentity())
+            m = m * adjustment;
     }
+    // The uniform scale folded into the turn's axes.
+    const float size = Scale.Get() * (plot && plotStyle ? plotStyle->SymbolScale.Get() : 1.0f);
+    Matrix4f scaledTurn = ViewTurn(view);
+    for (int i = 0; i < 12; ++i)
+        scaledTurn[i] *= size;
     // A symbol carries no offset under a host's symbol: the label record's offset is 0.
-    return symbol->GetBounds(0.0f, m * ViewTurn(view));
+    return symbol->GetBounds(0.0f, m * scaledTurn);
 }
 
 void Symbol::EmitEdges(EdgeSink& sink, const Matrix4f&) const

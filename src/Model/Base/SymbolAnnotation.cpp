@@ -4,6 +4,7 @@
 #include "Model/Base/TextMetrics.h"
 #include "Model/Plots/PlotStyle.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Model::Base
@@ -31,15 +32,59 @@ String SignSpace(float value)
     return String(value < 0.0f ? u"" : u" ", String::Constant);
 }
 
-// The box (-w/2, y)-(w/2, y + h) of a label line under the label transformation.
-void IncludeLine(Extent& box, const Matrix4f& transformation, const Vector2f& size, float y)
+// "first, second", made in one allocation when it is short (labels are asked for on every plot redraw).
+String JoinedByComma(const String& first, const String& second)
 {
-    const float half = 0.5f * size.x;
-    for (const float x : {-half, half})
+    constexpr int Room = 128;
+    const int a = first.Length();
+    const int b = second.Length();
+    if (a + b + 2 > Room)
     {
-        box.Include(Matrix4f::TransformPoint(transformation, Vector3f(x, y, 0.0f)));
-        box.Include(Matrix4f::TransformPoint(transformation, Vector3f(x, y + size.y, 0.0f)));
+        String joined = first;
+        joined += u", ";
+        joined += second;
+        return joined;
     }
+    char16_t units[Room];
+    std::copy_n(first.Text(), a, units);
+    units[a] = u',';
+    units[a + 1] = u' ';
+    std::copy_n(second.Text(), b, units + a + 2);
+    return String(units, a + b + 2, String::Unchanged);
+}
+
+// The box of the rectangle (-w/2, y)-(w/2, y + h) of a label line under the (affine) label transformation: the
+// image of its centre, widened on each axis by the half sizes through the absolute values of the transformation's
+// first two columns, which is where the farthest corners go.
+void IncludeLine(Extent& box, const Matrix4f& t, const Vector2f& size, float y)
+{
+    const float hx = 0.5f * size.x;
+    const float hy = 0.5f * size.y;
+    const Vector3f centre = Matrix4f::TransformPoint(t, Vector3f(0.0f, y + hy, 0.0f));
+    const Vector3f reach(std::fabs(t[0]) * hx + std::fabs(t[4]) * hy, std::fabs(t[1]) * hx + std::fabs(t[5]) * hy,
+                         std::fabs(t[2]) * hx + std::fabs(t[6]) * hy);
+    box.Include(Vector3f(centre.x - reach.x, centre.y - reach.y, centre.z - reach.z));
+    box.Include(Vector3f(centre.x + reach.x, centre.y + reach.y, centre.z + reach.z));
+}
+
+// The text line of a label, pointing at the symbol's texts: one of them, two to be joined by ", ", or none.
+struct TextLine
+{
+    const String* first = nullptr;
+    const String* second = nullptr;
+};
+
+TextLine TextLineOf(const Symbol& symbol)
+{
+    TextLine line;
+    const Core::Types::Ref<Model::Plots::PlotSymbol>& plotSymbol = symbol.PlotSymbol.Get();
+    // A plot symbol that shows instrument numbers draws the unit inside itself.
+    if (const String& unit = symbol.Unit.Get();
+        unit.Length() != 0 && !(plotSymbol && plotSymbol->FixtureShowInstrumentNumber))
+        line.first = &unit;
+    if (const String& annotation = symbol.Annotation.Get(); annotation.Length() != 0)
+        (line.first ? line.second : line.first) = &annotation;
+    return line;
 }
 
 } // namespace
@@ -55,22 +100,9 @@ SymbolAnnotation::Texts SymbolAnnotation::GetTexts() const
     texts.coordinates = String(u"", String::Constant);
     if (!symbol)
         return texts;
-    const Core::Types::Ref<Model::Plots::PlotSymbol>& plotSymbol = symbol->PlotSymbol.Get();
-    const String& unit = symbol->Unit.Get();
-    if (!unit.IsEmpty() && !(plotSymbol && plotSymbol->FixtureShowInstrumentNumber))
-        texts.text = unit;
-    if (const String& annotation = symbol->Annotation.Get(); !annotation.IsEmpty())
-    {
-        if (texts.text.IsEmpty())
-        {
-            texts.text = annotation;
-        }
-        else
-        {
-            texts.text += u", ";
-            texts.text += annotation;
-        }
-    }
+    const TextLine line = TextLineOf(*symbol);
+    if (line.first)
+        texts.text = line.second ? JoinedByComma(*line.first, *line.second) : *line.first;
     if (symbol->ShowCoordinate.Get())
         texts.coordinates = symbol->GetCoordinateText();
     return texts;
@@ -99,17 +131,24 @@ Extent SymbolAnnotation::GetLabelExtent(std::int32_t, const Matrix4f&, std::int3
     Extent box;
     if ((plotStyle && !plotStyle->SymbolAnnotations.Get()) || !textMetrics)
         return box;
-    const Texts texts = GetTexts();
+    if (!symbol)
+        return box;
     const float height = plotStyle ? plotStyle->FixtureTextSize.Get() : Model::Plots::PlotStyle::DefaultTextSize;
     float textBase = 0.0f;
-    if (!texts.coordinates.IsEmpty())
+    if (symbol->ShowCoordinate.Get())
     {
-        const Vector2f size = MeasureRoundedLabel(*textMetrics, texts.coordinates, height);
+        const String coordinates = symbol->GetCoordinateText();
+        const Vector2f size = MeasureRoundedLabel(*textMetrics, coordinates, height);
         IncludeLine(box, labelTransformation, size, 0.0f);
         textBase = size.y + LineGap * height;
     }
-    if (!texts.text.IsEmpty())
-        IncludeLine(box, labelTransformation, MeasureBoxLabel(*textMetrics, texts.text, height), textBase);
+    // The texts are measured where they are; only a line of two is made.
+    if (const TextLine line = TextLineOf(*symbol); line.first)
+    {
+        const Vector2f size = line.second ? MeasureBoxLabel(*textMetrics, JoinedByComma(*line.first, *line.second), height)
+                                          : MeasureBoxLabel(*textMetrics, *line.first, height);
+        IncludeLine(box, labelTransformation, size, textBase);
+    }
     return box;
 }
 

@@ -275,6 +275,14 @@ Matrix4f Matrix4f::Translation(float x, float y, float z)
     return r;
 }
 
+Matrix4f Matrix4f::Translated(const Matrix4f& m, const Vector3f& t)
+{
+    Matrix4f r = m;
+    for (int row = 0; row < 4; ++row)
+        r.m[12 + row] = m.m[row] * t.x + m.m[4 + row] * t.y + m.m[8 + row] * t.z + m.m[12 + row];
+    return r;
+}
+
 Matrix4f Matrix4f::Scaling(float x, float y, float z)
 {
     Matrix4f r;

@@ -2,6 +2,7 @@
 
 #include "Core/Types/Composite/Vector.h"
 
+#include <cstring>
 #include <type_traits>
 
 namespace Core::Types::Composite
@@ -28,6 +29,8 @@ public:
     constexpr float operator()(int row, int column) const { return m[column * 4 + row]; }
 
     friend bool operator==(const Matrix4f& a, const Matrix4f& b);
+    // Whether the bytes are exactly those of the identity (a cheap test before a product that may be left out).
+    bool IsIdentity() const { return std::memcmp(m, Identity.m, sizeof m) == 0; }
 
     // a * b applies b first.
     friend Matrix4f operator*(const Matrix4f& a, const Matrix4f& b);
@@ -60,6 +63,8 @@ public:
     void ClearRotation();
     static Matrix4f ClearRotation(const Matrix4f& m);
 
+    // m * Translation(t), worked out from m's columns (for finite elements the same as the product).
+    static Matrix4f Translated(const Matrix4f& m, const Vector3f& t);
     static Matrix4f Translation(float x, float y, float z);
     static Matrix4f Translation(const Vector3f& v) { return Translation(v.x, v.y, v.z); }
     static Matrix4f Scaling(float x, float y, float z);
