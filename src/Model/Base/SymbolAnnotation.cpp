@@ -164,17 +164,16 @@ String Symbol::GetCoordinateText() const
     case XZ:
         return String(u"X{0}{1} Z{2}{3}").Format(SignSpace(x)).Format(Length(x)).Format(SignSpace(z)).Format(Length(z));
     case Stage:
-        return String(u"{0} {1} {2} {3}")
-            .Format(x < 0.0f ? "SR" : "SL")
-            .Format(Length(std::fabs(x)))
-            .Format(z < 0.0f ? "US" : "DS")
-            .Format(Length(std::fabs(z)));
     case House:
+    {
+        // Stage left is the house's right.
+        const bool stage = CoordinateStyle.Get() == Stage;
         return String(u"{0} {1} {2} {3}")
-            .Format(x < 0.0f ? "HL" : "HR")
+            .Format(x < 0.0f ? (stage ? "SR" : "HL") : (stage ? "SL" : "HR"))
             .Format(Length(std::fabs(x)))
             .Format(z < 0.0f ? "US" : "DS")
             .Format(Length(std::fabs(z)));
+    }
     default:
         return String(u"X{0}{1} Y{2}{3} Z{4}{5}")
             .Format(SignSpace(x))

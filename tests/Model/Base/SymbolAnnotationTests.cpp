@@ -21,6 +21,7 @@ using Core::Types::Composite::Extent;
 using Core::Types::Composite::Matrix4f;
 using Core::Types::Composite::Vector3f;
 using ObjectTesting::FixedAdvance;
+using SymbolTesting::ExpectBox;
 using SymbolTesting::MakePlotSymbol;
 using Shape = Model::Plots::PlotSymbol::Shape;
 
@@ -30,17 +31,6 @@ struct Loose
     std::unique_ptr<Project> project;
     std::unique_ptr<Symbol> symbol;
 };
-
-void ExpectBox(const Extent& box, Vector3f min, Vector3f max, const std::string& what)
-{
-    ASSERT_TRUE(box.Valid) << what;
-    EXPECT_NEAR(box.Min.x, min.x, 1e-5f) << what;
-    EXPECT_NEAR(box.Min.y, min.y, 1e-5f) << what;
-    EXPECT_NEAR(box.Min.z, min.z, 1e-5f) << what;
-    EXPECT_NEAR(box.Max.x, max.x, 1e-5f) << what;
-    EXPECT_NEAR(box.Max.y, max.y, 1e-5f) << what;
-    EXPECT_NEAR(box.Max.z, max.z, 1e-5f) << what;
-}
 
 TEST(SymbolAnnotationTest, TheTextLineIsTheUnitAndTheAnnotation)
 {

@@ -329,58 +329,57 @@ TEST(SymbolFilesTest, EveryCutOfAStreamRecordFailsCleanly)
     }
 }
 
+// A project file of each form holding the two symbols, read back.
+struct Form
+{
+    std::uint32_t version;
+    bool tree;
+};
+const Form Forms[] = {{1090000, true}, {2019000002, false}, {2020000021, false}};
+
+ProjectTesting::ReadResult ReadProjectWith(const Form& form, const SymbolRecord& first, const SymbolRecord& second)
+{
+    TestFiles::ProjectFileRecord record;
+    record.version = form.version;
+    record.treeForm = form.tree;
+    record.symbols = {first, second};
+    return ProjectTesting::ReadProjectBytes(TestFiles::ProjectFile(record));
+}
+
 TEST(SymbolFilesTest, ProjectsOfBothFormsReadTheirSymbols)
 {
-    struct Case
+    SymbolRecord second = FullSymbol();
+    second.object.identifier = "22222222-2222-4333-8444-555555555555";
+    second.annotation = "Pump";
+    for (const Form& form : Forms)
     {
-        std::uint32_t version;
-        bool tree;
-    };
-    for (const Case c : {Case{1090000, true}, Case{2019000002, false}, Case{2020000021, false}})
-    {
-        TestFiles::ProjectFileRecord record;
-        record.version = c.version;
-        record.treeForm = c.tree;
-        SymbolRecord second = FullSymbol();
-        second.object.identifier = "22222222-2222-4333-8444-555555555555";
-        second.annotation = "Pump";
-        record.symbols = {FullSymbol(), second};
-        ProjectTesting::ReadResult result = ProjectTesting::ReadProjectBytes(TestFiles::ProjectFile(record));
-        ASSERT_TRUE(result.project) << c.version << " error " << result.error;
-        ASSERT_EQ(result.project->Objects.GetCount(), 2u) << c.version;
+        ProjectTesting::ReadResult result = ReadProjectWith(form, FullSymbol(), second);
+        ASSERT_TRUE(result.project) << form.version << " error " << result.error;
+        ASSERT_EQ(result.project->Objects.GetCount(), 2u) << form.version;
         std::vector<std::string> annotations;
         for (std::size_t i = 0; i < 2; ++i)
         {
             auto* symbol = dynamic_cast<Symbol*>(result.project->Objects.Get(i));
-            ASSERT_NE(symbol, nullptr) << c.version;
+            ASSERT_NE(symbol, nullptr) << form.version;
             EXPECT_TRUE(symbol->IsAttached());
             EXPECT_TRUE(symbol->GetAnnotation()->IsAttached());
-            EXPECT_TRUE(symbol->PlotSymbol.Get()) << c.version;
+            EXPECT_TRUE(symbol->PlotSymbol.Get()) << form.version;
             annotations.push_back(symbol->Annotation.Get().ToUtf8String());
         }
-        EXPECT_EQ(annotations, (std::vector<std::string>{"Spare", "Pump"})) << c.version;
+        EXPECT_EQ(annotations, (std::vector<std::string>{"Spare", "Pump"})) << form.version;
     }
 }
 
 TEST(SymbolFilesTest, ASymbolThatCannotBeReadFailsTheProject)
 {
-    struct Case
+    SymbolRecord broken = FullSymbol();
+    broken.treeSymbol = SymbolRecord::TreeSymbol::EmptyOldChild;
+    broken.plotSymbol->statedShapeCount = 0x10000000;
+    for (const Form& form : Forms)
     {
-        std::uint32_t version;
-        bool tree;
-    };
-    for (const Case c : {Case{1090000, true}, Case{2019000002, false}, Case{2020000021, false}})
-    {
-        TestFiles::ProjectFileRecord record;
-        record.version = c.version;
-        record.treeForm = c.tree;
-        SymbolRecord broken = FullSymbol();
-        broken.treeSymbol = SymbolRecord::TreeSymbol::EmptyOldChild;
-        broken.plotSymbol->statedShapeCount = 0x10000000;
-        record.symbols = {FullSymbol(), broken};
-        ProjectTesting::ReadResult result = ProjectTesting::ReadProjectBytes(TestFiles::ProjectFile(record));
-        EXPECT_FALSE(result.project) << c.version;
-        EXPECT_EQ(result.error, Project::ReadFailed) << c.version;
+        ProjectTesting::ReadResult result = ReadProjectWith(form, FullSymbol(), broken);
+        EXPECT_FALSE(result.project) << form.version;
+        EXPECT_EQ(result.error, Project::ReadFailed) << form.version;
     }
 }
 

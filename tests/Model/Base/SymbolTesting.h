@@ -1,13 +1,18 @@
 #pragma once
 
-// Plot symbols built in memory for the symbol tests, and a symbol that records what it is told.
+// Plot symbols built in memory for the symbol tests, a symbol that records what it is told, and the check of a
+// box.
 
+#include "Core/Types/Composite/Extent.h"
 #include "Core/Types/Composite/Vector.h"
 #include "Core/Types/Ref.h"
 #include "Model/Base/Symbol.h"
 #include "Model/Plots/PlotSymbol.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -38,6 +43,18 @@ inline Core::Types::Ref<PlotSymbol> MakePlotSymbol(const std::vector<ShapeSpec>&
     symbol->FixtureShowInstrumentNumber = showInstrumentNumber;
     symbol->Update();
     return symbol;
+}
+
+inline void ExpectBox(const Core::Types::Composite::Extent& box, Core::Types::Composite::Vector3f min,
+                      Core::Types::Composite::Vector3f max, const std::string& what)
+{
+    ASSERT_TRUE(box.Valid) << what;
+    EXPECT_NEAR(box.Min.x, min.x, 1e-5f) << what;
+    EXPECT_NEAR(box.Min.y, min.y, 1e-5f) << what;
+    EXPECT_NEAR(box.Min.z, min.z, 1e-5f) << what;
+    EXPECT_NEAR(box.Max.x, max.x, 1e-5f) << what;
+    EXPECT_NEAR(box.Max.y, max.y, 1e-5f) << what;
+    EXPECT_NEAR(box.Max.z, max.z, 1e-5f) << what;
 }
 
 // A symbol that keeps the codes of its notifications.
