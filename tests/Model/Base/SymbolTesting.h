@@ -21,22 +21,22 @@ namespace SymbolTesting
 
 using Model::Plots::PlotSymbol;
 
-struct ShapeSpec
+struct ShapeData
 {
     std::int32_t type;
     std::vector<Core::Types::Composite::Vector2f> points;
 };
 
 // A symbol of those shapes, updated.
-inline Core::Types::Ref<PlotSymbol> MakePlotSymbol(const std::vector<ShapeSpec>& shapes,
+inline Core::Types::Ref<PlotSymbol> MakePlotSymbol(const std::vector<ShapeData>& shapes,
                                                    bool showInstrumentNumber = false)
 {
     Core::Types::Ref<PlotSymbol> symbol(new PlotSymbol(0, Core::Types::String(u"Test")));
-    for (const ShapeSpec& spec : shapes)
+    for (const ShapeData& data : shapes)
     {
         auto* shape = new PlotSymbol::Shape;
-        shape->Type = spec.type;
-        for (const auto& point : spec.points)
+        shape->Type = data.type;
+        for (const auto& point : data.points)
             shape->Vectors.Append(&point, 1);
         symbol->AddShape(shape);
     }

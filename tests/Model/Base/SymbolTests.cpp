@@ -312,7 +312,7 @@ TEST(SymbolTest, PolylinesGiveTheirSegmentsInTheSymbolsOwnSpace)
     struct Case
     {
         const char* name;
-        std::vector<SymbolTesting::ShapeSpec> shapes;
+        std::vector<SymbolTesting::ShapeData> shapes;
         float scale;
         std::vector<Segment> lines;
     };
