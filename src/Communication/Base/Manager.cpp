@@ -265,8 +265,12 @@ void Manager::RemoveMediaStream(MediaStream* stream)
 {
     bool removed;
     {
+        // The consumers are told while the lock is held: a consumer that leaves the stream through
+        // DisconnectMediaStream either finds it listed or has heard that it left, never neither.
         ScopedCriticalSection guard(lock);
         removed = mediaStreams.Remove(stream);
+        if (removed)
+            stream->DropConsumers();
     }
     if (removed)
         NotifyMediaStreamsChanged();
@@ -325,8 +329,11 @@ void Manager::RemoveMotionConstruct(MotionConstruct* construct)
 {
     bool removed;
     {
+        // As for streams: the handlers hear of it under the lock, so DisconnectMotionConstruct never misses it.
         ScopedCriticalSection guard(lock);
         removed = motionConstructs.Remove(construct);
+        if (removed)
+            construct->DropHandlers();
     }
     if (removed)
         NotifyMotionConstructsChanged();
@@ -359,6 +366,17 @@ bool Manager::ConnectMotionConstruct(const Uuid& identifier, const String& path,
     connectedIdentifier = found->GetIdentifier();
     displayName = found->GetDisplayName();
     return true;
+}
+
+void Manager::DisconnectMotionConstruct(const Uuid& identifier, MotionConstructHandler* handler)
+{
+    ScopedCriticalSection guard(lock);
+    for (MotionConstruct* construct : motionConstructs)
+        if (construct->GetIdentifier() == identifier)
+        {
+            construct->RemoveHandler(handler);
+            return;
+        }
 }
 
 void Manager::Notify(Change change)

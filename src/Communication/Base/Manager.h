@@ -41,7 +41,9 @@ class UserSession;
 //
 // Locks: the manager's lock guards the universe, user-session, media-stream and motion-construct lists; the
 // media-server list has a lock of its own; the handler list has the handler lock. A lookup that goes on into a
-// universe, stream or construct takes the manager's lock first and that object's lock second.
+// universe, stream or construct takes the manager's lock first and that object's lock second. A stream or
+// construct that leaves its list tells its consumers or handlers inside both locks, so those callbacks must not
+// call the manager (they may only note the loss under a lock of their own).
 //
 // The handlers hear about list changes on the manager's own thread (the event manager's), in the order the
 // changes were announced, whichever thread announced them.
@@ -132,7 +134,8 @@ public:
                                                       const Core::Types::String& path, MediaStreamConsumer* consumer,
                                                       Core::Types::Uuid& connectedIdentifier,
                                                       Core::Types::String& displayName);
-    // Removes the consumer from the stream with the identifier, if there is one.
+    // Removes the consumer from the stream with the identifier, if there is one. Once it returns, the stream
+    // calls the consumer no more: a stream leaving the list tells its consumers under the manager's lock.
     void DisconnectMediaStream(const Core::Types::Uuid& identifier, MediaStreamConsumer* consumer);
 
     // Motion constructs; called by MotionConstruct::Announce and MotionConstruct::Withdraw. GetMotionConstructs
@@ -145,6 +148,9 @@ public:
     bool ConnectMotionConstruct(const Core::Types::Uuid& identifier, const Core::Types::String& path,
                                 MotionConstructHandler* handler, Core::Types::Uuid& connectedIdentifier,
                                 Core::Types::String& displayName);
+    // Removes the handler from the construct with the identifier, if there is one; afterwards the construct
+    // calls the handler no more (as for streams).
+    void DisconnectMotionConstruct(const Core::Types::Uuid& identifier, MotionConstructHandler* handler);
 
     // Tell every handler, on the manager's thread, that a list changed.
     void NotifyUserSessionsChanged() { Notify(Change::UserSessions); }

@@ -16,10 +16,16 @@ MediaStream::MediaStream(MediaServer& server, const Core::Types::Uuid& identifie
 MediaStream::~MediaStream()
 {
     Withdraw();
+    DropConsumers();
+}
+
+void MediaStream::DropConsumers()
+{
     ScopedCriticalSection guard(lock);
     for (MediaStreamConsumer* consumer : consumers)
         consumer->HandleMediaStreamRemoved(*this);
     consumers.RemoveAll();
+    consumerCounts[0] = consumerCounts[1] = 0;
 }
 
 Core::Types::String MediaStream::GetDisplayName() const

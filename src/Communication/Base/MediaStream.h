@@ -23,7 +23,9 @@ class MediaStreamConsumer
 public:
     explicit MediaStreamConsumer(std::uint8_t category = 0) : category(category) {}
     virtual ~MediaStreamConsumer() = default;
-    // The stream is being destroyed; the consumer must not use it after returning (its conduit stays valid).
+    // The stream left the manager's list (it is withdrawn or being destroyed) and forgot this consumer; the
+    // consumer must not use it after returning (its conduit stays valid). Called with the manager's lock and the
+    // stream's lock held: it must not call the manager.
     virtual void HandleMediaStreamRemoved(MediaStream& stream) = 0;
     std::uint8_t GetConsumerCategory() const { return category; }
 
@@ -39,7 +41,8 @@ public:
     MediaStream(MediaServer& server, const Core::Types::Uuid& identifier);
     MediaStream(const MediaStream&) = delete;
     MediaStream& operator=(const MediaStream&) = delete;
-    // Withdraws the stream if its server has not, then tells every consumer that it goes.
+    // Withdraws the stream if its server has not (which tells its consumers), then tells any consumer still
+    // registered that it goes.
     ~MediaStream() override;
 
     // The stream's own name and the path that finds it again (for example "VideoPlayers/Intro"); called under
@@ -55,8 +58,11 @@ public:
     Core::Concurrency::CriticalSection& GetLock() const { return lock; }
 
     // Adds the stream to the end of the manager's stream list, or takes it out; each tells the manager's handlers.
+    // Taking it out also tells its consumers and forgets them: a stream announced again starts without any.
     void Announce();
     void Withdraw();
+    // Tells every consumer that the stream goes and forgets them; the manager calls it under its lock.
+    void DropConsumers();
 
     // Registers a consumer and counts it by its category (false for null or one already there); removes one and
     // lowers its count.

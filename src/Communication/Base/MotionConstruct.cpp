@@ -15,6 +15,11 @@ MotionConstruct::MotionConstruct(Manager& manager, const Core::Types::Uuid& iden
 MotionConstruct::~MotionConstruct()
 {
     Withdraw();
+    DropHandlers();
+}
+
+void MotionConstruct::DropHandlers()
+{
     ScopedCriticalSection guard(lock);
     for (MotionConstructHandler* handler : handlers)
         handler->HandleMotionConstructRemoved(*this);

@@ -20,7 +20,9 @@ class MotionConstructHandler
 {
 public:
     virtual ~MotionConstructHandler() = default;
-    // The construct is being destroyed; the handler must not use it after returning.
+    // The construct left the manager's list (it is withdrawn or being destroyed) and forgot this handler; the
+    // handler must not use it after returning. Called with the manager's lock and the construct's lock held: it
+    // must not call the manager.
     virtual void HandleMotionConstructRemoved(MotionConstruct& construct) = 0;
     // The construct's transform changed.
     virtual void HandleMotionConstructChanged(MotionConstruct& construct) = 0;
@@ -35,7 +37,8 @@ public:
     MotionConstruct(Manager& manager, const Core::Types::Uuid& identifier, bool absolutePlacement);
     MotionConstruct(const MotionConstruct&) = delete;
     MotionConstruct& operator=(const MotionConstruct&) = delete;
-    // Withdraws the construct if the provider has not, then tells every handler that it goes.
+    // Withdraws the construct if the provider has not (which tells its handlers), then tells any handler still
+    // registered that it goes.
     ~MotionConstruct() override;
 
     // Called under the manager's lock.
@@ -48,8 +51,11 @@ public:
     Core::Concurrency::CriticalSection& GetLock() const { return lock; }
 
     // Adds the construct to the end of the manager's list, or takes it out; each tells the manager's handlers.
+    // Taking it out also tells its handlers and forgets them.
     void Announce();
     void Withdraw();
+    // Tells every handler that the construct goes and forgets them; the manager calls it under its lock.
+    void DropHandlers();
 
     // Registers a handler after the others (false for null or one already there); removes one.
     bool AddHandler(MotionConstructHandler* handler);

@@ -268,3 +268,55 @@ TEST_F(Managers, MediaServersAreListedUnderTheirOwnLock)
 }
 
 } // namespace
+
+TEST_F(Managers, LeavingTheListTellsConsumersAndHandlersAndForgetsThem)
+{
+    // Withdrawn (not deleted) sources tell their listeners at once, so a listener that leaves through the
+    // manager afterwards, when the manager no longer finds the source, is not called later by it.
+    FakeMediaServer server(*manager, u"Server");
+    FakeMediaStream stream(server, u"Feed", u"Fake/Feed");
+    FakeMotionConstruct construct(*manager, u"Body", u"PSN/1", true);
+    stream.Announce();
+    construct.Announce();
+    RecordingConsumer consumer;
+    RecordingConstructHandler handler;
+    Uuid connected;
+    String name;
+    ASSERT_TRUE(manager->ConnectMediaStream(Uuid::Nil(), String(u"Fake/Feed"), &consumer, connected, name));
+    ASSERT_TRUE(manager->ConnectMotionConstruct(Uuid::Nil(), String(u"PSN/1"), &handler, connected, name));
+
+    stream.Withdraw();
+    construct.Withdraw();
+    EXPECT_EQ(consumer.removed, std::vector<Uuid>{stream.GetIdentifier()});
+    EXPECT_EQ(handler.removed, std::vector<Uuid>{construct.GetIdentifier()});
+    EXPECT_EQ(stream.GetConsumerCount(0), 0u);
+    EXPECT_EQ(construct.GetHandlerCount(), 0u);
+    // A second withdrawal tells nobody again.
+    stream.Withdraw();
+    construct.Withdraw();
+    EXPECT_EQ(consumer.removed.size(), 1u);
+    EXPECT_EQ(handler.removed.size(), 1u);
+}
+
+TEST_F(Managers, DisconnectingFromAConstructRemovesOnlyThatHandlerFromIt)
+{
+    RecordingConstructHandler kept;
+    RecordingConstructHandler leaving;
+    FakeMotionConstruct first(*manager, u"One", u"PSN/1", true);
+    FakeMotionConstruct second(*manager, u"Two", u"PSN/2", true);
+    first.Announce();
+    second.Announce();
+    Uuid connected;
+    String name;
+    ASSERT_TRUE(manager->ConnectMotionConstruct(first.GetIdentifier(), String(), &kept, connected, name));
+    ASSERT_TRUE(manager->ConnectMotionConstruct(first.GetIdentifier(), String(), &leaving, connected, name));
+    ASSERT_TRUE(manager->ConnectMotionConstruct(second.GetIdentifier(), String(), &leaving, connected, name));
+
+    manager->DisconnectMotionConstruct(first.GetIdentifier(), &leaving);
+    manager->DisconnectMotionConstruct(Uuid::Create(), &kept); // no such construct: nothing
+    EXPECT_EQ(first.GetHandlerCount(), 1u);
+    EXPECT_EQ(second.GetHandlerCount(), 1u);
+    first.SetTransform(Core::Types::Composite::Matrix4f::Translation(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(kept.transforms.size(), 1u);
+    EXPECT_TRUE(leaving.transforms.empty());
+}
