@@ -46,6 +46,9 @@ Core::Types::Ref<Video> Video::Create(Manager& manager, const Core::Types::Uuid&
 
 Video::~Video()
 {
+    // Out of the communication manager's list while the name is still there: the manager reads the paths of
+    // its streams under its lock from any thread, and the base's own withdrawal would come too late for that.
+    Withdraw();
     if (Manager* owner = GetManager())
         owner->RemoveVideo(this);
     Close();
@@ -86,6 +89,17 @@ void Video::Changed(bool dropFrame)
     }
     if (Manager* owner = GetManager())
         owner->RaiseVideoWork();
+}
+
+bool Video::ShowBlankFrame()
+{
+    Core::Types::Ref<Core::Imaging::Image> frame(Core::Imaging::Image::Create(requestedWidth, requestedHeight, false));
+    if (!frame)
+        return false;
+    GetConduit()->SetVideoFrame(frame);
+    currentWidth.store(requestedWidth, std::memory_order_release);
+    currentHeight.store(requestedHeight, std::memory_order_release);
+    return true;
 }
 
 void Video::SetSource(const String& value)

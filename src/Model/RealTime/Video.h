@@ -77,6 +77,10 @@ public:
     // Brokers connected by identifier stay connected; the path new brokers find the stream by follows the name.
     void SetName(const Core::Types::String& name);
 
+    // Puts a black frame of the requested size (a new image with a new identity) into the conduit, so consumers
+    // have a picture before a source gives one; false when memory runs out. A source chosen later drops it.
+    bool ShowBlankFrame();
+
     // A capture device by its stable link (empty: none). Another link than the current one drops the frame from
     // the conduit, ends what plays and opens the device on the next refresh; the same link changes nothing.
     void SetSource(const Core::Types::String& deviceLink);
