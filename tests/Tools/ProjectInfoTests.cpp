@@ -67,6 +67,9 @@ TestFiles::ProjectFileRecord Record(std::uint32_t version, bool tree)
     TestFiles::MappingRegionRecord region;
     region.name = "Screen";
     record.mappingRegions = {region, region};
+    TestFiles::VideoCaptureRecord capture;
+    capture.name = "Stage cam";
+    record.videoCaptures = {capture, capture};
     TestFiles::GroupRecord group;
     group.members = {TestFiles::GroupRecord{}};
     record.groups = {group};
@@ -122,6 +125,8 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
         // Trees and streams before 240000003 number their unnumbered universes.
         const char* numbered;
         const char* players;
+        // Video input nodes exist only in streams.
+        const char* captures;
         // Mapping regions from stream version 2020000014 on; cameras of the object list only in streams, where
         // their one shared mesh is the store's only entry.
         std::vector<std::string> objects;
@@ -132,6 +137,7 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
          "form: block tree",
          "numbered universes: 1\n",
          "video players: 1\nplaylist entries: 2\n",
+         "video captures: 0\n",
          {"mapping regions: 0\n", "shared body models: 2\n", "groups: 2\n", "objects: 0\n", "fixtures: 0\n",
           "fixture groups: 0\n"}},
         {2019000002,
@@ -139,6 +145,7 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
          "form: stream",
          "numbered universes: 0\n",
          "video players: 0\nplaylist entries: 0\n",
+         "video captures: 2\n",
          {"mapping regions: 0\n", "shared body models: 1\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n",
           "fixture groups: 0\n"}},
         {2020000021,
@@ -146,6 +153,7 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
          "form: zlib stream",
          "numbered universes: 0\n",
          "video players: 0\nplaylist entries: 0\n",
+         "video captures: 2\n",
          {"mapping regions: 2\n", "shared body models: 1\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n",
           "fixtures: 0\n", "fixture controllers: 0\n", "fixture groups: 2\n", "fixture group entries: 0\n"}},
     };
@@ -162,7 +170,8 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
               std::string("ui settings: 2\n"), std::string("universes: 1\n"), std::string("snapshots: 2\n"),
               std::string("snapshot frames: 6\n"), std::string("scenes: 2\n"), std::string("current scene: Act 1\n"),
               std::string("filters: 2\n"), std::string("gobos: 3\n"), std::string("plot styles: 3\n"),
-              std::string("frame lists: 2\n"), std::string(c.numbered), std::string(c.players)})
+              std::string("frame lists: 2\n"), std::string(c.numbered), std::string(c.players),
+              std::string(c.captures)})
         {
             EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " in\n" << run.out;
         }

@@ -109,6 +109,7 @@ int main(int argc, char** argv)
                 project->CurrentScene.Get() ? Printable(project->CurrentScene.Get()->Name.Get()).c_str() : "none");
     std::printf("snapshots: %zu\n", project->Snapshots.GetCount());
     std::printf("snapshot frames: %u\n", static_cast<unsigned>(frames));
+    std::printf("video captures: %zu\n", project->VideoCaptures.GetCount());
     std::printf("video players: %zu\n", project->VideoPlayers.GetCount());
     std::printf("playlist entries: %u\n", static_cast<unsigned>(entries));
     std::printf("filters: %zu\n", project->Filters.GetCount());

@@ -208,7 +208,11 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     for (const SceneRecord& scene : record.scenes)
         out.Raw(SceneStream(scene));
     if (v >= 230000001)
-        empty.Next(); // video captures
+    {
+        empty.Count(record.videoCaptures.size());
+        for (const VideoCaptureRecord& capture : record.videoCaptures)
+            out.Raw(VideoCaptureStream(capture));
+    }
     empty.Next();     // video players
     if (v >= 230000014)
         empty.Next(); // texture generators

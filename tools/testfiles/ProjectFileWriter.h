@@ -79,6 +79,7 @@ struct ProjectFileRecord
     std::vector<UniverseRecord> universes;
     std::vector<SnapshotRecord> snapshots;
     std::vector<VideoPlayerRecord> videoPlayers; // tree form only: there is no stream record of a video player
+    std::vector<VideoCaptureRecord> videoCaptures; // stream form from 230000001 only
     std::vector<SceneRecord> scenes;
     std::vector<LayerRecord> layers;
     std::vector<GroupRecord> groups;       // the object list: the groups first,

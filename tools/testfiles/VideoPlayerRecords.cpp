@@ -22,4 +22,15 @@ TreeNode VideoPlayerTree(const VideoPlayerRecord& record)
     return element;
 }
 
+Bytes VideoCaptureStream(const VideoCaptureRecord& record)
+{
+    ByteWriter out;
+    if (record.statedNameCount)
+        out.U32(*record.statedNameCount).Raw(Bytes(record.name->begin(), record.name->end()));
+    else
+        out.CountedString(record.name);
+    out.CountedString(record.deviceLink).CountedString(record.description);
+    return out.Data();
+}
+
 } // namespace TestFiles

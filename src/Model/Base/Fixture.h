@@ -209,7 +209,9 @@ public:
     virtual void PublishRealTimeParameters();
     // Every controller forgets its last values and latches and applies its universe's levels again.
     virtual void ResetControllerValues();
-    // Binds its media streams again; base: nothing.
+    // The project's stream re-resolution (Project::RecreateVideoStreamsVisitor): each media stream broker that
+    // is not connected calls Connect. Runs under the read lock with communication locks held: it must not begin
+    // a change. Base: nothing.
     virtual void ResolveMediaStream();
     // The unit, patch (patched controllers only), channel (when not 0) and circuit labels; the view is not used.
     virtual Model::Plots::PlotSymbolLabels& GetPlotLabels(Model::Plots::PlotSymbolLabels& labels,

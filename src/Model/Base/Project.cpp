@@ -1,6 +1,7 @@
 #include "Model/Base/Project.h"
 
 #include "Core/Log.h"
+#include "Model/Base/Fixture.h"
 #include "Model/Base/NodeListWalk.h"
 #include "Model/Base/Object.h"
 #include "Model/RealTime/Manager.h"
@@ -68,6 +69,7 @@ Project::~Project()
     FilterSets.Clear();
     Layers.Clear();
     PlotStyles.Clear();
+    VideoCaptures.Clear();
     DrawingLogo.Set(Core::Types::Ref<ImageStoredImage>(), false);
     // The meshes hold stored images: the body-model stores go first.
     bodyModelStore.reset();
@@ -155,6 +157,23 @@ void Project::HandleUniversesChanged()
     BindUniversesByNumber();
 }
 
+void Project::HandleMediaStreamsChanged()
+{
+    RecreateVideoStreams();
+}
+
+void Project::RecreateVideoStreams()
+{
+    ReadScope read(this);
+    RecreateVideoStreamsVisitor visitor;
+    Accept(visitor, false);
+}
+
+void Project::RecreateVideoStreamsVisitor::VisitFixture(Fixture* fixture)
+{
+    fixture->ResolveMediaStream();
+}
+
 void Project::NumberUnnumberedUniverses()
 {
     std::set<std::int32_t> used;
@@ -216,10 +235,13 @@ void Project::Accept(ProjectVisitor& visitor, bool objectsOnly)
     }
     if (objectsOnly || visitor.scope != ProjectVisitor::ScopeProject)
         return;
-    // The video captures come before the video players; the texture generators and materials before the frame
-    // lists, and the reports and plots after the gobos, once those kinds are held here.
+    // The texture generators and materials come before the frame lists, and the reports and plots after the
+    // gobos, once those kinds are held here.
     if (visitor.filter == ProjectVisitor::FilterAll)
+    {
+        WalkNodeList(VideoCaptures, [&visitor](VideoCapture* capture) { capture->Accept(visitor); });
         WalkNodeList(VideoPlayers, [&visitor](VideoPlayer* player) { player->Accept(visitor); });
+    }
     WalkNodeList(FrameLists, [&visitor](FrameList* list) { list->Accept(visitor); });
     WalkNodeList(Gobos, [&visitor](Gobo* gobo, std::size_t index) {
         visitor.VisitGobo(gobo, static_cast<std::uint32_t>(index));

@@ -35,6 +35,7 @@
 #include "Model/Base/UISettings.h"
 #include "Model/Base/Universe.h"
 #include "Model/Base/UniversePatchProperty.h"
+#include "Model/Base/VideoCapture.h"
 #include "Model/Base/VideoPlayer.h"
 #include "Model/Plots/PlotStyle.h"
 
@@ -91,6 +92,7 @@ public:
     static constexpr std::uint32_t CurrentSceneId = TypeId + 0x20;
     static constexpr std::uint32_t CurrentDrawingLayerId = TypeId + 0x21;
     static constexpr std::uint32_t CameraPositionsId = TypeId + 0x51;
+    static constexpr std::uint32_t VideoCapturesId = TypeId + 0x52;
     static constexpr std::uint32_t FixtureGroupsId = TypeId + 0x56;
     static constexpr std::uint32_t MappingRegionsId = TypeId + 0x57;
     static constexpr std::uint32_t RenderingSettingsId = TypeId + 0x22;
@@ -214,6 +216,8 @@ public:
     DocumentNodeList<MappingRegion> MappingRegions{this, MappingRegionsId};
     DocumentNodeList<Snapshot> Snapshots{this, SnapshotsId};
     DocumentNodeList<Universe> Universes{this, UniversesId};
+    // The video input nodes, each publishing a capture device as a stream while attached.
+    DocumentNodeList<VideoCapture> VideoCaptures{this, VideoCapturesId};
     // The media players, read by the registered video player readers (VideoPlayerReaders).
     DocumentNodeList<VideoPlayer> VideoPlayers{this, VideoPlayersId};
     // Numbered lists of fixtures that refer to fixtures of the object list.
@@ -274,6 +278,13 @@ public:
 
     // On the manager's thread: the universes bind again, by path and then by number, under the read lock.
     void HandleUniversesChanged() override;
+    // On the manager's thread: the stream list changed, so the brokers that are not connected try again
+    // (RecreateVideoStreams). Motion constructs are not re-resolved: a motion fixture binds when it is attached or
+    // its binding changes.
+    void HandleMediaStreamsChanged() override;
+    // Under the read lock, runs RecreateVideoStreamsVisitor over the whole project: connected brokers stay as
+    // they are. The readers run it last.
+    void RecreateVideoStreams();
 
     // Gives every universe without a number (patch base 0) the lowest free numbers, in natural order of names.
     void NumberUnnumberedUniverses();
@@ -286,7 +297,7 @@ public:
     void ResolveUniverseBindings();
     void BindUniversesByNumber();
 
-    Communication::Base::Manager* GetCommunicationManager() const { return manager; }
+    Communication::Base::Manager* GetCommunicationManager() const override { return manager; }
     Model::RealTime::Manager* GetRealTimeManager() const override { return realTimeManager; }
     // Changes heard on other threads, waiting for the document thread (the main window drains it there).
     DeferralQueue* GetDeferralQueue() override { return &deferralQueue; }
@@ -327,6 +338,15 @@ public:
     private:
         std::uint32_t unresolved = 0;
     };
+    // The stream re-resolution (filter 0, scope 0): every fixture's ResolveMediaStream, so its brokers that are
+    // not connected connect to a stream of their path that has appeared. It runs with communication locks held
+    // (the manager's handler lock) under the document's read lock: what it calls must not begin a change.
+    class RecreateVideoStreamsVisitor : public ProjectVisitor
+    {
+    public:
+        RecreateVideoStreamsVisitor() : ProjectVisitor(FilterAll, ScopeProject) {}
+        void VisitFixture(Fixture* fixture) override;
+    };
     // Runs the resolver over the project and logs how many references stayed unresolved; returns that number.
     std::uint32_t ResolveUnresolvedReferences();
 
@@ -337,9 +357,10 @@ public:
 
     // Runs the visitor over the project: every selectable of the object list in list order (entered, accepted,
     // its children accepted, left), then for scopes 0 and 1 every simulator view and its camera; then, unless
-    // objectsOnly is set or the scope is not 0, the video players (only with filter 0), the frame lists (each with
-    // its frames' filters and gobos) and the gobos. The project's own filters are not visited (filters are reached
-    // through the frames that hold them). The other kinds of node a visitor walks are not held by this project yet.
+    // objectsOnly is set or the scope is not 0, the video input nodes and the video players (both only with
+    // filter 0), the frame lists (each with its frames' filters and gobos) and the gobos. The project's own
+    // filters are not visited (filters are reached through the frames that hold them). The other kinds of node a
+    // visitor walks are not held by this project yet.
     void Accept(ProjectVisitor& visitor, bool objectsOnly);
     std::uint32_t GetNextSelectionOrder() const { return nextSelectionOrder; }
     // Set by the renderer once it has taken over the selection; cleared by every change of a Selected flag.

@@ -116,6 +116,7 @@ const char16_t* ListName(std::uint32_t propertyId)
         {Project::CameraPositionsId, u"camera positions"},
         {Project::MappingRegionsId, u"mapping regions"},
         {Project::ScenesId, u"scenes"},
+        {Project::VideoCapturesId, u"video captures"},
         {Project::VideoPlayersId, u"video players"},
         {Project::ObjectsId, u"objects"},
         {Project::FiltersId, u"filters"},
@@ -316,6 +317,8 @@ public:
         project.NumberListPositions();
         project.ResolveUniverseBindings();
         project.BindUniversesByNumber();
+        // Last: the brokers of the objects read connect to the streams there are (the video input nodes' too).
+        project.RecreateVideoStreams();
     }
 
     static void ReadBody(ProjectDeserializationContext& context, StreamReader& reader, Project& project)
@@ -396,7 +399,10 @@ public:
         }
         ReadList(context, reader, project.Scenes, [&] { return Scene::ReadStream(context, reader, &project); });
         if (version >= 230000001)
-            ReadEmptyList(context, reader, u"video captures");
+        {
+            ReadList(context, reader, project.VideoCaptures,
+                     [&] { return VideoCapture::ReadStream(context, reader, &project); });
+        }
         // Video players: read by the registered reader, else the list must be empty.
         if (VideoPlayerReaders::StreamReader readVideoPlayer = VideoPlayerReaders::GetStreamReader())
             ReadList(context, reader, project.VideoPlayers, [&] { return readVideoPlayer(context, reader, &project); });

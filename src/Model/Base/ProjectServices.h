@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+namespace Communication::Base
+{
+class Manager;
+}
+
 namespace Model::RealTime
 {
 class Manager;
@@ -19,7 +24,7 @@ class PhotometricDataImageCache;
 class Selectable;
 
 // What the nodes of a project ask of the project they belong to: the selection counter, its layers, the current
-// drawing layer, its selectables by identifier, the cache of beam images and the real-time manager. The project root
+// drawing layer, its selectables by identifier, the cache of beam images and the two managers. The project root
 // implements it; a node reaches it through its document, so a node of a plain document, or of none, has no project and
 // these services are not there.
 class ProjectServices
@@ -40,11 +45,19 @@ public:
     // Where nodes that hear the project on a thread that may not change it queue the change for the document
     // thread; null for a document without one.
     virtual DeferralQueue* GetDeferralQueue() { return nullptr; }
+    // The communication manager the project's brokers connect through; null when the project has none.
+    virtual Communication::Base::Manager* GetCommunicationManager() const { return nullptr; }
 
     // The project of the node's document; null when the node has no document or its document is no project.
     static ProjectServices* Of(const DocumentNode* node)
     {
         return node ? dynamic_cast<ProjectServices*>(node->GetDocument()) : nullptr;
+    }
+    // The communication manager of the node's project; null without one.
+    static Communication::Base::Manager* CommunicationManagerOf(const DocumentNode* node)
+    {
+        const ProjectServices* services = Of(node);
+        return services ? services->GetCommunicationManager() : nullptr;
     }
 
 protected:

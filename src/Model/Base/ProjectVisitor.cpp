@@ -27,6 +27,8 @@ void ProjectVisitor::VisitSimulatorView(SimulatorView*) {}
 
 void ProjectVisitor::VisitVideoPlayer(VideoPlayer*) {}
 
+void ProjectVisitor::VisitVideoCapture(VideoCapture*) {}
+
 void ProjectVisitor::VisitGobo(Gobo*, std::uint32_t) {}
 
 void ProjectVisitor::VisitFilter(Filter*, std::uint32_t) {}

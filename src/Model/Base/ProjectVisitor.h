@@ -17,6 +17,7 @@ class Object;
 class Selectable;
 class SimulatorView;
 class Symbol;
+class VideoCapture;
 class VideoPlayer;
 
 // The one way a project is walked: operations, selection queries, the renderer's synchronisation and load-time
@@ -61,6 +62,8 @@ public:
     virtual void VisitSimulatorView(SimulatorView* view);
     // Base: nothing.
     virtual void VisitVideoPlayer(VideoPlayer* player);
+    // Base: nothing.
+    virtual void VisitVideoCapture(VideoCapture* capture);
     // Base: nothing. The index is the node's position in the list that holds it (the project's list, or the
     // frames of a frame list).
     virtual void VisitGobo(Gobo* gobo, std::uint32_t index);

@@ -221,11 +221,14 @@ TEST(ProjectFileTests, ListsOfClassesNotReadYetMustBeEmpty)
     {
         std::uint32_t version;
         int lists;
+        int videoCaptures; // read since video input nodes are (VideoCaptureTests)
     };
-    for (const Case& c : {Case{2019000002u, 13}, Case{2020000021u, 15}})
+    for (const Case& c : {Case{2019000002u, 13, 4}, Case{2020000021u, 15, 5}})
     {
         for (int list = 0; list < c.lists; ++list)
         {
+            if (list == c.videoCaptures)
+                continue;
             ProjectFileRecord record = FullRecord(c.version);
             record.filledListIndex = list;
             ReadResult result = ReadBytes(TestFiles::ProjectFile(record));
