@@ -25,84 +25,53 @@ MediaStreamBroker::~MediaStreamBroker()
 
 void MediaStreamBroker::SetStream(const MediaStreamBinding& next)
 {
-    std::lock_guard<std::mutex> serial(connecting);
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        // The exact units of both paths: a path bound already keeps its connection.
-        if (!next.path.IsEmpty() && !binding.path.IsEmpty() && next.path == binding.path)
-            return;
-    }
+    std::lock_guard<std::mutex> serialised(serial);
+    // The exact units of both paths: a path bound already keeps its connection.
+    if (BindsSamePath(next))
+        return;
     DisconnectSerialised();
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        binding.identifier = next.identifier;
-        binding.path = next.path.IsNotNull() ? next.path : String(u"");
-        binding.displayName = next.displayName.IsNotNull() ? next.displayName : String(u"");
-    }
+    TakeBinding(next);
     ConnectSerialised();
 }
 
 void MediaStreamBroker::Connect()
 {
-    std::lock_guard<std::mutex> serial(connecting);
+    std::lock_guard<std::mutex> serialised(serial);
     ConnectSerialised();
 }
 
 void MediaStreamBroker::ConnectSerialised()
 {
-    Uuid identifier;
-    String path;
-    std::uint32_t removalsBefore;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (!connectedIdentifier.IsNil() || binding.path.IsEmpty())
-            return;
-        identifier = binding.identifier;
-        path = binding.path;
-        removalsBefore = removals;
-    }
     if (!manager)
         return;
-    Uuid found;
-    String displayName;
-    Ref<MediaConduit> stream = manager->ConnectMediaStream(identifier, path, this, found, displayName);
-    if (!stream)
-        return;
-    std::lock_guard<std::mutex> guard(lock);
-    // The stream left the list between the registration and now: it has forgotten this consumer already.
-    if (removals != removalsBefore)
-        return;
-    binding.identifier = found;
-    binding.displayName = displayName;
-    connectedIdentifier = found;
-    conduit = std::move(stream);
+    Ref<MediaConduit> stream;
+    ConnectWith(
+        [&](const Uuid& identifier, const String& path, Uuid& found, String& displayName) {
+            stream = manager->ConnectMediaStream(identifier, path, this, found, displayName);
+            return !stream.IsNull();
+        },
+        [&] { conduit = std::move(stream); });
 }
 
 void MediaStreamBroker::Disconnect()
 {
-    std::lock_guard<std::mutex> serial(connecting);
+    std::lock_guard<std::mutex> serialised(serial);
     DisconnectSerialised();
 }
 
 void MediaStreamBroker::DisconnectSerialised()
 {
-    Uuid identifier;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        identifier = connectedIdentifier;
-    }
+    const Uuid identifier = GetConnectedIdentifier();
     if (identifier.IsNil())
         return;
     if (manager)
         manager->DisconnectMediaStream(identifier, this);
     Ref<MediaConduit> released;
+    std::lock_guard<std::mutex> guard(lock);
+    if (connectedIdentifier == identifier)
     {
-        std::lock_guard<std::mutex> guard(lock);
-        if (connectedIdentifier == identifier)
-        {
-            connectedIdentifier = Uuid::Nil();
-            released = std::move(conduit);
-        }
+        connectedIdentifier = Uuid::Nil();
+        released = std::move(conduit);
     }
 }
 
@@ -110,30 +79,8 @@ void MediaStreamBroker::HandleMediaStreamRemoved(Communication::Base::MediaStrea
 {
     Ref<MediaConduit> released;
     std::lock_guard<std::mutex> guard(lock);
-    ++removals;
-    if (!connectedIdentifier.IsNil() && connectedIdentifier == stream.GetIdentifier())
-    {
-        connectedIdentifier = Uuid::Nil();
+    if (EndConnectionTo(stream.GetIdentifier()))
         released = std::move(conduit);
-    }
-}
-
-MediaStreamBinding MediaStreamBroker::GetBinding() const
-{
-    std::lock_guard<std::mutex> guard(lock);
-    return binding;
-}
-
-bool MediaStreamBroker::IsConnected() const
-{
-    std::lock_guard<std::mutex> guard(lock);
-    return !connectedIdentifier.IsNil();
-}
-
-Uuid MediaStreamBroker::GetConnectedIdentifier() const
-{
-    std::lock_guard<std::mutex> guard(lock);
-    return connectedIdentifier;
 }
 
 void MediaStreamBroker::SetSnapshotFrames(const Ref<Image>& video, const Ref<LaserImage>& laser)

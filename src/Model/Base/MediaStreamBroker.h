@@ -7,6 +7,7 @@
 #include "Core/Types/Ref.h"
 #include "Core/Types/String.h"
 #include "Core/Types/Uuid.h"
+#include "Model/Base/SourceBroker.h"
 
 #include <cstdint>
 #include <mutex>
@@ -19,21 +20,10 @@ class Manager;
 namespace Model::Base
 {
 
-// What a document object stores to name a media stream: the stream's identifier (from the last connection; nil
-// in files), its path ("VideoPlayers/{name}", "CITP/{server}/{stream}"), which finds it again in every run, and
-// the text the user sees. Set when the path has text.
-struct MediaStreamBinding
+// What a document object stores to name a media stream: its path is "VideoPlayers/{name}" or
+// "CITP/{server}/{stream}".
+struct MediaStreamBinding : SourceBinding
 {
-    Core::Types::Uuid identifier;
-    Core::Types::String path{u""};
-    Core::Types::String displayName{u""};
-
-    bool IsSet() const { return !path.IsEmpty(); }
-    friend bool operator==(const MediaStreamBinding& a, const MediaStreamBinding& b)
-    {
-        return a.identifier == b.identifier && Core::Types::String::Compare(a.path, b.path, true) == 0 &&
-               Core::Types::String::Compare(a.displayName, b.displayName, true) == 0;
-    }
 };
 
 // The live side of a MediaStreamBinding, owned by the object that shows the stream (a lighting fixture's light
@@ -61,7 +51,8 @@ struct MediaStreamBinding
 //   calls the broker no more.
 // - The owner destroys the broker only while no other thread calls SetStream, Connect or Disconnect on it (the
 //   document lock sees to it: the re-resolution visits only attached objects under the read lock).
-class MediaStreamBroker final : public Communication::Base::MediaStreamConsumer
+class MediaStreamBroker final : public Communication::Base::MediaStreamConsumer,
+                                public SourceBroker<MediaStreamBinding>
 {
 public:
     // Connects through the manager (null: never connects; ProjectServices::CommunicationManagerOf gives the one
@@ -81,10 +72,7 @@ public:
     // Leaves the stream; the binding stays, so a later Connect finds the stream again.
     void Disconnect();
 
-    MediaStreamBinding GetBinding() const;
-    bool IsConnected() const;
-    // Nil while not connected.
-    Core::Types::Uuid GetConnectedIdentifier() const;
+    // GetBinding, IsConnected and GetConnectedIdentifier: SourceBroker.
 
     // Frames played back from a snapshot (either may be null); while one is set it is shown instead of the
     // stream's.
@@ -104,20 +92,10 @@ private:
     void DisconnectSerialised();
 
     Communication::Base::Manager* const manager;
-
-    // Serialises SetStream, Connect and Disconnect around their manager calls.
-    std::mutex connecting;
-
-    mutable std::mutex lock;
-    // Under lock.
-    MediaStreamBinding binding;
-    Core::Types::Uuid connectedIdentifier;
+    // Under the broker's lock.
     Core::Types::Ref<Communication::Base::MediaConduit> conduit;
     Core::Types::Ref<Core::Imaging::Image> snapshotVideo;
     Core::Types::Ref<Communication::Base::LaserImage> snapshotLaser;
-    // Counts the removals heard, so a Connect whose stream went while it was being registered with does not keep
-    // the connection.
-    std::uint32_t removals = 0;
 };
 
 } // namespace Model::Base

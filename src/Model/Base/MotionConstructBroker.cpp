@@ -20,58 +20,34 @@ MotionConstructBroker::~MotionConstructBroker()
 
 void MotionConstructBroker::SetBinding(const MotionConstructBinding& next)
 {
-    std::lock_guard<std::mutex> serial(connecting);
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        const bool bothEmpty = next.path.IsEmpty() && binding.path.IsEmpty();
-        if (bothEmpty || next.path == binding.path)
-            return;
-    }
+    std::lock_guard<std::mutex> serialised(serial);
+    if (BothPathsEmpty(next) || BindsSamePath(next))
+        return;
     DisconnectSerialised();
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        binding.identifier = next.identifier;
-        binding.path = next.path.IsNotNull() ? next.path : String(u"");
-        binding.displayName = next.displayName.IsNotNull() ? next.displayName : String(u"");
-    }
+    TakeBinding(next);
     ConnectSerialised();
 }
 
 void MotionConstructBroker::Connect()
 {
-    std::lock_guard<std::mutex> serial(connecting);
+    std::lock_guard<std::mutex> serialised(serial);
     ConnectSerialised();
 }
 
 void MotionConstructBroker::ConnectSerialised()
 {
-    Uuid identifier;
-    String path;
-    std::uint32_t removalsBefore;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (!connectedIdentifier.IsNil() || binding.path.IsEmpty())
-            return;
-        identifier = binding.identifier;
-        path = binding.path;
-        removalsBefore = removals;
-    }
-    Uuid found;
-    String displayName;
-    if (!manager || !manager->ConnectMotionConstruct(identifier, path, this, found, displayName))
+    if (!manager)
         return;
-    std::lock_guard<std::mutex> guard(lock);
-    // The construct left the list between the registration and now: it has forgotten this handler already.
-    if (removals != removalsBefore)
-        return;
-    binding.identifier = found;
-    binding.displayName = displayName;
-    connectedIdentifier = found;
+    ConnectWith(
+        [&](const Uuid& identifier, const String& path, Uuid& found, String& displayName) {
+            return manager->ConnectMotionConstruct(identifier, path, this, found, displayName);
+        },
+        [] {});
 }
 
 void MotionConstructBroker::Disconnect()
 {
-    std::lock_guard<std::mutex> serial(connecting);
+    std::lock_guard<std::mutex> serialised(serial);
     DisconnectSerialised();
 }
 
@@ -91,32 +67,11 @@ void MotionConstructBroker::DisconnectSerialised()
         manager->DisconnectMotionConstruct(identifier, this);
 }
 
-MotionConstructBinding MotionConstructBroker::GetBinding() const
-{
-    std::lock_guard<std::mutex> guard(lock);
-    return binding;
-}
-
-bool MotionConstructBroker::IsConnected() const
-{
-    std::lock_guard<std::mutex> guard(lock);
-    return !connectedIdentifier.IsNil();
-}
-
-Uuid MotionConstructBroker::GetConnectedIdentifier() const
-{
-    std::lock_guard<std::mutex> guard(lock);
-    return connectedIdentifier;
-}
-
 void MotionConstructBroker::HandleMotionConstructRemoved(Communication::Base::MotionConstruct& construct)
 {
     std::lock_guard<std::mutex> guard(lock);
-    ++removals;
-    if (connectedIdentifier.IsNil() || !(connectedIdentifier == construct.GetIdentifier()))
-        return;
-    connectedIdentifier = Uuid::Nil();
-    owner.HandleConstructLost(*this);
+    if (EndConnectionTo(construct.GetIdentifier()))
+        owner.HandleConstructLost(*this);
 }
 
 void MotionConstructBroker::HandleMotionConstructChanged(Communication::Base::MotionConstruct& construct)

@@ -4,6 +4,7 @@
 #include "Core/Types/Composite/Matrix4f.h"
 #include "Core/Types/String.h"
 #include "Core/Types/Uuid.h"
+#include "Model/Base/SourceBroker.h"
 
 #include <cstdint>
 #include <mutex>
@@ -18,20 +19,9 @@ namespace Model::Base
 
 class MotionConstructBroker;
 
-// What a motion fixture stores to name the construct it follows: the identifier of the last connection (nil in
-// files), the construct's path (its GetPath text, the one thing files keep) and its display name.
-struct MotionConstructBinding
+// What a motion fixture stores to name the construct it follows (files keep only the path).
+struct MotionConstructBinding : SourceBinding
 {
-    Core::Types::Uuid identifier;
-    Core::Types::String path{u""};
-    Core::Types::String displayName{u""};
-
-    bool IsSet() const { return !path.IsEmpty(); }
-    friend bool operator==(const MotionConstructBinding& a, const MotionConstructBinding& b)
-    {
-        return a.identifier == b.identifier && Core::Types::String::Compare(a.path, b.path, true) == 0 &&
-               Core::Types::String::Compare(a.displayName, b.displayName, true) == 0;
-    }
 };
 
 // The owner of a motion construct broker (the motion fixture): what the construct reports reaches it here.
@@ -65,7 +55,8 @@ protected:
 // manager calls (lock order: that lock, then the manager's locks, then the broker's lock). The construct's
 // callbacks arrive with the manager's and the construct's locks held: the broker calls no manager operation
 // from them. Once Disconnect (or the destructor) returns, the construct calls the broker no more.
-class MotionConstructBroker final : public Communication::Base::MotionConstructHandler
+class MotionConstructBroker final : public Communication::Base::MotionConstructHandler,
+                                    public SourceBroker<MotionConstructBinding>
 {
 public:
     // Connects through the manager (null: never connects) and reports to the owner.
@@ -84,9 +75,7 @@ public:
     // When connected: the owner's HandleConstructLost, then the broker leaves the construct. The binding stays.
     void Disconnect();
 
-    MotionConstructBinding GetBinding() const;
-    bool IsConnected() const;
-    Core::Types::Uuid GetConnectedIdentifier() const;
+    // GetBinding, IsConnected and GetConnectedIdentifier: SourceBroker.
 
     void HandleMotionConstructRemoved(Communication::Base::MotionConstruct& construct) override;
     void HandleMotionConstructChanged(Communication::Base::MotionConstruct& construct) override;
@@ -97,13 +86,6 @@ private:
 
     Communication::Base::Manager* const manager;
     MotionConstructBrokerHandler& owner;
-
-    std::mutex connecting;
-    mutable std::mutex lock;
-    // Under lock.
-    MotionConstructBinding binding;
-    Core::Types::Uuid connectedIdentifier;
-    std::uint32_t removals = 0;
 };
 
 } // namespace Model::Base

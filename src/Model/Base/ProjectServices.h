@@ -53,6 +53,12 @@ public:
     {
         return node ? dynamic_cast<ProjectServices*>(node->GetDocument()) : nullptr;
     }
+    // The real-time manager of the node's project; null without one.
+    static Model::RealTime::Manager* RealTimeManagerOf(const DocumentNode* node)
+    {
+        const ProjectServices* services = Of(node);
+        return services ? services->GetRealTimeManager() : nullptr;
+    }
     // The communication manager of the node's project; null without one.
     static Communication::Base::Manager* CommunicationManagerOf(const DocumentNode* node)
     {

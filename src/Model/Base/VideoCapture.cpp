@@ -34,11 +34,8 @@ void VideoCapture::Detach(bool undoRedo)
 
 void VideoCapture::CreateVideo()
 {
-    const ProjectServices* services = ProjectServices::Of(this);
-    Model::RealTime::Manager* manager = services ? services->GetRealTimeManager() : nullptr;
-    if (!manager)
-        return;
-    video = Model::RealTime::Video::Create(*manager, GetIdentifier(), Name.Get(), FrameWidth, FrameHeight);
+    video = Model::RealTime::Video::Create(ProjectServices::RealTimeManagerOf(this), GetIdentifier(), Name.Get(),
+                                           FrameWidth, FrameHeight);
     if (!video)
         return;
     video->ShowBlankFrame();

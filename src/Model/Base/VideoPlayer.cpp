@@ -99,11 +99,8 @@ void VideoPlayer::Detach(bool undoRedo)
 
 void VideoPlayer::CreateVideo()
 {
-    const ProjectServices* services = ProjectServices::Of(this);
-    Model::RealTime::Manager* manager = services ? services->GetRealTimeManager() : nullptr;
-    if (!manager)
-        return;
-    video = Model::RealTime::Video::Create(*manager, GetIdentifier(), Name.Get(), FrameWidth, FrameHeight);
+    video = Model::RealTime::Video::Create(ProjectServices::RealTimeManagerOf(this), GetIdentifier(), Name.Get(),
+                                           FrameWidth, FrameHeight);
     if (!video)
         return;
     UpdateFiles();

@@ -69,6 +69,12 @@ public:
     static Core::Types::Ref<Video> Create(Manager& manager, const Core::Types::Uuid& identifier,
                                           const Core::Types::String& name, std::uint32_t width,
                                           std::uint32_t height);
+    // The same; null without a manager.
+    static Core::Types::Ref<Video> Create(Manager* manager, const Core::Types::Uuid& identifier,
+                                          const Core::Types::String& name, std::uint32_t width, std::uint32_t height)
+    {
+        return manager ? Create(*manager, identifier, name, width, height) : nullptr;
+    }
     ~Video() override;
 
     Core::Types::String GetName() const override;

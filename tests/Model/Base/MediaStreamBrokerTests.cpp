@@ -1,3 +1,4 @@
+#include "BrokerTesting.h"
 #include "Communication/Base/CommunicationFakes.h"
 #include "Communication/Base/LaserImage.h"
 #include "Core/Imaging/Image.h"
@@ -20,14 +21,9 @@ using Core::Types::Ref;
 using Model::Base::MediaStreamBinding;
 using Model::Base::MediaStreamBroker;
 
-MediaStreamBinding Binding(const char16_t* path, const Uuid& identifier = Uuid::Nil(),
-                           const char16_t* name = u"")
+MediaStreamBinding Binding(const char16_t* path, const Uuid& identifier = Uuid::Nil(), const char16_t* name = u"")
 {
-    MediaStreamBinding binding;
-    binding.identifier = identifier;
-    binding.path = String(path);
-    binding.displayName = String(name);
-    return binding;
+    return BrokerTesting::Bind<MediaStreamBinding>(path, identifier, name);
 }
 
 Ref<Image> Picture(std::uint32_t width)

@@ -1,3 +1,4 @@
+#include "BrokerTesting.h"
 #include "Communication/Base/CommunicationFakes.h"
 #include "Model/Base/MotionConstructBroker.h"
 
@@ -18,14 +19,9 @@ using Model::Base::MotionConstructBinding;
 using Model::Base::MotionConstructBroker;
 using Model::Base::MotionConstructBrokerHandler;
 
-MotionConstructBinding Binding(const char16_t* path, const Uuid& identifier = Uuid::Nil(),
-                               const char16_t* name = u"")
+MotionConstructBinding Binding(const char16_t* path, const Uuid& identifier = Uuid::Nil(), const char16_t* name = u"")
 {
-    MotionConstructBinding binding;
-    binding.identifier = identifier;
-    binding.path = String(path);
-    binding.displayName = String(name);
-    return binding;
+    return BrokerTesting::Bind<MotionConstructBinding>(path, identifier, name);
 }
 
 Matrix4f Moved(float x)
