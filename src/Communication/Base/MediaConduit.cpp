@@ -24,6 +24,7 @@ void MediaConduit::SetVideoFrame(const Core::Types::Ref<Core::Imaging::Image>& f
         ScopedCriticalSection guard(lock);
         old = videoFrame;
         videoFrame = frame;
+        changes.fetch_add(1, std::memory_order_acq_rel);
     }
     // The old frame is released outside the lock.
 }
@@ -35,6 +36,7 @@ void MediaConduit::SetLaserFrame(const Core::Types::Ref<LaserImage>& frame)
         ScopedCriticalSection guard(lock);
         old = laserFrame;
         laserFrame = frame;
+        changes.fetch_add(1, std::memory_order_acq_rel);
     }
 }
 

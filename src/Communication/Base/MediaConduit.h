@@ -6,6 +6,9 @@
 #include "Core/ReferenceCounted.h"
 #include "Core/Types/Ref.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace Communication::Base
 {
 
@@ -25,10 +28,15 @@ public:
 
     Core::Concurrency::CriticalSection& GetLock() const { return lock; }
 
+    // Counts the frame references set (either kind), read without the lock: a consumer that keeps the frames it
+    // took with the count of that moment may go on showing them while the count stays the same.
+    std::uint64_t GetChangeCount() const { return changes.load(std::memory_order_acquire); }
+
 private:
     mutable Core::Concurrency::CriticalSection lock;
     Core::Types::Ref<Core::Imaging::Image> videoFrame;
     Core::Types::Ref<LaserImage> laserFrame;
+    std::atomic<std::uint64_t> changes{0};
 };
 
 } // namespace Communication::Base

@@ -50,7 +50,10 @@ void MediaStreamBroker::ConnectSerialised()
             stream = manager->ConnectMediaStream(identifier, path, this, found, displayName);
             return !stream.IsNull();
         },
-        [&] { conduit = std::move(stream); });
+        [&] {
+            conduit = std::move(stream);
+            liveVideoChanges = liveLaserChanges = NotTaken;
+        });
 }
 
 void MediaStreamBroker::Disconnect()
@@ -66,21 +69,27 @@ void MediaStreamBroker::DisconnectSerialised()
         return;
     if (manager)
         manager->DisconnectMediaStream(identifier, this);
-    Ref<MediaConduit> released;
+    Held released;
     std::lock_guard<std::mutex> guard(lock);
     if (connectedIdentifier == identifier)
     {
         connectedIdentifier = Uuid::Nil();
-        released = std::move(conduit);
+        released = Release();
     }
+}
+
+MediaStreamBroker::Held MediaStreamBroker::Release()
+{
+    liveVideoChanges = liveLaserChanges = NotTaken;
+    return {std::move(conduit), std::move(liveVideo), std::move(liveLaser)};
 }
 
 void MediaStreamBroker::HandleMediaStreamRemoved(Communication::Base::MediaStream& stream)
 {
-    Ref<MediaConduit> released;
+    Held released;
     std::lock_guard<std::mutex> guard(lock);
     if (EndConnectionTo(stream.GetIdentifier()))
-        released = std::move(conduit);
+        released = Release();
 }
 
 void MediaStreamBroker::SetSnapshotFrames(const Ref<Image>& video, const Ref<LaserImage>& laser)
@@ -102,20 +111,38 @@ void MediaStreamBroker::ClearSnapshotFrames()
 
 Ref<Image> MediaStreamBroker::GetVideoFrame() const
 {
+    Ref<Image> replaced;
     // The conduit's lock is taken inside the broker's: nothing takes them the other way round, and the conduit
     // cannot go between the two.
     std::lock_guard<std::mutex> guard(lock);
     if (snapshotVideo)
         return snapshotVideo;
-    return conduit ? conduit->GetVideoFrame() : Ref<Image>();
+    if (!conduit)
+        return nullptr;
+    if (conduit->GetChangeCount() != liveVideoChanges)
+    {
+        Core::Concurrency::ScopedCriticalSection frameGuard(conduit->GetLock());
+        replaced = std::exchange(liveVideo, conduit->GetVideoFrame());
+        liveVideoChanges = conduit->GetChangeCount();
+    }
+    return liveVideo;
 }
 
 Ref<LaserImage> MediaStreamBroker::GetLaserFrame() const
 {
+    Ref<LaserImage> replaced;
     std::lock_guard<std::mutex> guard(lock);
     if (snapshotLaser)
         return snapshotLaser;
-    return conduit ? conduit->GetLaserFrame() : Ref<LaserImage>();
+    if (!conduit)
+        return nullptr;
+    if (conduit->GetChangeCount() != liveLaserChanges)
+    {
+        Core::Concurrency::ScopedCriticalSection frameGuard(conduit->GetLock());
+        replaced = std::exchange(liveLaser, conduit->GetLaserFrame());
+        liveLaserChanges = conduit->GetChangeCount();
+    }
+    return liveLaser;
 }
 
 } // namespace Model::Base

@@ -40,7 +40,9 @@ struct MediaStreamBinding : SourceBinding
 // - The binding, the connection and the snapshot frames are guarded by the broker's lock, a small lock that is
 //   never held while the manager is called. GetVideoFrame and GetLaserFrame may run on any thread (the renderer's,
 //   the snapshot player's) at any time; the frame they return is a counted reference taken under the locks, so it
-//   stays whole while the caller holds it, whatever the stream does meanwhile.
+//   stays whole while the caller holds it, whatever the stream does meanwhile. The broker keeps the frames it
+//   last took from the conduit and takes the conduit's lock (inside its own) only when the conduit's change count
+//   says they were replaced; so a frame the stream replaced may live on until the broker is asked again.
 // - SetStream, Connect and Disconnect run on the thread that changes the document or, for Connect, on the
 //   manager's thread during the re-resolution (under the document's read lock). They are serialised by a second
 //   lock of the broker, held around the manager calls; lock order: that lock, then the manager's locks, then the
@@ -91,11 +93,28 @@ private:
     void ConnectSerialised();
     void DisconnectSerialised();
 
+    // What a connection held, released by its caller once the broker's lock is left.
+    struct Held
+    {
+        Core::Types::Ref<Communication::Base::MediaConduit> conduit;
+        Core::Types::Ref<Core::Imaging::Image> video;
+        Core::Types::Ref<Communication::Base::LaserImage> laser;
+    };
+    // Under the lock: ends the hold on the conduit and the frames taken from it.
+    Held Release();
+
     Communication::Base::Manager* const manager;
     // Under the broker's lock.
     Core::Types::Ref<Communication::Base::MediaConduit> conduit;
     Core::Types::Ref<Core::Imaging::Image> snapshotVideo;
     Core::Types::Ref<Communication::Base::LaserImage> snapshotLaser;
+    // The conduit's frames as last taken, with its change count of that moment: while the count stays, they are
+    // the conduit's still, and a getter returns them without taking the conduit's lock.
+    mutable Core::Types::Ref<Core::Imaging::Image> liveVideo;
+    mutable Core::Types::Ref<Communication::Base::LaserImage> liveLaser;
+    static constexpr std::uint64_t NotTaken = ~std::uint64_t(0);
+    mutable std::uint64_t liveVideoChanges = NotTaken;
+    mutable std::uint64_t liveLaserChanges = NotTaken;
 };
 
 } // namespace Model::Base

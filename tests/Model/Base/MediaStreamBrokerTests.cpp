@@ -229,6 +229,38 @@ TEST_F(MediaStreamBrokers, SnapshotFramesComeBeforeTheStreamsUntilCleared)
     EXPECT_TRUE(unbound.GetLaserFrame().IsNull());
 }
 
+TEST_F(MediaStreamBrokers, TheLiveFramesFollowEveryChangeOfTheConduit)
+{
+    // The broker keeps what it took last; each replacement of either kind must still reach it.
+    MediaStreamBroker broker(manager.get());
+    broker.SetStream(Binding(u"Fake/A"));
+    const Ref<Image> first = Picture(3);
+    const Ref<Image> second = Picture(5);
+    const Ref<LaserImage> laser = LaserImage::Create(2);
+    const struct
+    {
+        Image* video;
+        LaserImage* laser;
+    } steps[] = {{first.Get(), nullptr}, {second.Get(), nullptr}, {second.Get(), laser.Get()},
+                 {nullptr, laser.Get()}, {first.Get(), nullptr}, {nullptr, nullptr}};
+    for (const auto& step : steps)
+    {
+        a->GetConduit()->SetVideoFrame(Ref<Image>(step.video));
+        a->GetConduit()->SetLaserFrame(Ref<LaserImage>(step.laser));
+        EXPECT_EQ(broker.GetVideoFrame().Get(), step.video);
+        EXPECT_EQ(broker.GetLaserFrame().Get(), step.laser);
+        EXPECT_EQ(broker.GetVideoFrame().Get(), step.video) << "asked again";
+    }
+    // Connected to another stream, the broker shows that stream's frames, not the ones it kept.
+    a->GetConduit()->SetVideoFrame(first);
+    EXPECT_EQ(broker.GetVideoFrame().Get(), first.Get());
+    broker.SetStream(Binding(u"Fake/B"));
+    EXPECT_TRUE(broker.GetVideoFrame().IsNull());
+    b->GetConduit()->SetVideoFrame(second);
+    EXPECT_EQ(broker.GetVideoFrame().Get(), second.Get());
+    EXPECT_EQ(first->ReferenceCount(), 2u) << "the broker let A's frame go";
+}
+
 TEST_F(MediaStreamBrokers, WithoutAManagerNothingConnects)
 {
     MediaStreamBroker broker(nullptr);
