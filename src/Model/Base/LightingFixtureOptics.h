@@ -19,6 +19,8 @@ class StreamWriter;
 namespace Model::Base
 {
 
+struct FieldProfile;
+
 // One zoom range of a light source: the full field angles (degrees) and the luminous flux at the narrowest and
 // at the widest zoom setting, an optional measured photometric table for each end, the lamp's power rating and a
 // display name. The minimum end is simply the first of the two; nothing requires its angles to be the smaller.
@@ -69,6 +71,13 @@ public:
     float GetAverageMaxFieldAngle() const { return (MaxFieldHorizontalAngle + MaxFieldVerticalAngle) / 2; }
     // Whether either end has a measured table.
     bool HasIesData() const { return MinFieldIesData || MaxFieldIesData; }
+
+    // Fills the two ends of a beam of a light source with this aperture type: from the measured tables when
+    // their images can be made, else from the built-in images of the aperture type (null references when those
+    // cannot be made). A single table with differing end angles is stretched to each end; such a table whose 10 %
+    // or edge angle is 0 leaves both profiles as they are. The images come from the project's cache (none outside
+    // a project). Runs on the mechanical thread only, as the cache does.
+    void UpdateFieldProfiles(std::int32_t apertureType, FieldProfile& minimum, FieldProfile& maximum) const;
 
     Core::Types::Uuid LibraryIdentifier;
     Core::Types::String Name;

@@ -68,6 +68,19 @@ public:
     // The built-in 40 × 40 footprint (row 0 at the top) of aperture types 5 and 6, null for the others.
     static const float* GetApertureFootprint(std::int32_t apertureType);
 
+    // How much wider than the declared field angle the built-in image of an aperture type draws its field (1 for
+    // the types without a factor).
+    static float GetApertureFieldFactor(std::int32_t apertureType);
+    // The edge levels and outer angle of a built-in beam of an aperture type and full angle (degrees); the outer
+    // angle factors are the reciprocals of the outer images' inner radii, so the two images agree in scale.
+    struct OuterParameters
+    {
+        float EdgeLevel = 0.0f;
+        float OuterAngle = 0.0f;
+        float OuterEdgeLevel = 0.0f;
+    };
+    static OuterParameters GetApertureOuterParameters(std::int32_t apertureType, float angle);
+
     // Linear interpolation of an 80-entry profile at x in [0, 1] (values outside are taken at the nearer end).
     static float InterpolateProfile(const float* profile, float x);
 
