@@ -704,6 +704,45 @@ std::int32_t LightingFixtureLightSource::GetBeamKind(std::int32_t kind)
     }
 }
 
+bool LightingFixtureLightSource::GetExitPlacement(const LightingFixtureBody* hostBody, ExitPlacement& placement) const
+{
+    // The beam starts just outside the housing, so that it is not drawn inside the lens.
+    constexpr float Clearance = 0.002f;
+    switch (Location)
+    {
+    case FrontPoint:
+    case RearPoint:
+    {
+        if (!hostBody)
+            return false;
+        const float along = Location == FrontPoint ? -1.0f : 1.0f;
+        const Vector3f& point = Location == FrontPoint ? hostBody->GetFrontPoint() : hostBody->GetRearPoint();
+        placement.Origin = Vector3f(point.x, point.y + along * Clearance, point.z);
+        placement.Direction = Vector3f(0.0f, along, 0.0f);
+        placement.Up = Vector3f(0.0f, 0.0f, -1.0f);
+        return true;
+    }
+    case CustomLocation:
+        placement.Origin = Vector3f(CustomLocationCenter.x + Clearance * CustomLocationDirection.x,
+                                    CustomLocationCenter.y + Clearance * CustomLocationDirection.y,
+                                    CustomLocationCenter.z + Clearance * CustomLocationDirection.z);
+        placement.Direction = CustomLocationDirection;
+        placement.Up = CustomLocationNormal;
+        return true;
+    default:
+        return false;
+    }
+}
+
+Core::Types::Composite::Vector3f LightingFixtureLightSource::GetEmitterSize(const LightingFixtureBody* hostBody)
+{
+    if (!hostBody || hostBody->GetShape() < 320 || hostBody->GetShape() > 322)
+        return {};
+    const float across = hostBody->GetApertureWidth();
+    const float width = hostBody->GetWidth();
+    return Vector3f(across, 0.0f, width != 0.0f ? across * hostBody->GetHeight() / width : 0.0f);
+}
+
 float LightingFixtureLightSource::GetAspectRatio() const
 {
     if (VideoResolutionHeight == 0)

@@ -9,6 +9,7 @@
 #include "Core/Types/Composite/Vector.h"
 #include "Model/Base/DocumentNodeList.h"
 #include "Model/Base/DocumentProperty.h"
+#include "Model/Base/LightingFixtureBody.h"
 #include "Model/Base/LightingFixtureOptics.h"
 #include "Model/Base/ProjectItem.h"
 
@@ -170,6 +171,24 @@ public:
     static bool ShowsMediaStream(std::int32_t kind) { return kind == 2 || kind == 4; }
     static bool UsesThrowRatio(std::int32_t kind) { return kind == 2; }
     static bool CanThrowLight(std::int32_t kind) { return kind != 4; }
+
+    // Where the beam leaves, in the frame the host part's housing is built in: the exit point, the beam direction
+    // and the up vector of the exit plane.
+    struct ExitPlacement
+    {
+        Vector3f Origin;
+        Vector3f Direction;
+        Vector3f Up;
+    };
+    // Front point: 0.002 in front of the housing's front point, along -y; rear point: 0.002 behind its rear
+    // point, along +y (both with up (0, 0, -1)); custom: 0.002 along the custom direction from the custom centre,
+    // with the custom normal as up. False, and the placement untouched, for any other location, and for a front
+    // or rear point without a housing.
+    bool GetExitPlacement(const LightingFixtureBody* hostBody, ExitPlacement& placement) const;
+    // The size of the emitter a box housing (shapes 320 to 322) gives the beam: the aperture width across, and
+    // that width scaled by the housing's height to width upright (0 for a housing without width); 0 by 0 by 0 for
+    // other housings and for none.
+    static Vector3f GetEmitterSize(const LightingFixtureBody* hostBody);
 
     // Width / height of the video resolution; 1 when the height is 0.
     float GetAspectRatio() const;

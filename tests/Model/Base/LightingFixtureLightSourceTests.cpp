@@ -764,3 +764,91 @@ TEST(LightingFixtureLightSourceTest, KindsDecideTheBeamAndItsCells)
 }
 
 } // namespace
+
+namespace
+{
+
+using Model::Base::LightingFixtureBody;
+
+std::unique_ptr<LightingFixtureBody> Housing(std::int32_t shape, float width, float height)
+{
+    LightingFixtureBody::Values values;
+    values.Shape = shape;
+    values.Width = width;
+    values.Height = height;
+    values.Length = 0.4f;
+    values.ApertureWidth = 0.1f;
+    return std::unique_ptr<LightingFixtureBody>(
+        LightingFixtureBody::Create(nullptr, nullptr, Vector3f(0, 0.1f, 0.2f), 0, values));
+}
+
+TEST(LightingFixtureLightSourceTest, TheBeamLeavesJustOutsideItsPlaceOnTheHousing)
+{
+    // A box housing centred on its origin (0, 0.1, 0.2), 0.4 long: front point y -0.1, rear point y 0.3.
+    const auto housing = Housing(320, 0.2f, 0.3f);
+    ASSERT_TRUE(housing);
+    struct Case
+    {
+        std::int32_t location;
+        bool placed;
+        Vector3f origin, direction, up;
+    };
+    const Case cases[] = {
+        {0, true, {0, -0.102f, 0.2f}, {0, -1, 0}, {0, 0, -1}},
+        {1, true, {0, 0.302f, 0.2f}, {0, 1, 0}, {0, 0, -1}},
+        {2, true, {1.0f, 2.0f - 0.0016f, 3.0f + 0.0012f}, {0, -0.8f, 0.6f}, {0, 0.6f, 0.8f}},
+        {3, false, {}, {}, {}},
+        {-1, false, {}, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.location);
+        Light light(LightingFixtureLightSource::CreateConverted(nullptr, 0, {}, 0, 0, {}, Colors(), 0));
+        ASSERT_TRUE(light);
+        light->Location = c.location;
+        light->CustomLocationCenter = Vector3f(1, 2, 3);
+        light->CustomLocationDirection = Vector3f(0, -0.8f, 0.6f);
+        light->CustomLocationNormal = Vector3f(0, 0.6f, 0.8f);
+        LightingFixtureLightSource::ExitPlacement placement{{9, 9, 9}, {9, 9, 9}, {9, 9, 9}};
+        ASSERT_EQ(light->GetExitPlacement(housing.get(), placement), c.placed);
+        const LightingFixtureLightSource::ExitPlacement expected =
+            c.placed ? LightingFixtureLightSource::ExitPlacement{c.origin, c.direction, c.up}
+                     : LightingFixtureLightSource::ExitPlacement{{9, 9, 9}, {9, 9, 9}, {9, 9, 9}};
+        for (auto [got, want] : {std::pair{placement.Origin, expected.Origin}, {placement.Direction, expected.Direction},
+                                 {placement.Up, expected.Up}})
+        {
+            EXPECT_NEAR(got.x, want.x, 1e-6f);
+            EXPECT_NEAR(got.y, want.y, 1e-6f);
+            EXPECT_NEAR(got.z, want.z, 1e-6f);
+        }
+        // Without a housing only the custom place is known.
+        EXPECT_EQ(light->GetExitPlacement(nullptr, placement), c.location == 2);
+    }
+}
+
+TEST(LightingFixtureLightSourceTest, BoxHousingsGiveTheirEmitterASize)
+{
+    struct Case
+    {
+        std::int32_t shape;
+        float width, height;
+        Vector3f size;
+    };
+    const Case cases[] = {
+        {320, 0.2f, 0.3f, {0.1f, 0, 0.15f}}, {321, 0.4f, 0.1f, {0.1f, 0, 0.025f}}, {322, 0.2f, 0.2f, {0.1f, 0, 0.1f}},
+        {322, 0.0f, 0.2f, {0.1f, 0, 0}},     {300, 0.2f, 0.3f, {0, 0, 0}},         {1, 0.2f, 0.3f, {0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shape);
+        const auto housing = Housing(c.shape, c.width, c.height);
+        ASSERT_TRUE(housing);
+        const Vector3f size = LightingFixtureLightSource::GetEmitterSize(housing.get());
+        EXPECT_NEAR(size.x, c.size.x, 1e-6f);
+        EXPECT_EQ(size.y, 0.0f);
+        EXPECT_NEAR(size.z, c.size.z, 1e-6f);
+    }
+    EXPECT_EQ(LightingFixtureLightSource::GetEmitterSize(nullptr), Vector3f(0, 0, 0));
+}
+
+} // namespace
