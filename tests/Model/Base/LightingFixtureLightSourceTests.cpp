@@ -154,6 +154,16 @@ Light ReadStream(const Bytes& bytes, StreamingContext& context, const Colors& au
     return light;
 }
 
+// The light source written as a stream of the version and read back.
+Light WrittenAndRead(const LightingFixtureLightSource& light, std::uint32_t version)
+{
+    StreamingContext writing(version);
+    ByteSink sink;
+    EXPECT_TRUE(light.WriteStream(writing, sink.Writer()));
+    StreamingContext reading(version);
+    return ReadStream(sink.Bytes(), reading);
+}
+
 TEST(LightingFixtureLightSourceTest, ATreeWithoutKeysTakesTheDefaults)
 {
     TreeNode node("LightSource");
@@ -390,11 +400,7 @@ TEST(LightingFixtureLightSourceTest, AWhiteWithoutTemperatureIsStoredAs6500)
         Light light(LightingFixtureLightSource::CreateConverted(nullptr, 0, {}, 0, 0, white, Colors(), 0));
         ASSERT_TRUE(light);
         EXPECT_EQ(light->GetWhiteColorTemperature(), 6500.0f) << white.x << ", " << white.y;
-        StreamingContext context(230000008);
-        ByteSink sink;
-        ASSERT_TRUE(light->WriteStream(context, sink.Writer()));
-        StreamingContext reading(230000008);
-        Light back = ReadStream(sink.Bytes(), reading);
+        Light back = WrittenAndRead(*light, 230000008);
         ASSERT_TRUE(back);
         ExpectOnLocus(back->WhiteColor, 6500);
     }
@@ -468,11 +474,7 @@ TEST(LightingFixtureLightSourceTest, StreamsRoundTripOnEachSideOfEachGate)
     record.apertureType = 11;
     Light light = ReadStream(TestFiles::LightSourceStream(record, 230000024), newest);
     ASSERT_TRUE(light);
-    StreamingContext older(230000023);
-    ByteSink sink;
-    ASSERT_TRUE(light->WriteStream(older, sink.Writer()));
-    StreamingContext reading(230000023);
-    Light back = ReadStream(sink.Bytes(), reading);
+    Light back = WrittenAndRead(*light, 230000023);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->ApertureType, 0);
 }
