@@ -220,7 +220,8 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     if (Forged(out, record, BodyList::Objects))
         return out.Data();
     out.U32(static_cast<std::uint32_t>(record.groups.size() + record.objects.size() + record.cameras.size() +
-                                       record.fixtures.size() + record.waterJets.size() + record.symbols.size()));
+                                       record.fixtures.size() + record.waterJets.size() + record.symbols.size() +
+                                       record.objectRecords.size()));
     for (const GroupRecord& group : record.groups)
         out.Raw(GroupStream(group));
     for (const TestObjectRecord& object : record.objects)
@@ -233,6 +234,8 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
         out.Raw(WaterJetStream(waterJet, v));
     for (const SymbolRecord& symbol : record.symbols)
         out.Raw(SymbolStream(symbol, v));
+    for (const Bytes& object : record.objectRecords)
+        out.Raw(object);
     if (v >= 2020000001)
     {
         empty.Count(record.fixtureGroups.size());

@@ -88,6 +88,8 @@ struct ProjectFileRecord
     std::vector<TestFixtureRecord> fixtures; // then test fixtures,
     std::vector<WaterJetRecord> waterJets;   // then water jets (stream form only)
     std::vector<SymbolRecord> symbols;     // then symbols ("Selectable" elements holding "Symbol" in a tree)
+    // then object records as written (stream form only: SmokeStream and its neighbours)
+    std::vector<Bytes> objectRecords;
     std::vector<FixtureGroupRecord> fixtureGroups; // stream form from 2020000001 only
     std::vector<LayerSetRecord> layerSets; // the tree form writes them before the universes
     // The tree form writes the plot styles before the simulator views.

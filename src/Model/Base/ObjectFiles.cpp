@@ -4,6 +4,7 @@
 #include "Core/IO/StreamWriter.h"
 #include "Core/Types/Composite/Polygon3f.h"
 #include "Model/Base/Camera.h"
+#include "Model/Base/Smoke.h"
 #include "Model/Base/Fixture.h"
 #include "Model/Base/Object.h"
 #include "Model/Base/ObjectReaders.h"
@@ -95,6 +96,10 @@ ObjectReaders MakeStandardReaders()
     readers.stream[static_cast<std::size_t>(Object::Kind::Camera)] = [](StreamingContext& context, StreamReader& reader,
                                                                         Document* document) -> Object* {
         return Camera::ReadStream(context, reader, document);
+    };
+    readers.stream[static_cast<std::size_t>(Object::Kind::Smoke)] = [](StreamingContext& context, StreamReader& reader,
+                                                                       Document* document) -> Object* {
+        return Smoke::ReadStream(context, reader, document);
     };
     readers.tree[ObjectReaders::FixtureSlot] = [](StreamingContext& context, const BlockTree* element,
                                                   Document* document) -> Object* {

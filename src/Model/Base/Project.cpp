@@ -1,4 +1,5 @@
 #include "Model/Base/Project.h"
+#include "Model/Base/Smoke.h"
 
 #include "Core/Log.h"
 #include "Model/Base/Fixture.h"
@@ -353,6 +354,17 @@ void Project::AddDefaultSimulatorViews(const SimulatorView::Translate& translate
         SimulatorView::CreateSimulatorView(this, 2, Vector3f(0.0f, 0.0f, 20.0f), origin, translate));
     SimulatorViews.AddWithoutUndo(
         SimulatorView::CreateSimulatorView(this, 3, Vector3f(-20.0f, 0.0f, 0.0f), origin, translate));
+}
+
+void Project::AddDefaultSmoke()
+{
+    Smoke* smoke = Smoke::Create(this);
+    smoke->AutoSize.Set(true, false);
+    Objects.AddWithoutUndo(smoke);
+    smoke->Width.Set(40.0f, false);
+    smoke->Height.Set(20.0f, false);
+    smoke->Depth.Set(30.0f, false);
+    smoke->Transformation.Set(Core::Types::Composite::Matrix4f::Translation(0.0f, 10.0f, 0.0f), false);
 }
 
 void Project::StampFixtureChange()

@@ -291,6 +291,9 @@ public:
     // The three views of a project that has none: 1 from above, 2 from the front and 3 from the side, each 20 m
     // from the origin and looking at it. Their cameras are named by the translation, when one is given.
     void AddDefaultSimulatorViews(const SimulatorView::Translate& translate = nullptr);
+    // A haze volume of 40 x 20 x 30 m standing on the floor at the origin, sized to the rig, without undo: what a
+    // project read from a block tree gains.
+    void AddDefaultSmoke();
     // The binding passes over the universe list: unbound universes with a remembered path bind by it; every
     // universe that does not block auto-connection follows the manager's universe of its number. Nothing
     // without a manager.

@@ -624,6 +624,8 @@ public:
         // A library object brings no views of its own; it is shown through three new ones.
         if (libraryObject && p.SimulatorViews.GetCount() == 0)
             p.AddDefaultSimulatorViews();
+        else
+            p.AddDefaultSmoke();
         Finish(p);
         handles.HandOver();
         return project;

@@ -3,6 +3,7 @@
 #include "Model/Base/Annotation.h"
 #include "Model/Base/Camera.h"
 #include "Model/Base/Fixture.h"
+#include "Model/Base/Smoke.h"
 #include "Model/Base/Selectable.h"
 #include "Model/Base/Symbol.h"
 
@@ -38,6 +39,11 @@ void ProjectVisitor::VisitFrameList(FrameList*) {}
 void ProjectVisitor::VisitSymbol(Symbol* symbol)
 {
     VisitObject(symbol);
+}
+
+void ProjectVisitor::VisitSmoke(Smoke* smoke)
+{
+    VisitObject(smoke);
 }
 
 void ProjectVisitor::VisitLightingFixtureWheel(LightingFixtureWheel*) {}

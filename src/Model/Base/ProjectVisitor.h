@@ -16,6 +16,7 @@ class LightingFixtureWheel;
 class Object;
 class Selectable;
 class SimulatorView;
+class Smoke;
 class Symbol;
 class VideoCapture;
 class VideoPlayer;
@@ -72,6 +73,7 @@ public:
     virtual void VisitFrameList(FrameList* list);
     // Base: VisitObject.
     virtual void VisitSymbol(Symbol* symbol);
+    virtual void VisitSmoke(Smoke* smoke);
     // Base: nothing. A wheel's walk goes on with the walk of its frame list.
     virtual void VisitLightingFixtureWheel(LightingFixtureWheel* wheel);
     // Base: VisitObject. Every fixture kind falls to VisitFixture.

@@ -1,0 +1,20 @@
+#include "testfiles/PlacedObjectRecords.h"
+
+#include "testfiles/ProjectRecords.h"
+
+namespace TestFiles
+{
+
+Bytes SmokeStream(const SmokeRecord& r, std::uint32_t v)
+{
+    ByteWriter out;
+    out.I32(0).I32(8);
+    WriteObjectPart(out, r.object);
+    out.U8(r.autoSize).F32(r.width).F32(r.height).F32(r.depth).F32(r.density).F32(r.variation);
+    if (v >= 230000022)
+        out.F32(r.edgeSoftness);
+    out.Raw(PatchStream(r.patchChannel, r.patchUniverse));
+    return out.Data();
+}
+
+} // namespace TestFiles
