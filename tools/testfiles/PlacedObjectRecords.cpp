@@ -17,4 +17,22 @@ Bytes SmokeStream(const SmokeRecord& r, std::uint32_t v)
     return out.Data();
 }
 
+Bytes FocusPlaneStream(const PlaneRecord& r)
+{
+    ByteWriter out;
+    out.I32(0).I32(10);
+    WriteObjectPart(out, r.object);
+    out.F32(r.width).F32(r.depth).F32(r.gridSpacingX).F32(r.gridSpacingZ);
+    return out.Data();
+}
+
+Bytes ReflectionPlaneStream(const PlaneRecord& r)
+{
+    ByteWriter out;
+    out.I32(0).I32(12);
+    WriteObjectPart(out, r.object);
+    out.F32(r.width).F32(r.depth);
+    return out.Data();
+}
+
 } // namespace TestFiles

@@ -1,7 +1,7 @@
 #pragma once
 
 // Records of the small objects placed around a rig in their stream forms (they have no block-tree form), written
-// from the file formats for tests: haze volumes.
+// from the file formats for tests: haze volumes, focus planes and reflection planes.
 
 #include "testfiles/Bytes.h"
 #include "testfiles/ObjectRecords.h"
@@ -28,5 +28,18 @@ struct SmokeRecord
 // Selectable kind 0, object kind 8, the object part, the auto-size byte, the five floats, the edge softness from
 // version 230000022 on, then the patch.
 Bytes SmokeStream(const SmokeRecord& record, std::uint32_t version);
+
+struct PlaneRecord
+{
+    ObjectPartRecord object;
+    float width = 12.0f;
+    float depth = 8.0f;
+    float gridSpacingX = 1.0f; // focus planes only
+    float gridSpacingZ = 1.0f;
+};
+// Selectable kind 0, object kind 10, the object part, then width, depth and the two grid spacings.
+Bytes FocusPlaneStream(const PlaneRecord& record);
+// Selectable kind 0, object kind 12, the object part, then width and depth.
+Bytes ReflectionPlaneStream(const PlaneRecord& record);
 
 } // namespace TestFiles

@@ -4,6 +4,8 @@
 #include "Core/IO/StreamWriter.h"
 #include "Core/Types/Composite/Polygon3f.h"
 #include "Model/Base/Camera.h"
+#include "Model/Base/FocusPlane.h"
+#include "Model/Base/ReflectionPlane.h"
 #include "Model/Base/Smoke.h"
 #include "Model/Base/Fixture.h"
 #include "Model/Base/Object.h"
@@ -100,6 +102,14 @@ ObjectReaders MakeStandardReaders()
     readers.stream[static_cast<std::size_t>(Object::Kind::Smoke)] = [](StreamingContext& context, StreamReader& reader,
                                                                        Document* document) -> Object* {
         return Smoke::ReadStream(context, reader, document);
+    };
+    readers.stream[static_cast<std::size_t>(Object::Kind::FocusPlane)] =
+        [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
+        return FocusPlane::ReadStream(context, reader, document);
+    };
+    readers.stream[static_cast<std::size_t>(Object::Kind::ReflectionPlane)] =
+        [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
+        return ReflectionPlane::ReadStream(context, reader, document);
     };
     readers.tree[ObjectReaders::FixtureSlot] = [](StreamingContext& context, const BlockTree* element,
                                                   Document* document) -> Object* {

@@ -3,6 +3,8 @@
 #include "Model/Base/Annotation.h"
 #include "Model/Base/Camera.h"
 #include "Model/Base/Fixture.h"
+#include "Model/Base/FocusPlane.h"
+#include "Model/Base/ReflectionPlane.h"
 #include "Model/Base/Smoke.h"
 #include "Model/Base/Selectable.h"
 #include "Model/Base/Symbol.h"
@@ -46,7 +48,17 @@ void ProjectVisitor::VisitSmoke(Smoke* smoke)
     VisitObject(smoke);
 }
 
+void ProjectVisitor::VisitReflectionPlane(ReflectionPlane* plane)
+{
+    VisitObject(plane);
+}
+
 void ProjectVisitor::VisitLightingFixtureWheel(LightingFixtureWheel*) {}
+
+void ProjectVisitor::VisitFocusPlane(FocusPlane* plane)
+{
+    VisitObject(plane);
+}
 
 void ProjectVisitor::VisitFixture(Fixture* fixture)
 {

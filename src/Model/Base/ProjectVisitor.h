@@ -9,11 +9,13 @@ class Annotation;
 class Camera;
 class Filter;
 class Fixture;
+class FocusPlane;
 class FrameList;
 class Gobo;
 class Group;
 class LightingFixtureWheel;
 class Object;
+class ReflectionPlane;
 class Selectable;
 class SimulatorView;
 class Smoke;
@@ -74,8 +76,11 @@ public:
     // Base: VisitObject.
     virtual void VisitSymbol(Symbol* symbol);
     virtual void VisitSmoke(Smoke* smoke);
+    virtual void VisitReflectionPlane(ReflectionPlane* plane);
     // Base: nothing. A wheel's walk goes on with the walk of its frame list.
     virtual void VisitLightingFixtureWheel(LightingFixtureWheel* wheel);
+    // Base: VisitObject.
+    virtual void VisitFocusPlane(FocusPlane* plane);
     // Base: VisitObject. Every fixture kind falls to VisitFixture.
     virtual void VisitFixture(Fixture* fixture);
     // Base: VisitObject.

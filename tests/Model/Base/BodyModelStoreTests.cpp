@@ -447,7 +447,8 @@ TEST(BodyModelStoreProjectTest, ObjectsShareTheStoredModelsOfTheFile)
         const ShapedRead read = ReadShaped(record, false);
         ASSERT_TRUE(read.project) << read.error;
         const auto objects = ShapedObjects(*read.project);
-        ASSERT_EQ(objects.size(), 2u);
+        // A project read from a block tree ends with the default haze volume.
+        ASSERT_EQ(objects.size(), treeForm ? 3u : 2u);
         ASSERT_TRUE(objects[0] && objects[1]);
         ASSERT_TRUE(objects[0]->Handle());
         ASSERT_TRUE(objects[1]->Handle());

@@ -401,7 +401,8 @@ TEST(FixtureProjectFiles, AReadFixtureAnswersDmx)
         file.fixtures = {{.base = {.controllers = {DimmerController(UniverseId, 4)}}}};
         const ProjectTesting::ReadResult result = ProjectTesting::ReadProjectBytes(TestFiles::ProjectFile(file));
         ASSERT_NE(result.project, nullptr) << result.error;
-        ASSERT_EQ(result.project->Objects.GetCount(), 1u);
+        // A project read from a block tree ends with the default haze volume.
+        ASSERT_EQ(result.project->Objects.GetCount(), treeForm ? 2u : 1u);
         auto* fixture = dynamic_cast<StoredFixture*>(result.project->Objects[0]);
         ASSERT_NE(fixture, nullptr);
         Universe* universe = result.project->Universes[0];

@@ -1,4 +1,5 @@
 #include "Model/Base/Project.h"
+#include "Model/Base/Smoke.h"
 
 #include "Core/Thread.h"
 #include "Model/Base/Group.h"
@@ -286,8 +287,16 @@ TEST(ProjectForms, TheSameShowReadsBackEqualFromTheTreeTheStreamAndTheZlibStream
     std::unique_ptr<Project> stream = Read(Show(2019000002, false));
     std::unique_ptr<Project> zlib = Read(Show(2020000021, false));
     ASSERT_TRUE(tree && stream && zlib);
+    // The tree form alone gains the default haze volume, after the file's objects.
+    const std::size_t count = tree->Objects.GetCount();
+    ASSERT_GT(count, 0u);
+    ASSERT_NE(dynamic_cast<Smoke*>(tree->Objects[count - 1]), nullptr);
+    ASSERT_FALSE(tree->GetUndo().CanUndo()) << "reading makes no undo step";
+    tree->Objects.RemoveAt(count - 1);
+    const std::string treeDescribed = Describe(*tree);
+    tree->GetUndo().Undo();
     const std::string described = Describe(*zlib);
-    EXPECT_EQ(Describe(*tree), described);
+    EXPECT_EQ(treeDescribed, described);
     EXPECT_EQ(Describe(*stream), described);
 
     // What they agree on is the show itself.
