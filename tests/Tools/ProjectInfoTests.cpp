@@ -128,7 +128,8 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
         // Video input nodes exist only in streams.
         const char* captures;
         // Mapping regions from stream version 2020000014 on; cameras of the object list only in streams, where
-        // their one shared mesh is the store's only entry.
+        // their one shared mesh is the store's only entry; a tree project gains its default haze volume, whose
+        // mesh is shared too.
         std::vector<std::string> objects;
     };
     const Case cases[] = {
@@ -138,7 +139,8 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
          "numbered universes: 1\n",
          "video players: 1\nplaylist entries: 2\n",
          "video captures: 0\n",
-         {"mapping regions: 0\n", "shared body models: 2\n", "groups: 2\n", "objects: 0\n", "fixtures: 0\n",
+         {"mapping regions: 0\n", "shared body models: 3\n", "groups: 2\n", "objects: 1\n", "objects Smoke: 1\n",
+          "fixtures: 0\n",
           "fixture groups: 0\n"}},
         {2019000002,
          false,
