@@ -217,6 +217,9 @@ UI::Gx::RenderingConfiguration Configuration::GetRenderingConfiguration() const
     result.gridHighlightColor = GridHighlightColor.GetValue();
     result.gridPaperColor = GridPaperColor.GetValue();
     result.gridPaperHighlightColor = GridPaperHighlightColor.GetValue();
+    result.navigatorColor = NavigatorColor.GetValue();
+    result.invertZoom = InvertZoom.GetValue() != 0;
+    result.freeFlightNavigation = FreeFlightNavigation.GetValue() != 0;
     // Its three bytes are read in the other order: red first.
     const Core::Types::Color drawing = DrawingInformationColor.GetValue();
     result.drawingInformationColor = Core::Types::Color(drawing.blue, drawing.green, drawing.red, drawing.alpha);

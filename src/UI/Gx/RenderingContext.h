@@ -44,6 +44,11 @@ struct RenderingConfiguration
     Core::Types::Color gridPaperColor{240, 240, 240, 0};
     Core::Types::Color gridPaperHighlightColor{190, 190, 190, 0};
     Core::Types::Color drawingInformationColor{0, 255, 155, 0};
+    // The view's navigation: the colour of its in-view buttons and hints, the wheel and zoom drags turned round,
+    // and plain drags flying rather than orbiting.
+    Core::Types::Color navigatorColor{255, 0, 0, 0};
+    bool invertZoom = false;
+    bool freeFlightNavigation = false;
 
     // A copy of the current settings, and their replacement (safe from any thread).
     static RenderingConfiguration Get();

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "Core/Types/Composite/Rectangle.h"
+#include "Core/Types/Composite/Vector.h"
+#include "Core/Types/Ref.h"
+#include "Core/Windows/Window.h"
+#include "UI/Support/NavigatorHandler.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace UI::Support
+{
+
+class GxUiSpace;
+
+// Turns the mouse and keys of one 3D view into camera navigation (orbit, free flight, look-around, zoom), click
+// and rubber-band selection, and focusing the selected fixtures on a point. It computes nothing in the scene:
+// every change goes through the view's NavigatorHandler; the navigator keeps the gesture's state, adds up the
+// pointer's movement and tells the handler when to begin, step and end.
+//
+// - Presses start gestures only when nothing is going on (a second button during a drag is ignored). A left
+//   press on the selection's indicator without Shift or Ctrl does nothing; any other left press becomes a click,
+//   or a rubber band once the pointer has moved 4 pixels on either axis. The middle button navigates, the right
+//   button focuses (only when the selection offers it and the handler agrees), each wheel event is a whole zoom.
+// - The mode of a navigation or zoom drag is chosen by the modifiers: Ctrl alone, Shift alone, else the plain
+//   one; it is chosen again when Shift or Ctrl changes during the drag.
+// - A navigation or zoom drag grabs the mouse, locks the cursor and hides it; focusing grabs the mouse and shows
+//   the cross. All of that is undone when the gesture ends: on its button's release, and also when the view
+//   loses the keyboard focus or is destroyed in the middle of it (the drag's end call is made then too), so a
+//   dialog that opens mid-drag never leaves the cursor hidden or locked.
+//
+// The view makes one navigator per view after its widget space and offers each mouse event to the space first.
+// Everything runs on the view's window thread; nothing here locks.
+class Navigator : private Core::Windows::WindowWatcher
+{
+public:
+    using Vector2i = Core::Types::Composite::Vector2i;
+    using Vector2f = Core::Types::Composite::Vector2f;
+    using Vector3f = Core::Types::Composite::Vector3f;
+    using Rectangle = Core::Types::Composite::Rectangle;
+    using NavigationMode = UI::Support::NavigationMode;
+
+    enum class State : std::int32_t
+    {
+        Idle = 0,
+        Navigating = 2,
+        Zooming = 4,
+        Pressed = 6,
+        DoubleClicked = 7,
+        Focusing = 13,
+    };
+
+    // Bits of the selection flags the view hands over.
+    static constexpr std::uint32_t FocusOffered = 0x40;
+
+    // The handler is not owned and must outlive the navigator.
+    static std::unique_ptr<Navigator> Create(Core::Types::Ref<GxUiSpace> space, NavigatorHandler* handler);
+    ~Navigator();
+    Navigator(const Navigator&) = delete;
+    Navigator& operator=(const Navigator&) = delete;
+
+    // The modes for no modifier, Shift and Ctrl (all Orbit until set).
+    void SetNavigationModes(NavigationMode none, NavigationMode shift, NavigationMode ctrl);
+    // The view's choice at its start: plain flies and Shift orbits with free-flight navigation on, else the other
+    // way round; Ctrl looks around.
+    void SetNavigationModes(bool freeFlightNavigation);
+
+    void SetSelectionExtent(const Vector3f& min, const Vector3f& max, std::uint32_t flags);
+    void ClearSelection(std::uint32_t flags);
+
+    // One mouse event the view's widget space did not take: window is the view (for the grab and the cursor; may
+    // be null), kind one of Core::Windows::MouseKinds, the point in view pixels, the wheel as the toolkit reports
+    // it (2.0 per notch), modifiers Shift 1 and Ctrl 4. True for every kind 0 to 8.
+    bool OnMouse(Core::Windows::Window* window, Vector2i viewSize, int kind, Vector2i point, Vector2f wheel,
+                 int modifiers);
+    // Key 1 is Shift or Ctrl. True when the key changed the mode of a running drag.
+    bool OnKey(int key, bool pressed, int modifiers);
+
+    // Inside the 2D indicator's frame or a visible face of the 3D box, as last drawn.
+    bool HitTestSelection(Vector2i point) const;
+
+    State GetState() const { return state; }
+    NavigationMode GetNavigationMode() const { return mode; }
+    bool HasSelection() const { return hasSelection; }
+    std::uint32_t GetSelectionFlags() const { return selectionFlags; }
+    Vector2i GetPressPosition() const { return pressPosition; }
+    Vector2i GetMousePosition() const { return currentPosition; }
+
+private:
+    Navigator(Core::Types::Ref<GxUiSpace> space, NavigatorHandler* handler);
+
+    void SetState(Core::Windows::Window* window, State next, bool fromButton);
+    void UpdateNavigationMode(int modifiers);
+    void Record(Vector2i point);
+    // Lets go of the grab, the lock and the hidden cursor, each only where the navigator took it.
+    void ReleaseCursor();
+    void Watch(Core::Windows::Window* window);
+    void WindowFocusLost(Core::Windows::Window& window) override;
+    void WindowDestroying(Core::Windows::Window& window) override;
+
+    Core::Types::Ref<GxUiSpace> space;
+    NavigatorHandler* handler;
+    NavigationMode modes[3] = {NavigationMode::Orbit, NavigationMode::Orbit, NavigationMode::Orbit};
+    State state = State::Idle;
+    NavigationMode mode = NavigationMode::Orbit;
+
+    // The window whose mouse the navigator holds (watched while it does), and what it took of it.
+    Core::Windows::Window* grabbed = nullptr;
+    bool captured = false;
+    bool cursorLocked = false;
+    bool cursorHidden = false;
+    bool crossCursor = false;
+
+    Vector2i currentPosition{0, 0};
+    Vector2i previousPosition{0, 0};
+    Vector2i pressPosition{0, 0};
+    Vector2i delta{0, 0};
+    int keyModifiers = 0;
+
+    bool hasSelection = false;
+    Vector3f selectionMin{}, selectionMax{};
+    std::uint32_t selectionFlags = 0;
+    // The indicator as last drawn: the plan-view frame, and the visible faces of the box (bit per face) with the
+    // box's eight corners in view pixels.
+    bool frameShown = false;
+    Rectangle frame{};
+    std::uint32_t visibleFaces = 0;
+    Vector2f boxCorners[8]{};
+};
+
+} // namespace UI::Support
