@@ -1,9 +1,12 @@
 #include "UI/Support/Navigator.h"
 
+#include "Core/EmbeddedFiles.h"
+#include "Core/Imaging/Image.h"
 #include "Platform/Windowing/Cursors.h"
 #include "Platform/Windowing/Window.h"
 #include "UI/Gx/RenderingContext.h"
 #include "UI/Support/GxUiSpace.h"
+#include "UI/Support/NavigatorStrips.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -24,14 +27,42 @@ constexpr float WheelZoom = 40.0f;
 constexpr int ShiftOrCtrlKey = 1;
 } // namespace
 
+const char* Navigator::GetPictureName(Picture picture)
+{
+    static constexpr const char* names[] = {
+        "Images/RoundPlate.png",           "Images/SemiRoundLeftPlate.png", "Images/SemiRoundRightPlate.png",
+        "Images/Key.png",                  "Images/PaperOn.png",            "Images/PaperOff.png",
+        "Images/FocusPlaneOff.png",        "Images/FocusPlaneGrid.png",     "Images/FocusPlaneSolid.png",
+        "Images/FocusPlaneHeatmap.png",    "Images/SelectionInformation.png", "Images/SelectionDrag.png",
+        "Images/SelectionControl.png",     "Images/NavigationZoom.png",     "Images/NavigationOrtho.png",
+        "Images/NavigationPan.png",        "Images/SelectionChange.png",    "Images/ViewOptions.png",
+    };
+    static_assert(std::size(names) == static_cast<std::size_t>(Picture::Count));
+    const auto index = static_cast<std::size_t>(picture);
+    return index < std::size(names) ? names[index] : "";
+}
+
 std::unique_ptr<Navigator> Navigator::Create(Core::Types::Ref<GxUiSpace> space, NavigatorHandler* handler)
 {
-    return std::unique_ptr<Navigator>(new Navigator(std::move(space), handler));
+    std::unique_ptr<Navigator> navigator(new Navigator(std::move(space), handler));
+    navigator->editingStrip = EditingButtonStrip::Create(navigator.get());
+    navigator->editingStrip->Visible = 0;
+    navigator->selectionStrip = SelectionButtonStrip::Create(navigator.get());
+    navigator->selectionStrip->Visible = 0;
+    navigator->viewStrip = ViewButtonStrip::Create(navigator.get());
+    return navigator;
 }
 
 Navigator::Navigator(Core::Types::Ref<GxUiSpace> space, NavigatorHandler* handler)
     : space(std::move(space)), handler(handler)
 {
+    for (int i = 0; i < static_cast<int>(Picture::Count); ++i)
+    {
+        const Core::EmbeddedFiles::Record* file = Core::EmbeddedFiles::Find(GetPictureName(static_cast<Picture>(i)));
+        if (file != nullptr && file->size <= 0xFFFFFFFFu)
+            pictures[i] = Core::Types::Ref<Core::Imaging::Image>(Core::Imaging::Image::Decode(
+                static_cast<const std::uint8_t*>(file->data), static_cast<std::uint32_t>(file->size), true));
+    }
 }
 
 Navigator::~Navigator()
@@ -40,6 +71,21 @@ Navigator::~Navigator()
     if (state != State::Idle)
         SetState(grabbed, State::Idle, false);
     ReleaseCursor();
+    viewStrip = nullptr;
+    selectionStrip = nullptr;
+    editingStrip = nullptr;
+}
+
+Core::Imaging::Image* Navigator::GetPicture(Picture picture) const
+{
+    const auto index = static_cast<int>(picture);
+    return index >= 0 && index < static_cast<int>(Picture::Count) ? pictures[index].Get() : nullptr;
+}
+
+void Navigator::SetViewSize(std::int32_t width, std::int32_t height)
+{
+    const Vector2i size = viewStrip->PreferredSize();
+    viewStrip->SetBounds(Rectangle{width - size.x, height - size.y, width - 1, height - 1, true});
 }
 
 void Navigator::SetNavigationModes(NavigationMode none, NavigationMode shift, NavigationMode ctrl)
@@ -47,6 +93,9 @@ void Navigator::SetNavigationModes(NavigationMode none, NavigationMode shift, Na
     modes[0] = none;
     modes[1] = shift;
     modes[2] = ctrl;
+    if (viewStrip)
+        viewStrip->GetNavigateButton()->SetImage(
+            GetPicture(none == NavigationMode::FreeFlight ? Picture::NavigationOrtho : Picture::NavigationPan));
 }
 
 void Navigator::SetNavigationModes(bool freeFlightNavigation)
@@ -65,6 +114,10 @@ void Navigator::SetSelectionExtent(const Vector3f& min, const Vector3f& max, std
     selectionFlags = flags;
     frameShown = false;
     visibleFaces = 0;
+    editingStrip->Visible = 1;
+    editingStrip->Update(flags);
+    selectionStrip->Visible = 1;
+    selectionStrip->Update(flags);
 }
 
 void Navigator::ClearSelection(std::uint32_t flags)
@@ -73,6 +126,8 @@ void Navigator::ClearSelection(std::uint32_t flags)
     selectionFlags = flags;
     frameShown = false;
     visibleFaces = 0;
+    editingStrip->Visible = 0;
+    selectionStrip->Visible = 0;
 }
 
 void Navigator::UpdateNavigationMode(int modifiers)

@@ -9,6 +9,11 @@
 #include <cstdint>
 #include <memory>
 
+namespace Core::Imaging
+{
+class Image;
+}
+
 namespace UI::Support
 {
 
@@ -51,8 +56,49 @@ public:
         Focusing = 13,
     };
 
-    // Bits of the selection flags the view hands over.
+    // Bits of the selection flags the view hands over: a right press may focus; the selection strip's control,
+    // change, drag and information buttons; the editing strip's paper and focus-plane buttons.
     static constexpr std::uint32_t FocusOffered = 0x40;
+    static constexpr std::uint32_t ControlButtonShown = 0x100;
+    static constexpr std::uint32_t ChangeButtonShown = 0x200;
+    static constexpr std::uint32_t DragButtonShown = 0x1000;
+    static constexpr std::uint32_t InformationButtonShown = 0x2000;
+    static constexpr std::uint32_t PaperButtonShown = 0x8000;
+    static constexpr std::uint32_t FocusPlaneButtonShown = 0x10000;
+
+    // The pictures of the buttons, white on transparent (tinted when drawn); a missing one leaves its icon out.
+    enum class Picture : std::int32_t
+    {
+        RoundPlate,
+        SemiRoundLeftPlate,
+        SemiRoundRightPlate,
+        Key,
+        PaperOn,
+        PaperOff,
+        FocusPlaneOff,
+        FocusPlaneGrid,
+        FocusPlaneSolid,
+        FocusPlaneHeatmap,
+        SelectionInformation,
+        SelectionDrag,
+        SelectionControl,
+        NavigationZoom,
+        NavigationOrtho,
+        NavigationPan,
+        SelectionChange,
+        ViewOptions,
+        Count
+    };
+    // The embedded file of each picture.
+    static const char* GetPictureName(Picture picture);
+
+    class RoundButton;
+    class MultiButton;
+    class RoundButtonHandler;
+    class MultiButtonHandler;
+    class ViewButtonStrip;
+    class SelectionButtonStrip;
+    class EditingButtonStrip;
 
     // The handler is not owned and must outlive the navigator.
     static std::unique_ptr<Navigator> Create(Core::Types::Ref<GxUiSpace> space, NavigatorHandler* handler);
@@ -65,6 +111,9 @@ public:
     // The view's choice at its start: plain flies and Shift orbits with free-flight navigation on, else the other
     // way round; Ctrl looks around.
     void SetNavigationModes(bool freeFlightNavigation);
+
+    // Places the view strip at its preferred size in the view's bottom-right corner.
+    void SetViewSize(std::int32_t width, std::int32_t height);
 
     void SetSelectionExtent(const Vector3f& min, const Vector3f& max, std::uint32_t flags);
     void ClearSelection(std::uint32_t flags);
@@ -80,6 +129,16 @@ public:
     // Inside the 2D indicator's frame or a visible face of the 3D box, as last drawn.
     bool HitTestSelection(Vector2i point) const;
 
+    bool IsPaperShown() const { return paperShown; }
+    // 0 off, 1 grid, 2 solid, 3 heat map.
+    std::int32_t GetFocusPlaneMode() const { return focusPlaneMode; }
+    Core::Imaging::Image* GetPicture(Picture picture) const;
+    GxUiSpace* GetSpace() const { return space.Get(); }
+    NavigatorHandler* GetHandler() const { return handler; }
+    ViewButtonStrip* GetViewStrip() const { return viewStrip.Get(); }
+    SelectionButtonStrip* GetSelectionStrip() const { return selectionStrip.Get(); }
+    EditingButtonStrip* GetEditingStrip() const { return editingStrip.Get(); }
+
     State GetState() const { return state; }
     NavigationMode GetNavigationMode() const { return mode; }
     bool HasSelection() const { return hasSelection; }
@@ -88,6 +147,9 @@ public:
     Vector2i GetMousePosition() const { return currentPosition; }
 
 private:
+    friend class ViewButtonStrip;
+    friend class EditingButtonStrip;
+
     Navigator(Core::Types::Ref<GxUiSpace> space, NavigatorHandler* handler);
 
     void SetState(Core::Windows::Window* window, State next, bool fromButton);
@@ -127,6 +189,13 @@ private:
     Rectangle frame{};
     std::uint32_t visibleFaces = 0;
     Vector2f boxCorners[8]{};
+
+    bool paperShown = false;
+    std::int32_t focusPlaneMode = 1;
+    Core::Types::Ref<Core::Imaging::Image> pictures[static_cast<int>(Picture::Count)];
+    Core::Types::Ref<EditingButtonStrip> editingStrip;
+    Core::Types::Ref<SelectionButtonStrip> selectionStrip;
+    Core::Types::Ref<ViewButtonStrip> viewStrip;
 };
 
 } // namespace UI::Support

@@ -2,6 +2,8 @@
 
 #include "UI/Support/Navigator.h"
 
+#include "UI/Support/NavigatorStrips.h"
+
 #include "Platform/Windowing/Window.h"
 #include "UI/Gx/RenderingContext.h"
 #include "WidgetTesting.h"
@@ -262,6 +264,171 @@ TEST_F(NavigatorTests, OtherKindsAreNotHandled)
     EXPECT_TRUE(handler.calls.empty());
 }
 
+// ---- The strips, through the view's widget space ----
+
+// The view strip of a 400 x 300 view is 108 x 44 in its corner (margin 8, three 28-pixel buttons 4 apart): the
+// navigate button's middle is (314, 278), the zoom button's (346, 278), the options button's (378, 278).
+class NavigatorStripTests : public NavigatorTests
+{
+protected:
+    void SetUp() override
+    {
+        NavigatorTests::SetUp();
+        navigator->SetViewSize(400, 300);
+    }
+    // Space events (kind, point, modifiers); what the space did not take goes on to the navigator, as in the view.
+    Strings Route(const std::vector<Step>& steps)
+    {
+        handler.calls.clear();
+        for (const Step& step : steps)
+            if (!space->Mouse(step.kind, step.point, {0.0f, step.wheel}, step.modifiers))
+                navigator->OnMouse(nullptr, {400, 300}, step.kind, step.point, {0.0f, step.wheel}, step.modifiers);
+        return handler.calls;
+    }
+};
+
+TEST_F(NavigatorStripTests, TheViewStripSitsInTheCornerOfTheView)
+{
+    EXPECT_EQ(navigator->GetViewStrip()->Bounds, Box(292, 256, 399, 299));
+    EXPECT_EQ(navigator->GetViewStrip()->GetNavigateButton()->Bounds, Box(8, 8, 35, 35));
+    EXPECT_EQ(navigator->GetViewStrip()->GetOptionsButton()->Bounds, Box(72, 8, 99, 35));
+    navigator->SetViewSize(640, 480);
+    EXPECT_EQ(navigator->GetViewStrip()->Bounds, Box(532, 436, 639, 479));
+    EXPECT_TRUE(navigator->GetViewStrip()->Visible);
+    EXPECT_FALSE(navigator->GetSelectionStrip()->Visible);
+    EXPECT_FALSE(navigator->GetEditingStrip()->Visible);
+}
+
+TEST_F(NavigatorStripTests, AClickButtonFiresOnlyWhenReleasedInside)
+{
+    EXPECT_EQ(Route({{Kinds::LeftDown, {378, 278}}, {Kinds::LeftUp, {378, 278}}}), (Strings{"ShowViewOptionsMenu"}));
+    EXPECT_EQ(Route({{Kinds::LeftDown, {378, 278}}, {Kinds::Move, {200, 100}}, {Kinds::LeftUp, {200, 100}}}),
+              Strings{});
+    EXPECT_EQ(navigator->GetState(), Navigator::State::Idle) << "the release went to the button, not a rubber band";
+}
+
+TEST_F(NavigatorStripTests, DragButtonsNavigateAndZoomWithTheCursorHidden)
+{
+    EXPECT_EQ(Route({{Kinds::LeftDown, {314, 278}, Shift}}), (Strings{"BeginNavigation", "Redraw"}));
+    EXPECT_EQ(navigator->GetState(), Navigator::State::Navigating);
+    EXPECT_EQ(Native::GetCursorDisplayCount(), -1) << "hidden once, by the button, not again by the navigator";
+    EXPECT_EQ(Route({{Kinds::Move, {319, 276}, Shift}, {Kinds::Move, {1319, 286}, Shift}}),
+              (Strings{"Navigate fly 5 -2", "Navigate fly 1000 10"}));
+    EXPECT_EQ(Route({{Kinds::LeftUp, {1319, 286}}}), (Strings{"EndNavigation", "Redraw"}));
+    EXPECT_EQ(Native::GetCursorDisplayCount(), 0);
+
+    EXPECT_EQ(Route({{Kinds::LeftDown, {346, 278}}, {Kinds::Move, {346, 288}}, {Kinds::LeftUp, {346, 288}}}),
+              (Strings{"BeginZoom", "Redraw", "Zoom orbit -10", "EndZoom", "Redraw"}));
+    SetInvertZoom(true);
+    EXPECT_EQ(Route({{Kinds::LeftDown, {346, 278}}, {Kinds::Move, {346, 288}}, {Kinds::LeftUp, {346, 288}}}),
+              (Strings{"BeginZoom", "Redraw", "Zoom orbit 10", "EndZoom", "Redraw"}));
+}
+
+TEST_F(NavigatorStripTests, ADragButtonPressedDuringAMiddleDragStartsNoSecondDrag)
+{
+    Route({{Kinds::MiddleDown, {100, 100}}});
+    EXPECT_EQ(Route({{Kinds::LeftDown, {314, 278}}, {Kinds::Move, {320, 278}}, {Kinds::LeftUp, {320, 278}}}),
+              Strings{});
+    EXPECT_EQ(Route({{Kinds::MiddleUp, {100, 100}}}), (Strings{"EndNavigation", "Redraw"}));
+}
+
+struct StripCase
+{
+    std::uint32_t flags;
+    Rectangle bounds; // of the selection strip, placed at (0, 0, 123, 27) before
+    Strings shown;
+};
+
+TEST_F(NavigatorStripTests, SelectionFlagsShowTheirButtonsAndTheStripKeepsItsTopRight)
+{
+    using N = Navigator;
+    const std::vector<StripCase> cases = {
+        {N::ChangeButtonShown | N::ControlButtonShown | N::DragButtonShown | N::InformationButtonShown,
+         Box(0, 0, 123, 27),
+         {"change", "control", "drag", "information"}},
+        {N::ChangeButtonShown | N::InformationButtonShown, Box(64, 0, 123, 27), {"change", "information"}},
+        {N::DragButtonShown, Box(96, 0, 123, 27), {"drag"}},
+        {N::FocusOffered, Box(124, 0, 123, -1), {}}, // nothing shown: an empty strip
+    };
+    N::SelectionButtonStrip& strip = *navigator->GetSelectionStrip();
+    const std::pair<const char*, N::RoundButton*> buttons[] = {{"change", strip.GetChangeButton()},
+                                                               {"control", strip.GetControlButton()},
+                                                               {"drag", strip.GetDragButton()},
+                                                               {"information", strip.GetInformationButton()}};
+    for (const StripCase& c : cases)
+    {
+        strip.SetBounds(Box(0, 0, 123, 27));
+        navigator->SetSelectionExtent({0, 0, 0}, {1, 1, 1}, c.flags);
+        EXPECT_TRUE(strip.Visible);
+        EXPECT_EQ(strip.Bounds, c.bounds) << c.flags;
+        Strings shown;
+        for (const auto& [name, button] : buttons)
+            if (button->Visible)
+                shown.push_back(name);
+        EXPECT_EQ(shown, c.shown) << c.flags;
+    }
+    navigator->ClearSelection(0);
+    EXPECT_FALSE(strip.Visible);
+    EXPECT_FALSE(navigator->GetEditingStrip()->Visible);
+}
+
+TEST_F(NavigatorStripTests, SelectionButtonsCallTheirHandlerAndTheDragOutStartsOncePerPress)
+{
+    navigator->GetSelectionStrip()->SetBounds(Rectangle{});
+    navigator->SetSelectionExtent({0, 0, 0}, {1, 1, 1},
+                                  Navigator::ChangeButtonShown | Navigator::ControlButtonShown |
+                                      Navigator::DragButtonShown | Navigator::InformationButtonShown);
+    // Untouched strip: at the origin, buttons at x 0, 32, 64 and 96.
+    ASSERT_EQ(navigator->GetSelectionStrip()->Bounds, Box(0, 0, 123, 27));
+    EXPECT_EQ(Route({{Kinds::LeftDown, {10, 10}}, {Kinds::LeftUp, {10, 10}},
+                     {Kinds::LeftDown, {42, 10}}, {Kinds::LeftUp, {42, 10}},
+                     {Kinds::LeftDown, {106, 10}}, {Kinds::LeftUp, {106, 10}}}),
+              (Strings{"ShowSelectionChangeMenu", "ToggleFixtureControl", "ShowSelectionInformation"}));
+
+    EXPECT_EQ(Route({{Kinds::LeftDown, {74, 10}}, {Kinds::Move, {75, 10}}}), Strings{}) << "within the drag distance";
+    EXPECT_EQ(Route({{Kinds::Move, {74, 60}}}), (Strings{"BeginSelectionDrag"}));
+    EXPECT_FALSE(space->MouseHeld) << "the press was handed over to the drag";
+    EXPECT_EQ(Route({{Kinds::Move, {74, 90}}, {Kinds::Move, {74, 20}}, {Kinds::LeftUp, {74, 20}}}), Strings{})
+        << "once per press; the late release is no rubber band";
+    EXPECT_EQ(Route({{Kinds::LeftDown, {74, 10}}, {Kinds::Move, {74, 60}}, {Kinds::LeftUp, {74, 60}}}),
+              (Strings{"BeginSelectionDrag"}))
+        << "a new press drags again";
+}
+
+TEST_F(NavigatorStripTests, SegmentsSelectAgainAndSetTheViewOptions)
+{
+    Navigator::EditingButtonStrip& strip = *navigator->GetEditingStrip();
+    strip.SetBounds(Rectangle{});
+    navigator->SetSelectionExtent({0, 0, 0}, {1, 1, 1},
+                                  Navigator::PaperButtonShown | Navigator::FocusPlaneButtonShown);
+    // Paper 48 x 24 at 0, focus plane 96 x 24 at 52.
+    ASSERT_EQ(strip.Bounds, Box(0, 0, 147, 23));
+    EXPECT_EQ(strip.GetFocusPlaneButton()->Selected, 1) << "the grid to start with";
+    EXPECT_EQ(Route({{Kinds::LeftDown, {30, 5}}, {Kinds::LeftUp, {30, 5}}, {Kinds::LeftDown, {30, 5}},
+                     {Kinds::LeftUp, {30, 5}}}),
+              (Strings{"Paper on", "Paper on"}));
+    EXPECT_TRUE(navigator->IsPaperShown());
+    EXPECT_EQ(Route({{Kinds::LeftDown, {5, 5}}, {Kinds::Move, {200, 5}}, {Kinds::LeftUp, {200, 5}}}), Strings{})
+        << "released outside: nothing";
+    EXPECT_TRUE(navigator->IsPaperShown());
+    EXPECT_EQ(Route({{Kinds::LeftDown, {52 + 72 + 5, 5}}, {Kinds::LeftUp, {52 + 72 + 5, 5}}}), Strings{});
+    EXPECT_EQ(navigator->GetFocusPlaneMode(), 3);
+    EXPECT_EQ(Route({{Kinds::LeftDown, {5, 5}}, {Kinds::LeftUp, {5, 5}}}), (Strings{"Paper off"}));
+    EXPECT_FALSE(navigator->IsPaperShown());
+
+    navigator->SetSelectionExtent({0, 0, 0}, {1, 1, 1}, Navigator::PaperButtonShown);
+    EXPECT_EQ(strip.Bounds, Box(100, 0, 147, 23)) << "the focus-plane button hidden, top right kept";
+}
+
+TEST_F(NavigatorStripTests, TheNavigateIconFollowsTheFreeFlightSwap)
+{
+    auto& button = *navigator->GetViewStrip()->GetNavigateButton();
+    navigator->SetNavigationModes(true);
+    EXPECT_EQ(button.GetImage(), navigator->GetPicture(Navigator::Picture::NavigationOrtho));
+    navigator->SetNavigationModes(false);
+    EXPECT_EQ(button.GetImage(), navigator->GetPicture(Navigator::Picture::NavigationPan));
+}
+
 void Pump()
 {
     Native::Message message;
@@ -347,4 +514,83 @@ TEST_F(NavigatorHostTests, TheNavigatorGoingMidDragEndsIt)
     ExpectHeld(false);
 }
 
+} // namespace
+
+namespace
+{
+TEST(NavigatorDpiTests, ButtonsScaleWithTheHostsDpi)
+{
+    WidgetTesting::DpiAwareProcess process;
+    Core::Windows::Window* host = WidgetTesting::MakeHost();
+    ASSERT_NE(host, nullptr);
+    Platform::Windowing::SetMonitorDpi(0, 144);
+    {
+        RecordingHandler handler;
+        std::unique_ptr<Navigator> navigator =
+            Navigator::Create(UI::Support::GxUiSpace::Create(host, nullptr, nullptr), &handler);
+        navigator->GetSpace()->QueryDpiScale();
+        EXPECT_EQ(navigator->GetViewStrip()->GetZoomButton()->PreferredSize(), Vector2i(42, 42));
+        EXPECT_EQ(navigator->GetEditingStrip()->GetFocusPlaneButton()->PreferredSize(), Vector2i(144, 36));
+        EXPECT_EQ(navigator->GetEditingStrip()->GetPaperButton()->PreferredSize(), Vector2i(72, 36));
+    }
+    Platform::Windowing::SetMonitorDpi(0, 96);
+    host->Destroy();
+}
+} // namespace
+
+namespace
+{
+TEST_F(NavigatorHostTests, FocusLossDuringAStripDragEndsTheNavigationToo)
+{
+    Ref<GxUiSpace> hosted = GxUiSpace::Create(host, nullptr, nullptr);
+    std::unique_ptr<Navigator> viewNavigator = Navigator::Create(hosted, &handler);
+    viewNavigator->SetViewSize(400, 300);
+    handler.calls.clear();
+    ASSERT_TRUE(hosted->Mouse(Kinds::LeftDown, {314, 278}, {}, 0));
+    EXPECT_EQ(viewNavigator->GetState(), Navigator::State::Navigating);
+    EXPECT_EQ(Native::GetCursorDisplayCount(), -1);
+    Native::SetFocus(other->handle);
+    Pump();
+    EXPECT_EQ(handler.calls, (Strings{"BeginNavigation", "Redraw", "EndNavigation", "Redraw"}));
+    EXPECT_EQ(viewNavigator->GetState(), Navigator::State::Idle);
+    EXPECT_EQ(Native::GetCursorDisplayCount(), 0);
+    EXPECT_FALSE(host->IsCursorLocked());
+}
+} // namespace
+
+namespace
+{
+struct GlowCase
+{
+    const char* name;
+    std::vector<Step> steps;
+    std::uint8_t glowAlpha;
+};
+
+// Without pictures the plates are plain squares: black on one layer, the glow in the button's colour added above.
+TEST_F(NavigatorStripTests, APlateGlowsBrighterWhileHoveredAndNotPressed)
+{
+    const std::vector<GlowCase> cases = {
+        {"away", {{Kinds::Move, {10, 10}}}, 6},
+        {"hovered", {{Kinds::Move, {378, 278}}}, 22},
+        {"pressed", {{Kinds::Move, {378, 278}}, {Kinds::LeftDown, {378, 278}}}, 6},
+    };
+    for (const GlowCase& c : cases)
+    {
+        Route(c.steps);
+        UI::Support::PrimitiveBuffer buffer(false);
+        space->Draw(buffer, 400, 300);
+        std::vector<Filled> plates;
+        for (const Filled& f : FilledRectangles(buffer))
+            if (f.left == 364 && f.top == 264 && f.right == 392 && f.bottom == 292)
+                plates.push_back(f);
+        ASSERT_EQ(plates.size(), 2u) << c.name;
+        EXPECT_EQ(plates[0].call.Color, Core::Types::Color::Black) << c.name;
+        EXPECT_EQ(plates[0].call.BlendMode, 1u) << c.name;
+        EXPECT_EQ(plates[1].call.BlendMode, 2u) << c.name;
+        EXPECT_EQ(plates[1].call.Layer, plates[0].call.Layer + 1) << c.name;
+        EXPECT_EQ(plates[1].call.Color.alpha, c.glowAlpha) << c.name;
+        Route({{Kinds::LeftUp, {10, 10}}});
+    }
+}
 } // namespace
