@@ -144,16 +144,6 @@ void Navigator::Record(Vector2i point)
     delta = {0, 0};
 }
 
-bool Navigator::HitTestSelection(Vector2i point) const
-{
-    if (!hasSelection)
-        return false;
-    if (frameShown && frame.Valid && point.x >= frame.Left && point.x <= frame.Right && point.y >= frame.Top &&
-        point.y <= frame.Bottom)
-        return true;
-    return false;
-}
-
 bool Navigator::OnMouse(Core::Windows::Window* window, Vector2i, int kind, Vector2i point, Vector2f wheel,
                         int modifiers)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Types/Composite/Matrix4f.h"
 #include "Core/Types/Composite/Rectangle.h"
 #include "Core/Types/Composite/Vector.h"
 #include "Core/Types/Ref.h"
@@ -18,6 +19,7 @@ namespace UI::Support
 {
 
 class GxUiSpace;
+class PrimitiveBuffer;
 
 // Turns the mouse and keys of one 3D view into camera navigation (orbit, free flight, look-around, zoom), click
 // and rubber-band selection, and focusing the selected fixtures on a point. It computes nothing in the scene:
@@ -92,6 +94,20 @@ public:
     // The embedded file of each picture.
     static const char* GetPictureName(Picture picture);
 
+    // What the view hands over each frame: its viewport in client pixels, the camera, and how it is drawn (a plan
+    // view gets a flat frame instead of a box; a light background gets fainter blended fills; face bands draw the
+    // box's faces as bands along their edges).
+    struct ViewDescription
+    {
+        std::int32_t x = 0, y = 0, width = 0, height = 0;
+        Core::Types::Composite::Matrix4f viewProjection;
+        Core::Types::Composite::Matrix4f view;
+        Vector3f eye;
+        bool planView = false;
+        bool lightBackground = false;
+        bool faceBands = false;
+    };
+
     class RoundButton;
     class MultiButton;
     class RoundButtonHandler;
@@ -126,8 +142,18 @@ public:
     // Key 1 is Shift or Ctrl. True when the key changed the mode of a running drag.
     bool OnKey(int key, bool pressed, int modifiers);
 
+    // The indicator around the selection: in a plan view a frame 14 pixels beyond the projected extent, else a box
+    // a margin beyond it whose faces towards the eye are shaded. Sets the strip anchors beside it; without a
+    // selection it draws nothing and the selection strip's anchor is (0, 0).
+    void DrawSelection(const ViewDescription& view, PrimitiveBuffer& buffer);
     // Inside the 2D indicator's frame or a visible face of the 3D box, as last drawn.
     bool HitTestSelection(Vector2i point) const;
+    // Faces of the box seen from the eye, as last drawn: 1 top (+y), 2 bottom, 4 -x, 8 +x, 16 +z, 32 -z.
+    std::uint32_t GetVisibleFaces() const { return visibleFaces; }
+    bool IsFrameShown() const { return frameShown; }
+    Rectangle GetFrame() const { return frame; }
+    Vector2i GetSelectionStripAnchor() const { return selectionAnchor; }
+    Vector2i GetEditingStripAnchor() const { return editingAnchor; }
 
     bool IsPaperShown() const { return paperShown; }
     // 0 off, 1 grid, 2 solid, 3 heat map.
@@ -189,6 +215,7 @@ private:
     Rectangle frame{};
     std::uint32_t visibleFaces = 0;
     Vector2f boxCorners[8]{};
+    Vector2i selectionAnchor{0, 0}, editingAnchor{0, 0};
 
     bool paperShown = false;
     std::int32_t focusPlaneMode = 1;

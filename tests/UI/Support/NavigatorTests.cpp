@@ -594,3 +594,115 @@ TEST_F(NavigatorStripTests, APlateGlowsBrighterWhileHoveredAndNotPressed)
     }
 }
 } // namespace
+
+namespace
+{
+// ---- The selection indicator ----
+
+// A 400 x 300 viewport looking down: world x to the right, world z up the screen, 40 world units across.
+Navigator::ViewDescription TopDown(bool plan)
+{
+    Navigator::ViewDescription view;
+    view.width = 400;
+    view.height = 300;
+    view.viewProjection(0, 0) = 0.05f;
+    view.viewProjection(1, 1) = 0.0f;
+    view.viewProjection(1, 2) = 0.05f;
+    view.eye = {5.0f, 50.0f, 5.0f};
+    view.planView = plan;
+    return view;
+}
+
+TEST_F(NavigatorTests, WithoutASelectionNothingIsDrawn)
+{
+    UI::Support::PrimitiveBuffer buffer(false);
+    navigator->DrawSelection(TopDown(true), buffer);
+    EXPECT_EQ(buffer.GetTriangles().Count(), 0u);
+    EXPECT_EQ(navigator->GetSelectionStripAnchor(), Vector2i(0, 0));
+    EXPECT_FALSE(navigator->HitTestSelection({200, 150}));
+}
+
+TEST_F(NavigatorTests, APointInAPlanViewGetsA29PixelFrameWithTheStripsBesideIt)
+{
+    navigator->SetSelectionExtent({0, 0, 0}, {0, 0, 0}, 0);
+    Navigator::ViewDescription view = TopDown(true);
+    view.x = 10;
+    view.y = 20;
+    UI::Support::PrimitiveBuffer buffer(false);
+    navigator->DrawSelection(view, buffer);
+    ASSERT_TRUE(navigator->IsFrameShown());
+    EXPECT_EQ(navigator->GetFrame(), Box(186, 136, 214, 164)) << "29 x 29, 14 pixels each side";
+    EXPECT_EQ(navigator->GetEditingStripAnchor(), Vector2i(10 + 214, 20 + 136 - 8));
+    EXPECT_EQ(navigator->GetSelectionStripAnchor(), Vector2i(10 + 214, 20 + 164 + 8));
+    const auto filled = FilledRectangles(buffer);
+    ASSERT_EQ(filled.size(), 1u);
+    EXPECT_EQ(filled[0].call.BlendMode, 2u);
+    EXPECT_EQ(filled[0].call.Color.alpha, 92);
+    EXPECT_TRUE(navigator->HitTestSelection({186, 164}));
+    EXPECT_FALSE(navigator->HitTestSelection({185, 150}));
+}
+
+TEST_F(NavigatorTests, APlainPressOnTheSelectionDoesNothingButShiftStartsABand)
+{
+    navigator->SetSelectionExtent({0, 0, 0}, {0, 0, 0}, 0);
+    UI::Support::PrimitiveBuffer buffer(false);
+    navigator->DrawSelection(TopDown(true), buffer);
+    EXPECT_EQ(Run({{Kinds::LeftDown, {200, 150}}, {Kinds::Move, {230, 150}}, {Kinds::LeftUp, {230, 150}}}), Strings{});
+    EXPECT_EQ(Run({{Kinds::LeftDown, {200, 150}, Shift}, {Kinds::Move, {230, 150}, Shift},
+                   {Kinds::LeftUp, {230, 150}, Shift}}),
+              (Strings{"Redraw", "Select 200 150 230 150 2 1", "Redraw"}));
+    EXPECT_EQ(Run({{Kinds::LeftDoubleClick, {200, 150}}, {Kinds::LeftUp, {200, 150}}}),
+              (Strings{"Redraw", "Select 200 150 200 150 1 0", "Redraw"}))
+        << "a double-click on the selection still selects";
+}
+
+struct BoxCase
+{
+    const char* name;
+    Core::Types::Composite::Vector3f eye;
+    std::uint32_t faces;
+    Vector2i point;
+    bool hit;
+};
+
+TEST_F(NavigatorTests, TheBoxShowsTheFacesTowardsTheEyeAndPressesHitThem)
+{
+    // A flat selection 10 x 0 x 10: its box grows by 0.2 on every side, which is 2 pixels at this scale.
+    navigator->SetSelectionExtent({0, 0, 0}, {10, 0, 10}, 0);
+    const std::vector<BoxCase> cases = {
+        {"from above, inside", {5, 50, 5}, 1, {250, 100}, true},
+        {"from above, in the margin", {5, 50, 5}, 1, {199, 100}, true},
+        {"from above, beside the margin", {5, 50, 5}, 1, {197, 100}, false},
+        {"from below and the side", {20, -5, 5}, 2 | 8, {250, 100}, true},
+        {"the eye inside on every axis sees no face", {5, 0, 5}, 0, {250, 100}, false},
+    };
+    for (const BoxCase& c : cases)
+    {
+        Navigator::ViewDescription view = TopDown(false);
+        view.eye = c.eye;
+        UI::Support::PrimitiveBuffer buffer(false);
+        navigator->DrawSelection(view, buffer);
+        EXPECT_FALSE(navigator->IsFrameShown()) << c.name;
+        EXPECT_EQ(navigator->GetVisibleFaces(), c.faces) << c.name;
+        EXPECT_EQ(navigator->HitTestSelection(c.point), c.hit) << c.name;
+    }
+}
+
+TEST_F(NavigatorTests, FaceBandsDrawEightTrianglesAFaceAndFillsTwo)
+{
+    navigator->SetSelectionExtent({0, 0, 0}, {10, 10, 10}, 0);
+    for (bool bands : {false, true})
+    {
+        Navigator::ViewDescription view = TopDown(false);
+        view.eye = {20, 20, 20}; // three faces
+        view.faceBands = bands;
+        view.lightBackground = bands;
+        UI::Support::PrimitiveBuffer buffer(false);
+        navigator->DrawSelection(view, buffer);
+        EXPECT_EQ(buffer.GetTriangles().Count(), bands ? 24u : 6u);
+        ASSERT_GT(buffer.GetTriangleDrawCalls().Count(), 0u);
+        EXPECT_EQ(buffer.GetTriangleDrawCalls()[0].Color.alpha, bands ? 23 : 92);
+        EXPECT_EQ(buffer.GetTriangleDrawCalls()[0].DepthWrite, 0);
+    }
+}
+} // namespace
