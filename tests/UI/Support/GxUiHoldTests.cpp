@@ -18,16 +18,6 @@ using UI::Support::GxUiSlider;
 namespace Mouse = UI::Support::GxUiMouse;
 namespace Native = Platform::Windowing;
 
-void Pump()
-{
-    Native::Message message;
-    while (Native::PeekMessage(message, Native::NoWindow, 0, 0, true))
-    {
-        Native::TranslateMessage(message);
-        Native::DispatchMessage(message);
-    }
-}
-
 struct Clicks : GxUiButtonHandler
 {
     int count = 0;
@@ -40,12 +30,9 @@ class HoldTests : public ::testing::Test
 protected:
     void SetUp() override
     {
-        host = MakeHost(100, 100, 400, 300);
+        MakeFocusedHosts(host, other);
         ASSERT_NE(host, nullptr);
-        other = MakeHost(600, 100, 200, 200);
         ASSERT_NE(other, nullptr);
-        Native::SetFocus(host->handle);
-        Pump();
         space = GxUiSpace::Create(host, nullptr, nullptr);
         panel = new GxUiWindow(space.Get(), nullptr, 0);
         panel->SetBounds(Box(0, 0, 399, 299));

@@ -429,16 +429,6 @@ TEST_F(NavigatorStripTests, TheNavigateIconFollowsTheFreeFlightSwap)
     EXPECT_EQ(button.GetImage(), navigator->GetPicture(Navigator::Picture::NavigationPan));
 }
 
-void Pump()
-{
-    Native::Message message;
-    while (Native::PeekMessage(message, Native::NoWindow, 0, 0, true))
-    {
-        Native::TranslateMessage(message);
-        Native::DispatchMessage(message);
-    }
-}
-
 // A navigation or zoom drag holds a real view window: grabbed, locked, cursor hidden; losing the focus or the
 // window mid-drag gives them back and ends the drag.
 class NavigatorHostTests : public NavigatorTests
@@ -447,12 +437,9 @@ protected:
     void SetUp() override
     {
         NavigatorTests::SetUp();
-        host = MakeHost(100, 100, 400, 300);
+        MakeFocusedHosts(host, other);
         ASSERT_NE(host, nullptr);
-        other = MakeHost(600, 100, 200, 200);
         ASSERT_NE(other, nullptr);
-        Native::SetFocus(host->handle);
-        Pump();
     }
     void TearDown() override
     {

@@ -70,6 +70,27 @@ inline Core::Windows::Window* MakeHost(int x = 100, int y = 100, int width = 400
     return window;
 }
 
+// Serves every message waiting on this thread.
+inline void Pump()
+{
+    Platform::Windowing::Message message;
+    while (Platform::Windowing::PeekMessage(message, Platform::Windowing::NoWindow, 0, 0, true))
+    {
+        Platform::Windowing::TranslateMessage(message);
+        Platform::Windowing::DispatchMessage(message);
+    }
+}
+
+// A host with the keyboard focus and a second window to take it away.
+inline void MakeFocusedHosts(Core::Windows::Window*& host, Core::Windows::Window*& other)
+{
+    host = MakeHost(100, 100, 400, 300);
+    other = MakeHost(600, 100, 200, 200);
+    if (host != nullptr)
+        Platform::Windowing::SetFocus(host->handle);
+    Pump();
+}
+
 class DpiAwareProcess : public Core::Process
 {
 public:
