@@ -200,8 +200,9 @@ TEST(ProjectInfo, CountsTheSymbolsOfEachForm)
         ASSERT_TRUE(TestFiles::WriteFile(path, TestFiles::ProjectFile(record)));
         ToolRun run = Info(path);
         EXPECT_EQ(run.exitCode, 0) << run.Both();
-        // The labels belong to their symbols and are not counted as objects of their own.
-        for (const char* expected : {"objects: 3\n", "objects Symbol: 3\n"})
+        // The labels belong to their symbols and are not counted as objects of their own; a tree project gains
+        // its default haze volume.
+        for (const char* expected : {tree ? "objects: 4\n" : "objects: 3\n", "objects Symbol: 3\n"})
             EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " in\n" << run.out;
     }
 }
@@ -233,7 +234,9 @@ TEST(ProjectInfo, AFailedReadSaysItsCodeWhatItMeansAndWhereTheReadStopped)
                                                    TestFiles::ByteWriter().I32(0).I32(6).Data(), 1};
     // A fixture of a class this version has no reader for yet (a lighting fixture).
     TestFiles::ProjectFileRecord fixture = Record(2020000021, false);
-    fixture.fixtures = {TestFiles::TestFixtureRecord{.fixtureKind = 0}};
+    TestFiles::TestFixtureRecord lightingFixture;
+    lightingFixture.fixtureKind = 0;
+    fixture.fixtures = {lightingFixture};
     const TestFiles::Bytes brokenRoot = TestFiles::ByteWriter().U32(12).Raw("Proj\0\xFF\xFF\xFF", 8).Data();
 
     struct Case

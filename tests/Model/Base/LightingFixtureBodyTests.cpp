@@ -579,7 +579,9 @@ TEST(LightingFixtureBodyTest, StreamRoundTripWithAndWithoutAStoredMesh)
         StreamingContext writing;
         body->WriteStream(writing, sink.Writer());
         if (!record.geometry)
+        {
             EXPECT_EQ(sink.Bytes(), bytes);
+        }
         StreamingContext again;
         BodyPtr copy = ReadStream(sink.Bytes(), again, project.get());
         ASSERT_TRUE(copy);

@@ -4,6 +4,7 @@
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/Types/Collections/ValBuffer.h"
 #include "Model/Base/Project.h"
+#include "Model/Base/Smoke.h"
 #include "ProjectTesting.h"
 #include "testfiles/ProjectFileWriter.h"
 #include "testfiles/SymbolRecords.h"
@@ -355,7 +356,12 @@ TEST(SymbolFilesTest, ProjectsOfBothFormsReadTheirSymbols)
     {
         ProjectTesting::ReadResult result = ReadProjectWith(form, FullSymbol(), second);
         ASSERT_TRUE(result.project) << form.version << " error " << result.error;
-        ASSERT_EQ(result.project->Objects.GetCount(), 2u) << form.version;
+        // A tree project gains its default haze volume after its own objects.
+        ASSERT_EQ(result.project->Objects.GetCount(), form.tree ? 3u : 2u) << form.version;
+        if (form.tree)
+        {
+            EXPECT_NE(dynamic_cast<Smoke*>(result.project->Objects.Get(2)), nullptr);
+        }
         std::vector<std::string> annotations;
         for (std::size_t i = 0; i < 2; ++i)
         {
