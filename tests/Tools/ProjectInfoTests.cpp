@@ -81,6 +81,9 @@ TestFiles::ProjectFileRecord Record(std::uint32_t version, bool tree)
     record.cameras = {TestFiles::CameraRecord{}, TestFiles::CameraRecord{}};
     // Fixture groups are stored from stream version 2020000001 on; these name none of the (absent) fixtures.
     record.fixtureGroups = {TestFiles::FixtureGroupRecord{}, TestFiles::FixtureGroupRecord{}};
+    // Generators are stored in streams only.
+    record.textureGenerators = {TestFiles::TextureGeneratorRecord{}, TestFiles::TextureGeneratorRecord{}};
+    record.materials = {TestFiles::MaterialRecord{}, TestFiles::MaterialRecord{}, TestFiles::MaterialRecord{}};
     return record;
 }
 
@@ -140,8 +143,7 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
          "video players: 1\nplaylist entries: 2\n",
          "video captures: 0\n",
          {"mapping regions: 0\n", "shared body models: 3\n", "groups: 2\n", "objects: 1\n", "objects Smoke: 1\n",
-          "fixtures: 0\n",
-          "fixture groups: 0\n"}},
+          "fixtures: 0\n", "fixture groups: 0\n", "texture generators: 0\n", "materials: 3\n"}},
         {2019000002,
          false,
          "form: stream",
@@ -149,7 +151,7 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
          "video players: 0\nplaylist entries: 0\n",
          "video captures: 2\n",
          {"mapping regions: 0\n", "shared body models: 1\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n",
-          "fixture groups: 0\n"}},
+          "fixture groups: 0\n", "texture generators: 2\n", "materials: 3\n"}},
         {2020000021,
          false,
          "form: zlib stream",
@@ -157,7 +159,8 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
          "video players: 0\nplaylist entries: 0\n",
          "video captures: 2\n",
          {"mapping regions: 2\n", "shared body models: 1\n", "groups: 2\n", "objects: 2\n", "objects Camera: 2\n",
-          "fixtures: 0\n", "fixture controllers: 0\n", "fixture groups: 2\n", "fixture group entries: 0\n"}},
+          "fixtures: 0\n", "fixture controllers: 0\n", "fixture groups: 2\n", "fixture group entries: 0\n",
+          "texture generators: 2\n", "materials: 3\n"}},
     };
     TestSupport::TemporaryFolder folder;
     for (const Case& c : cases)

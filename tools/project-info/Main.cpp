@@ -116,6 +116,8 @@ int main(int argc, char** argv)
     std::printf("gobos: %zu\n", project->Gobos.GetCount());
     std::printf("plot styles: %zu\n", project->PlotStyles.GetCount());
     std::printf("frame lists: %zu\n", project->FrameLists.GetCount());
+    std::printf("texture generators: %zu\n", project->TextureGenerators.GetCount());
+    std::printf("materials: %zu\n", project->Materials.GetCount());
     std::printf("mapping regions: %zu\n", project->MappingRegions.GetCount());
     std::printf("shared body models: %u\n", static_cast<unsigned>(project->GetBodyModelStore().GetEntryCount()));
     ObjectCounter counter;

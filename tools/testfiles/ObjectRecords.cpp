@@ -67,6 +67,8 @@ TreeNode TestObjectTree(const TestObjectRecord& r)
     element.Dword("Marker", r.marker);
     if (r.body)
         AddBodyModelReference(element, "Body", "BodyModelHash", *r.body);
+    if (r.extraKeys)
+        r.extraKeys(element);
     return selectable;
 }
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,9 @@ struct TestObjectRecord
     // A shape after the marker (for the test classes with a body): "Body" and "BodyModelHash" in the tree form,
     // the stream reference form in a stream. None by default.
     std::optional<BodyModelReferenceRecord> body = std::nullopt;
+    // Tree form: adds further children to the class element after the marker (for test classes with fields of
+    // their own).
+    std::function<void(TreeNode& element)> extraKeys = {};
 };
 
 // Selectable record: selectable kind 0, the object kind, the object part, then the marker (and the shape).

@@ -98,6 +98,9 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
     };
     if (!record.storesAfterObjects)
         addStores();
+    // Before the objects, which may name them.
+    for (const MaterialRecord& material : record.materials)
+        root.Adopt(MaterialTree(material));
     for (const GroupRecord& group : record.groups)
         root.Adopt(GroupTree(group));
     for (const TestObjectRecord& object : record.objects)
@@ -215,8 +218,14 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     }
     empty.Next();     // video players
     if (v >= 230000014)
-        empty.Next(); // texture generators
-    empty.Next();     // materials
+    {
+        empty.Count(record.textureGenerators.size());
+        for (const TextureGeneratorRecord& generator : record.textureGenerators)
+            out.Raw(TextureGeneratorStream(generator));
+    }
+    empty.Count(record.materials.size());
+    for (const MaterialRecord& material : record.materials)
+        out.Raw(MaterialStream(material, v));
     if (Forged(out, record, BodyList::Objects))
         return out.Data();
     out.U32(static_cast<std::uint32_t>(record.groups.size() + record.objects.size() + record.cameras.size() +

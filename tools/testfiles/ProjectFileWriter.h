@@ -6,6 +6,7 @@
 #include "testfiles/FixtureRecords.h"
 #include "testfiles/FrameListRecords.h"
 #include "testfiles/LibraryRecords.h"
+#include "testfiles/MaterialRecords.h"
 #include "testfiles/ObjectRecords.h"
 #include "testfiles/PlotRecords.h"
 #include "testfiles/ProjectRecords.h"
@@ -97,6 +98,8 @@ struct ProjectFileRecord
     std::vector<SimulatorViewRecord> simulatorViews;
     std::vector<CameraPositionRecord> cameraPositions; // stream form from 220000004 only
     std::vector<MappingRegionRecord> mappingRegions;   // stream form from 2020000014 only
+    std::vector<TextureGeneratorRecord> textureGenerators; // stream form from 230000014 only
+    std::vector<MaterialRecord> materials;                 // the tree writes them before the objects
     std::vector<FilterRecord> filters;
     std::vector<GoboRecord> gobos;
     // The tree writes them after the gobos.

@@ -60,6 +60,9 @@ Project::~Project()
     FixtureGroups.Clear();
     Objects.Clear();
     MappingRegions.Clear();
+    // The generators leave their universes before those go.
+    Materials.Clear();
+    TextureGenerators.Clear();
     VideoPlayers.Clear();
     Universes.Clear();
     Snapshots.Clear();
@@ -236,13 +239,14 @@ void Project::Accept(ProjectVisitor& visitor, bool objectsOnly)
     }
     if (objectsOnly || visitor.scope != ProjectVisitor::ScopeProject)
         return;
-    // The texture generators and materials come before the frame lists, and the reports and plots after the
-    // gobos, once those kinds are held here.
+    // The reports and plots come after the gobos, once those kinds are held here.
     if (visitor.filter == ProjectVisitor::FilterAll)
     {
         WalkNodeList(VideoCaptures, [&visitor](VideoCapture* capture) { capture->Accept(visitor); });
         WalkNodeList(VideoPlayers, [&visitor](VideoPlayer* player) { player->Accept(visitor); });
     }
+    WalkNodeList(TextureGenerators, [&visitor](TextureGenerator* generator) { generator->Accept(visitor); });
+    WalkNodeList(Materials, [&visitor](Material* material) { material->Accept(visitor); });
     WalkNodeList(FrameLists, [&visitor](FrameList* list) { list->Accept(visitor); });
     WalkNodeList(Gobos, [&visitor](Gobo* gobo, std::size_t index) {
         visitor.VisitGobo(gobo, static_cast<std::uint32_t>(index));

@@ -23,6 +23,7 @@
 #include "Model/Base/ImageStoredImage.h"
 #include "Model/Base/Layer.h"
 #include "Model/Base/MappingRegion.h"
+#include "Model/Base/Material.h"
 #include "Model/Base/PhotometricDataImage.h"
 #include "Model/Base/ProjectDeserializationContext.h"
 #include "Model/Base/ProjectServices.h"
@@ -32,6 +33,7 @@
 #include "Model/Base/Selectable.h"
 #include "Model/Base/SimulatorView.h"
 #include "Model/Base/Snapshot.h"
+#include "Model/Base/TextureGenerator.h"
 #include "Model/Base/UISettings.h"
 #include "Model/Base/Universe.h"
 #include "Model/Base/UniversePatchProperty.h"
@@ -82,6 +84,7 @@ public:
     static constexpr std::uint32_t GobosId = TypeId + 0x13;
     static constexpr std::uint32_t LayersId = TypeId + 0x14;
     static constexpr std::uint32_t FilterSetsId = TypeId + 0x15;
+    static constexpr std::uint32_t MaterialsId = TypeId + 0x16;
     static constexpr std::uint32_t PlotStylesId = TypeId + 0x17;
     static constexpr std::uint32_t ScenesId = TypeId + 0x1A;
     static constexpr std::uint32_t ObjectsId = TypeId + 0x1B;
@@ -93,6 +96,7 @@ public:
     static constexpr std::uint32_t CurrentDrawingLayerId = TypeId + 0x21;
     static constexpr std::uint32_t CameraPositionsId = TypeId + 0x51;
     static constexpr std::uint32_t VideoCapturesId = TypeId + 0x52;
+    static constexpr std::uint32_t TextureGeneratorsId = TypeId + 0x53;
     static constexpr std::uint32_t FixtureGroupsId = TypeId + 0x56;
     static constexpr std::uint32_t MappingRegionsId = TypeId + 0x57;
     static constexpr std::uint32_t RenderingSettingsId = TypeId + 0x22;
@@ -204,6 +208,10 @@ public:
     DocumentNodeList<Layer> Layers{this, LayersId};
     // The layer sets that views show.
     DocumentNodeList<FilterSet> FilterSets{this, FilterSetsId};
+    // The DMX-driven pictures, read before the materials that show them.
+    DocumentNodeList<TextureGenerator> TextureGenerators{this, TextureGeneratorsId};
+    // The project's library copies of materials; objects own copies of their own that stay in step with them.
+    DocumentNodeList<Material> Materials{this, MaterialsId};
     // The styles that views label with.
     DocumentNodeList<Model::Plots::PlotStyle> PlotStyles{this, PlotStylesId};
     DocumentNodeList<Scene> Scenes{this, ScenesId};
@@ -361,9 +369,9 @@ public:
     // Runs the visitor over the project: every selectable of the object list in list order (entered, accepted,
     // its children accepted, left), then for scopes 0 and 1 every simulator view and its camera; then, unless
     // objectsOnly is set or the scope is not 0, the video input nodes and the video players (both only with
-    // filter 0), the frame lists (each with its frames' filters and gobos) and the gobos. The project's own
-    // filters are not visited (filters are reached through the frames that hold them). The other kinds of node a
-    // visitor walks are not held by this project yet.
+    // filter 0), the texture generators, the materials, the frame lists (each with its frames' filters and gobos)
+    // and the gobos. The project's own filters are not visited (filters are reached through the frames that hold
+    // them). The other kinds of node a visitor walks are not held by this project yet.
     void Accept(ProjectVisitor& visitor, bool objectsOnly);
     std::uint32_t GetNextSelectionOrder() const { return nextSelectionOrder; }
     // Set by the renderer once it has taken over the selection; cleared by every change of a Selected flag.

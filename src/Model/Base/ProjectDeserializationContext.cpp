@@ -1,5 +1,7 @@
 #include "Model/Base/ProjectDeserializationContext.h"
 
+#include "Core/IO/ReadBudget.h"
+#include "Model/Base/Material.h"
 #include "Model/Base/Project.h"
 #include "Model/Plots/PlotStyle.h"
 
@@ -22,6 +24,112 @@ Model::Plots::PlotStyle* ProjectDeserializationContext::ConvertPlotStyle(Project
     style->SetViewSwitches(switches);
     project.PlotStyles.AddWithoutUndo(style);
     return style;
+}
+
+namespace
+{
+
+bool SameColour(const Core::Types::Color& a, const Core::Types::Color& b)
+{
+    return a.blue == b.blue && a.green == b.green && a.red == b.red && a.alpha == b.alpha;
+}
+
+// Model 0 from the colour's red, green and blue; its alpha is only compared.
+MaterialColor BaseColourOf(const Core::Types::Color& colour)
+{
+    return MaterialColor::FromRgb8(colour.red, colour.green, colour.blue);
+}
+
+} // namespace
+
+ProjectDeserializationContext::ConvertedMaterial::ConvertedMaterial() = default;
+
+ProjectDeserializationContext::ConvertedMaterial::~ConvertedMaterial() = default;
+
+Core::Types::String ProjectDeserializationContext::ConvertedName(const Core::Types::String& first) const
+{
+    // Put together rather than formatted, so that braces in a material's name stay as they are.
+    Core::Types::String name(first.IsNotNull() ? first : Core::Types::String(u""));
+    name += u" (";
+    name += TranslatePhrase(u"Common", u"Converted");
+    name += u")";
+    return name;
+}
+
+Material* ProjectDeserializationContext::Record(std::unique_ptr<ConvertedMaterial> conversion, Project* project)
+{
+    if (!Core::IO::ReadBudget::Charge(sizeof(ConvertedMaterial)))
+    {
+        Fail(u"", u"memory ran out");
+        delete conversion->material;
+        return nullptr;
+    }
+    Material* material = conversion->material;
+    conversion->original.reset(material->Clone(project, false));
+    if (project)
+        project->Materials.AddWithoutUndo(material->Clone(project, true));
+    convertedMaterials.push_back(std::move(conversion));
+    return material;
+}
+
+Material* ProjectDeserializationContext::ConvertMaterialByReference(Project* project,
+                                                                    const Core::Types::Ref<ImageStoredImage>& image,
+                                                                    Core::Types::Color colour, float smoothness,
+                                                                    float metallic)
+{
+    for (const auto& conversion : convertedMaterials)
+    {
+        if (conversion->kind == ConvertedMaterial::FromImage && conversion->image.Get() == image.Get() &&
+            SameColour(conversion->colour, colour) && conversion->smoothness == smoothness &&
+            conversion->metallic == metallic)
+            return conversion->original->Clone(project, true);
+    }
+    auto* material = new Material(project);
+    material->Name.Set(ConvertedName(TranslatePhrase(u"MaterialsToolPane", u"NewMaterialName")), false);
+    material->Image.Set(image, false);
+    material->BaseColor.Set(BaseColourOf(colour), false);
+    material->Smoothness.Set(smoothness, false);
+    material->Metallic.Set(metallic, false);
+    auto conversion = std::make_unique<ConvertedMaterial>();
+    conversion->kind = ConvertedMaterial::FromImage;
+    conversion->image = image;
+    conversion->colour = colour;
+    conversion->smoothness = smoothness;
+    conversion->metallic = metallic;
+    conversion->material = material;
+    return Record(std::move(conversion), project);
+}
+
+Material* ProjectDeserializationContext::ConvertMaterialByIdentifier(Project* project, const Material* source,
+                                                                     Core::Types::Color colour, float transparency)
+{
+    const Core::Types::Uuid identifier = source ? source->GetIdentifier() : Core::Types::Uuid();
+    for (const auto& conversion : convertedMaterials)
+    {
+        if (conversion->kind == ConvertedMaterial::FromIdentifier && conversion->identifier == identifier &&
+            SameColour(conversion->colour, colour) && conversion->transparency == transparency)
+            return conversion->original->Clone(project, true);
+    }
+    Material* material = nullptr;
+    if (source)
+    {
+        material = source->Clone(project, false);
+        material->Name.Set(ConvertedName(source->Name.Get()), false);
+    }
+    else
+    {
+        material = new Material(project);
+        material->Name.Set(ConvertedName(TranslatePhrase(u"MaterialsToolPane", u"NewMaterialName")), false);
+    }
+    material->BaseColor.Set(BaseColourOf(colour), false);
+    material->Transparency.Set(transparency, false);
+    auto conversion = std::make_unique<ConvertedMaterial>();
+    conversion->kind = ConvertedMaterial::FromIdentifier;
+    conversion->identifier = identifier;
+    conversion->colour = colour;
+    conversion->transparency = transparency;
+    conversion->material = material;
+    return Record(std::move(conversion), project);
 }
 
 } // namespace Model::Base

@@ -3,13 +3,17 @@
 #include "Core/IO/ReadBudget.h"
 #include "Core/IO/StreamingContext.h"
 #include "Core/Types/Collections/RefList.h"
+#include "Core/Types/Color.h"
 #include "Core/Types/Ref.h"
 #include "Core/Types/String.h"
 #include "Model/Base/BodyModelStore.h"
+#include "Model/Base/ImageStoredImage.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace Communication::Base
 {
@@ -29,6 +33,7 @@ class PlotStyle;
 namespace Model::Base
 {
 
+class Material;
 class Project;
 
 // The context of reading one project or library object: besides the failure flag and the file version (set by the
@@ -36,8 +41,9 @@ class Project;
 // kept until the context goes, so that the store entries they name stay for the whole load. Handles point into
 // the store of the project read: a project that a failed read discards takes back the handles registered during
 // that read first (the project reader does it), and a project that was read must outlive the context. It also turns
-// what old files stored inline into nodes of today (the label switches of old views into plot styles), naming what it
-// makes with phrases from the caller's translation lookup. One context is made on the caller's stack for each read.
+// what old files stored inline into nodes of today (the label switches of old views into plot styles, the colours,
+// images and shading values of old objects into materials), naming what it makes with phrases from the caller's
+// translation lookup. One context is made on the caller's stack for each read.
 // A reader that finds a fault says why through the base's Fail (Core::IO::StreamingContext); after a failed read
 // GetFailureReason holds the words.
 class ProjectDeserializationContext : public Core::IO::StreamingContext
@@ -81,6 +87,58 @@ public:
     // the project's list without an undo step.
     Model::Plots::PlotStyle* ConvertPlotStyle(Project& project, const std::array<bool, 8>& switches);
 
+    // One conversion of what an old object stored inline into a material, kept for the read so that the same
+    // description met again is a copy of the same material.
+    struct ConvertedMaterial
+    {
+        enum Kinds : std::uint32_t
+        {
+            FromIdentifier = 0,
+            FromImage = 1,
+        };
+        Kinds kind = FromIdentifier;
+        // FromIdentifier: the identifier of the material converted (nil: none); FromImage: nil.
+        Core::Types::Uuid identifier;
+        // FromImage: the texture image given (compared as the same stored image object).
+        Core::Types::Ref<ImageStoredImage> image;
+        // The colour as given, blue, green, red, alpha; all four bytes are compared.
+        Core::Types::Color colour;
+        float smoothness = 0.0f;
+        float metallic = 0.0f;
+        float transparency = 0.0f;
+        // The material handed out first (not owned: it belongs to the object that was read, and is not touched
+        // again).
+        Material* material = nullptr;
+        // A copy of it kept for the read, of which later requests get copies.
+        std::unique_ptr<Material> original;
+
+        ConvertedMaterial();
+        ~ConvertedMaterial();
+        ConvertedMaterial(const ConvertedMaterial&) = delete;
+        ConvertedMaterial& operator=(const ConvertedMaterial&) = delete;
+    };
+    using ConvertedMaterials = std::vector<std::unique_ptr<ConvertedMaterial>>;
+
+    // The material for an old object's texture image, colour (its red, green and blue become the base colour),
+    // smoothness and metallic values. The same image object, the same four colour bytes and equal values as an
+    // earlier conversion give a copy of that conversion's material with an identity of its own; otherwise a new
+    // material named "{0} ({1})" from the phrases "NewMaterialName" (section "MaterialsToolPane") and "Converted"
+    // (section "Common"), of which a copy with an identity of its own joins the project's list without an undo
+    // step. The material belongs to the caller; null (the context failed) when the read's memory is spent.
+    Material* ConvertMaterialByReference(Project* project, const Core::Types::Ref<ImageStoredImage>& image,
+                                         Core::Types::Color colour, float smoothness, float metallic);
+    // The material for an old object's reference to a material (none: a new one), its colour and transparency:
+    // reused as above for the same identifier, colour bytes and transparency; otherwise a copy of the source that
+    // keeps its identity, named after it (or a new material), with the colour and the transparency set, and a
+    // copy with an identity of its own in the project's list. The project reader removes the converted sources
+    // from the list after the read.
+    Material* ConvertMaterialByIdentifier(Project* project, const Material* source, Core::Types::Color colour,
+                                          float transparency);
+    const ConvertedMaterials& GetConvertedMaterials() const { return convertedMaterials; }
+    // Drops the conversions, whose images and copies belong to the stores of the project read: the project reader
+    // does it at the end of a tree read, before a project that failed goes.
+    void ReleaseConvertedMaterials() { convertedMaterials.clear(); }
+
     // The communication manager the project being read will follow (none: its universes bind to nothing).
     void SetCommunicationManager(Communication::Base::Manager* value) { manager = value; }
     Communication::Base::Manager* GetCommunicationManager() const { return manager; }
@@ -94,7 +152,14 @@ public:
     std::uint64_t GetMemoryLimit() const { return memoryLimit; }
 
 private:
+    // "{0} ({1})" of the first text and the translated "Converted".
+    Core::Types::String ConvertedName(const Core::Types::String& first) const;
+    // Keeps the conversion and, with a project, puts a copy of its material with an identity of its own into the
+    // project's list. Null when the read's memory is spent.
+    Material* Record(std::unique_ptr<ConvertedMaterial> conversion, Project* project);
+
     BodyModels bodyModels;
+    ConvertedMaterials convertedMaterials;
     Communication::Base::Manager* manager = nullptr;
     Model::RealTime::Manager* realTimeManager = nullptr;
     Translate translate;

@@ -8,6 +8,8 @@
 #include "Core/IO/ReadBudget.h"
 #include "Core/IO/StreamReader.h"
 #include "Model/Base/ImageStoredImage.h"
+#include "Model/Base/Material.h"
+#include "Model/Base/TextureGenerator.h"
 #include "Model/Base/VideoPlayer.h"
 #include "Model/Base/VideoPlayerReaders.h"
 
@@ -122,6 +124,8 @@ const char16_t* ListName(std::uint32_t propertyId)
         {Project::FiltersId, u"filters"},
         {Project::GobosId, u"gobos"},
         {Project::FrameListsId, u"frame lists"},
+        {Project::TextureGeneratorsId, u"texture generators"},
+        {Project::MaterialsId, u"materials"},
         {Project::SnapshotsId, u"snapshots"},
         {Project::FixtureGroupsId, u"fixture groups"},
     };
@@ -255,6 +259,20 @@ private:
     std::vector<Items> listed; // by the index of the set in the project's list
 };
 
+// The conversions of old objects into materials hold images and materials of the project being read: they go at
+// the end of the tree read, before a project that failed goes.
+class ConversionRecords
+{
+public:
+    explicit ConversionRecords(ProjectDeserializationContext& context) : context(context) {}
+    ~ConversionRecords() { context.ReleaseConvertedMaterials(); }
+    ConversionRecords(const ConversionRecords&) = delete;
+    ConversionRecords& operator=(const ConversionRecords&) = delete;
+
+private:
+    ProjectDeserializationContext& context;
+};
+
 // The body-model handles that readers register with the context point into the store of the project being
 // read. Made right after the project, this gives them back when the read does not hand the project over (a
 // failure or an exception), before the project and its store go.
@@ -308,6 +326,24 @@ public:
         if (project.bodyModelStore->GetEntryCount() != 0)
             project.replacedBodyModelStores.push_back(std::move(project.bodyModelStore));
         project.bodyModelStore = std::move(store);
+    }
+
+    // The project's materials that old objects were converted from go: the list keeps the converted copies.
+    static void RemoveConvertedMaterials(ProjectDeserializationContext& context, Project& project)
+    {
+        for (const auto& conversion : context.GetConvertedMaterials())
+        {
+            if (conversion->identifier.IsNil())
+                continue;
+            for (std::size_t i = 0; i < project.Materials.GetCount(); ++i)
+            {
+                if (project.Materials[i]->GetIdentifier() == conversion->identifier)
+                {
+                    project.Materials.DeleteAt(i);
+                    break;
+                }
+            }
+        }
     }
 
     // The end of a successful read: list positions, then the two binding passes.
@@ -408,9 +444,13 @@ public:
             ReadList(context, reader, project.VideoPlayers, [&] { return readVideoPlayer(context, reader, &project); });
         else
             ReadEmptyList(context, reader, u"video players");
+        // The generators before the materials that show them.
         if (version >= 230000014)
-            ReadEmptyList(context, reader, u"texture generators");
-        ReadEmptyList(context, reader, u"materials");
+        {
+            ReadList(context, reader, project.TextureGenerators,
+                     [&] { return TextureGenerator::ReadStream(context, reader, &project); });
+        }
+        ReadList(context, reader, project.Materials, [&] { return Material::ReadStream(context, reader, &project); });
         // The objects are read inside one change of the project.
         if (!Failed(context, reader))
         {
@@ -470,6 +510,7 @@ public:
             return Fail(Project::ReadFailed, error);
         }
         RegisteredHandles handles(context);
+        ConversionRecords conversions(context);
         Project& p = *project;
         p.libraryObject = libraryObject;
 
@@ -585,6 +626,8 @@ public:
                 Append(context, p.Scenes, scene);
             else if (Selectable* selectable = Selectable::ReadTree(context, child, &p))
                 Append(context, p.Objects, selectable);
+            else if (Material* material = Material::ReadTree(context, child, &p))
+                Append(context, p.Materials, material);
             else if (Filter* filter = Filter::ReadTree(context, child, &p))
                 Append(context, p.Filters, filter);
             else if (Gobo* gobo = Gobo::ReadTree(context, child, &p))
@@ -626,6 +669,7 @@ public:
             p.AddDefaultSimulatorViews();
         else
             p.AddDefaultSmoke();
+        RemoveConvertedMaterials(context, p);
         Finish(p);
         handles.HandOver();
         return project;

@@ -53,6 +53,10 @@ void ProjectVisitor::VisitReflectionPlane(ReflectionPlane* plane)
     VisitObject(plane);
 }
 
+void ProjectVisitor::VisitMaterial(Material*) {}
+
+void ProjectVisitor::VisitTextureGenerator(TextureGenerator*) {}
+
 void ProjectVisitor::VisitLightingFixtureWheel(LightingFixtureWheel*) {}
 
 void ProjectVisitor::VisitFocusPlane(FocusPlane* plane)

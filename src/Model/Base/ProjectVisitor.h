@@ -14,12 +14,14 @@ class FrameList;
 class Gobo;
 class Group;
 class LightingFixtureWheel;
+class Material;
 class Object;
 class ReflectionPlane;
 class Selectable;
 class SimulatorView;
 class Smoke;
 class Symbol;
+class TextureGenerator;
 class VideoCapture;
 class VideoPlayer;
 
@@ -77,6 +79,10 @@ public:
     virtual void VisitSymbol(Symbol* symbol);
     virtual void VisitSmoke(Smoke* smoke);
     virtual void VisitReflectionPlane(ReflectionPlane* plane);
+    // Base: nothing. The project's materials and those that objects own.
+    virtual void VisitMaterial(Material* material);
+    // Base: nothing.
+    virtual void VisitTextureGenerator(TextureGenerator* generator);
     // Base: nothing. A wheel's walk goes on with the walk of its frame list.
     virtual void VisitLightingFixtureWheel(LightingFixtureWheel* wheel);
     // Base: VisitObject.
