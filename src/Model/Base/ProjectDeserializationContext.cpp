@@ -34,6 +34,15 @@ bool SameColour(const Core::Types::Color& a, const Core::Types::Color& b)
     return a.blue == b.blue && a.green == b.green && a.red == b.red && a.alpha == b.alpha;
 }
 
+// Handles are made for each read of a reference; the store holds one image for each identity, so two references
+// to one stored image share that image.
+bool SameImage(const Core::Types::Ref<ImageStoredImage>& a, const Core::Types::Ref<ImageStoredImage>& b)
+{
+    const Core::Imaging::Image* first = a ? a->GetImage().Get() : nullptr;
+    const Core::Imaging::Image* second = b ? b->GetImage().Get() : nullptr;
+    return first == second;
+}
+
 // Model 0 from the colour's red, green and blue; its alpha is only compared.
 MaterialColor BaseColourOf(const Core::Types::Color& colour)
 {
@@ -79,7 +88,7 @@ Material* ProjectDeserializationContext::ConvertMaterialByReference(Project* pro
 {
     for (const auto& conversion : convertedMaterials)
     {
-        if (conversion->kind == ConvertedMaterial::FromImage && conversion->image.Get() == image.Get() &&
+        if (conversion->kind == ConvertedMaterial::FromImage && SameImage(conversion->image, image) &&
             SameColour(conversion->colour, colour) && conversion->smoothness == smoothness &&
             conversion->metallic == metallic)
             return conversion->original->Clone(project, true);

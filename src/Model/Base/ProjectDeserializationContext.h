@@ -99,7 +99,7 @@ public:
         Kinds kind = FromIdentifier;
         // FromIdentifier: the identifier of the material converted (nil: none); FromImage: nil.
         Core::Types::Uuid identifier;
-        // FromImage: the texture image given (compared as the same stored image object).
+        // FromImage: the texture image given (compared by the image of the store it names).
         Core::Types::Ref<ImageStoredImage> image;
         // The colour as given, blue, green, red, alpha; all four bytes are compared.
         Core::Types::Color colour;
@@ -120,7 +120,7 @@ public:
     using ConvertedMaterials = std::vector<std::unique_ptr<ConvertedMaterial>>;
 
     // The material for an old object's texture image, colour (its red, green and blue become the base colour),
-    // smoothness and metallic values. The same image object, the same four colour bytes and equal values as an
+    // smoothness and metallic values. The same stored image, the same four colour bytes and equal values as an
     // earlier conversion give a copy of that conversion's material with an identity of its own; otherwise a new
     // material named "{0} ({1})" from the phrases "NewMaterialName" (section "MaterialsToolPane") and "Converted"
     // (section "Common"), of which a copy with an identity of its own joins the project's list without an undo
