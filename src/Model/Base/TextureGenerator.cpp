@@ -224,7 +224,25 @@ void TextureGenerator::RefreshTexture()
     Universe* universe = Patch.universe.Get();
     const std::uint32_t start = Patch.channel.Get();
 
-    std::lock_guard<std::mutex> guard(imageLock);
+    // What is logged is logged after the lock is left.
+    const char16_t* failure = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(imageLock);
+        failure = RefreshLocked(columns, rows, mode, universe, start);
+    }
+    if (failure)
+    {
+        String message(failure);
+        Core::Log(Core::LogError, String(u"Model::Base::TextureGenerator::RefreshTexture"),
+                  message.Format(static_cast<int>(columns))
+                      .Format(static_cast<int>(rows))
+                      .Format(static_cast<std::uint32_t>(MaxImageSide)));
+    }
+}
+
+const char16_t* TextureGenerator::RefreshLocked(std::int32_t columns, std::int32_t rows, std::int32_t mode,
+                                                Universe* universe, std::uint32_t start)
+{
     const std::uint64_t cells = CellCount(columns, rows);
     const std::uint64_t width = 2 * std::uint64_t(columns > 0 ? columns : 0);
     const std::uint64_t height = 2 * std::uint64_t(rows > 0 ? rows : 0);
@@ -232,43 +250,33 @@ void TextureGenerator::RefreshTexture()
     {
         image.Reset();
         const std::uint64_t refused = (width << 32) | height;
-        if (cells != 0 && refused != refusedLogged)
-        {
-            refusedLogged = refused;
-            String message(u"a grid of {0} x {1} cells would need an image of more than {2} pixels a side");
-            Core::Log(Core::LogError, String(u"Model::Base::TextureGenerator::RefreshTexture"),
-                      message.Format(static_cast<int>(columns))
-                          .Format(static_cast<int>(rows))
-                          .Format(static_cast<std::uint32_t>(MaxImageSide)));
-        }
-        return;
+        if (cells == 0 || refused == refusedLogged)
+            return nullptr;
+        refusedLogged = refused;
+        return u"a grid of {0} x {1} cells would need an image of more than {2} pixels a side";
     }
     refusedLogged = 0;
     if (!image || image->GetWidth() != width || image->GetHeight() != height)
     {
         Ref<Image> made(Image::Create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), true));
-        if (!made)
-        {
-            image.Reset();
-            Core::Log(Core::LogError, String(u"Model::Base::TextureGenerator::RefreshTexture"),
-                      String(u"no memory for the image"));
-            return;
-        }
         image = std::move(made);
         repaintAll = true;
+        if (!image)
+            return u"no memory for the image of {0} x {1} cells";
     }
     if (!universe)
-        return;
+        return nullptr;
 
     const std::uint32_t count = ChannelCount(mode, columns, rows);
     std::memset(work.data(), 0, count);
     if (start < MaxChannels)
         universe->GetOutputLevels(start, std::min(count, MaxChannels - start), work.data());
     if (!repaintAll && std::memcmp(work.data(), levels.data(), count) == 0)
-        return;
+        return nullptr;
     std::memcpy(levels.data(), work.data(), count);
     RenderTexture(*image, columns, rows, mode, repaintAll);
     repaintAll = false;
+    return nullptr;
 }
 
 void TextureGenerator::RenderTexture(Image& target, std::int32_t columns, std::int32_t rows, std::int32_t mode,

@@ -122,6 +122,10 @@ public:
     void Accept(ProjectVisitor& visitor) { visitor.VisitTextureGenerator(this); }
 
 private:
+    // Under the lock: the image of the grid's size, the levels and the repaint; what went wrong, to be logged
+    // ("{0} x {1}" cells, {2} the largest side), or null.
+    const char16_t* RefreshLocked(std::int32_t columns, std::int32_t rows, std::int32_t mode, Universe* universe,
+                                  std::uint32_t start);
     // Under the lock: each live cell (or, after a change, every cell) from the levels into the image.
     void RenderTexture(Core::Imaging::Image& target, std::int32_t columns, std::int32_t rows, std::int32_t mode,
                        bool everyCell) const;
