@@ -72,13 +72,6 @@ constexpr Prism Prisms[] = {
 };
 static_assert(std::size(Prisms) == Gobo::LastPrism - Gobo::FirstPrism + 1);
 
-// The image store of the document when it is a project.
-ImageStore* StoreOf(Document* document)
-{
-    auto* project = dynamic_cast<Project*>(document);
-    return project ? &project->GetImageStore() : nullptr;
-}
-
 bool IsSynchronizedCode(std::uint32_t code)
 {
     return code == Gobo::MakeId || code == Gobo::NameId || code == Gobo::GoboTypeId || code == Gobo::ImageId;
@@ -145,7 +138,7 @@ Gobo* Gobo::Clone(Document* target) const
     CopyCatalogueFields(*copy);
     copy->Type.Set(Type.Get(), false);
     copy->Tags.Set(Tags.Get(), false);
-    copy->Image.Set(ImageStoredImage::CopyToStore(Image.Get(), StoreOf(target)), false);
+    copy->Image.Set(ImageStoredImage::CopyToStore(Image.Get(), Project::ImageStoreOf(target)), false);
     return copy.release();
 }
 
@@ -168,7 +161,7 @@ Gobo* Gobo::ReadTree(StreamingContext& context, const BlockTree* element, Docume
     element->GetDword(context, u"Type", *gobo->Type.GetValuePointer());
     if (const BlockTree* image = element->FindChild(u"Image"))
     {
-        if (Ref<ImageStoredImage> read = ImageStoredImage::ReadTree(StoreOf(document), context, image))
+        if (Ref<ImageStoredImage> read = ImageStoredImage::ReadTree(Project::ImageStoreOf(document), context, image))
             *gobo->Image.GetValuePointer() = std::move(read);
     }
     String tags;
@@ -185,7 +178,7 @@ Gobo* Gobo::ReadStream(StreamingContext& context, Core::IO::StreamReader& reader
     gobo->ReadHeadStream(reader);
     *gobo->Type.GetValuePointer() = static_cast<Types>(reader.ReadInt32());
     if (reader.ReadUInt8() != 0 && !reader.HasFailed())
-        *gobo->Image.GetValuePointer() = ImageStoredImage::ReadStream(StoreOf(document), context, reader);
+        *gobo->Image.GetValuePointer() = ImageStoredImage::ReadStream(Project::ImageStoreOf(document), context, reader);
     const String tags = reader.ReadString();
     if (tags.IsNotNull())
         *gobo->Tags.GetValuePointer() = tags;

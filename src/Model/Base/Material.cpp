@@ -18,13 +18,6 @@ using Core::Types::String;
 namespace
 {
 
-// The image store of the document when it is a project.
-ImageStore* StoreOf(Document* document)
-{
-    auto* project = dynamic_cast<Project*>(document);
-    return project ? &project->GetImageStore() : nullptr;
-}
-
 const String& NonNull(const String& text)
 {
     static const String empty(u"", String::Constant);
@@ -166,7 +159,7 @@ Material* Material::Clone(Document* target, bool newIdentity) const
     }
     copy->Name.Set(Name.Get(), false);
     copy->BaseColor.Set(BaseColor.Get(), false);
-    copy->Image.Set(ImageStoredImage::CopyToStore(Image.Get(), StoreOf(target)), false);
+    copy->Image.Set(ImageStoredImage::CopyToStore(Image.Get(), Project::ImageStoreOf(target)), false);
     copy->Generator.Set(generator, false);
     copy->VideoStream.Set(VideoStream.Get(), false);
     const auto to = Floats(*copy);
@@ -194,7 +187,7 @@ Material* Material::ReadTree(StreamingContext& context, const BlockTree* element
         *material->BaseColor.GetValuePointer() = MaterialColor::FromRgb8(colour.red, colour.green, colour.blue);
     if (const BlockTree* image = element->FindChild(u"Image"))
     {
-        if (Ref<ImageStoredImage> read = ImageStoredImage::ReadTree(StoreOf(document), context, image))
+        if (Ref<ImageStoredImage> read = ImageStoredImage::ReadTree(Project::ImageStoreOf(document), context, image))
             *material->Image.GetValuePointer() = std::move(read);
     }
     String stream;
@@ -228,7 +221,7 @@ Material* Material::ReadStream(StreamingContext& context, Core::IO::StreamReader
         return FinishStreamRead(std::move(material), context, reader);
     *material->BaseColor.GetValuePointer() = MaterialColor::ReadStream(context, reader);
     if (reader.ReadUInt8() != 0 && !Failed(context, reader))
-        *material->Image.GetValuePointer() = ImageStoredImage::ReadStream(StoreOf(document), context, reader);
+        *material->Image.GetValuePointer() = ImageStoredImage::ReadStream(Project::ImageStoreOf(document), context, reader);
     if (version > VersionTextureGenerator)
     {
         const Core::Types::Uuid generator = reader.ReadGuid();

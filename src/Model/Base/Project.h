@@ -313,6 +313,12 @@ public:
     // Changes heard on other threads, waiting for the document thread (the main window drains it there).
     DeferralQueue* GetDeferralQueue() override { return &deferralQueue; }
     ImageStore& GetImageStore() const { return *imageStore; }
+    // The image store of the document when it is a project; null for any other document and for none.
+    static ImageStore* ImageStoreOf(Document* document)
+    {
+        auto* project = dynamic_cast<Project*>(document);
+        return project ? &project->GetImageStore() : nullptr;
+    }
     // The store of the project's shared meshes.
     BodyModelStore& GetBodyModelStore() const { return *bodyModelStore; }
     // The beam images made for this project's light sources (asked only on the mechanical processing thread).

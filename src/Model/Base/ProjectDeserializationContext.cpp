@@ -65,6 +65,13 @@ Core::Types::String ProjectDeserializationContext::ConvertedName(const Core::Typ
     return name;
 }
 
+Material* ProjectDeserializationContext::NewMaterial(Project* project) const
+{
+    auto* material = new Material(project);
+    material->Name.Set(ConvertedName(TranslatePhrase(u"MaterialsToolPane", u"NewMaterialName")), false);
+    return material;
+}
+
 Material* ProjectDeserializationContext::Record(std::unique_ptr<ConvertedMaterial> conversion, Project* project)
 {
     if (!Core::IO::ReadBudget::Charge(sizeof(ConvertedMaterial)))
@@ -93,8 +100,7 @@ Material* ProjectDeserializationContext::ConvertMaterialByReference(Project* pro
             conversion->metallic == metallic)
             return conversion->original->Clone(project, true);
     }
-    auto* material = new Material(project);
-    material->Name.Set(ConvertedName(TranslatePhrase(u"MaterialsToolPane", u"NewMaterialName")), false);
+    Material* material = NewMaterial(project);
     material->Image.Set(image, false);
     material->BaseColor.Set(BaseColourOf(colour), false);
     material->Smoothness.Set(smoothness, false);
@@ -127,8 +133,7 @@ Material* ProjectDeserializationContext::ConvertMaterialByIdentifier(Project* pr
     }
     else
     {
-        material = new Material(project);
-        material->Name.Set(ConvertedName(TranslatePhrase(u"MaterialsToolPane", u"NewMaterialName")), false);
+        material = NewMaterial(project);
     }
     material->BaseColor.Set(BaseColourOf(colour), false);
     material->Transparency.Set(transparency, false);

@@ -154,6 +154,8 @@ public:
 private:
     // "{0} ({1})" of the first text and the translated "Converted".
     Core::Types::String ConvertedName(const Core::Types::String& first) const;
+    // A new material for the project named as a converted new one.
+    Material* NewMaterial(Project* project) const;
     // Keeps the conversion and, with a project, puts a copy of its material with an identity of its own into the
     // project's list. Null when the read's memory is spent.
     Material* Record(std::unique_ptr<ConvertedMaterial> conversion, Project* project);
