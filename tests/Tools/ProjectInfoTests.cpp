@@ -221,7 +221,9 @@ TEST(ProjectInfo, AFailedReadSaysItsCodeWhatItMeansAndWhereTheReadStopped)
     // One element more in the filter sets than the body holds.
     TestFiles::ProjectFileRecord filled = Record(2019000002, false);
     filled.filledListIndex = 0;
-    // A material, which no reader of this version takes.
+    // A plot, which no reader of this version takes; a material count one more than the materials written.
+    TestFiles::ProjectFileRecord plot = Record(2020000021, false);
+    plot.filledListIndex = 13;
     TestFiles::ProjectFileRecord material = Record(2020000021, false);
     material.filledListIndex = 8;
     // A layer count far beyond the bytes of an uncompressed body, and a group's member count inside the objects.
@@ -278,10 +280,14 @@ TEST(ProjectInfo, AFailedReadSaysItsCodeWhatItMeansAndWhereTheReadStopped)
          TestFiles::ProjectFile(forgedMembers),
          "error: 5 - not readable: ",
          {"objects, element 1 of 1", "group members: a count of 1073741824"}},
+        {"plot.k4p",
+         TestFiles::ProjectFile(plot),
+         "error: 5 - not readable: ",
+         {"plots: 1 in the file", "cannot read them yet"}},
         {"material.k4p",
          TestFiles::ProjectFile(material),
          "error: 5 - not readable: ",
-         {"materials: 1 in the file", "cannot read them yet"}},
+         {"materials, element 4 of 4", "the body ends early"}},
         {"truss.k4p",
          TestFiles::ProjectFile(truss),
          "error: 5 - not readable: ",
