@@ -55,14 +55,8 @@ std::string Levels(std::uint32_t lead, std::uint8_t (*level)(std::uint32_t chann
 
 TEST_F(TextureGeneratorOlaPeer, ArtNetLevelsRepaintAPatchedGenerator)
 {
-    int artNetDevice = 0;
-    int e131Device = 0;
-    ASSERT_TRUE(FindDevices(artNetDevice, e131Device)) << "olad did not list its Art-Net device";
-    ASSERT_TRUE(artNet->Initialize());
-    ASSERT_EQ(Run({"ola_patch", "-d", std::to_string(artNetDevice), "-p", "0", "-u", "1"}), 0);
-    ASSERT_EQ(Run({"ola_set_dmx", "-u", "1", "-d", "0"}), 0);
-    ASSERT_TRUE(waiting.WaitFor([&] { return artNet->FindUniverse(1) != nullptr; }, std::chrono::seconds(5)))
-        << "Art-Net frames " << artNet->GetFrameCount();
+    Communication::Base::Universe* external = OpenArtNetUniverse();
+    ASSERT_NE(external, nullptr);
 
     project = Project::Create(manager.get());
     ASSERT_NE(project, nullptr);
@@ -70,7 +64,7 @@ TEST_F(TextureGeneratorOlaPeer, ArtNetLevelsRepaintAPatchedGenerator)
     universe->SetIdentifier(Core::Types::Uuid::Create());
     *universe->BlockAutoConnection.GetValuePointer() = true;
     project->Universes.AddWithoutUndo(universe);
-    ASSERT_TRUE(universe->SetCommunicationUniverse(artNet->FindUniverse(1)->GetIdentifier(),
+    ASSERT_TRUE(universe->SetCommunicationUniverse(external->GetIdentifier(),
                                                    Core::Types::String(u"ArtNet/0/0/1")));
     // 4 x 4 RGB cells from channel 3 (index 2).
     auto* generator = new TextureGenerator(project.get());
