@@ -240,7 +240,8 @@ TEST(ProjectMaterials, OldInlineTexturesConvertOncePerDescription)
         ASSERT_TRUE(result.project) << c.what << " code " << result.error;
         const Project& project = *result.project;
         EXPECT_EQ(project.Materials.GetCount(), c.listed) << c.what;
-        ASSERT_EQ(project.Objects.GetCount(), 2u);
+        // The two objects, then the haze volume every tree project gains.
+        ASSERT_EQ(project.Objects.GetCount(), 3u);
         Material* first = MaterialOf(project, 0);
         Material* second = MaterialOf(project, 1);
         ASSERT_TRUE(first && second) << c.what;
