@@ -1,7 +1,7 @@
 // The stored forms of fixtures and their DMX controllers over arbitrary bytes. The first byte picks a file version
 // (one on each side of every gate of the forms), the second the form: a block tree whose root is offered to the
-// controller reader and, as a class element, to the fixture part's reader; or a stream read as controllers and as
-// a fixture part. Nothing may crash, leak or read out of bounds. What was read must write, and what was written
+// controller reader and, as a class element, to the reader of the fields every fixture shares; or a stream read
+// as controllers and as those shared fields. Nothing may crash, leak or read out of bounds. What was read must write, and what was written
 // must read again: in a stream to the very same bytes, in a tree (whose writer keeps only one layout) to a
 // controller or fixture without failure.
 
@@ -56,7 +56,7 @@ void Check(bool condition)
         std::abort();
 }
 
-// A controller and then a fixture part, each written back and read again.
+// A controller and then the shared fixture fields, each written back and read again.
 void Stream(const std::uint8_t* data, std::uint32_t size, std::uint32_t version)
 {
     FuzzFixture owner(&TheProject());

@@ -47,7 +47,7 @@ void ReadText(StreamReader& reader, DocumentProperty<String>& property)
         *property.GetValuePointer() = NonNull(text);
 }
 
-// Kind 2: the fixture part and the water jet's own values, into the fixture the water-jet class makes.
+// Kind 2: the shared fixture fields and the water jet's own values, into the fixture the water-jet class makes.
 Fixture* ReadWaterJet(StreamingContext& context, StreamReader& reader, Document* document)
 {
     const ObjectReaders::WaterJetClass& waterJet = ObjectReaders::Current().waterJet;

@@ -73,7 +73,7 @@ struct ObjectReaders
         WaterJetFixtureClass,
         FixtureClassCount
     };
-    // The values of a water-jet record after the fixture part; the floor offset only in files after 230000017.
+    // The values of a water-jet record after the shared fixture fields; the floor offset only in files after 230000017.
     struct WaterJetValues
     {
         float verticalHeight = 0.0f;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The fixture classes of the stored-form tests, plugged into the fixture class readers the way each fixture class
-// of the program is: a test fixture that stores the fixture part and nothing more ("TestFixture" elements, the
+// of the program is: a test fixture that stores the shared fixture fields and nothing more ("TestFixture" elements, the
 // records of TestFiles::TestFixtureRecord) and a water jet that keeps the values of its record.
 
 #include "FixtureTesting.h"
@@ -49,7 +49,7 @@ public:
         return WriteStreamFields(writer, context, withPatch);
     }
 
-    // Element "TestFixture": the fixture part.
+    // Element "TestFixture": the shared fixture fields.
     static Fixture* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
                              Document* document)
     {
@@ -58,7 +58,7 @@ public:
         auto fixture = std::make_unique<StoredFixture>(document);
         return fixture->ReadTreeFields(context, element) ? fixture.release() : nullptr;
     }
-    // The record of fixture kind K after its kind byte: the fixture part.
+    // The record of fixture kind K after its kind byte: the shared fixture fields.
     template <std::int32_t K>
     static Fixture* ReadStreamAs(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
                                  Document* document)
@@ -68,7 +68,7 @@ public:
     }
 
     bool withPatch = true;
-    // What a water-jet record stored after the fixture part.
+    // What a water-jet record stored after the shared fixture fields.
     std::optional<ObjectReaders::WaterJetValues> waterJet;
 };
 

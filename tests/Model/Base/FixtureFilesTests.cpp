@@ -1,4 +1,4 @@
-// The stored forms of the fixture part and the dispatch of stored fixtures: every stream field on both sides of
+// The stored forms of the fields every fixture shares and the dispatch of stored fixtures: every stream field on both sides of
 // its gate, the fixture kind byte, the water-jet record, the tree keys and the order of the class readers, and
 // whole projects whose fixtures are damaged or answer DMX.
 
@@ -284,7 +284,7 @@ TEST_F(FixtureFiles, TreeKeysRoundTripWithTheRecognizedSchemeRevision)
     EXPECT_EQ(fixture->Weight.Get(), 31.5f);
     EXPECT_EQ(fixture->Channel.Get(), 101);
     EXPECT_EQ(fixture->ConsoleIdentifier.Get(), 12);
-    // The tree's fixture part has no circuit, texts or symbol.
+    // The tree's shared fixture fields have no circuit, texts or symbol.
     EXPECT_EQ(fixture->Circuit.Get().ToUtf8String(), "");
     EXPECT_FALSE(fixture->PlotSymbol.Get());
     ASSERT_EQ(fixture->Controllers.GetCount(), 2u);
