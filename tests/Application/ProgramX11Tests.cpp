@@ -35,7 +35,9 @@ extern char** environ;
 namespace
 {
 
-constexpr auto Limit = std::chrono::seconds(60);
+// One deadline for everything a test waits for, below CTest's limit of 60 seconds a test, so that a slow machine
+// gives a failure that says what did not come rather than a test killed mid-wait.
+constexpr auto Limit = std::chrono::seconds(50);
 
 struct Found
 {
@@ -52,6 +54,7 @@ protected:
             GTEST_SKIP() << "Xvfb is not installed";
         if (!TestSupport::GetGpuTestDevice())
             GTEST_SKIP() << "no EGL display or OpenGL 4.5 context could be opened (Mesa with llvmpipe is needed)";
+        end = std::chrono::steady_clock::now() + Limit;
         server = std::make_unique<Support::Xvfb>("1280x1024x24");
         ASSERT_FALSE(server->Display().empty()) << "Xvfb did not come up";
         display = XOpenDisplay(server->Display().c_str());
@@ -112,7 +115,7 @@ protected:
     // The exit status of the program once it ends within the limit; none when it did not.
     std::optional<int> WaitForExit()
     {
-        const auto deadline = std::chrono::steady_clock::now() + Limit;
+        const auto deadline = end;
         while (std::chrono::steady_clock::now() < deadline)
         {
             int status = 0;
@@ -157,7 +160,7 @@ protected:
     // Waits for a shown top-level window with the title; fails the test with what was there when none comes.
     std::optional<Found> WaitForWindow(const std::string& title, std::vector<std::string>* alsoSeen = nullptr)
     {
-        const auto deadline = std::chrono::steady_clock::now() + Limit;
+        const auto deadline = end;
         while (std::chrono::steady_clock::now() < deadline)
         {
             for (const auto& [name, found] : TopLevel())
@@ -246,7 +249,7 @@ protected:
     std::optional<Found> WaitForSurface(const Found& main)
     {
         std::optional<Found> surface;
-        const auto deadline = std::chrono::steady_clock::now() + Limit;
+        const auto deadline = end;
         while (std::chrono::steady_clock::now() < deadline && (!surface || surface->width < 100))
         {
             surface = Surface(main);
@@ -293,6 +296,7 @@ protected:
     Display* display = nullptr;
     TestSupport::TemporaryFolder folder;
     pid_t child = -1;
+    std::chrono::steady_clock::time_point end; // of every wait of the test
 };
 
 bool Dark(std::uint32_t rgb)
@@ -390,7 +394,7 @@ TEST_F(ProgramOnX11, TheMenuBarOpensTheCameraSubmenuAndFileExitEndsTheProgram)
 
     // The menu titles: runs of columns with dark text in the bar, once it is painted.
     std::vector<std::pair<int, int>> titles;
-    const auto painted = std::chrono::steady_clock::now() + Limit;
+    const auto painted = end;
     while (std::chrono::steady_clock::now() < painted && titles.size() != 5)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -424,7 +428,7 @@ TEST_F(ProgramOnX11, TheMenuBarOpensTheCameraSubmenuAndFileExitEndsTheProgram)
     // Menus: the windows that are shown besides the main window.
     auto popups = [&](std::size_t count) {
         std::vector<Found> open;
-        const auto until = std::chrono::steady_clock::now() + Limit;
+        const auto until = end;
         while (std::chrono::steady_clock::now() < until)
         {
             open.clear();
@@ -515,7 +519,7 @@ TEST_F(ProgramOnX11, HelpAboutShowsTheAboutPageAndCloseEndsIt)
 
     // "Help", the last title of the bar: the rightmost dark text in it, once the light bar is painted.
     int helpRight = -1;
-    const auto painted = std::chrono::steady_clock::now() + Limit;
+    const auto painted = end;
     while (helpRight < 0 && std::chrono::steady_clock::now() < painted)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -529,7 +533,7 @@ TEST_F(ProgramOnX11, HelpAboutShowsTheAboutPageAndCloseEndsIt)
     ASSERT_GT(helpRight, 0) << "the menu bar's titles";
     click(helpRight - scaled(10), barMiddle);
     std::optional<Found> menu;
-    const auto opened = std::chrono::steady_clock::now() + Limit;
+    const auto opened = end;
     while (!menu && std::chrono::steady_clock::now() < opened)
     {
         for (const auto& [name, found] : TopLevel())
@@ -548,7 +552,7 @@ TEST_F(ProgramOnX11, HelpAboutShowsTheAboutPageAndCloseEndsIt)
     // The page in the browser: white, with dark text on it, once painted; the logo's dark tile at the top left.
     const int pageX = about->x + scaled(8 + 12 + 64 + 20 + 40), pageY = about->y + scaled(31 + 12 + 40);
     bool page = false;
-    const auto shown = std::chrono::steady_clock::now() + Limit;
+    const auto shown = end;
     while (!page && std::chrono::steady_clock::now() < shown)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -568,7 +572,7 @@ TEST_F(ProgramOnX11, HelpAboutShowsTheAboutPageAndCloseEndsIt)
     // Close sits at the bottom right, inside the frame and the margin.
     click(about->x + about->width - scaled(8 + 12 + 37), about->y + about->height - scaled(8 + 12 + 11));
     bool closed = false;
-    const auto gone = std::chrono::steady_clock::now() + Limit;
+    const auto gone = end;
     while (!closed && std::chrono::steady_clock::now() < gone)
     {
         closed = true;

@@ -477,7 +477,8 @@ Placement Window::GetPlacement() const
     Placement placement;
     if (handle == Native::NoWindow)
         return placement;
-    Native::Rect rect = fullScreen ? savedRect : Native::GetWindowRect(handle);
+    // The rectangle to come back to: a maximised window keeps the one it had before.
+    Native::Rect rect = fullScreen ? savedRect : Native::GetRestoreRect(handle);
     placement.Left = rect.left;
     placement.Top = rect.top;
     placement.Right = rect.right;

@@ -850,6 +850,19 @@ bool IsMaximized(WindowHandle window)
     return entry && entry->maximized;
 }
 
+Rect GetRestoreRect(WindowHandle window)
+{
+    {
+        Lock lock(Mutex());
+        auto entry = Find(window);
+        if (!entry)
+            return Rect{};
+        if (entry->maximized && !entry->IsChild())
+            return entry->restoreRect;
+    }
+    return GetWindowRect(window);
+}
+
 bool EnableWindow(WindowHandle window, bool enable)
 {
     bool wasDisabled = false;

@@ -227,6 +227,9 @@ bool ShowWindow(WindowHandle window, int command);
 // The window and all its ancestors are visible.
 bool IsWindowVisible(WindowHandle window);
 bool IsMaximized(WindowHandle window);
+// The rectangle a top-level window takes when it is not maximised: the one it had before it was maximised, else
+// its window rectangle (screen coordinates).
+Rect GetRestoreRect(WindowHandle window);
 
 // Input state.
 bool EnableWindow(WindowHandle window, bool enable); // returns whether it was disabled

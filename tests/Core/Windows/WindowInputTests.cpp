@@ -332,6 +332,10 @@ TEST(WindowPlacementTests, PlacementFullScreenAndMinimumSize)
     window->SetPlacement(maximised);
     EXPECT_EQ(window->GetPlacement().State, 1);
     EXPECT_EQ(Native::GetWindowRect(window->handle), (Native::Rect{0, 0, 1000, 760}));
+    // What is kept of a maximised window is where it comes back to, not the maximised rectangle: stored and
+    // applied again, it still restores to its own size.
+    const Placement kept = window->GetPlacement();
+    EXPECT_EQ((Native::Rect{kept.Left, kept.Top, kept.Right, kept.Bottom}), (Native::Rect{800, 660, 900, 760}));
 
     // The minimum client size plus the frame; a smaller window grows at the same corner.
     Native::ShowWindow(window->handle, Native::ShowCommands::Restore);

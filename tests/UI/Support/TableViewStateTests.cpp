@@ -207,7 +207,7 @@ TEST(TableViewState, CutAndForgedValuesAreReadSafely)
         {"a sort length of 6: one entry, the rest ignored",
          [] {
              Bytes bytes = Blob(1, StoredWidths, {}, {});
-             bytes.resize(bytes.size() - 8);
+             bytes.erase(bytes.end() - 8, bytes.end()); // the empty sort and selection lengths
              Put32(bytes, 6);
              Put32(bytes, 2);
              bytes.push_back(0xAB);
