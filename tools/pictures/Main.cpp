@@ -5,9 +5,12 @@
 //   Images/Quorvex.png   the product logo of the about dialog: the icon's picture at 128 x 128.
 //   Images/CrashReporter.png  the graphics-card notice's picture, 48 x 48 with alpha: a graphics card with a fan
 //                        and a warning sign over its corner.
+//   Images/RoundPlate.png and the other pictures of the 3D view's buttons and key hints (ButtonPictures.cpp):
+//                        white on transparent, tinted by the view.
 // Every picture is drawn from shapes with 4 x 4 samples per pixel, so the output is the same on every machine.
 // Run it with resources/ as FOLDER after changing a picture here.
 
+#include "ButtonPictures.h"
 #include "Core/Imaging/Image.h"
 #include "Core/Types/Ref.h"
 #include "Core/Types/String.h"
@@ -20,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -174,16 +178,23 @@ int main(int argc, char** argv)
     if (line.Ends())
         return line.GetExitCode();
     const std::filesystem::path folder(line.GetArguments()[0]);
-    const struct
+    struct Entry
     {
         const char* name;
         Picture picture;
         std::uint32_t width, height;
-    } pictures[] = {
+    };
+    std::vector<Entry> pictures = {
         {"Program/Icon101.png", Icon, 64, 64},
         {"Images/Quorvex.png", [](float x, float y) { return Icon(x / 2, y / 2); }, 128, 128},
         {"Images/CrashReporter.png", GraphicsCardWarning, 48, 48},
     };
+    for (const ButtonPictures::Entry& button : ButtonPictures::Entries())
+        pictures.push_back({button.name,
+                            [coverage = button.coverage](float x, float y) {
+                                return Colour{1.0f, 1.0f, 1.0f, std::clamp(coverage(x, y), 0.0f, 1.0f)};
+                            },
+                            button.width, button.height});
     for (const auto& entry : pictures)
     {
         const std::filesystem::path path = folder / entry.name;
