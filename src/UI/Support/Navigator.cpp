@@ -7,6 +7,7 @@
 #include "UI/Gx/RenderingContext.h"
 #include "UI/Support/GxUiSpace.h"
 #include "UI/Support/NavigatorStrips.h"
+#include "UI/Support/PrimitiveFont.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -63,6 +64,8 @@ Navigator::Navigator(Core::Types::Ref<GxUiSpace> space, NavigatorHandler* handle
             pictures[i] = Core::Types::Ref<Core::Imaging::Image>(Core::Imaging::Image::Decode(
                 static_cast<const std::uint8_t*>(file->data), static_cast<std::uint32_t>(file->size), true));
     }
+    hintFont = PrimitiveFont::Create(Core::Types::String(u"Verdana"), 16, false, true);
+    cubeFont = PrimitiveFont::Create(Core::Types::String(u"Verdana"), 128, false, false);
 }
 
 Navigator::~Navigator()
@@ -71,6 +74,10 @@ Navigator::~Navigator()
     if (state != State::Idle)
         SetState(grabbed, State::Idle, false);
     ReleaseCursor();
+    cubeFont = nullptr;
+    hintFont = nullptr;
+    for (Core::Types::Ref<Core::Imaging::Image>& picture : pictures)
+        picture = nullptr;
     viewStrip = nullptr;
     selectionStrip = nullptr;
     editingStrip = nullptr;

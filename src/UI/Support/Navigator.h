@@ -4,11 +4,14 @@
 #include "Core/Types/Composite/Rectangle.h"
 #include "Core/Types/Composite/Vector.h"
 #include "Core/Types/Ref.h"
+#include "Core/Types/String.h"
 #include "Core/Windows/Window.h"
 #include "UI/Support/NavigatorHandler.h"
+#include "UI/Support/PrimitiveBuffer.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Core::Imaging
 {
@@ -19,7 +22,7 @@ namespace UI::Support
 {
 
 class GxUiSpace;
-class PrimitiveBuffer;
+class PrimitiveFont;
 
 // Turns the mouse and keys of one 3D view into camera navigation (orbit, free flight, look-around, zoom), click
 // and rubber-band selection, and focusing the selected fixtures on a point. It computes nothing in the scene:
@@ -155,6 +158,45 @@ public:
     Vector2i GetSelectionStripAnchor() const { return selectionAnchor; }
     Vector2i GetEditingStripAnchor() const { return editingAnchor; }
 
+    // The in-view fixture control pane's rectangle in view pixels, or one that is not valid while the pane is hidden;
+    // the view sets it every frame before DrawOverlay. Hints and the selection strip keep clear of it.
+    void SetControlPaneBounds(const Rectangle& bounds) { controlPane = bounds; }
+    Rectangle GetControlPaneBounds() const { return controlPane; }
+
+    // One line of the key hints: the key, the name of the mode it switches to, and whether the key is held.
+    struct KeyHint
+    {
+        const char16_t* key = nullptr;
+        Core::Types::String text;
+        bool held = false;
+    };
+    // The hints of the running drag, Shift's line before Ctrl's: during a navigation drag the keys whose mode differs
+    // from the plain one, during a zoom drag Shift alone (when its mode differs); none otherwise.
+    std::vector<KeyHint> GetKeyHints() const;
+    // The translated name of a mode; empty for a value that is none of the three.
+    static Core::Types::String GetNavigationModeName(NavigationMode mode);
+
+    // Draws in screen pixels, after DrawSelection: the key hints (12 pixels in from the top left, or right of the
+    // control pane), then places the editing strip above the selection and the selection strip below it (kept in
+    // the viewport, right of the control pane and left of the view strip), then the view cube just above the view
+    // strip when asked, then the rubber band of a rectangle selection (stippled when dragged leftwards).
+    void DrawOverlay(const ViewDescription& view, PrimitiveBuffer& buffer, bool showViewCube);
+    // One hint line at (x, y) in the state's colour: the key cap 50 x 24 with the key's name on it, the text
+    // beside it.
+    void DrawKeyHint(PrimitiveBuffer& buffer, const PrimitiveBuffer::State& state, Vector2i position,
+                     const Core::Types::String& key, const Core::Types::String& text);
+    // The cube of the camera's orientation, size pixels across, its centre rightOffset pixels left of the
+    // viewport's right edge and bottomOffset above its bottom edge, under its own projection: a 45 degree camera 4.6
+    // units from a cube of side 2, turned by the rotation of the view's camera.
+    void DrawViewCube(const ViewDescription& view, PrimitiveBuffer& buffer, PrimitiveBuffer::State& state,
+                      Core::Types::Color color, float size, float rightOffset, float bottomOffset);
+    // One face of the cube: the square (-1, -1)-(1, 1) at z 1 of the state's model transform, filled dark, outlined
+    // in the colour and labelled upright.
+    void DrawViewCubeFace(PrimitiveBuffer& buffer, PrimitiveBuffer::State& state, Core::Types::Color color,
+                          const Core::Types::String& label);
+    PrimitiveFont* GetHintFont() const { return hintFont.Get(); }
+    PrimitiveFont* GetCubeFont() const { return cubeFont.Get(); }
+
     bool IsPaperShown() const { return paperShown; }
     // 0 off, 1 grid, 2 solid, 3 heat map.
     std::int32_t GetFocusPlaneMode() const { return focusPlaneMode; }
@@ -216,6 +258,7 @@ private:
     std::uint32_t visibleFaces = 0;
     Vector2f boxCorners[8]{};
     Vector2i selectionAnchor{0, 0}, editingAnchor{0, 0};
+    Rectangle controlPane{};
 
     bool paperShown = false;
     std::int32_t focusPlaneMode = 1;
@@ -223,6 +266,9 @@ private:
     Core::Types::Ref<EditingButtonStrip> editingStrip;
     Core::Types::Ref<SelectionButtonStrip> selectionStrip;
     Core::Types::Ref<ViewButtonStrip> viewStrip;
+    // Hints at 16 pixels, snapped to whole pixels; cube labels at 128 pixels, scaled down to their face.
+    Core::Types::Ref<PrimitiveFont> hintFont;
+    Core::Types::Ref<PrimitiveFont> cubeFont;
 };
 
 } // namespace UI::Support

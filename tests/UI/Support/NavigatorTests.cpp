@@ -6,6 +6,7 @@
 
 #include "Platform/Windowing/Window.h"
 #include "UI/Gx/RenderingContext.h"
+#include "NavigatorTesting.h"
 #include "WidgetTesting.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 namespace
 {
 using namespace WidgetTesting;
+using namespace NavigatorTesting;
 using UI::Support::NavigationMode;
 using UI::Support::Navigator;
 using UI::Support::NavigatorHandler;
@@ -24,65 +26,6 @@ namespace Native = Platform::Windowing;
 using Strings = std::vector<std::string>;
 
 constexpr int Shift = 1, Ctrl = 4;
-
-std::string Name(NavigationMode mode)
-{
-    return mode == NavigationMode::FreeFlight ? "fly" : mode == NavigationMode::Orbit ? "orbit" : "look";
-}
-
-struct RecordingHandler : NavigatorHandler
-{
-    Strings calls;
-    bool acceptFocus = true;
-    void Add(std::string call) { calls.push_back(std::move(call)); }
-    void BeginNavigation() override { Add("BeginNavigation"); }
-    void Navigate(NavigationMode m, std::int32_t dx, std::int32_t dy) override
-    {
-        Add("Navigate " + Name(m) + " " + std::to_string(dx) + " " + std::to_string(dy));
-    }
-    void EndNavigation() override { Add("EndNavigation"); }
-    void BeginZoom() override { Add("BeginZoom"); }
-    void ZoomAtPoint(NavigationMode m, std::int32_t x, std::int32_t y, std::int32_t amount) override
-    {
-        Add("ZoomAtPoint " + Name(m) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
-            std::to_string(amount));
-    }
-    void Zoom(NavigationMode m, std::int32_t amount) override { Add("Zoom " + Name(m) + " " + std::to_string(amount)); }
-    void EndZoom() override { Add("EndZoom"); }
-    bool SelectInRectangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t mode,
-                           std::int32_t direction) override
-    {
-        Add("Select " + std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x1) + " " +
-            std::to_string(y1) + " " + std::to_string(mode) + " " + std::to_string(direction));
-        return true;
-    }
-    bool BeginFocus() override
-    {
-        Add("BeginFocus");
-        return acceptFocus;
-    }
-    void FocusAtPoint(std::int32_t x, std::int32_t y) override
-    {
-        Add("FocusAtPoint " + std::to_string(x) + " " + std::to_string(y));
-    }
-    void EndFocus() override { Add("EndFocus"); }
-    void Redraw() override { Add("Redraw"); }
-    void SetPaperVisible(bool on) override { Add(on ? "Paper on" : "Paper off"); }
-    void ShowSelectionChangeMenu() override { Add("ShowSelectionChangeMenu"); }
-    void BeginSelectionDrag() override { Add("BeginSelectionDrag"); }
-    void ShowSelectionInformation() override { Add("ShowSelectionInformation"); }
-    void ToggleFixtureControl() override { Add("ToggleFixtureControl"); }
-    void ShowViewOptionsMenu() override { Add("ShowViewOptionsMenu"); }
-};
-
-// One mouse event: kind, point, modifiers (a wheel event's notches in wheel).
-struct Step
-{
-    int kind;
-    Vector2i point;
-    int modifiers = 0;
-    float wheel = 0.0f;
-};
 
 class NavigatorTests : public ::testing::Test
 {
