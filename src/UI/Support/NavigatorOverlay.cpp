@@ -35,7 +35,9 @@ constexpr float CubeCameraDistance = 4.6f;
 constexpr float CubeNear = 1.0f, CubeFar = 10.0f;
 constexpr float CubeFieldOfView = 45.0f;
 constexpr float CubeFillFactor = 0.12f;
-constexpr float CubeOutlineShift = -0.01f;
+// Outlines lie a hair out of their face, towards the eye: inside it, the fills of the face and its neighbour would
+// hide half of every edge and the edges would show dotted.
+constexpr float CubeOutlineShift = 0.01f;
 constexpr float CubeLabelShift = 0.001f;
 constexpr float CubeLabelWidth = 1.6f;
 constexpr Color HintHighlight{255, 0, 0, 255};

@@ -35,7 +35,11 @@ inline std::ostream& operator<<(std::ostream& stream, const Rgba& p)
 class PrimitivePicture
 {
 public:
-    PrimitivePicture(int width, int height) : width(width), height(height), pixels(std::size_t(width) * height * 4) {}
+    // With depth, the target has a depth buffer cleared to 1 (the far end) as a view's has.
+    PrimitivePicture(int width, int height, bool depth = false)
+        : width(width), height(height), depth(depth), pixels(std::size_t(width) * height * 4)
+    {
+    }
 
     // Draws the buffers in order onto a target cleared to opaque black (identity view and projection) and reads the
     // picture back; false when the target could not be made or read.
@@ -52,12 +56,26 @@ public:
         Texture* target = renderer.CreateTexture(description, nullptr);
         if (target == nullptr)
             return false;
+        Texture* depthTarget = nullptr;
+        if (depth)
+        {
+            TextureDescription depthDescription = description;
+            depthDescription.format = TextureFormat::Depth32F;
+            depthDescription.flags = TextureTarget;
+            depthTarget = renderer.CreateTexture(depthDescription, nullptr);
+            if (depthTarget == nullptr)
+            {
+                renderer.ReleaseTexture(target);
+                return false;
+            }
+        }
         {
             RenderLock lock(resources);
             CommandBuffer* commands = renderer.AcquireCommandBuffer();
             {
                 OutputDescription output;
                 output.colors[0].texture = target;
+                output.depth.texture = depthTarget;
                 RenderCommandEncoder encoder(commands, output);
                 encoder.SetViewport(0, 0, width, height);
                 encoder.SetViewProjection(identity, identity);
@@ -68,6 +86,8 @@ public:
         }
         const bool read = renderer.ReadTexture(target, pixels.data(), 0, 0, width, height);
         renderer.ReleaseTexture(target);
+        if (depthTarget != nullptr)
+            renderer.ReleaseTexture(depthTarget);
         return read;
     }
 
@@ -96,6 +116,7 @@ public:
 private:
     int width;
     int height;
+    bool depth;
     std::vector<std::uint8_t> pixels;
 };
 

@@ -458,6 +458,11 @@ TEST_F(NavigatorOverlayTests, CubeLabelsAreTheirFacesWidthAndOnTheLayerAbove)
     EXPECT_EQ(face, 5);
     for (int i = 0; i < 6; ++i)
         EXPECT_GT(labelled[i], 0) << "face " << i;
+    // The outlines stand a hair out of their faces, so that no fill hides them.
+    ASSERT_GT(buffer.GetLines().Count(), 4u);
+    for (std::uint32_t i = 0; i < 4; ++i)
+        for (const auto& v : buffer.GetLines()[i].Vertices)
+            EXPECT_NEAR(v.Position.z, 1.01f, 1e-5f) << "the front face's outline";
     EXPECT_NEAR(left, -0.8f, 0.1f);
     EXPECT_NEAR(right, 0.8f, 0.1f);
 }
