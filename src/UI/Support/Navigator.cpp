@@ -66,6 +66,7 @@ Navigator::Navigator(Core::Types::Ref<GxUiSpace> space, NavigatorHandler* handle
     }
     hintFont = PrimitiveFont::Create(Core::Types::String(u"Verdana"), 16, false, true);
     cubeFont = PrimitiveFont::Create(Core::Types::String(u"Verdana"), 128, false, false);
+    TranslateTexts();
 }
 
 Navigator::~Navigator()

@@ -9,9 +9,9 @@
 #include "UI/Support/NavigatorHandler.h"
 #include "UI/Support/PrimitiveBuffer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace Core::Imaging
 {
@@ -166,13 +166,22 @@ public:
     // One line of the key hints: the key, the name of the mode it switches to, and whether the key is held.
     struct KeyHint
     {
-        const char16_t* key = nullptr;
+        Core::Types::String key;
         Core::Types::String text;
         bool held = false;
     };
+    struct KeyHints
+    {
+        KeyHint lines[2];
+        std::size_t count = 0;
+        std::size_t size() const { return count; }
+        const KeyHint& operator[](std::size_t i) const { return lines[i]; }
+        const KeyHint* begin() const { return lines; }
+        const KeyHint* end() const { return lines + count; }
+    };
     // The hints of the running drag, Shift's line before Ctrl's: during a navigation drag the keys whose mode differs
     // from the plain one, during a zoom drag Shift alone (when its mode differs); none otherwise.
-    std::vector<KeyHint> GetKeyHints() const;
+    KeyHints GetKeyHints() const;
     // The translated name of a mode; empty for a value that is none of the three.
     static Core::Types::String GetNavigationModeName(NavigationMode mode);
 
@@ -221,6 +230,7 @@ private:
     Navigator(Core::Types::Ref<GxUiSpace> space, NavigatorHandler* handler);
 
     void SetState(Core::Windows::Window* window, State next, bool fromButton);
+    void TranslateTexts();
     void UpdateNavigationMode(int modifiers);
     void Record(Vector2i point);
     // Lets go of the grab, the lock and the hidden cursor, each only where the navigator took it.
@@ -266,6 +276,10 @@ private:
     Core::Types::Ref<EditingButtonStrip> editingStrip;
     Core::Types::Ref<SelectionButtonStrip> selectionStrip;
     Core::Types::Ref<ViewButtonStrip> viewStrip;
+    // The texts drawn every frame, translated once: the modes' names, the cube's face labels, the key names.
+    Core::Types::String modeNames[3];
+    Core::Types::String cubeLabels[6];
+    Core::Types::String shiftKey, ctrlKey;
     // Hints at 16 pixels, snapped to whole pixels; cube labels at 128 pixels, scaled down to their face.
     Core::Types::Ref<PrimitiveFont> hintFont;
     Core::Types::Ref<PrimitiveFont> cubeFont;

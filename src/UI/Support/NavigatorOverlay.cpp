@@ -104,17 +104,31 @@ String Navigator::GetNavigationModeName(NavigationMode mode)
     return String();
 }
 
-std::vector<Navigator::KeyHint> Navigator::GetKeyHints() const
+void Navigator::TranslateTexts()
 {
-    std::vector<KeyHint> hints;
+    for (int mode = 0; mode < 3; ++mode)
+        modeNames[mode] = GetNavigationModeName(static_cast<NavigationMode>(mode));
+    for (int face = 0; face < 6; ++face)
+        cubeLabels[face] = TranslatePhrase(u"Navigator", CubeFaces[face].phrase);
+    shiftKey = String(u"Shift");
+    ctrlKey = String(u"Ctrl");
+}
+
+Navigator::KeyHints Navigator::GetKeyHints() const
+{
+    KeyHints hints;
     if (state != State::Navigating && state != State::Zooming)
         return hints;
+    const auto name = [this](NavigationMode mode) {
+        const auto index = static_cast<std::size_t>(mode);
+        return index < std::size(modeNames) ? modeNames[index] : String();
+    };
     if (modes[1] != modes[0])
-        hints.push_back(
-            KeyHint{u"Shift", GetNavigationModeName(modes[1]), (keyModifiers & Core::Windows::Modifiers::Shift) != 0});
+        hints.lines[hints.count++] =
+            KeyHint{shiftKey, name(modes[1]), (keyModifiers & Core::Windows::Modifiers::Shift) != 0};
     if (state == State::Navigating && modes[2] != modes[0])
-        hints.push_back(
-            KeyHint{u"Ctrl", GetNavigationModeName(modes[2]), (keyModifiers & Core::Windows::Modifiers::Ctrl) != 0});
+        hints.lines[hints.count++] =
+            KeyHint{ctrlKey, name(modes[2]), (keyModifiers & Core::Windows::Modifiers::Ctrl) != 0};
     return hints;
 }
 
@@ -191,10 +205,10 @@ void Navigator::DrawViewCube(const ViewDescription& view, PrimitiveBuffer& buffe
     state.BlendMode = 0;
     state.Stippled = 0;
     state.Texture = nullptr;
-    for (const CubeFace& face : CubeFaces)
+    for (std::size_t face = 0; face < std::size(CubeFaces); ++face)
     {
-        state.ModelTransform = FaceTurn(face);
-        DrawViewCubeFace(buffer, state, color, TranslatePhrase(u"Navigator", face.phrase));
+        state.ModelTransform = FaceTurn(CubeFaces[face]);
+        DrawViewCubeFace(buffer, state, color, cubeLabels[face]);
     }
     state.ModelTransform = Matrix4f();
 }
@@ -206,8 +220,8 @@ void Navigator::DrawOverlay(const ViewDescription& view, PrimitiveBuffer& buffer
     screen.ViewTransform = PixelTransform(view);
 
     // Key hints.
-    const std::vector<KeyHint> hints = GetKeyHints();
-    if (!hints.empty())
+    const KeyHints hints = GetKeyHints();
+    if (hints.size() > 0)
     {
         PrimitiveBuffer::State hint = screen;
         hint.BlendMode = view.lightBackground ? 1 : 2;
@@ -216,7 +230,7 @@ void Navigator::DrawOverlay(const ViewDescription& view, PrimitiveBuffer& buffer
         for (const KeyHint& line : hints)
         {
             hint.Color = line.held ? HintHighlight : normal;
-            DrawKeyHint(buffer, hint, at, String(line.key), line.text);
+            DrawKeyHint(buffer, hint, at, line.key, line.text);
             at.y += HintLineSpacing;
         }
     }

@@ -31,20 +31,6 @@ namespace Kinds = Core::Windows::MouseKinds;
 
 constexpr int ShiftKey = 1, Shift = 1, Ctrl = 4;
 
-// A 400 x 300 viewport looking down: screen x = 200 + 10 world x, screen y = 150 - 7.5 world z.
-Navigator::ViewDescription TopDown(bool plan)
-{
-    Navigator::ViewDescription view;
-    view.width = 400;
-    view.height = 300;
-    view.viewProjection(0, 0) = 0.05f;
-    view.viewProjection(1, 1) = 0.0f;
-    view.viewProjection(1, 2) = 0.05f;
-    view.eye = {5.0f, 50.0f, 5.0f};
-    view.planView = plan;
-    return view;
-}
-
 class NavigatorOverlayTests : public ::testing::Test
 {
 protected:
@@ -149,7 +135,7 @@ TEST_F(NavigatorOverlayTests, HintsNameTheModesShiftAndCtrlSwitchToAndLightUpWhi
         navigator->OnKey(ShiftKey, c.heldKeys != 0, c.heldKeys);
         std::vector<Hint> hints;
         for (const Navigator::KeyHint& h : navigator->GetKeyHints())
-            hints.push_back({Core::Types::String(h.key).ToUtf8String(), h.text.ToUtf8String(), h.held});
+            hints.push_back({h.key.ToUtf8String(), h.text.ToUtf8String(), h.held});
         EXPECT_EQ(hints, c.hints) << c.name;
         navigator->OnKey(ShiftKey, false, 0);
         Mouse({{Kinds::LeftUp, {150, 150}}, {Kinds::MiddleUp, {150, 150}}});

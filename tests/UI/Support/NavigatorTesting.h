@@ -1,8 +1,9 @@
 #pragma once
 
-// What the navigator's tests share: a handler that records every call as a line of text, and mouse steps.
+// What the navigator's tests share: a handler that records every call as a line of text, mouse steps and a view.
 
 #include "Core/Types/Composite/Vector.h"
+#include "UI/Support/Navigator.h"
 #include "UI/Support/NavigatorHandler.h"
 
 #include <string>
@@ -72,5 +73,22 @@ struct Step
     int modifiers = 0;
     float wheel = 0.0f;
 };
+
+// A 400 x 300 viewport looking down: world x to the right, world z up the screen, 40 world units across (screen
+// x = 200 + 10 world x, screen y = 150 - 7.5 world z), every point halfway into the depth range.
+inline UI::Support::Navigator::ViewDescription TopDown(bool plan)
+{
+    UI::Support::Navigator::ViewDescription view;
+    view.width = 400;
+    view.height = 300;
+    view.viewProjection(0, 0) = 0.05f;
+    view.viewProjection(1, 1) = 0.0f;
+    view.viewProjection(1, 2) = 0.05f;
+    view.viewProjection(2, 2) = 0.0f;
+    view.viewProjection(2, 3) = 0.5f;
+    view.eye = {5.0f, 50.0f, 5.0f};
+    view.planView = plan;
+    return view;
+}
 
 } // namespace NavigatorTesting

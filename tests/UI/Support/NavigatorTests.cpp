@@ -529,20 +529,6 @@ namespace
 {
 // ---- The selection indicator ----
 
-// A 400 x 300 viewport looking down: world x to the right, world z up the screen, 40 world units across.
-Navigator::ViewDescription TopDown(bool plan)
-{
-    Navigator::ViewDescription view;
-    view.width = 400;
-    view.height = 300;
-    view.viewProjection(0, 0) = 0.05f;
-    view.viewProjection(1, 1) = 0.0f;
-    view.viewProjection(1, 2) = 0.05f;
-    view.eye = {5.0f, 50.0f, 5.0f};
-    view.planView = plan;
-    return view;
-}
-
 TEST_F(NavigatorTests, WithoutASelectionNothingIsDrawn)
 {
     UI::Support::PrimitiveBuffer buffer(false);
