@@ -48,10 +48,25 @@ Material::Material(Document* document) : ProjectItem(document, TypeId) {}
 
 Material::~Material() = default;
 
+void Material::Attach(DocumentNode* parent, bool undoRedo, bool silent)
+{
+    ProjectItem::Attach(parent, undoRedo, silent);
+    if (!silent)
+        broker.SetStream(VideoStream.Get());
+}
+
+void Material::Detach(bool undoRedo)
+{
+    ProjectItem::Detach(undoRedo);
+    broker.SetStream(MediaStreamBinding{});
+}
+
 void Material::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
 {
     if (IsAttached() && IsOwnProperty(code) && !synchronizing && !undoRedo)
         Renew(code, recorded);
+    if (IsAttached() && code == VideoStreamId)
+        broker.SetStream(VideoStream.Get());
     ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);
     if (IsAttached() && code >= BaseColorId && code <= AuxiliaryShading2Id)
         ProjectItem::Notify(AppearanceChangedCode, recorded, undoRedo, fireTriggers);
@@ -127,8 +142,8 @@ void Material::SynchronizationVisitor::VisitMaterial(Material* material)
 
 Ref<Core::Imaging::Image> Material::GetShadingTexture() const
 {
-    if (!VideoStream.Get().IsEmpty())
-        return Ref<Core::Imaging::Image>();
+    if (!VideoStream.Get().path.IsEmpty())
+        return broker.GetVideoFrame();
     if (const TextureGenerator* generator = Generator.Get())
         return generator->GetImage();
     if (const Ref<ImageStoredImage>& image = Image.Get())
@@ -138,7 +153,7 @@ Ref<Core::Imaging::Image> Material::GetShadingTexture() const
 
 bool Material::HasGeneratedTexture() const
 {
-    return VideoStream.Get().IsEmpty() && Generator.Get() != nullptr;
+    return VideoStream.Get().path.IsEmpty() && Generator.Get() != nullptr;
 }
 
 Material* Material::Clone(Document* target, bool newIdentity) const
@@ -192,7 +207,7 @@ Material* Material::ReadTree(StreamingContext& context, const BlockTree* element
     }
     String stream;
     if (element->GetString(context, u"VideoStream", stream))
-        *material->VideoStream.GetValuePointer() = NonNull(stream);
+        material->VideoStream.GetValuePointer()->path = NonNull(stream);
     const struct
     {
         const char16_t* key;
@@ -229,7 +244,7 @@ Material* Material::ReadStream(StreamingContext& context, Core::IO::StreamReader
         if (project && !generator.IsNil() && !Failed(context, reader))
             material->Generator.Set(project->TextureGenerators.FindByIdentifier(generator), false);
     }
-    *material->VideoStream.GetValuePointer() = NonNull(reader.ReadString());
+    material->VideoStream.GetValuePointer()->path = NonNull(reader.ReadString());
     for (DocumentProperty<float>* value : Floats(*material))
         *value->GetValuePointer() = reader.ReadFloat();
     return FinishStreamRead(std::move(material), context, reader);
@@ -244,7 +259,7 @@ BlockTree* Material::WriteTree(StreamingContext& context, BlockTree* parent) con
                        element->AddColor(context, u"BaseColor", BaseColor.Get().ToRgba8());
         if (written && Image.Get())
             written = Image.Get()->WriteTree(context, element, String(u"Image")) != nullptr;
-        return written && element->AddString(context, u"VideoStream", NonNull(VideoStream.Get())) &&
+        return written && element->AddString(context, u"VideoStream", NonNull(VideoStream.Get().path)) &&
                element->AddFloat(context, u"Width", Width.Get()) &&
                element->AddFloat(context, u"Height", Height.Get()) &&
                element->AddFloat(context, u"Smoothness", Smoothness.Get()) &&
@@ -272,7 +287,7 @@ void Material::WriteStream(StreamingContext& context, Core::IO::StreamWriter& wr
         const TextureGenerator* generator = Generator.Get();
         writer.WriteGuid(generator ? generator->GetIdentifier() : Core::Types::Uuid());
     }
-    writer.WriteString(NonNull(VideoStream.Get()));
+    writer.WriteString(NonNull(VideoStream.Get().path));
     for (const DocumentProperty<float>* value : Floats(*this))
         writer.WriteFloat(value->Get());
     if (writer.HasFailed())

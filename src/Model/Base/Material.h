@@ -15,7 +15,9 @@
 #include "Model/Base/DocumentProperty.h"
 #include "Model/Base/ImageStoredImage.h"
 #include "Model/Base/MaterialColor.h"
+#include "Model/Base/MediaStreamBroker.h"
 #include "Model/Base/ProjectItem.h"
+#include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectVisitor.h"
 #include "Model/Base/TextureGenerator.h"
 
@@ -78,8 +80,8 @@ public:
     DocumentProperty<MaterialColor> BaseColor{this, BaseColorId, MaterialColor::FromRgb8(200, 200, 200)};
     DocumentProperty<Core::Types::Ref<ImageStoredImage>> Image{this, ImageId};
     DocumentNodeReferenceProperty<TextureGenerator> Generator{this, TextureGeneratorId};
-    // The path of the media stream shown (empty: none).
-    DocumentProperty<Core::Types::String> VideoStream{this, VideoStreamId, Core::Types::String(u"")};
+    // The media stream shown; its path names it (empty: none). The files keep the path alone.
+    DocumentProperty<MediaStreamBinding> VideoStream{this, VideoStreamId};
     DocumentProperty<float> Width{this, WidthId, 1.0f};
     DocumentProperty<float> Height{this, HeightId, 1.0f};
     DocumentProperty<float> Smoothness{this, SmoothnessId, 0.2f};
@@ -89,7 +91,11 @@ public:
     DocumentProperty<float> AuxiliaryShading1{this, AuxiliaryShading1Id, 1.0f};
     DocumentProperty<float> AuxiliaryShading2{this, AuxiliaryShading2Id, 0.0f};
 
-    // The synchronisation of the copies and the appearance change (see the class).
+    // While attached (and not silently), the broker follows VideoStream; detached, it is unbound.
+    void Attach(DocumentNode* parent, bool undoRedo, bool silent) override;
+    void Detach(bool undoRedo) override;
+    // The synchronisation of the copies, the broker's rebinding on a VideoStream change and the appearance
+    // change (see the class).
     void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
     // A size or mode change of the referenced generator renews the family's identifier.
     void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
@@ -100,7 +106,12 @@ public:
     Core::Types::Ref<Core::Imaging::Image> GetShadingTexture() const override;
     // No video stream and a generator.
     bool HasGeneratedTexture() const override;
-    const Core::Types::String& GetVideoStreamPath() const { return VideoStream.Get(); }
+    const Core::Types::String& GetVideoStreamPath() const { return VideoStream.Get().path; }
+    // The stream re-resolution: a bound broker that is not connected connects to a stream of its path that has
+    // appeared (Project::RecreateVideoStreamsVisitor).
+    void ConnectVideoStream() { broker.Connect(); }
+    // The live side of VideoStream (for the renderer's frame reads and for tests).
+    const MediaStreamBroker& GetVideoStreamBroker() const { return broker; }
 
     // A copy in the target document, its values set without undo steps and its image registered in the target's
     // image store. Unless newIdentity: the identifier and the library identity too. The generator: the same one
@@ -148,6 +159,8 @@ private:
 
     // Set while a synchronisation changes this material.
     bool synchronizing = false;
+    // Last member: it leaves its stream before anything else of the material goes.
+    MediaStreamBroker broker{ProjectServices::CommunicationManagerOf(this)};
 };
 
 // The material an object shows (a static, a truss, a part of a set piece): an owned copy of a material and how

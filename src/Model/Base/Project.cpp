@@ -178,6 +178,11 @@ void Project::RecreateVideoStreamsVisitor::VisitFixture(Fixture* fixture)
     fixture->ResolveMediaStream();
 }
 
+void Project::RecreateVideoStreamsVisitor::VisitMaterial(Material* material)
+{
+    material->ConnectVideoStream();
+}
+
 void Project::NumberUnnumberedUniverses()
 {
     std::set<std::int32_t> used;

@@ -355,14 +355,16 @@ public:
     private:
         std::uint32_t unresolved = 0;
     };
-    // The stream re-resolution (filter 0, scope 0): every fixture's ResolveMediaStream, so its brokers that are
-    // not connected connect to a stream of their path that has appeared. It runs with communication locks held
-    // (the manager's handler lock) under the document's read lock: what it calls must not begin a change.
+    // The stream re-resolution (filter 0, scope 0): every fixture's ResolveMediaStream and every material's
+    // ConnectVideoStream, so their brokers that are not connected connect to a stream of their path that has
+    // appeared. It runs with communication locks held (the manager's handler lock) under the document's read
+    // lock: what it calls must not begin a change.
     class RecreateVideoStreamsVisitor : public ProjectVisitor
     {
     public:
         RecreateVideoStreamsVisitor() : ProjectVisitor(FilterAll, ScopeProject) {}
         void VisitFixture(Fixture* fixture) override;
+        void VisitMaterial(Material* material) override;
     };
     // Runs the resolver over the project and logs how many references stayed unresolved; returns that number.
     std::uint32_t ResolveUnresolvedReferences();

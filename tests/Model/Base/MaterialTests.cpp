@@ -32,6 +32,13 @@ Uuid Id(const char* text)
     return Uuid::FromString(String::FromUtf8(text));
 }
 
+MediaStreamBinding StreamBinding(const char16_t* path)
+{
+    MediaStreamBinding binding;
+    binding.path = String(path);
+    return binding;
+}
+
 // Records the codes a node notifies.
 class CodeRecorder : public DocumentNodeHandler
 {
@@ -132,7 +139,7 @@ TEST(Material, StreamFormsOnEachSideOfTheVersionGates)
         EXPECT_EQ(colour.Name.ToUtf8String(), c.colourForm == 2 ? "Lab" : "") << c.version;
         EXPECT_EQ(colour.Components[2], c.colourForm == 0 ? 30000 : -30000) << c.version;
         EXPECT_EQ(material->Generator.Get(), c.generator ? project->TextureGenerators[0] : nullptr) << c.version;
-        EXPECT_EQ(material->VideoStream.Get().ToUtf8String(), "CITP/Server/Stream") << c.version;
+        EXPECT_EQ(material->VideoStream.Get().path.ToUtf8String(), "CITP/Server/Stream") << c.version;
         EXPECT_EQ(material->Width.Get(), 2.5f);
         EXPECT_EQ(material->Smoothness.Get(), 0.75f);
         EXPECT_EQ(material->Transparency.Get(), 0.125f);
@@ -226,7 +233,7 @@ TEST(Material, TreeElementsReadTheirKeysAndTheOldSelfIlluminatedFlag)
         EXPECT_EQ(material->Name.Get().ToUtf8String(), *record.name);
         // The tree's colour is the packed bytes.
         EXPECT_TRUE(material->BaseColor.Get() == MaterialColor::FromRgb8(10, 20, 30));
-        EXPECT_EQ(material->VideoStream.Get().ToUtf8String(), "CITP/Server/Stream");
+        EXPECT_EQ(material->VideoStream.Get().path.ToUtf8String(), "CITP/Server/Stream");
         EXPECT_EQ(material->Height.Get(), 0.5f);
         EXPECT_EQ(material->Metallic.Get(), 0.25f);
         EXPECT_EQ(material->Transparency.Get(), 0.125f);
@@ -289,7 +296,7 @@ TEST(Material, EveryChangeButTheNameIsAnAppearanceChange)
         {Material::BaseColorId, [&] { material->BaseColor.Set(MaterialColor::FromRgb8(1, 2, 3), true); }},
         {Material::ImageId, [&] { material->Image.Set(Core::Types::Ref<ImageStoredImage>(), true); }},
         {Material::TextureGeneratorId, [&] { material->Generator.Set(generator, true); }},
-        {Material::VideoStreamId, [&] { material->VideoStream.Set(String(u"VideoPlayers/A"), true); }},
+        {Material::VideoStreamId, [&] { material->VideoStream.Set(StreamBinding(u"VideoPlayers/A"), true); }},
         {Material::WidthId, [&] { material->Width.Set(2.0f, true); }},
         {Material::HeightId, [&] { material->Height.Set(2.0f, true); }},
         {Material::SmoothnessId, [&] { material->Smoothness.Set(0.5f, true); }},
@@ -476,7 +483,7 @@ TEST(Material, TheShadingTextureTakesTheStreamThenTheGeneratorThenTheImage)
     for (const Case& c : cases)
     {
         Material material(project.get());
-        material.VideoStream.Set(String(c.stream), false);
+        material.VideoStream.Set(StreamBinding(c.stream), false);
         material.Image.Set(c.image ? stored : Core::Types::Ref<ImageStoredImage>(), false);
         material.Generator.Set(c.generator ? generator : nullptr, false);
         EXPECT_EQ(material.GetShadingTexture().Get(), c.shown);
