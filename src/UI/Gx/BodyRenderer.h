@@ -1,0 +1,172 @@
+#pragma once
+
+#include "Core/Types/Collections/ValBuffer.h"
+#include "Core/Types/Composite/Vector.h"
+#include "Model/Base/Line.h"
+#include "Model/RealTime/WaterSource.h"
+#include "UI/Gx/VertexFormat.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace Model::Base
+{
+class Body;
+class BodyModel;
+} // namespace Model::Base
+
+namespace UI::Gx
+{
+
+class Renderer;
+class RenderCommandEncoder;
+class RenderingContext;
+struct VertexBuffer;
+struct IndexBuffer;
+
+// The body renderer's geometry: the GPU buffers of every body model in use, built once per model and shared by
+// all bodies whose stored model has the same content hash (a rig of identical trusses uploads one mesh), and the
+// dynamic particle buffers of water instances.
+//
+// Triangles are welded and reordered by meshoptimizer (UI::External::MeshOptimizerHelper) into a planar "Body"
+// buffer (N positions, N normals, N texture coordinates; the body format binds its three streams at 0, 12 N and
+// 24 N), an index buffer and a position-only shadow index buffer. Polygon edges and free lines become plain line
+// vertices and wide-line vertices (six per segment, the other end in NORMAL).
+//
+// Failures: a buffer the device refuses, or one whose byte size passes 32 bits, stays null and every draw skips
+// it; BuildGeometry reports success all the same. Counts from a model that disagree with its arrays (a corner
+// count that is no multiple of 3, an edge index past the corners) give no buffer of that kind, never a read
+// past an array.
+//
+// Threads: used on the rendering thread under the render lock, and from instance removal on the thread that
+// changes the document under its write lock (which never overlaps a frame). Releases go to the renderer, whose
+// releases never wait for the device lock: it frees the GPU object when the lock's next holder comes.
+class BodyRenderer
+{
+public:
+    // One set of buffers (a body model's, or a water instance's own).
+    struct Geometry
+    {
+        int registered = 0; // 1 in the geometry cache, 0 for a water instance's record
+        int useCount = 0;
+        std::int32_t modelHash = 0;
+        bool hasTriangleStreams = false;
+        VertexBuffer* vertexBuffer = nullptr; // "Body", or "Dynamic Body" for water
+        IndexBuffer* indexBuffer = nullptr;
+        IndexBuffer* shadowIndexBuffer = nullptr;
+        std::uint32_t vertexCount = 0;
+        std::uint32_t indexCount = 0;
+        std::uint32_t vertexCapacity = 0;
+        VertexBuffer* edgeBuffer = nullptr;
+        std::uint32_t edgeVertexCount = 0;
+        VertexBuffer* lineBuffer = nullptr;
+        std::uint32_t lineVertexCount = 0;
+        VertexBuffer* wideEdgeBuffer = nullptr;
+        std::uint32_t wideEdgeVertexCount = 0;
+        VertexBuffer* wideLineBuffer = nullptr;
+        std::uint32_t wideLineVertexCount = 0;
+    };
+
+    // What BuildGeometry reads of a body model: the corner arrays (cornerCount entries each), the edge index
+    // list and the free lines.
+    struct Mesh
+    {
+        const Core::Types::Composite::Vector3f* positions = nullptr;
+        const Core::Types::Composite::Vector3f* normals = nullptr;
+        const Core::Types::Composite::Vector2f* textureCoordinates = nullptr;
+        std::uint32_t cornerCount = 0;
+        const std::uint32_t* edgeIndices = nullptr;
+        std::uint32_t edgeIndexCount = 0;
+        const Model::Base::Line* lines = nullptr;
+        std::uint32_t lineCount = 0;
+
+        // The model's arrays; the corner count is the shortest of the three.
+        static Mesh Of(const Model::Base::BodyModel& model);
+    };
+
+    // A wide-line vertex: a segment end and the other end.
+    struct WideLineVertex
+    {
+        Core::Types::Composite::Vector3f position;
+        Core::Types::Composite::Vector3f otherEnd;
+    };
+    static_assert(sizeof(WideLineVertex) == 24);
+
+    // A water particle corner: position, facing normal, the particle's value.
+    struct ParticleVertex
+    {
+        Core::Types::Composite::Vector3f position;
+        Core::Types::Composite::Vector3f normal;
+        float value = 0.0f;
+    };
+    static_assert(sizeof(ParticleVertex) == 28);
+
+    // What a water instance keeps for its particles: the live records (count of them), its vertex array (its
+    // count is the capacity, a power of two) and its own geometry record.
+    struct WaterParticles
+    {
+        static constexpr std::uint32_t MaxParticles = 14000;
+        const Model::RealTime::WaterSource::ParticleState* particles = nullptr;
+        std::uint32_t count = 0;
+        Core::Types::Collections::ValBuffer<ParticleVertex> vertices;
+        Geometry* geometry = nullptr;
+    };
+
+    BodyRenderer();
+    // Releases every record still cached.
+    ~BodyRenderer();
+    BodyRenderer(const BodyRenderer&) = delete;
+    BodyRenderer& operator=(const BodyRenderer&) = delete;
+
+    // Stores the renderer and builds the four vertex formats.
+    void Setup(Renderer* renderer);
+
+    // The cached record of the body's stored model with one use more, built and registered first when no other
+    // body holds it; null when the body holds no stored model.
+    Geometry* GetGeometry(const Model::Base::Body& body);
+    // One use less; at zero the record leaves the cache and its buffers are released. Null is ignored.
+    void ReleaseGeometry(Geometry* geometry);
+    // Fills a fresh record from the mesh (use count 1). Always true.
+    bool BuildGeometry(Geometry& geometry, const Mesh& mesh);
+    // Rebuilds a water instance's particle vertices facing the context's camera and uploads them: a buffer of
+    // the next power of two at or above the vertex count, made again only when it grows, else an upload through
+    // the encoder.
+    void UpdateParticleGeometry(WaterParticles& water, RenderCommandEncoder& encoder,
+                                const RenderingContext& context);
+    // Fills a fresh unregistered record with a "Dynamic Body" buffer of capacity vertices, initialised from the
+    // first capacity vertices of data (none when vertexCount is 0). Always true.
+    bool CreateDynamicGeometry(Geometry& geometry, const ParticleVertex* data, std::uint32_t vertexCount,
+                               std::uint32_t capacity);
+    // Releases the buffers of a water instance's record and frees it.
+    void ReleaseParticleGeometry(WaterParticles& water);
+
+    const VertexFormat& GetBodyFormat() const { return bodyFormat; }
+    const VertexFormat& GetParticleFormat() const { return particleFormat; }
+    const VertexFormat& GetLineFormat() const { return lineFormat; }
+    const VertexFormat& GetWideLineFormat() const { return wideLineFormat; }
+    std::size_t GetCachedGeometryCount() const { return geometryCache.size(); }
+    const Geometry* FindCachedGeometry(std::int32_t hash) const;
+
+    // The smallest power of two at or above n (0 for 0).
+    static std::uint32_t NextPowerOfTwo(std::uint32_t n);
+
+private:
+    VertexBuffer* MakeVertexBuffer(std::uint64_t size, const VertexFormat& format, std::uint32_t usage,
+                                   const char* name, const void* data);
+    IndexBuffer* MakeIndexBuffer(std::uint64_t size, const char* name, const void* data);
+    void BuildTriangles(Geometry& geometry, const Mesh& mesh);
+    void BuildEdges(Geometry& geometry, const Mesh& mesh);
+    void BuildLines(Geometry& geometry, const Mesh& mesh);
+    void ReleaseBuffers(Geometry& geometry);
+
+    Renderer* renderer = nullptr;
+    VertexFormat bodyFormat;
+    VertexFormat particleFormat;
+    VertexFormat lineFormat;
+    VertexFormat wideLineFormat;
+    // Not owning in the Part's sense: a record leaves when its use count reaches zero.
+    std::unordered_map<std::int32_t, Geometry*> geometryCache;
+};
+
+} // namespace UI::Gx
