@@ -3,6 +3,7 @@
 #include "Model/Base/Body.h"
 #include "Model/Base/BodyModelBuilder.h"
 #include "Model/Base/BodyModelStore.h"
+#include "Platform/Gpu/Device.h"
 #include "UI/Gx/CommandBuffer.h"
 #include "UI/Gx/RenderCommandEncoder.h"
 #include "UI/Gx/RenderingContext.h"
@@ -12,11 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace
@@ -581,6 +585,36 @@ TEST(GxBodyGeometry, BodiesOfOneModelHashShareOneRecordUntilTheLastRelease)
     EXPECT_EQ(device.liveVertexBuffers, 0);
     EXPECT_TRUE(device.indexBuffers.empty());
     EXPECT_EQ(bodies.GetCachedGeometryCount(), 0u);
+}
+
+TEST(GxBodyGeometry, TheLastReleaseNeverWaitsForTheDeviceLock)
+{
+    // Instance removal runs on the document thread while the rendering thread may hold the device lock and wait
+    // for the document: the release hands the GPU objects to the device and returns.
+    TestSupport::BufferCapture device;
+    BodyRenderer bodies;
+    bodies.Setup(&device);
+    Core::Types::Ref<Model::Base::StoredBodyModel> stored(new Model::Base::StoredBodyModel(nullptr, 5, Triangle(0)));
+    Model::Base::Body body(nullptr);
+    *body.BodyModel.GetValuePointer() = stored;
+    Geometry* geometry = bodies.GetGeometry(body);
+    ASSERT_NE(geometry, nullptr);
+    Platform::Gpu::Device& gpu = *device.nullDevice.device;
+    std::promise<void> locked, done;
+    std::thread renderer([&] {
+        Platform::Gpu::ContextLock lock(gpu);
+        locked.set_value();
+        done.get_future().wait_for(std::chrono::seconds(10));
+    });
+    locked.get_future().wait();
+    auto release = std::async(std::launch::async, [&] { bodies.ReleaseGeometry(geometry); });
+    const bool returned = release.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    done.set_value();
+    renderer.join();
+    release.wait();
+    EXPECT_TRUE(returned) << "the release waited for the lock";
+    EXPECT_EQ(bodies.GetCachedGeometryCount(), 0u);
+    EXPECT_EQ(device.liveVertexBuffers, 0);
 }
 
 struct Particles

@@ -439,6 +439,34 @@ TEST(GxMaterialCache, DynamicSources)
     f.cache.ReleaseEntry(painted);
 }
 
+TEST(GxMaterialCache, AnImageWithoutPixelsGivesAMaterialWithoutTexture)
+{
+    struct Case
+    {
+        const char* name;
+        Ref<Image> image;
+    };
+    const Case cases[] = {
+        {"a stored image whose picture is gone", Ref<Image>()},
+        {"no columns", Ref<Image>(Image::Create(0, 4, false))},
+        {"no rows", Ref<Image>(Image::Create(4, 0, false))},
+    };
+    for (const Case& c : cases)
+    {
+        Fixture f;
+        Ref<Model::Base::ImageStoredImage> stored(new Model::Base::ImageStoredImage(nullptr, c.image));
+        MaterialProperty& property = f.Object([&](Material& m) { m.Image.Set(stored, false); });
+        Entry* entry = f.cache.AcquireMaterial(f.encoder, property);
+        ASSERT_NE(entry, nullptr) << c.name;
+        EXPECT_EQ(entry->texture, nullptr) << c.name;
+        EXPECT_EQ(entry->description.texture, nullptr) << c.name;
+        EXPECT_TRUE(entry->material) << c.name;
+        EXPECT_TRUE(f.cache.RefreshTexture(f.encoder, *entry, property)) << c.name;
+        EXPECT_TRUE(f.device.textureDescriptions.empty()) << c.name;
+        f.cache.ReleaseEntry(entry);
+    }
+}
+
 TEST(GxMaterialCache, WithoutAMaterialThereIsNoEntry)
 {
     Fixture f;
