@@ -5,6 +5,7 @@
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Core/Types/Colorimetry.h"
+#include "Model/Base/ApertureShape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,48 +58,11 @@ static_assert(sizeof(Core::Types::XyyColor) == ColorBytes);
 constexpr std::uint32_t ApertureRecordBytes = 28;
 // The smallest optics record: identifier, a null name, the rating, and per end one angle, the flux and no table.
 constexpr std::uint32_t SmallestOpticsRecordBytes = 16 + 4 + 4 + 2 * (4 + 4 + 1);
-constexpr float Pi = 3.14159265358979f;
 
 // Type 11 is a circle that older readers do not know; the stored forms that may meet them give it as 0.
 std::int32_t StoredApertureType(std::int32_t apertureType, bool older)
 {
     return apertureType == 11 && older ? 0 : apertureType;
-}
-
-enum class Family
-{
-    None,
-    Circle,
-    Rectangle,
-    RingSector,
-    Line,
-};
-
-Family FamilyOf(std::int32_t apertureType)
-{
-    switch (apertureType)
-    {
-    case 0:
-    case 2:
-    case 3:
-    case 4:
-    case 7:
-    case 11:
-        return Family::Circle;
-    case 1:
-    case 5:
-    case 6:
-    case 8:
-    case 12:
-        return Family::Rectangle;
-    case 9:
-    case 10:
-        return Family::RingSector;
-    case 21:
-        return Family::Line;
-    default:
-        return Family::None;
-    }
 }
 
 // A new aperture charged to the read budget; null with the context failed when it cannot be had.
@@ -255,49 +219,17 @@ BlockTree* LightingFixtureLightSource::Aperture::WriteTree(StreamingContext& con
 
 Core::Types::Composite::Vector2f LightingFixtureLightSource::Aperture::GetHalfSize(std::int32_t apertureType) const
 {
-    switch (FamilyOf(apertureType))
-    {
-    case Family::Circle:
-        return {DimA / 2, DimA / 2};
-    case Family::Rectangle:
-        return {DimA / 2, DimB / 2};
-    case Family::RingSector:
-        return {DimB / 2, DimB / 2};
-    case Family::Line:
-        return {DimA / 2, 0.5f};
-    case Family::None:
-        break;
-    }
-    return {};
+    return ApertureShape::HalfSize(apertureType, DimA, DimB);
 }
 
 Core::Types::Composite::Vector2f LightingFixtureLightSource::Aperture::GetExtent(std::int32_t apertureType) const
 {
-    if (FamilyOf(apertureType) == Family::None)
-        return {};
-    const Vector2f half = GetHalfSize(apertureType);
-    return {2 * (std::abs(Center.x) + half.x), 2 * (std::abs(Center.y) + half.y)};
+    return ApertureShape::Extent(apertureType, Center, DimA, DimB);
 }
 
 float LightingFixtureLightSource::Aperture::GetArea(std::int32_t apertureType) const
 {
-    switch (FamilyOf(apertureType))
-    {
-    case Family::Circle:
-        return Pi * (DimA / 2) * (DimA / 2);
-    case Family::Rectangle:
-        return DimA * DimB;
-    case Family::RingSector:
-    {
-        const float sweep = std::min(DimD - DimC, 360.0f);
-        return sweep / 360 * Pi * ((DimB / 2) * (DimB / 2) - (DimA / 2) * (DimA / 2));
-    }
-    case Family::Line:
-        return DimA;
-    case Family::None:
-        break;
-    }
-    return 0.0f;
+    return ApertureShape::Area(apertureType, DimA, DimB, DimC, DimD);
 }
 
 // Light source
