@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <cstdint>
+
 namespace Platform::System
 {
 
@@ -27,6 +29,39 @@ private:
     pthread_mutex_t mutex;
 };
 
+// A recursive lock after which its holder takes no other lock: it guards records that are only copied whole
+// inside it (a light beam's live state), so no thread can ever wait for something while holding it, and it can
+// sit under every other lock of the program. Debug builds check the promise: while a thread holds one, entering a
+// CriticalSection, locking a Mutex or entering another InnermostCriticalSection aborts with a message (entering
+// the same one again is allowed). Release builds check nothing.
+class InnermostCriticalSection
+{
+public:
+    InnermostCriticalSection();
+    InnermostCriticalSection(const InnermostCriticalSection&) = delete;
+    InnermostCriticalSection& operator=(const InnermostCriticalSection&) = delete;
+    ~InnermostCriticalSection();
+
+    void Enter();
+    bool TryEnter();
+    void Leave();
+
+    void lock() { Enter(); }
+    bool try_lock() { return TryEnter(); }
+    void unlock() { Leave(); }
+
+private:
+    pthread_mutex_t mutex;
+};
+
+// The check every other lock makes before it waits: in debug builds, aborts when the calling thread holds an
+// InnermostCriticalSection.
+#ifdef NDEBUG
+inline void CheckNoInnermostLockHeld() {}
+#else
+void CheckNoInnermostLockHeld();
+#endif
+
 // Enters a critical section for the lifetime of the guard.
 class ScopedCriticalSection
 {
@@ -38,6 +73,18 @@ public:
 
 private:
     CriticalSection& section;
+};
+
+class ScopedInnermostCriticalSection
+{
+public:
+    explicit ScopedInnermostCriticalSection(InnermostCriticalSection& section) : section(section) { section.Enter(); }
+    ScopedInnermostCriticalSection(const ScopedInnermostCriticalSection&) = delete;
+    ScopedInnermostCriticalSection& operator=(const ScopedInnermostCriticalSection&) = delete;
+    ~ScopedInnermostCriticalSection() { section.Leave(); }
+
+private:
+    InnermostCriticalSection& section;
 };
 
 } // namespace Platform::System

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/System/CriticalSection.h"
 #include "Platform/System/Event.h"
 
 #include <condition_variable>
@@ -9,7 +10,8 @@
 namespace Platform::System
 {
 
-// A plain, non-recursive mutual-exclusion lock, held only for short stretches.
+// A plain, non-recursive mutual-exclusion lock, held only for short stretches; never taken inside an
+// InnermostCriticalSection (debug builds check).
 class Mutex
 {
 public:
@@ -17,8 +19,16 @@ public:
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
-    void Lock() { mutex.lock(); }
-    bool TryLock() { return mutex.try_lock(); }
+    void Lock()
+    {
+        CheckNoInnermostLockHeld();
+        mutex.lock();
+    }
+    bool TryLock()
+    {
+        CheckNoInnermostLockHeld();
+        return mutex.try_lock();
+    }
     void Unlock() { mutex.unlock(); }
 
 private:
