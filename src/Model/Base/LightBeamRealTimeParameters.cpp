@@ -113,7 +113,8 @@ LightBeamRealTimeParameters& LightBeamRealTimeParameters::operator=(const LightB
     CopyProfile(MaxFieldProfile, other.MaxFieldProfile);
     IntensityScale = other.IntensityScale;
     const std::uint32_t count = std::min(other.CellColorCount, MaxCells);
-    std::memcpy(CellColors, other.CellColors, count * sizeof(CellColors[0]));
+    for (std::uint32_t i = 0; i < count; ++i)
+        CellColors[i] = other.CellColors[i];
     CellColorCount = count;
 
     Zoom = other.Zoom;

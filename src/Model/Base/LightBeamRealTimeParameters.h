@@ -68,13 +68,19 @@ public:
         // Copies every field; the image's count moves only when the image differs.
         SlotContent& operator=(const SlotContent& other)
         {
-            Kind = other.Kind;
-            GoboType = other.GoboType;
+            // All loads first: the stores may then go in wide runs (fifty contents go with every block copy).
+            const std::int32_t kind = other.Kind;
+            const std::int32_t goboType = other.GoboType;
+            const Core::Types::AcesCgColor color = other.Color;
+            const float horizontalFrost = other.HorizontalFrost;
+            const float verticalFrost = other.VerticalFrost;
+            Kind = kind;
+            GoboType = goboType;
+            Color = color;
+            HorizontalFrost = horizontalFrost;
+            VerticalFrost = verticalFrost;
             if (GoboImage.Get() != other.GoboImage.Get())
                 GoboImage = other.GoboImage;
-            Color = other.Color;
-            HorizontalFrost = other.HorizontalFrost;
-            VerticalFrost = other.VerticalFrost;
             return *this;
         }
 
@@ -92,14 +98,14 @@ public:
         std::int32_t Kind = Empty;
         // Gobo only: the gobo's Type (0 an image, 1 an effect wheel, 12 to 23 prisms).
         std::int32_t GoboType = 0;
-        // Gobo only: the gobo's picture, counted, so that a copy of a block keeps it alive after the gobo is gone
-        // (an undo, or a frame list kept in step with its copies, may delete the gobo while the renderer still
-        // holds a copy).
-        Core::Types::Ref<Core::Imaging::Image> GoboImage;
         // Filter only: the filter's colour under the beams' lamp, and its frosts.
         Core::Types::AcesCgColor Color;
         float HorizontalFrost = 0.0f;
         float VerticalFrost = 0.0f;
+        // Gobo only: the gobo's picture, counted, so that a copy of a block keeps it alive after the gobo is gone
+        // (an undo, or a frame list kept in step with its copies, may delete the gobo while the renderer still
+        // holds a copy). Last, so that the numbers before it are copied in one run.
+        Core::Types::Ref<Core::Imaging::Image> GoboImage;
     };
 
     LightBeamRealTimeParameters();
