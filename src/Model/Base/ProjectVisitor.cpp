@@ -4,6 +4,7 @@
 #include "Model/Base/Camera.h"
 #include "Model/Base/Fixture.h"
 #include "Model/Base/FocusPlane.h"
+#include "Model/Base/LightingFixture.h"
 #include "Model/Base/ReflectionPlane.h"
 #include "Model/Base/Smoke.h"
 #include "Model/Base/Selectable.h"
@@ -58,6 +59,11 @@ void ProjectVisitor::VisitMaterial(Material*) {}
 void ProjectVisitor::VisitTextureGenerator(TextureGenerator*) {}
 
 void ProjectVisitor::VisitLightingFixtureWheel(LightingFixtureWheel*) {}
+
+void ProjectVisitor::VisitLightingFixture(LightingFixture* fixture)
+{
+    VisitFixture(fixture);
+}
 
 void ProjectVisitor::VisitFocusPlane(FocusPlane* plane)
 {

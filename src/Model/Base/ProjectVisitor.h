@@ -13,6 +13,7 @@ class FocusPlane;
 class FrameList;
 class Gobo;
 class Group;
+class LightingFixture;
 class LightingFixtureWheel;
 class Material;
 class Object;
@@ -85,6 +86,8 @@ public:
     virtual void VisitTextureGenerator(TextureGenerator* generator);
     // Base: nothing. A wheel's walk goes on with the walk of its frame list.
     virtual void VisitLightingFixtureWheel(LightingFixtureWheel* wheel);
+    // Base: VisitFixture.
+    virtual void VisitLightingFixture(LightingFixture* fixture);
     // Base: VisitObject.
     virtual void VisitFocusPlane(FocusPlane* plane);
     // Base: VisitObject. Every fixture kind falls to VisitFixture.

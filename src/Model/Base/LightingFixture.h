@@ -1,0 +1,347 @@
+#pragma once
+
+#include "Core/Types/Collections/PtrList.h"
+#include "Core/Types/Composite/Matrix4f.h"
+#include "Core/Types/String.h"
+#include "Model/Base/DocumentNodeList.h"
+#include "Model/Base/DocumentNodeProperty.h"
+#include "Model/Base/DocumentNodeReferenceProperty.h"
+#include "Model/Base/DocumentProperty.h"
+#include "Model/Base/FilterColor.h"
+#include "Model/Base/Fixture.h"
+#include "Model/Base/FixtureAnnotation.h"
+#include "Model/Base/FrameList.h"
+#include "Model/Base/LightBeam.h"
+#include "Model/Base/LightBeamRealTimeParameters.h"
+#include "Model/Base/LightingFixtureAccessoryBody.h"
+#include "Model/Base/LightingFixtureLightSource.h"
+#include "Model/Base/LightingFixturePart.h"
+#include "Model/Base/LightingFixtureWheel.h"
+#include "Model/Base/MediaStreamBroker.h"
+#include "Model/RealTime/MechanicalState.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace Model::Base
+{
+
+class Selectable;
+
+// The fixture that throws light: a moving head, a fixed profile or wash, a moving mirror, or an accessory mounted
+// on one of them. Beside what every fixture has it holds the physical make-up of the unit from the fixture library:
+// rigid parts joined by pan, tilt and pitch axes, light sources with apertures and optics, wheels, its own slot
+// frames, axis ranges, flag colours, strobe limits, accessory and plot settings. It owns one light beam (and one
+// working parameter block) per light source, built once after loading.
+//
+// Accessories are complete lighting fixtures of Type 40 (front mount) or 50 (yoke) owned by their host's FrontMount
+// or Yoke and pointing back through HostFixture; AttachAccessory sets both sides in that order, as readers must.
+//
+// Members are declared in the order the fixture builds them, so that they go in the reverse order: the beams and
+// blocks first, HostFixture last of the properties, then the fixture base.
+//
+// Threads: everything here runs under the document's lock on the thread that changes or reads the project, except
+// the live poses (ComputeLiveTransformations) and the beam blocks, which the mechanical processing thread fills,
+// and the beams' states, read and written under each beam's own lock.
+class LightingFixture : public Fixture
+{
+public:
+    static constexpr std::int32_t TypeId = 0x50000;
+    static constexpr std::uint32_t PartsId = TypeId + 0x01;
+    static constexpr std::uint32_t AccessoryBodyId = TypeId + 0x02;
+    static constexpr std::uint32_t HeadTransformationId = TypeId + 0x03;
+    static constexpr std::uint32_t PublishedHeadTransformationId = TypeId + 0x04;
+    static constexpr std::uint32_t HostFixtureId = TypeId + 0x05;
+    static constexpr std::uint32_t FrontMountId = TypeId + 0x06;
+    static constexpr std::uint32_t YokeId = TypeId + 0x07;
+    static constexpr std::uint32_t LightSourcesId = TypeId + 0x08;
+    static constexpr std::uint32_t SlotFramesId = TypeId + 0x09;
+    static constexpr std::uint32_t WheelsId = TypeId + 0x0a;
+    static constexpr std::uint32_t VideoStreamId = TypeId + 0x0b;
+    static constexpr std::uint32_t DisplayTestCardId = TypeId + 0x0c;
+    static constexpr std::uint32_t InvertPanId = TypeId + 0x0d;
+    static constexpr std::uint32_t LimitPanStartId = TypeId + 0x0e;
+    static constexpr std::uint32_t LimitPanEndId = TypeId + 0x0f;
+    static constexpr std::uint32_t InvertTiltId = TypeId + 0x10;
+    static constexpr std::uint32_t LimitTiltStartId = TypeId + 0x11;
+    static constexpr std::uint32_t LimitTiltEndId = TypeId + 0x12;
+    static constexpr std::uint32_t InvertPitchId = TypeId + 0x13;
+    static constexpr std::uint32_t BeamIntensityScaleId = TypeId + 0x14;
+    static constexpr std::uint32_t InvertZoomId = TypeId + 0x15;
+    static constexpr std::uint32_t InvertIrisId = TypeId + 0x16;
+    static constexpr std::uint32_t InvertColorMixId = TypeId + 0x17;
+    static constexpr std::uint32_t SimulateFocusId = TypeId + 0x18;
+    static constexpr std::uint32_t ThrowsLightOverrideId = TypeId + 0x19;
+    static constexpr std::uint32_t UseFieldAngleId = TypeId + 0x1a;
+    static constexpr std::uint32_t InternalAccessoryId = TypeId + 0x1b;
+    static constexpr std::uint32_t ExternalAccessoryId = TypeId + 0x1c;
+    static constexpr std::uint32_t PlotSymbolUseId = TypeId + 0x1d;
+    static constexpr std::uint32_t PlotSymbolColorByFilterId = TypeId + 0x1e;
+    static constexpr std::uint32_t PlotSymbolFocusId = TypeId + 0x1f;
+    static constexpr std::uint32_t PlotSymbolSnapId = TypeId + 0x20;
+    static constexpr std::uint32_t PlotSymbolShowOpticsId = TypeId + 0x21;
+    static constexpr std::uint32_t PlotSymbolShowWattageId = TypeId + 0x22;
+    static constexpr std::uint32_t AnnotationId = TypeId + 0x34;
+
+    // The fixture types: what old files convert to, how the fixture is aimed and updated, where accessories go.
+    enum Types : std::int32_t
+    {
+        // A single rigid body without a type of its own.
+        PlainFixture = 0,
+        // A rigid body aimed by turning the whole fixture; may carry a front mount and a yoke.
+        FixedFixture = 10,
+        // The older value of a fixed fixture.
+        OldFixedFixture = 11,
+        MovingMirror = 20,
+        // A yoke base, a yoke that pans and a head that tilts.
+        MovingHead = 30,
+        FrontMountAccessory = 40,
+        YokeAccessory = 50,
+    };
+
+    // One set of values for both accessory properties.
+    enum class AccessoryType : std::int32_t
+    {
+        NoAccessory = 0,
+        Iris = 100,
+        GoboRotator = 101,
+        TopHat = 200,
+        HalfHat = 201,
+        ColorExtender = 202,
+        Barndoors = 203,
+        Donut = 204,
+        SoftBox = 205,
+        Gitter = 206,
+    };
+
+    enum PlotSymbolUses : std::int32_t
+    {
+        SymbolNever = 0,
+        SymbolInTopView = 1,
+        SymbolInEveryView = 2,
+    };
+
+    // The steps in which the symbol's plot direction snaps.
+    enum PlotSymbolSnaps : std::int32_t
+    {
+        SnapNone = 0,
+        Snap30 = 1,
+        Snap45 = 2,
+        Snap90 = 3,
+        Snap90Diagonal = 4,
+        Snap180Horizontal = 5,
+        Snap180Vertical = 6,
+    };
+
+    static constexpr std::uint32_t FramingShutterCount = 4;
+    // The sRGB colours (0 to 1) of the default flag colours, taken at FlagColorTemperature.
+    static constexpr float FlagColorTemperature = 6500.0f;
+
+    // The fixture as the constructor leaves it (see the class comment for the order), not attached. Readers and
+    // copies use Create.
+    LightingFixture(Document* document, std::int32_t type);
+    // Unregisters the mechanics, then the members go in reverse order.
+    ~LightingFixture() override;
+
+    // A new fixture with an empty accessory body installed and AffectsLight true, except for moving heads
+    // (Type 30); both without undo. Null when memory runs out.
+    static LightingFixture* Create(Document* document, std::int32_t type);
+    // The selectable when it is a single object of the fixture kind and the lighting-fixture fixture kind; null
+    // for null, a group, and every other kind of object or fixture.
+    static LightingFixture* AsLightingFixture(Selectable* selectable);
+    // The filter colour of an sRGB colour (components 0 to 1) at FlagColorTemperature, as the default flag colours
+    // are made: each component through the inverse sRGB transfer, then to XYZ, x and y, and Y kept.
+    static FilterColor FlagColorOf(float red, float green, float blue);
+
+    // The fixture part first. Silent: the has-previous-state flag is cleared and the mechanics are marked for an
+    // update on the next pass (the media connection is left alone). Otherwise the VideoStream binding goes to the
+    // media broker, which does nothing when it holds that stream path already.
+    void Attach(DocumentNode* parent, bool undoRedo, bool silent) override;
+    // VisitLightingFixture when the filter passes the fixture.
+    bool Accept(ProjectVisitor& visitor) override;
+    // When the fixture passes and the scope is the whole project: the slot frames' walk, then each wheel's
+    // (LightingFixtureWheel::Accept). Unless the scope is objects only: the annotation, whether or not the fixture
+    // passed. Always: the front mount and the yoke, each traversed in full. Returns whether the fixture passed.
+    bool AcceptChildren(ProjectVisitor& visitor) override;
+    // The real-time update of the fixture's parts and beams is built with the mechanics' parameters; until then a
+    // pass leaves the fixture as it is.
+    void UpdateMechanics(const Model::RealTime::MechanicalContext& context) override;
+
+    // Sets the accessory's HostFixture to this fixture, then this fixture's FrontMount (yoke false) or Yoke (yoke
+    // true) to the accessory, both without undo: the order readers keep.
+    void AttachAccessory(LightingFixture* accessory, bool yoke);
+    // Installs a new, empty slot-frames list named name (the caller's translation of "SlotFrames", section
+    // "LightingFixture"), without undo; false when it cannot be made.
+    bool InstallSlotFrames(const Core::Types::String& name);
+
+    // The fixture's axis angles in degrees for an axis value v from -1 to 1 and a range in degrees: v is first
+    // remapped into the range that the start and end limits leave (when the range is not 0), then scaled to half
+    // the range, the trim added, and the user's and the library's inversions applied.
+    float PanAngle(float v, float range) const;
+    float TiltAngle(float v, float range) const;
+
+    // Beams. BuildBeams makes one beam and one working block per light source, in order, once: nothing when the
+    // fixture has beams or no light source. Apertures of zero extent are left out.
+    void BuildBeams();
+    // For each beam and its light source (to the end of the shorter list): ThrowsLight under the beam's lock,
+    // then PlaceBeam.
+    void UpdateBeamPlacements();
+    // The beam's location, direction and normal under its lock, by the light source's Location: 0.002 in front
+    // of its part's front point (the front mount decides how far and which way), behind its rear point, or from
+    // the custom centre. Nothing for a part index outside the parts or a part without a body (front and rear), a
+    // front mount without parts, or any other Location.
+    void PlaceBeam(LightBeam& beam, const LightingFixtureLightSource& source) const;
+    // The part a front-mounted accessory sits on: the part of the one light source of a Kind other than 0; null
+    // unless AcceptsFrontMount is set, when no or two such light sources exist, or when its part is missing.
+    LightingFixturePart* GetFrontMountPart() const;
+
+    const MediaStreamBroker& GetMediaBroker() const { return mediaBroker; }
+
+    std::uint32_t GetBeamCount() const { return beams.Count(); }
+    const Core::Types::Collections::PtrList<LightBeam>& GetBeams() const { return beams; }
+    const Core::Types::Collections::PtrList<LightBeamRealTimeParameters>& GetBeamBlocks() const { return blocks; }
+
+    // Poses: every part below the parent part (HostPartIndex equal to it, a part never counting as its own host)
+    // gets parent x T(o) x R(d, a) x T(-o) from its axis origin o, its axis direction d (not normalised) and its
+    // angle a, and hands its pose on to the parts below it. The walk keeps its own list of what is left to visit,
+    // so a chain as long as the part list costs no stack; each part is posed at most once. Matrices are stored
+    // with SetWithoutUndo: only a change notifies.
+    // The rest pose of every part below each root part (HostPartIndex -1), from the identity; root parts keep
+    // theirs.
+    void UpdateRestTransformations();
+    // The rest pose below one part: every axis at value 0.
+    void ComputeRestTransformations(std::int32_t parentIndex, const Core::Types::Composite::Matrix4f& parent);
+    // The live pose below one part from an evaluated state: a part's angle comes from the state's axis
+    // HostAxisIndex - 1 (0 for index 0 or an axis beyond the state's count) and the axis fixture's settings
+    // (the fixture itself, or for the lighting fixture in a yoke, that fixture).
+    void ComputeLiveTransformations(std::int32_t parentIndex, const LightingFixture& axisFixture,
+                                    const Model::RealTime::MechanicalState& state,
+                                    const Core::Types::Composite::Matrix4f& parent);
+    // The live pose below every root part, from the identity, with the fixture as its own axis fixture.
+    void UpdateLiveTransformations(const Model::RealTime::MechanicalState& state);
+
+    // A fixed fixture (Type 10) with exactly one part: the accessory body takes the external accessory's kind, the
+    // part housing's colour, front point and aperture width, and is rebuilt when its kind changed or is not none.
+    // Nothing for any other fixture.
+    void SyncAccessoryBody();
+
+    DocumentProperty<PlotSymbolUses> PlotSymbolUse{this, PlotSymbolUseId, SymbolInTopView};
+    DocumentProperty<PlotSymbolSnaps> PlotSymbolSnap{this, PlotSymbolSnapId, Snap30};
+
+    // Plain members: no undo, no notification.
+    float PanRange = 0.0f;
+    float TiltRange = 0.0f;
+    float PitchRange = 0.0f;
+    float PanTrim = 0.0f;
+    float TiltTrim = 0.0f;
+    float PanMinTime = 0.0f;
+    float TiltMinTime = 0.0f;
+    float PitchMinTime = 0.0f;
+    std::uint8_t PanInverse = 0;
+    std::uint8_t TiltInverse = 0;
+    std::uint8_t PitchInverse = 0;
+    FilterColor CyanFlagColor = FlagColorOf(0.0f, 1.0f, 1.0f);
+    FilterColor MagentaFlagColor = FlagColorOf(1.0f, 0.0f, 1.0f);
+    FilterColor YellowFlagColor = FlagColorOf(1.0f, 1.0f, 0.0f);
+    FilterColor WarmFlagColor = FlagColorOf(0.0f, 0.36f, 0.69f);
+    FilterColor ColdFlagColor = FlagColorOf(0.5f, 0.25f, 0.0f);
+    std::uint8_t HasFilterSlot = 0;
+    std::uint8_t HasGoboSlot = 0;
+    std::int32_t FramingShutters = 0;
+    std::uint8_t IsManuallyFocusable = 0;
+    std::uint8_t AcceptsFrontMount = 0;
+    std::uint8_t AcceptsYoke = 0;
+    std::int32_t PowerConnectorLocation = 0;
+    float MinStrobeFrequency = 1.0f;
+    float MaxStrobeFrequency = 11.0f;
+    float MinStrobeDuration = 1.0f;
+    float MaxStrobeDuration = 11.0f;
+
+    DocumentNodeReferenceProperty<LightingFixture> HostFixture{this, HostFixtureId};
+    DocumentNodeProperty<LightingFixture> FrontMount{this, FrontMountId};
+    DocumentNodeProperty<LightingFixture> Yoke{this, YokeId};
+    DocumentNodeList<LightingFixturePart> Parts{this, PartsId};
+    DocumentNodeProperty<LightingFixtureAccessoryBody> AccessoryBody{this, AccessoryBodyId};
+    DocumentProperty<Core::Types::Composite::Matrix4f> HeadTransformation{this, HeadTransformationId};
+    DocumentProperty<Core::Types::Composite::Matrix4f> PublishedHeadTransformation{this, PublishedHeadTransformationId};
+    // Files keep only the path.
+    DocumentProperty<MediaStreamBinding> VideoStream{this, VideoStreamId};
+
+private:
+    // Keeps the VideoStream binding connected.
+    MediaStreamBroker mediaBroker;
+
+public:
+    DocumentProperty<bool> DisplayTestCard{this, DisplayTestCardId, true};
+    DocumentProperty<bool> InvertPan{this, InvertPanId, false};
+    DocumentProperty<float> LimitPanStart{this, LimitPanStartId, 0.0f};
+    DocumentProperty<float> LimitPanEnd{this, LimitPanEndId, 0.0f};
+    DocumentProperty<bool> InvertTilt{this, InvertTiltId, false};
+    DocumentProperty<float> LimitTiltStart{this, LimitTiltStartId, 0.0f};
+    DocumentProperty<float> LimitTiltEnd{this, LimitTiltEndId, 0.0f};
+    DocumentProperty<bool> InvertPitch{this, InvertPitchId, false};
+    DocumentProperty<float> BeamIntensityScale{this, BeamIntensityScaleId, 1.0f};
+    DocumentProperty<bool> InvertZoom{this, InvertZoomId, false};
+    DocumentProperty<bool> InvertIris{this, InvertIrisId, false};
+    DocumentProperty<bool> InvertColorMix{this, InvertColorMixId, false};
+    DocumentProperty<bool> SimulateFocus{this, SimulateFocusId, true};
+    DocumentProperty<bool> ThrowsLightOverride{this, ThrowsLightOverrideId, true};
+    DocumentProperty<bool> UseFieldAngle{this, UseFieldAngleId, true};
+    // Light source k feeds beam k.
+    DocumentNodeList<LightingFixtureLightSource> LightSources{this, LightSourcesId};
+    // A frame list made with the slot-frames flag; every fixture a reader returns has one.
+    DocumentNodeProperty<FrameList> SlotFrames{this, SlotFramesId};
+    DocumentNodeList<LightingFixtureWheel> Wheels{this, WheelsId};
+    DocumentProperty<AccessoryType> InternalAccessory{this, InternalAccessoryId, AccessoryType::NoAccessory};
+    DocumentProperty<AccessoryType> ExternalAccessory{this, ExternalAccessoryId, AccessoryType::NoAccessory};
+    DocumentProperty<bool> PlotSymbolColorByFilter{this, PlotSymbolColorByFilterId, false};
+    DocumentProperty<Core::Types::String> PlotSymbolFocus{this, PlotSymbolFocusId, Core::Types::String(u"")};
+    DocumentProperty<bool> PlotSymbolShowOptics{this, PlotSymbolShowOpticsId, true};
+    DocumentProperty<bool> PlotSymbolShowWattage{this, PlotSymbolShowWattageId, false};
+    DocumentNodeProperty<FixtureAnnotation> Annotation{this, AnnotationId};
+
+    // Given at creation (11 is read as 10 by the readers).
+    const std::int32_t Type;
+
+    // Run-time state of the real-time update.
+    Model::RealTime::MechanicalState CurrentState;
+    Model::RealTime::MechanicalState PreviousState;
+    bool HasPreviousState = false;
+    std::uint32_t CombinedCount = 0;
+    std::uint32_t CellCount = 1;
+
+private:
+    Core::Types::Collections::PtrList<LightBeam> beams;
+    Core::Types::Collections::PtrList<LightBeamRealTimeParameters> blocks;
+
+public:
+    bool OpticsDirty = true;
+
+    // Stored settings: the last values applied to these controls, restored into the simulation after loading.
+    float SlotFramesAngle = 0.0f;
+    float FilamentAngle = 0.0f;
+    float Zoom = 0.0f;
+    float Iris = 0.0f;
+    float Focus = 1.0f;
+    float XSegmentOffset = 0.0f;
+    float YSegmentOffset = 0.0f;
+    float XScale = 1.0f;
+    float YScale = 1.0f;
+    float XKeystone = 0.0f;
+    float YKeystone = 0.0f;
+    std::array<float, FramingShutterCount> FramingShutterDepths{};
+    std::array<float, FramingShutterCount> FramingShutterAngles{};
+    float FramingShuttersAngle = 0.0f;
+
+private:
+    // One part's pose below its host: parent x T(o) x R(d, a) x T(-o).
+    static Core::Types::Composite::Matrix4f PoseBelow(const Core::Types::Composite::Matrix4f& parent,
+                                                      const LightingFixturePart& part, float angle);
+    // The walk of the poses below a part; angleOf gives a part's angle in radians, store keeps its matrix.
+    template <typename AngleOf, typename Store>
+    void WalkPoses(std::int32_t parentIndex, const Core::Types::Composite::Matrix4f& parent, AngleOf angleOf,
+                   Store store);
+};
+
+} // namespace Model::Base
