@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -58,6 +59,56 @@ private:
     // The entries the running drain took; Withdraw clears an owner's slot there too.
     std::vector<Entry*> draining;
     Wake wake;
+};
+
+// A node's one place in its project's deferral queue, for nodes that hear something on a thread that may not
+// change the document and apply it later on the document thread. Bind on attach, Unbind on detach and in the
+// owner's destructor (before anything the deferred run reads goes). Defer queues the owner once, however often it
+// is called before the run; ApplyDeferred runs on the draining thread, after the pending mark was cleared, so what
+// is heard during the run queues the owner again.
+class DeferredChange : private DeferralQueue::Entry
+{
+public:
+    bool IsDeferred() const { return pending.load(std::memory_order_acquire); }
+
+protected:
+    DeferredChange() = default;
+    ~DeferredChange() = default;
+    DeferredChange(const DeferredChange&) = delete;
+    DeferredChange& operator=(const DeferredChange&) = delete;
+
+    void BindDeferralQueue(DeferralQueue* queue) { deferralQueue.store(queue, std::memory_order_release); }
+    // Takes the owner out of the queue and forgets the queue; a Defer that runs at the same time may still have
+    // queued it, so the owner unbinds only once nothing calls Defer any more.
+    void UnbindDeferralQueue()
+    {
+        if (DeferralQueue* queue = deferralQueue.exchange(nullptr, std::memory_order_acq_rel))
+            queue->Withdraw(this);
+        pending.store(false, std::memory_order_release);
+    }
+    // From any thread: queues the owner unless it is queued already. False when there is no queue to post to.
+    bool Defer()
+    {
+        if (pending.exchange(true, std::memory_order_acq_rel))
+            return true;
+        DeferralQueue* queue = deferralQueue.load(std::memory_order_acquire);
+        if (queue && (queue->Post(this) || queue->IsQueued(this)))
+            return true;
+        pending.store(false, std::memory_order_release);
+        return false;
+    }
+    // On the draining thread, outside every lock of the document.
+    virtual void ApplyDeferred() = 0;
+
+private:
+    void RunDeferred() final
+    {
+        pending.store(false, std::memory_order_release);
+        ApplyDeferred();
+    }
+
+    std::atomic<bool> pending{false};
+    std::atomic<DeferralQueue*> deferralQueue{nullptr};
 };
 
 } // namespace Model::Base

@@ -8,6 +8,7 @@
 #include "Model/Base/ReflectionPlane.h"
 #include "Model/Base/Smoke.h"
 #include "Model/Base/Fixture.h"
+#include "Model/Base/MotionFixture.h"
 #include "Model/Base/Object.h"
 #include "Model/Base/ObjectReaders.h"
 #include "Model/Base/ProjectServices.h"
@@ -119,6 +120,8 @@ ObjectReaders MakeStandardReaders()
         [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
         return Fixture::ReadStream(context, reader, document);
     };
+    readers.fixtureTree[ObjectReaders::MotionFixtureClass] = &MotionFixture::ReadTree;
+    readers.fixtureStream[Fixture::MotionFixtureKind] = &MotionFixture::ReadStream;
     readers.tree[ObjectReaders::SymbolSlot] = [](StreamingContext& context, const BlockTree* element,
                                                  Document* document) -> Object* {
         return Symbol::ReadTree(context, element, document);

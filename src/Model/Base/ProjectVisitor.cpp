@@ -5,6 +5,7 @@
 #include "Model/Base/Fixture.h"
 #include "Model/Base/FocusPlane.h"
 #include "Model/Base/LightingFixture.h"
+#include "Model/Base/MotionFixture.h"
 #include "Model/Base/ReflectionPlane.h"
 #include "Model/Base/Smoke.h"
 #include "Model/Base/Selectable.h"
@@ -57,6 +58,11 @@ void ProjectVisitor::VisitReflectionPlane(ReflectionPlane* plane)
 void ProjectVisitor::VisitMaterial(Material*) {}
 
 void ProjectVisitor::VisitTextureGenerator(TextureGenerator*) {}
+
+void ProjectVisitor::VisitMotionFixture(MotionFixture* fixture)
+{
+    VisitFixture(fixture);
+}
 
 void ProjectVisitor::VisitLightingFixtureWheel(LightingFixtureWheel*) {}
 

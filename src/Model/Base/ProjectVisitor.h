@@ -16,6 +16,7 @@ class Group;
 class LightingFixture;
 class LightingFixtureWheel;
 class Material;
+class MotionFixture;
 class Object;
 class ReflectionPlane;
 class Selectable;
@@ -84,6 +85,8 @@ public:
     virtual void VisitMaterial(Material* material);
     // Base: nothing.
     virtual void VisitTextureGenerator(TextureGenerator* generator);
+    // Base: VisitFixture.
+    virtual void VisitMotionFixture(MotionFixture* fixture);
     // Base: nothing. A wheel's walk goes on with the walk of its frame list.
     virtual void VisitLightingFixtureWheel(LightingFixtureWheel* wheel);
     // Base: VisitFixture.

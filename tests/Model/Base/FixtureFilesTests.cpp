@@ -177,15 +177,13 @@ TEST_F(FixtureFiles, KindsWithoutAReaderFailTheRead)
     const struct
     {
         std::uint8_t kind;
-        bool standardReaders; // the program's readers, which have no fixture class yet
+        bool standardReaders; // the program's readers, which have no lighting fixture or lighting shape class yet
         const char* reason;
     } cases[] = {
         {4, false, "kind 4, which is no kind of fixture"},
         {255, false, "kind 255, which is no kind of fixture"},
         {0, true, "kind 0 (a lighting fixture), which this version cannot read yet"},
-        {1, true, "kind 1 (a motion fixture)"},
         {3, true, "kind 3 (a lighting shape)"},
-        {2, true, "kind 2 (a water-jet fixture)"},
     };
     for (const auto& c : cases)
     {
