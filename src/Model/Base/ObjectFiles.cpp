@@ -13,6 +13,7 @@
 #include "Model/Base/ObjectReaders.h"
 #include "Model/Base/ProjectServices.h"
 #include "Model/Base/Symbol.h"
+#include "Model/Base/WaterJetFixture.h"
 
 #include <atomic>
 #include <iterator>
@@ -122,6 +123,8 @@ ObjectReaders MakeStandardReaders()
     };
     readers.fixtureTree[ObjectReaders::MotionFixtureClass] = &MotionFixture::ReadTree;
     readers.fixtureStream[Fixture::MotionFixtureKind] = &MotionFixture::ReadStream;
+    readers.fixtureTree[ObjectReaders::WaterJetFixtureClass] = &WaterJetFixture::ReadTree;
+    readers.waterJet = {&WaterJetFixture::Make, &WaterJetFixture::Store};
     readers.tree[ObjectReaders::SymbolSlot] = [](StreamingContext& context, const BlockTree* element,
                                                  Document* document) -> Object* {
         return Symbol::ReadTree(context, element, document);

@@ -10,6 +10,7 @@
 #include "Model/Base/Smoke.h"
 #include "Model/Base/Selectable.h"
 #include "Model/Base/Symbol.h"
+#include "Model/Base/WaterJetFixture.h"
 
 namespace Model::Base
 {
@@ -58,6 +59,11 @@ void ProjectVisitor::VisitReflectionPlane(ReflectionPlane* plane)
 void ProjectVisitor::VisitMaterial(Material*) {}
 
 void ProjectVisitor::VisitTextureGenerator(TextureGenerator*) {}
+
+void ProjectVisitor::VisitWaterJetFixture(WaterJetFixture* fixture)
+{
+    VisitFixture(fixture);
+}
 
 void ProjectVisitor::VisitMotionFixture(MotionFixture* fixture)
 {

@@ -26,6 +26,7 @@ class Symbol;
 class TextureGenerator;
 class VideoCapture;
 class VideoPlayer;
+class WaterJetFixture;
 
 // The one way a project is walked: operations, selection queries, the renderer's synchronisation and load-time
 // fix-ups are subclasses that override the few operations they care about. There is one operation per kind of
@@ -86,6 +87,7 @@ public:
     // Base: nothing.
     virtual void VisitTextureGenerator(TextureGenerator* generator);
     // Base: VisitFixture.
+    virtual void VisitWaterJetFixture(WaterJetFixture* fixture);
     virtual void VisitMotionFixture(MotionFixture* fixture);
     // Base: nothing. A wheel's walk goes on with the walk of its frame list.
     virtual void VisitLightingFixtureWheel(LightingFixtureWheel* wheel);
