@@ -210,6 +210,24 @@ TEST(ProjectInfo, CountsTheSymbolsOfEachForm)
     }
 }
 
+TEST(ProjectInfo, CountsTheMotionAndWaterJetFixturesOfEachForm)
+{
+    TestSupport::TemporaryFolder folder;
+    for (const auto& [version, tree] : {std::pair<std::uint32_t, bool>{1090000, true}, {2020000021, false}})
+    {
+        TestFiles::ProjectFileRecord record = Record(version, tree);
+        record.cameras.clear();
+        record.motionFixtures = {TestFiles::MotionFixtureRecord{}, TestFiles::MotionFixtureRecord{.type = 1}};
+        record.waterJets = {TestFiles::WaterJetRecord{}, TestFiles::WaterJetRecord{}, TestFiles::WaterJetRecord{}};
+        const std::string path = folder / ("jets-" + std::to_string(version) + ".k4p");
+        ASSERT_TRUE(TestFiles::WriteFile(path, TestFiles::ProjectFile(record)));
+        ToolRun run = Info(path);
+        EXPECT_EQ(run.exitCode, 0) << run.Both();
+        for (const char* expected : {"fixtures: 5\n", "motion fixtures: 2\n", "water-jet fixtures: 3\n"})
+            EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " in\n" << run.out;
+    }
+}
+
 TEST(ProjectInfo, AFailedReadSaysItsCodeWhatItMeansAndWhereTheReadStopped)
 {
     TestSupport::TemporaryFolder folder;

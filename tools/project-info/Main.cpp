@@ -5,8 +5,10 @@
 
 #include "Core/Types/String.h"
 #include "Model/Base/Fixture.h"
+#include "Model/Base/MotionFixture.h"
 #include "Model/Base/Object.h"
 #include "Model/Base/Project.h"
+#include "Model/Base/WaterJetFixture.h"
 #include "support/CommandLine.h"
 
 #include <cstdio>
@@ -47,9 +49,13 @@ public:
         }
         return true;
     }
+    void VisitMotionFixture(Model::Base::MotionFixture*) override { ++motionFixtures; }
+    void VisitWaterJetFixture(Model::Base::WaterJetFixture*) override { ++waterJets; }
 
     std::uint32_t groups = 0;
     std::uint32_t fixtures = 0;
+    std::uint32_t motionFixtures = 0;
+    std::uint32_t waterJets = 0;
     std::uint32_t controllers = 0;
     std::map<std::int32_t, std::uint32_t> byKind;
 };
@@ -131,6 +137,8 @@ int main(int argc, char** argv)
         std::printf("objects %s: %u\n", KindName(kind).c_str(), static_cast<unsigned>(count));
     std::printf("fixtures: %u\n", static_cast<unsigned>(counter.fixtures));
     std::printf("fixture controllers: %u\n", static_cast<unsigned>(counter.controllers));
+    std::printf("motion fixtures: %u\n", static_cast<unsigned>(counter.motionFixtures));
+    std::printf("water-jet fixtures: %u\n", static_cast<unsigned>(counter.waterJets));
     std::uint32_t members = 0;
     for (const Model::Base::FixtureGroup* group : project->FixtureGroups)
         members += static_cast<std::uint32_t>(group->Fixtures.GetCount());

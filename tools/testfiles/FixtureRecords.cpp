@@ -191,6 +191,48 @@ Bytes WaterJetStream(const WaterJetRecord& r, std::uint32_t version)
     return out.Data();
 }
 
+TreeNode WaterJetTree(const WaterJetRecord& r)
+{
+    TreeNode selectable("Selectable");
+    TreeNode& element = selectable.Child("WaterJetFixture");
+    AddFixtureBaseKeys(element, r.base);
+    element.Float("VerticalHeight", r.verticalHeight).Float("Diameter", r.diameter);
+    element.Float("PanRange", r.panRange).Float("TiltRange", r.tiltRange);
+    return selectable;
+}
+
+namespace
+{
+const char* const MotionValueKeys[] = {"XRange",  "YRange",  "ZRange",     "XOrigin",
+                                       "YOrigin", "ZOrigin", "AlphaRange", "AlphaOrigin"};
+const float MotionValueDefaults[] = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 360.0f, 0.0f};
+} // namespace
+
+Bytes MotionFixtureStream(const MotionFixtureRecord& r, std::uint32_t version)
+{
+    ByteWriter out;
+    out.I32(0).I32(1).U8(1).I32(r.type);
+    out.Raw(FixtureBaseStream(r.base, version));
+    out.CountedString(r.constructPath);
+    for (std::size_t i = 0; i < r.values.size(); ++i)
+        out.F32(r.values[i].value_or(MotionValueDefaults[i]));
+    return out.Data();
+}
+
+TreeNode MotionFixtureTree(const MotionFixtureRecord& r)
+{
+    TreeNode selectable("Selectable");
+    TreeNode& element = selectable.Child("MotionFixture");
+    AddFixtureBaseKeys(element, r.base);
+    element.Int("Type", r.type);
+    if (r.constructPath)
+        element.String("MotionConstruct", *r.constructPath);
+    for (std::size_t i = 0; i < r.values.size(); ++i)
+        if (r.values[i])
+            element.Float(MotionValueKeys[i], *r.values[i]);
+    return selectable;
+}
+
 Bytes FixtureGroupStream(const FixtureGroupRecord& r)
 {
     ByteWriter out;

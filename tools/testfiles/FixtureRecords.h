@@ -9,6 +9,7 @@
 #include "testfiles/ObjectRecords.h"
 #include "testfiles/PlotRecords.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -131,6 +132,24 @@ struct WaterJetRecord
 };
 // Selectable kind 0, object kind 1, fixture kind 2, the base part and the water jet's values.
 Bytes WaterJetStream(const WaterJetRecord& record, std::uint32_t version);
+// "Selectable" holding "WaterJetFixture": the base keys, "VerticalHeight", "Diameter", "PanRange", "TiltRange" (the
+// floor offset has no key).
+TreeNode WaterJetTree(const WaterJetRecord& record);
+
+struct MotionFixtureRecord
+{
+    FixtureBaseRecord base;
+    std::int32_t type = 0; // 0 linear, 1 rotation, 2 construct
+    // The construct's path; none: a null text in the stream, no key in the tree.
+    std::optional<std::string> constructPath = std::string();
+    // XRange, YRange, ZRange, XOrigin, YOrigin, ZOrigin, AlphaRange, AlphaOrigin. Tree form: none leaves the key
+    // out; the stream writes none as the default.
+    std::array<std::optional<float>, 8> values{1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 360.0f, 0.0f};
+};
+// Selectable kind 0, object kind 1, fixture kind 1, the i32 type, the base part, the counted path, 8 floats.
+Bytes MotionFixtureStream(const MotionFixtureRecord& record, std::uint32_t version);
+// "Selectable" holding "MotionFixture": the base keys, "Type", "MotionConstruct" and the eight values.
+TreeNode MotionFixtureTree(const MotionFixtureRecord& record);
 
 struct FixtureGroupRecord
 {

@@ -111,6 +111,10 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
         root.Child("Selectable").Adopt(CameraTree(camera));
     for (const TestFixtureRecord& fixture : record.fixtures)
         root.Adopt(TestFixtureTree(fixture));
+    for (const WaterJetRecord& waterJet : record.waterJets)
+        root.Adopt(WaterJetTree(waterJet));
+    for (const MotionFixtureRecord& fixture : record.motionFixtures)
+        root.Adopt(MotionFixtureTree(fixture));
     for (const SymbolRecord& symbol : record.symbols)
         root.Child("Selectable").Adopt(SymbolTree(symbol));
     if (!record.imageStore.empty())
@@ -229,7 +233,8 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     if (Forged(out, record, BodyList::Objects))
         return out.Data();
     out.U32(static_cast<std::uint32_t>(record.groups.size() + record.objects.size() + record.cameras.size() +
-                                       record.fixtures.size() + record.waterJets.size() + record.symbols.size() +
+                                       record.fixtures.size() + record.waterJets.size() +
+                                       record.motionFixtures.size() + record.symbols.size() +
                                        record.objectRecords.size()));
     for (const GroupRecord& group : record.groups)
         out.Raw(GroupStream(group));
@@ -241,6 +246,8 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
         out.Raw(TestFixtureStream(fixture, v));
     for (const WaterJetRecord& waterJet : record.waterJets)
         out.Raw(WaterJetStream(waterJet, v));
+    for (const MotionFixtureRecord& fixture : record.motionFixtures)
+        out.Raw(MotionFixtureStream(fixture, v));
     for (const SymbolRecord& symbol : record.symbols)
         out.Raw(SymbolStream(symbol, v));
     for (const Bytes& object : record.objectRecords)

@@ -87,7 +87,8 @@ struct ProjectFileRecord
     std::vector<TestObjectRecord> objects; // then the test objects,
     std::vector<CameraRecord> cameras;     // then cameras ("Selectable" elements holding "Camera" in a tree)
     std::vector<TestFixtureRecord> fixtures; // then test fixtures,
-    std::vector<WaterJetRecord> waterJets;   // then water jets (stream form only)
+    std::vector<WaterJetRecord> waterJets;   // then water jets,
+    std::vector<MotionFixtureRecord> motionFixtures; // then motion fixtures,
     std::vector<SymbolRecord> symbols;     // then symbols ("Selectable" elements holding "Symbol" in a tree)
     // then object records as written (stream form only: SmokeStream and its neighbours)
     std::vector<Bytes> objectRecords;

@@ -1,0 +1,128 @@
+// The stored forms of motion and water-jet fixtures over arbitrary bytes, through the program's own fixture
+// dispatch. The first byte picks a file version (either side of the water jet's floor-offset gate, a tree
+// version and the newest), the second the form: a block tree whose root is offered to the fixture class readers,
+// (or its "Selectable" element's first child), or a stream read from its fixture kind byte on. Nothing may crash, leak or read out of bounds. What was read is
+// asked for its extents and controls, attached and detached, and must write; in a stream what was written must
+// read again to the very same bytes, in a tree to a fixture of the same class.
+
+#include "Core/IO/BlockTree.h"
+#include "Core/IO/MemoryStreamReader.h"
+#include "Core/IO/MemoryStreamWriter.h"
+#include "Core/IO/ReadBudget.h"
+#include "Core/Types/Collections/ValBuffer.h"
+#include "Model/Base/MotionFixture.h"
+#include "Model/Base/Project.h"
+#include "Model/Base/WaterJetFixture.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+namespace
+{
+
+using namespace Model::Base;
+using Bytes = Core::Types::Collections::ValBuffer<std::uint8_t>;
+
+constexpr std::uint32_t Versions[] = {1090000u, 230000017u, 230000018u, 2020000021u};
+// What precedes the kind byte in a written record: the selectable kind and the object kind.
+constexpr std::uint32_t HeaderBytes = 8;
+
+Project& TheProject()
+{
+    static std::unique_ptr<Project> project = Project::Create(nullptr);
+    return *project;
+}
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// Extents, controls and a stay in the project.
+void Exercise(Fixture& fixture)
+{
+    for (std::int32_t mode : {0, 1, 2})
+        fixture.GetExtent(0, Core::Types::Composite::Matrix4f::Identity, mode, 0, nullptr, nullptr);
+    for (std::int32_t kind : {Fixture::Pan, Fixture::Tilt, Fixture::MotionX, Fixture::MotionZ, Fixture::Rotation,
+                              Fixture::Pump})
+    {
+        float value = 0.0f;
+        fixture.GetControlValue(kind, 0, value);
+        fixture.SetControlValue(kind, 0, 0.5f, 0, nullptr);
+    }
+    Project& project = TheProject();
+    project.Objects.AddWithoutUndo(&fixture, false);
+    if (auto* motion = dynamic_cast<MotionFixture*>(&fixture))
+        motion->RecomputeAppliedMotion();
+    if (auto* jet = dynamic_cast<WaterJetFixture*>(&fixture))
+        jet->UpdateWaterSource();
+    project.Objects.DeleteAt(static_cast<std::size_t>(project.Objects.IndexOf(&fixture)));
+    project.GetDeferralQueue()->Drain();
+}
+
+Bytes Written(const Fixture& fixture, Core::IO::StreamingContext& context)
+{
+    Bytes bytes;
+    Core::IO::MemoryStreamWriter writer(&bytes);
+    Check(fixture.WriteStream(context, writer));
+    Check(bytes.Count() > HeaderBytes);
+    return bytes;
+}
+
+void Stream(const std::uint8_t* data, std::uint32_t size, std::uint32_t version)
+{
+    Core::IO::StreamingContext context(version);
+    Core::IO::MemoryStreamReader reader(data, size);
+    std::unique_ptr<Fixture> fixture(Fixture::ReadStream(context, reader, &TheProject()));
+    if (!fixture)
+        return;
+    const Bytes first = Written(*fixture, context);
+    Core::IO::MemoryStreamReader again(first.Data() + HeaderBytes, first.Count() - HeaderBytes);
+    std::unique_ptr<Fixture> copy(Fixture::ReadStream(context, again, &TheProject()));
+    Check(copy != nullptr && again.GetRemaining() == 0);
+    Check(first == Written(*copy, context));
+    Exercise(*fixture);
+}
+
+void Tree(const std::uint8_t* data, std::uint32_t size, std::uint32_t version)
+{
+    Core::IO::MemoryStreamReader reader(data, size);
+    std::unique_ptr<Core::IO::BlockTree> root(Core::IO::BlockTree::Read(nullptr, 1, reader));
+    if (!root)
+        return;
+    // A "Selectable" element holds the class element as its first child.
+    const Core::IO::BlockTree* element = root.get();
+    if (element->GetName() == u"Selectable" && !element->GetChildren().IsEmpty())
+        element = element->GetChildren().Head()->Item();
+    Core::IO::StreamingContext context(version);
+    std::unique_ptr<Fixture> fixture(Fixture::ReadTree(context, element, &TheProject()));
+    if (!fixture)
+        return;
+    std::unique_ptr<Core::IO::BlockTree> parent(Core::IO::BlockTree::Create(Core::Types::String(u"Project"), nullptr));
+    const Core::IO::BlockTree* selectable = fixture->WriteTree(context, parent.get());
+    Check(selectable != nullptr && !selectable->GetChildren().IsEmpty());
+    std::unique_ptr<Fixture> copy(
+        Fixture::ReadTree(context, selectable->GetChildren().Head()->Item(), &TheProject()));
+    Check(copy != nullptr && typeid(*copy) == typeid(*fixture));
+    Exercise(*fixture);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2 || size > 0x1000000)
+        return 0;
+    Core::IO::ReadBudget budget(64u << 20);
+    Core::IO::ReadBudget::Scope scope(budget);
+    const std::uint32_t version = Versions[data[0] % std::size(Versions)];
+    const auto rest = static_cast<std::uint32_t>(size - 2);
+    if (data[1] & 1)
+        Tree(data + 2, rest, version);
+    else
+        Stream(data + 2, rest, version);
+    return 0;
+}
