@@ -42,7 +42,7 @@ std::vector<Tool> Tools()
     };
     for (const char* step :
          {"fuzz", "layers", "tsan-communication", "tsan-document", "tsan-realtime", "tsan-universe", "tsan-ui", "tsan-body",
-          "tsan-brokers", "tsan-beams", "shader-variants"})
+          "tsan-brokers", "tsan-beams", "tsan-motion", "shader-variants"})
         tools.push_back({"bash", {source + "/tools/ci.d/" + step}, false});
     return tools;
 }
