@@ -555,6 +555,18 @@ bool Fixture::ApplyCommand(const FixtureControllerCommand& command, float value,
     return false;
 }
 
+void Fixture::ApplyControl(std::uint32_t kind, Model::RealTime::MechanicalCommand::Mode mode, std::uint16_t element,
+                           float value, UniverseFeedbackBuffer* feedback)
+{
+    FixtureControllerCommand command;
+    command.Kind = kind;
+    command.Mode = mode;
+    command.FirstCell = element;
+    command.LastCell = element;
+    if (!ApplyCommand(command, value, feedback))
+        mechanical.ApplyEvent(command, value);
+}
+
 std::uint16_t Fixture::GetCellEmitterMask(std::uint32_t cell) const
 {
     std::uint16_t bits = 0;

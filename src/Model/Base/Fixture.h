@@ -230,6 +230,10 @@ public:
     // Writes a control's value back as DMX through the first controller with a universe and a valid mode that has
     // a command of the command's kind, mode and elements. False when no controller has one.
     bool ApplyCommand(const FixtureControllerCommand& command, float value, UniverseFeedbackBuffer* feedback);
+    // A control's value for the command of that kind and mode on one element: offered to the controllers first
+    // (ApplyCommand, so a patched fixture sends it as DMX and feeds it back), else applied to the mechanics.
+    void ApplyControl(std::uint32_t kind, Model::RealTime::MechanicalCommand::Mode mode, std::uint16_t element,
+                      float value, UniverseFeedbackBuffer* feedback);
     // Which emitters the commands of every mode of every controller drive on a cell (from 1): bit 0 the dimmer,
     // bits 1 to 8 the emitter levels; without those 15 for colour mixing with intensity, 14 for colour mixing
     // alone, 1 for intensity alone, else 0.

@@ -33,17 +33,6 @@ constexpr float DegreesToRadians = 3.1415927f / 180.0f;
 constexpr std::uint32_t ChannelKind = 200;
 constexpr std::uint32_t AxisPanKind = 10;
 
-FixtureControllerCommand ControlCommand(std::uint32_t kind, Model::RealTime::MechanicalCommand::Mode mode,
-                                        std::uint16_t index)
-{
-    FixtureControllerCommand command;
-    command.Kind = kind;
-    command.Mode = mode;
-    command.FirstCell = index;
-    command.LastCell = index;
-    return command;
-}
-
 // The value over its range; 0 over a range of 0.
 float Over(float value, float range)
 {
@@ -67,7 +56,7 @@ Extent BoxOf(const Matrix4f& m, const Vector3f& low, const Vector3f& high)
 }
 
 // The eight values in the order both stored forms keep them.
-template <typename Fixture> auto StoredValues(Fixture& fixture)
+template <typename Motion> auto StoredValues(Motion& fixture)
 {
     return std::array{&fixture.XRange,  &fixture.YRange,  &fixture.ZRange,     &fixture.XOrigin,
                       &fixture.YOrigin, &fixture.ZOrigin, &fixture.AlphaRange, &fixture.AlphaOrigin};
@@ -268,23 +257,15 @@ bool MotionFixture::SetControlValue(std::int32_t kind, std::int32_t, float value
     {
         const auto channel = static_cast<std::uint16_t>(kind - MotionX + 1);
         const float ranges[] = {XRange.Get(), YRange.Get(), ZRange.Get()};
-        ApplyControl(ControlCommand(ChannelKind, MechanicalCommand::None, channel), Over(value, ranges[channel - 1]),
-                     feedback);
+        ApplyControl(ChannelKind, MechanicalCommand::None, channel, Over(value, ranges[channel - 1]), feedback);
         return true;
     }
     if (kind == Rotation)
     {
-        ApplyControl(ControlCommand(AxisPanKind, MechanicalCommand::Position, 1), Over(value, AlphaRange.Get()),
-                     feedback);
+        ApplyControl(AxisPanKind, MechanicalCommand::Position, 1, Over(value, AlphaRange.Get()), feedback);
         return true;
     }
     return false;
-}
-
-void MotionFixture::ApplyControl(const FixtureControllerCommand& command, float value, UniverseFeedbackBuffer* feedback)
-{
-    if (!ApplyCommand(command, value, feedback))
-        GetMechanicalSimulation().ApplyEvent(command, value);
 }
 
 void MotionFixture::UpdateMechanics(const Model::RealTime::MechanicalContext&)

@@ -142,7 +142,6 @@ public:
 private:
     void ApplyDeferred() override;
     void BuildMechanicalParameters();
-    void ApplyControl(const FixtureControllerCommand& command, float value, UniverseFeedbackBuffer* feedback);
 
     // The mechanical thread's own.
     Model::RealTime::MechanicalState currentState;

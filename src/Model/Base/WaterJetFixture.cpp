@@ -32,16 +32,6 @@ namespace
 constexpr float DegreesToRadians = 3.1415927f / 180.0f;
 constexpr std::uint32_t FloorOffsetAfter = 230000017;
 
-FixtureControllerCommand ControlCommand(std::uint32_t kind, MechanicalCommand::Mode mode)
-{
-    FixtureControllerCommand command;
-    command.Kind = kind;
-    command.Mode = mode;
-    command.FirstCell = 1;
-    command.LastCell = 1;
-    return command;
-}
-
 // The values of both stored forms (the stream keeps FloorOffset between Diameter and PanRange).
 template <typename Jet> auto TreeValues(Jet& jet)
 {
@@ -226,22 +216,12 @@ bool WaterJetFixture::GetControlValue(std::int32_t kind, std::int32_t, float& va
 bool WaterJetFixture::SetControlValue(std::int32_t kind, std::int32_t, float value, std::int32_t,
                                       UniverseFeedbackBuffer* feedback)
 {
-    FixtureControllerCommand command;
     if (kind == Pan || kind == Tilt)
-    {
-        command = ControlCommand(kind == Pan ? 10 : 11, MechanicalCommand::Position);
-        value = value * 0.5f + 0.5f;
-    }
+        ApplyControl(kind == Pan ? 10 : 11, MechanicalCommand::Position, 1, value * 0.5f + 0.5f, feedback);
     else if (kind == Pump)
-    {
-        command = ControlCommand(200, MechanicalCommand::None);
-    }
+        ApplyControl(200, MechanicalCommand::None, 1, value, feedback);
     else
-    {
         return false;
-    }
-    if (!ApplyCommand(command, value, feedback))
-        GetMechanicalSimulation().ApplyEvent(command, value);
     return true;
 }
 

@@ -99,6 +99,8 @@ TEST(MotionFixtureThreads, DmxTrackerAndControlsMoveFollowersWhileTheDocumentCha
         std::thread controls([&] {
             for (int control = 0; control < Controls; ++control)
             {
+                // As the control pane does: the fixtures' values are read under the read lock.
+                Document::ReadScope read(project.get());
                 jet->SetControlValue(Fixture::Pump, 0, float(control % 10) / 10.0f, 0, nullptr);
                 jet->SetControlValue(Fixture::Tilt, 0, float(control % 7) / 7.0f, 0, nullptr);
                 float value = 0.0f;
