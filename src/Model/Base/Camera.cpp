@@ -30,12 +30,6 @@ using Core::Types::Composite::Vector3f;
 namespace
 {
 
-const UniversePatchProperty::UniverseList* UniversesOf(Document* document)
-{
-    const auto* project = dynamic_cast<Project*>(document);
-    return project ? &project->Universes : nullptr;
-}
-
 Vector3f NormalisedOrZero(const Vector3f& v)
 {
     const float length = v.Length();
@@ -221,16 +215,10 @@ void Camera::Pose::SnapToAxis(float threshold)
 }
 
 Camera::Camera(Document* document)
-    : Object(Kind::Camera, false, document, TypeId), Patch(this, PatchId, UniversesOf(document))
+    : DmxPatchedObject(Kind::Camera, false, document, TypeId), Patch(this, PatchId, UniversesOf(document))
 {
     AffectsLight.Set(false, false);
     Transformation.Set(Matrix4f::Translation(0.0f, 0.0f, DefaultFocalDistance), false);
-}
-
-Camera::~Camera()
-{
-    if (DeferralQueue* queue = deferralQueue.exchange(nullptr))
-        queue->Withdraw(this);
 }
 
 Camera* Camera::Create(Document* document)
@@ -393,35 +381,12 @@ bool Camera::AddHandler(CameraHandler* handler)
     return true;
 }
 
-void Camera::Attach(DocumentNode* parent, bool undoRedo, bool silent)
-{
-    Object::Attach(parent, undoRedo, silent);
-    if (silent || !IsAttached())
-        return;
-    ProjectServices* project = ProjectServices::Of(this);
-    deferralQueue.store(project ? project->GetDeferralQueue() : nullptr, std::memory_order_release);
-    SetUniverse(Patch.universe.Get(), false, undoRedo);
-    ApplyDmx();
-}
-
-void Camera::Detach(bool undoRedo)
-{
-    SetUniverse(nullptr, false, undoRedo);
-    if (DeferralQueue* queue = deferralQueue.exchange(nullptr, std::memory_order_acq_rel))
-        queue->Withdraw(this);
-    dmxPending.store(false, std::memory_order_release);
-    Object::Detach(undoRedo);
-}
-
 void Camera::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
 {
     if (IsAttached())
     {
         if (code == PatchId)
-        {
-            SetUniverse(Patch.universe.Get(), recorded, undoRedo);
-            ApplyDmx();
-        }
+            OnPatchChanged(recorded, undoRedo);
         else if (code == PatchModeId)
         {
             if (Universe* universe = Patch.universe.Get())
@@ -431,32 +396,6 @@ void Camera::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireT
             return;
     }
     Object::Notify(code, recorded, undoRedo, fireTriggers);
-}
-
-void Camera::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                                bool fireTriggers)
-{
-    const Universe* universe = Patch.universe.Get();
-    if (IsAttached() && universe && source == universe &&
-        (code == Universe::OutputUpdatedLocallyCode || code == Universe::OutputUpdatedExternallyCode))
-    {
-        std::array<std::uint8_t, MaxChannelCount> levels;
-        const std::uint32_t count = ReadDmxLevels(*universe, levels);
-        bool changed = false;
-        if (count != 0)
-        {
-            std::lock_guard<std::mutex> guard(seenLock);
-            changed = count != seenCount || std::memcmp(levels.data(), seenLevels.data(), count) != 0;
-            if (changed)
-            {
-                seenLevels = levels;
-                seenCount = count;
-            }
-        }
-        if (changed)
-            DeferDmx();
-    }
-    Object::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
 }
 
 std::uint32_t Camera::GetDmxLevelCount() const
@@ -472,32 +411,6 @@ std::uint32_t Camera::GetDmxLevelCount() const
     default:
         return 0;
     }
-}
-
-std::uint32_t Camera::ReadDmxLevels(const Universe& universe, std::array<std::uint8_t, MaxChannelCount>& levels) const
-{
-    levels.fill(0);
-    const std::uint32_t count = GetDmxLevelCount();
-    if (count != 0)
-        universe.GetOutputLevels(Patch.channel.Get(), count, levels.data()); // levels past channel 512 stay 0
-    return count;
-}
-
-void Camera::DeferDmx()
-{
-    if (dmxPending.exchange(true, std::memory_order_acq_rel))
-        return;
-    DeferralQueue* queue = deferralQueue.load(std::memory_order_acquire);
-    if (!queue || !queue->Post(this))
-        dmxPending.store(false, std::memory_order_release);
-}
-
-void Camera::RunDeferred()
-{
-    // Cleared before the levels are read: a frame announced from here on queues the camera again.
-    dmxPending.store(false, std::memory_order_release);
-    if (IsAttached())
-        ApplyDmx();
 }
 
 void Camera::SetPatch(Universe* universe, std::uint16_t channel, bool record)
@@ -516,23 +429,10 @@ void Camera::Unpatch(bool record)
 
 void Camera::ApplyDmx()
 {
-    const Universe* universe = Patch.universe.Get();
+    DmxLevels levels;
+    if (!TakeDmxLevels(levels))
+        return;
     const std::int32_t mode = PatchMode.Get();
-    if (!universe || mode < LegacyStandard || mode > Extended)
-        return;
-    // A read lock does not become a change: the document thread applies the levels later.
-    if (const Document* document = GetDocument(); document && document->IsReading())
-    {
-        DeferDmx();
-        return;
-    }
-    std::array<std::uint8_t, MaxChannelCount> levels;
-    const std::uint32_t count = ReadDmxLevels(*universe, levels);
-    {
-        std::lock_guard<std::mutex> guard(seenLock);
-        seenLevels = levels;
-        seenCount = count;
-    }
     const std::uint8_t* l = levels.data();
     const float step = PatchPrecision.Get() == Decimeters ? 10.0f : 100.0f;
     auto position = [&](std::uint32_t offset) { return (float(Word(l, offset)) - 32768.0f) / step; };

@@ -5,16 +5,13 @@
 #include "Core/Types/Composite/Vector.h"
 #include "Core/Types/String.h"
 #include "Model/Base/Body.h"
-#include "Model/Base/DeferralQueue.h"
 #include "Model/Base/DocumentNodeProperty.h"
 #include "Model/Base/DocumentProperty.h"
-#include "Model/Base/Object.h"
+#include "Model/Base/DmxPatchedObject.h"
 #include "Model/Base/UniversePatchProperty.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 namespace Model::Base
@@ -38,14 +35,10 @@ protected:
 // focal target lies FocalDistance ahead. Every simulator view owns one; a camera can also stand in the venue.
 // It is DMX-patchable: a console can fly it through 16, 18 or 20 channels.
 //
-// DMX: the patched universe announces every new output frame under a read lock of the document, on the thread
-// that computed it (a provider thread for frames from outside). The camera compares the run of levels it is
-// patched to with the run it saw last, under a small lock of its own and without touching the document; only when
-// they differ does it queue itself once on the project's deferral queue, and the document thread then applies the
-// universe's newest levels in a change of its own. An attach or a patch change on the document thread applies at
-// once. The applied state (what DMX last set) lives as long as the camera, so only values that differ from it
-// change anything, and DMX never makes an undo step.
-class Camera : public Object, public UniversePatchable, private DeferralQueue::Entry
+// DMX: frames heard under a read lock are queued and applied on the document thread (DmxPatchedObject). The
+// applied state (what DMX last set) lives as long as the camera, so only values that differ from it change
+// anything, and DMX never makes an undo step.
+class Camera : public DmxPatchedObject
 {
 public:
     static constexpr std::int32_t TypeId = 0x10000;
@@ -142,7 +135,7 @@ public:
 
     // A camera with the defaults, standing 20 m out on +z and looking at the origin. Not in any list.
     explicit Camera(Document* document);
-    ~Camera() override;
+    ~Camera() override = default;
 
     // A new camera for the document (the way every camera is made).
     static Camera* Create(Document* document);
@@ -205,17 +198,9 @@ public:
     bool AddHandler(CameraHandler* handler);
     const std::vector<CameraHandler*>& GetHandlers() const { return handlers; }
 
-    // Announces the patch to its universe and applies its levels.
-    void Attach(DocumentNode* parent, bool undoRedo, bool silent) override;
-    // Withdraws the announcement and any queued application, then the selectable's detach.
-    void Detach(bool undoRedo) override;
     // A patch change announces the patch again and applies the levels; a mode change tells the universe. The
     // geometry events go on only from a view camera: a free camera moving changes nothing else's picture.
     void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
-    // An output frame of the patched universe: compared with the last one seen and, when it differs, the
-    // application is queued (see the class comment).
-    void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                            bool fireTriggers) override;
     // Cameras are never copied.
     Selectable* Clone(Document* target) const override;
     bool Accept(ProjectVisitor& visitor) override;
@@ -236,15 +221,11 @@ public:
     void SetPatch(Universe* universe, std::uint16_t channel) override { SetPatch(universe, channel, true); }
     void Unpatch() override { Unpatch(true); }
 
-    // Takes the patched universe's levels now: on the document thread outside a read lock they are applied at
-    // once; under a read lock (which cannot become a change) the application is queued instead. Nothing when the
-    // camera is not patched or its patch mode is not one of the four.
-    void ApplyDmx();
-    // Whether an application is queued and not yet run.
-    bool IsDmxPending() const { return dmxPending.load(std::memory_order_acquire); }
+    // Takes the patched universe's levels (DmxPatchedObject::ApplyDmx). Nothing when the camera is not patched or
+    // its patch mode is not one of the four.
+    void ApplyDmx() override;
 
     // The patchable device.
-    const Core::Types::Uuid& GetIdentifier() const override { return DocumentNode::GetIdentifier(); }
     UniversePatchProperty& GetPatch() override { return Patch; }
     Core::Types::String GetMake() const override;
     Core::Types::String GetModel() const override;
@@ -301,14 +282,8 @@ private:
         std::uint8_t Scene = 255;
     };
 
-    // The application queued from a universe's announcement.
-    void RunDeferred() override;
-    // Queues one application on the project's deferral queue (once until it runs).
-    void DeferDmx();
     // The number of levels the patch mode reads (0 for a mode outside the four).
-    std::uint32_t GetDmxLevelCount() const;
-    // Reads the run of levels from the start channel (past channel 512 as 0) into levels; the count read.
-    std::uint32_t ReadDmxLevels(const Universe& universe, std::array<std::uint8_t, MaxChannelCount>& levels) const;
+    std::uint32_t GetDmxLevelCount() const override;
     // Changes only what differs from the applied state, in one change, without undo steps.
     void ApplyDmxState(const DmxState& state);
 
@@ -319,14 +294,8 @@ private:
     std::vector<CameraHandler*> handlers;
 
     DmxState applied;
-    // The run of levels last seen (under seenLock; written by whichever thread announces a frame).
-    mutable std::mutex seenLock;
-    std::array<std::uint8_t, MaxChannelCount> seenLevels{};
-    std::uint32_t seenCount = 0;
-    std::atomic<bool> dmxPending{false};
-    // The queue of the project the camera is attached in (set and cleared on the document thread while no one
-    // reads; read by announcing threads under a read lock).
-    std::atomic<DeferralQueue*> deferralQueue{nullptr};
 };
+
+static_assert(Camera::MaxChannelCount <= DmxPatchedObject::MaxDmxLevelCount);
 
 } // namespace Model::Base

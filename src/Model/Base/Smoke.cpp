@@ -6,7 +6,6 @@
 #include "Model/Base/BodyModelBuilder.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/ProjectVisitor.h"
-#include "Model/Base/Universe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,12 +24,6 @@ using Core::Types::Composite::Vector3f;
 
 namespace
 {
-
-const UniversePatchProperty::UniverseList* UniversesOf(Document* document)
-{
-    const auto* project = dynamic_cast<Project*>(document);
-    return project ? &project->Universes : nullptr;
-}
 
 constexpr const char16_t* ChannelNames[] = {u"Density Coarse", u"Density Fine", u"Variation Coarse",
                                             u"Variation Fine"};
@@ -93,15 +86,9 @@ std::int32_t Smoke::GetBodyKey(float width, float height, float depth)
 }
 
 Smoke::Smoke(Document* document)
-    : Object(Kind::Smoke, false, document, TypeId), Patch(this, PatchId, UniversesOf(document))
+    : DmxPatchedObject(Kind::Smoke, false, document, TypeId), Patch(this, PatchId, UniversesOf(document))
 {
     ProjectReference.Set(dynamic_cast<Project*>(document), false);
-}
-
-Smoke::~Smoke()
-{
-    if (DeferralQueue* queue = deferralQueue.exchange(nullptr))
-        queue->Withdraw(this);
 }
 
 Smoke* Smoke::Create(Document* document)
@@ -160,26 +147,6 @@ void Smoke::FitToProject(bool record)
     Depth.Set(fitted(high.z - low.z + 8.0f), record);
 }
 
-void Smoke::Attach(DocumentNode* parent, bool undoRedo, bool silent)
-{
-    Object::Attach(parent, undoRedo, silent);
-    if (silent || !IsAttached())
-        return;
-    ProjectServices* project = ProjectServices::Of(this);
-    deferralQueue.store(project ? project->GetDeferralQueue() : nullptr, std::memory_order_release);
-    SetUniverse(Patch.universe.Get(), false, undoRedo);
-    ApplyDmx();
-}
-
-void Smoke::Detach(bool undoRedo)
-{
-    SetUniverse(nullptr, false, undoRedo);
-    if (DeferralQueue* queue = deferralQueue.exchange(nullptr, std::memory_order_acq_rel))
-        queue->Withdraw(this);
-    dmxPending.store(false, std::memory_order_release);
-    Object::Detach(undoRedo);
-}
-
 void Smoke::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
 {
     const bool attached = IsAttached();
@@ -193,10 +160,7 @@ void Smoke::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTr
         else if (code >= WidthId && code <= DepthId)
             BuildBody();
         else if (code == PatchId)
-        {
-            SetUniverse(Patch.universe.Get(), recorded, undoRedo);
-            ApplyDmx();
-        }
+            OnPatchChanged(recorded, undoRedo);
     }
     Object::Notify(code, recorded, undoRedo, fireTriggers);
     if (attached && code >= AutoSizeId && code <= DepthId)
@@ -206,36 +170,22 @@ void Smoke::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTr
 void Smoke::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
                                bool fireTriggers)
 {
-    Object::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
-    if (!IsAttached())
-        return;
-    const Universe* universe = Patch.universe.Get();
-    if (universe && source == universe &&
-        (code == Universe::OutputUpdatedLocallyCode || code == Universe::OutputUpdatedExternallyCode))
-        ApplyDmx();
-    else if (code == Project::GeometryChangedCode && source == ProjectReference.Get() && AutoSize.Get())
+    // A frame of the patched universe is heard there.
+    DmxPatchedObject::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
+    if (IsAttached() && code == Project::GeometryChangedCode && source == ProjectReference.Get() && AutoSize.Get())
         FitToProject(false);
 }
 
 void Smoke::ApplyDmx()
 {
-    const Universe* universe = Patch.universe.Get();
-    if (!universe)
+    DmxLevels l;
+    if (!TakeDmxLevels(l))
         return;
-    Document* document = GetDocument();
-    // A read lock does not become a change: the document thread applies the levels later.
-    if (document && document->IsReading())
-    {
-        DeferDmx();
-        return;
-    }
-    std::uint8_t l[4] = {0, 0, 0, 0};
-    universe->GetOutputLevels(Patch.channel.Get(), 4, l); // levels past channel 512 stay 0
     const float density = float(l[0] * 256 + l[1]) / 65535.0f;
     const float variation = float(l[2] * 256 + l[3]) / 65535.0f;
     if (density == appliedDensity && variation == appliedVariation)
         return;
-    Document::ChangeScope scope(document);
+    Document::ChangeScope scope(GetDocument());
     if (variation != appliedVariation)
     {
         Variation.Set(variation, false);
@@ -246,23 +196,6 @@ void Smoke::ApplyDmx()
         Density.Set(density, false);
         appliedDensity = density;
     }
-}
-
-void Smoke::DeferDmx()
-{
-    if (dmxPending.exchange(true, std::memory_order_acq_rel))
-        return;
-    DeferralQueue* queue = deferralQueue.load(std::memory_order_acquire);
-    if (!queue || !queue->Post(this))
-        dmxPending.store(false, std::memory_order_release);
-}
-
-void Smoke::RunDeferred()
-{
-    // Cleared before the levels are read: a frame announced from here on queues the smoke again.
-    dmxPending.store(false, std::memory_order_release);
-    if (IsAttached())
-        ApplyDmx();
 }
 
 Selectable* Smoke::Clone(Document* target) const

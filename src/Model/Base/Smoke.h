@@ -1,14 +1,12 @@
 #pragma once
 
 #include "Model/Base/Body.h"
-#include "Model/Base/DeferralQueue.h"
+#include "Model/Base/DmxPatchedObject.h"
 #include "Model/Base/DocumentNodeProperty.h"
 #include "Model/Base/DocumentNodeReferenceProperty.h"
 #include "Model/Base/DocumentProperty.h"
-#include "Model/Base/Object.h"
 #include "Model/Base/UniversePatchProperty.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace Model::Base
@@ -20,11 +18,10 @@ class Project;
 // (AutoSize: every geometry change of the project refits it) and is a DMX device of four channels, density and
 // variation as two 16-bit values.
 //
-// DMX: universe frames are announced under a read lock of the document, which cannot become a change. The smoke
-// then queues itself once on the project's deferral queue and the document thread applies the newest levels in
-// a change of its own; on the document thread outside a read lock (attach, a patch change) they apply at once.
-// Only values that differ from those DMX last set change anything, and DMX makes no undo step.
-class Smoke : public Object, public UniversePatchable, private DeferralQueue::Entry
+// DMX: frames heard under a read lock are queued and applied on the document thread (DmxPatchedObject); on the
+// document thread outside a read lock (attach, a patch change) they apply at once. Only values that differ from
+// those DMX last set change anything, and DMX makes no undo step.
+class Smoke : public DmxPatchedObject
 {
 public:
     static constexpr std::int32_t TypeId = 0x420000;
@@ -62,7 +59,7 @@ public:
     static std::int32_t GetBodyKey(float width, float height, float depth);
 
     explicit Smoke(Document* document);
-    ~Smoke() override;
+    ~Smoke() override = default;
 
     // A new smoke with its body and mesh (the way every smoke is made).
     static Smoke* Create(Document* document);
@@ -74,14 +71,10 @@ public:
     // it sideways, 5 m below and 10 m above, each size in 1-1000 m. The four sets record undo steps when asked.
     void FitToProject(bool record);
 
-    // Takes the patched universe's density and variation levels: at once on the document thread outside a
-    // read lock, else queued on the project's deferral queue. Nothing when not patched.
-    void ApplyDmx();
-    // Whether an application is queued and not yet run.
-    bool IsDmxPending() const { return dmxPending.load(std::memory_order_acquire); }
+    // Takes the patched universe's density and variation levels (DmxPatchedObject::ApplyDmx). Nothing when not
+    // patched.
+    void ApplyDmx() override;
 
-    void Attach(DocumentNode* parent, bool undoRedo, bool silent) override;
-    void Detach(bool undoRedo) override;
     void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
     void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
                             bool fireTriggers) override;
@@ -95,7 +88,6 @@ public:
                                              const Model::Plots::PlotStyle* plotStyle,
                                              const TextMetrics* textMetrics) const override;
 
-    const Core::Types::Uuid& GetIdentifier() const override { return DocumentNode::GetIdentifier(); }
     UniversePatchProperty& GetPatch() override { return Patch; }
     Core::Types::String GetMake() const override;
     Core::Types::String GetModel() const override;
@@ -120,15 +112,11 @@ public:
     DocumentNodeReferenceProperty<Document> ProjectReference{this, ProjectReferenceId};
 
 private:
-    void RunDeferred() override;
-    void DeferDmx();
+    std::uint32_t GetDmxLevelCount() const override { return 4; }
 
     // What DMX last set (-1 before the first application).
     float appliedDensity = -1.0f;
     float appliedVariation = -1.0f;
-    std::atomic<bool> dmxPending{false};
-    // The queue of the project the smoke is attached in.
-    std::atomic<DeferralQueue*> deferralQueue{nullptr};
 };
 
 } // namespace Model::Base
