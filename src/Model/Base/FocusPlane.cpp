@@ -2,7 +2,6 @@
 
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
-#include "Model/Base/PlaneBody.h"
 #include "Model/Base/ProjectVisitor.h"
 
 #include <memory>
@@ -13,46 +12,20 @@ namespace Model::Base
 using Core::IO::StreamingContext;
 using Core::IO::StreamReader;
 using Core::IO::StreamWriter;
-using Core::Types::Composite::Extent;
-using Core::Types::Composite::Matrix4f;
 
-FocusPlane::FocusPlane(Document* document) : Object(Kind::FocusPlane, false, document, TypeId) {}
+// Width, depth and the two grid spacings move the drawn plane.
+const Plane::Class FocusPlane::PlaneClass{Kind::FocusPlane, TypeId, BodyKeySeed, VersionSupportedAfter, 5, 4};
+
+FocusPlane::FocusPlane(Document* document) : Plane(PlaneClass, document) {}
 
 FocusPlane* FocusPlane::Create(Document* document)
 {
-    auto plane = std::make_unique<FocusPlane>(document);
-    plane->Body.Set(new Model::Base::Body(document), false);
-    plane->BuildBody();
-    return plane.release();
-}
-
-void FocusPlane::BuildBody()
-{
-    BuildPlaneBody(GetDocument(), Body.Get(), BodyKeySeed, Width.Get(), Depth.Get());
-}
-
-void FocusPlane::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
-{
-    const bool attached = IsAttached();
-    if (attached && (code == WidthId || code == DepthId))
-        BuildBody();
-    Object::Notify(code, recorded, undoRedo, fireTriggers);
-    if (attached && code >= WidthId && code <= GridSpacingZId)
-        Object::Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+    return CreatePlane<FocusPlane>(document);
 }
 
 Selectable* FocusPlane::Clone(Document* target) const
 {
-    std::unique_ptr<FocusPlane> copy(Create(target));
-    copy->CopyObjectProperties(*this);
-    copy->Width.Set(Width.Get(), false);
-    copy->Depth.Set(Depth.Get(), false);
-    copy->GridSpacingX.Set(GridSpacingX.Get(), false);
-    copy->GridSpacingZ.Set(GridSpacingZ.Get(), false);
-    if (const Model::Base::Body* body = Body.Get())
-        copy->Body.Set(body->Clone(target), false);
-    copy->BuildBody();
-    return copy.release();
+    return CloneInto(std::unique_ptr<Plane>(Create(target)));
 }
 
 bool FocusPlane::Accept(ProjectVisitor& visitor)
@@ -63,53 +36,28 @@ bool FocusPlane::Accept(ProjectVisitor& visitor)
     return true;
 }
 
-Extent FocusPlane::GetExtent(std::int32_t, const Matrix4f& matrix, std::int32_t, std::uint32_t,
-                             const Model::Plots::PlotStyle*, const TextMetrics*) const
-{
-    const Model::Base::Body* body = Body.Get();
-    return body ? body->GetExtent(matrix * Transformation.Get()) : Extent();
-}
-
-bool FocusPlane::IsSupportedByVersion(const StreamingContext& context) const
-{
-    return context.GetFileVersion() > VersionSupportedAfter;
-}
-
 FocusPlane* FocusPlane::ReadStream(StreamingContext& context, StreamReader& reader, Document* document)
 {
-    std::unique_ptr<FocusPlane> plane(Create(document));
-    if (!Object::ReadStreamFields(*plane, context, reader, nullptr))
-    {
-        context.SetFailed();
-        return nullptr;
-    }
-    *plane->Width.GetValuePointer() = reader.ReadFloat();
-    *plane->Depth.GetValuePointer() = reader.ReadFloat();
-    *plane->GridSpacingX.GetValuePointer() = reader.ReadFloat();
-    *plane->GridSpacingZ.GetValuePointer() = reader.ReadFloat();
-    if (reader.HasFailed() || context.HasFailed())
-    {
-        context.SetFailed();
-        return nullptr;
-    }
-    plane->BuildBody();
-    return plane.release();
+    return ReadPlaneStream<FocusPlane>(context, reader, document);
 }
 
-bool FocusPlane::WriteStream(StreamingContext& context, StreamWriter& writer) const
+void FocusPlane::ReadClassFields(StreamReader& reader)
 {
-    if (!IsSupportedByVersion(context))
-        return true;
-    WriteStreamHeader(*this, writer);
-    if (!WriteStreamFields(*this, context, writer))
-        return false;
-    writer.WriteFloat(Width.Get());
-    writer.WriteFloat(Depth.Get());
+    *GridSpacingX.GetValuePointer() = reader.ReadFloat();
+    *GridSpacingZ.GetValuePointer() = reader.ReadFloat();
+}
+
+void FocusPlane::WriteClassFields(StreamWriter& writer) const
+{
     writer.WriteFloat(GridSpacingX.Get());
     writer.WriteFloat(GridSpacingZ.Get());
-    if (writer.HasFailed())
-        context.SetFailed();
-    return !context.HasFailed();
+}
+
+void FocusPlane::CopyClassFields(const Plane& other)
+{
+    const auto& plane = static_cast<const FocusPlane&>(other);
+    GridSpacingX.Set(plane.GridSpacingX.Get(), false);
+    GridSpacingZ.Set(plane.GridSpacingZ.Get(), false);
 }
 
 } // namespace Model::Base

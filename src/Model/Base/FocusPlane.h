@@ -1,18 +1,16 @@
 #pragma once
 
-#include "Model/Base/Body.h"
-#include "Model/Base/DocumentNodeProperty.h"
-#include "Model/Base/DocumentProperty.h"
-#include "Model/Base/Object.h"
+#include "Model/Base/Plane.h"
 
 #include <cstdint>
 
 namespace Model::Base
 {
 
-// A flat rectangle with a grid on it, where the heat map shows the light: width along the local x axis, depth
-// along z, centred on its origin. Stored in project streams after version 2020000008.
-class FocusPlane : public Object
+// A flat rectangle with a grid on it, where the heat map shows the light (a Plane). Plots and the view overlay
+// draw the grid lines with the two spacings, which are not part of the mesh. Stored in project streams after
+// version 2020000008.
+class FocusPlane : public Plane
 {
 public:
     static constexpr std::int32_t TypeId = 0x4C0000;
@@ -28,24 +26,21 @@ public:
     ~FocusPlane() override = default;
     static FocusPlane* Create(Document* document);
 
-    void BuildBody();
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
     Selectable* Clone(Document* target) const override;
     bool Accept(ProjectVisitor& visitor) override;
-    Core::Types::Composite::Extent GetExtent(std::int32_t view, const Core::Types::Composite::Matrix4f& matrix,
-                                             std::int32_t mode, std::uint32_t options,
-                                             const Model::Plots::PlotStyle* plotStyle,
-                                             const TextMetrics* textMetrics) const override;
-    bool IsSupportedByVersion(const Core::IO::StreamingContext& context) const override;
+    // After width and depth: the two grid spacings.
     static FocusPlane* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
                                   Document* document);
-    bool WriteStream(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer) const override;
 
-    DocumentProperty<float> Width{this, WidthId, 12.0f};
-    DocumentProperty<float> Depth{this, DepthId, 8.0f};
     DocumentProperty<float> GridSpacingX{this, GridSpacingXId, 1.0f};
     DocumentProperty<float> GridSpacingZ{this, GridSpacingZId, 1.0f};
-    DocumentNodeProperty<Model::Base::Body> Body{this, BodyId};
+
+private:
+    static const Class PlaneClass;
+
+    void ReadClassFields(Core::IO::StreamReader& reader) override;
+    void WriteClassFields(Core::IO::StreamWriter& writer) const override;
+    void CopyClassFields(const Plane& other) override;
 };
 
 } // namespace Model::Base

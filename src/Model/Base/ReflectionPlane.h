@@ -1,18 +1,15 @@
 #pragma once
 
-#include "Model/Base/Body.h"
-#include "Model/Base/DocumentNodeProperty.h"
-#include "Model/Base/DocumentProperty.h"
-#include "Model/Base/Object.h"
+#include "Model/Base/Plane.h"
 
 #include <cstdint>
 
 namespace Model::Base
 {
 
-// A flat rectangle that mirrors the show (a reflecting floor): width along the local x axis, depth
-// along z, centred on its origin. Stored in project streams after version 2020000012.
-class ReflectionPlane : public Object
+// A flat rectangle that mirrors the show (a reflecting floor, a Plane); the renderer keeps one reflection for
+// each. Stored in project streams after version 2020000012.
+class ReflectionPlane : public Plane
 {
 public:
     static constexpr std::int32_t TypeId = 0x4F0000;
@@ -26,22 +23,13 @@ public:
     ~ReflectionPlane() override = default;
     static ReflectionPlane* Create(Document* document);
 
-    void BuildBody();
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
     Selectable* Clone(Document* target) const override;
     bool Accept(ProjectVisitor& visitor) override;
-    Core::Types::Composite::Extent GetExtent(std::int32_t view, const Core::Types::Composite::Matrix4f& matrix,
-                                             std::int32_t mode, std::uint32_t options,
-                                             const Model::Plots::PlotStyle* plotStyle,
-                                             const TextMetrics* textMetrics) const override;
-    bool IsSupportedByVersion(const Core::IO::StreamingContext& context) const override;
     static ReflectionPlane* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
-                                  Document* document);
-    bool WriteStream(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer) const override;
+                                       Document* document);
 
-    DocumentProperty<float> Width{this, WidthId, 12.0f};
-    DocumentProperty<float> Depth{this, DepthId, 8.0f};
-    DocumentNodeProperty<Model::Base::Body> Body{this, BodyId};
+private:
+    static const Class PlaneClass;
 };
 
 } // namespace Model::Base

@@ -10,12 +10,14 @@
 #include "Model/Base/Project.h"
 #include "Model/Base/ProjectDeserializationContext.h"
 #include "Model/Base/ReflectionPlane.h"
+#include "FixtureTesting.h"
 #include "testfiles/PlacedObjectRecords.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -135,6 +137,39 @@ TEST(PlaneTest, AGridSpacingChangeKeepsTheMeshAndAWidthChangeBuildsOne)
     project->GetUndo().Undo();
     EXPECT_EQ(plane->Width.Get(), 12.0f);
     EXPECT_NEAR(plane->GetExtent(3, Matrix4f::Identity, 0, 0, nullptr, nullptr).Max.x, 6.0f, 1e-6f);
+}
+
+TEST(PlaneTest, OnlyTheSizeAndGridMoveTheDrawnPlane)
+{
+    struct Case
+    {
+        const char* name;
+        std::size_t planeClass;
+        std::function<void(Object*)> change;
+        int geometryChanges;
+        bool newMesh;
+    } cases[] = {
+        {"focus width", 0, [](Object* o) { Classes[0].width(o).Set(13.0f, true); }, 1, true},
+        {"focus depth", 0, [](Object* o) { Classes[0].depth(o).Set(9.0f, true); }, 1, true},
+        {"focus grid", 0, [](Object* o) { static_cast<FocusPlane*>(o)->GridSpacingZ.Set(2.0f, true); }, 1, false},
+        {"focus note", 0, [](Object* o) { o->Note.Set(Core::Types::String(u"n"), true); }, 0, false},
+        {"reflection width", 1, [](Object* o) { Classes[1].width(o).Set(13.0f, true); }, 1, true},
+        {"reflection depth", 1, [](Object* o) { Classes[1].depth(o).Set(9.0f, true); }, 1, true},
+        {"reflection note", 1, [](Object* o) { o->Note.Set(Core::Types::String(u"n"), true); }, 0, false},
+        {"reflection unit", 1, [](Object* o) { o->Unit.Set(Core::Types::String(u"u"), true); }, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        const PlaneClass& k = Classes[c.planeClass];
+        auto project = Project::Create(nullptr);
+        Object* plane = k.make(project.get());
+        project->Objects.AddWithoutUndo(plane);
+        const BodyModel* before = ModelOf(k.body(plane));
+        FixtureTesting::CodeRecorder recorder(*plane);
+        c.change(plane);
+        EXPECT_EQ(recorder.TakeCount(Object::GeometryChanged), c.geometryChanges) << c.name;
+        EXPECT_EQ(ModelOf(k.body(plane)) != before, c.newMesh) << c.name;
+    }
 }
 
 std::vector<std::uint8_t> Written(const Object& object, std::uint32_t version)
