@@ -248,6 +248,25 @@ public:
                                   Core::IO::StreamWriter& writer);
     // The two int32 values that head an object's stream record: the selectable kind 0 and the object kind.
     static void WriteStreamHeader(const Object& object, Core::IO::StreamWriter& writer);
+    // A class's whole stream record: nothing when the context's version does not hold the class, else the two
+    // kinds, the object part and what classFields writes. False (context failed) when writing failed.
+    bool WriteStreamRecord(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer,
+                           const std::function<void()>& classFields) const;
+    // A class's stream record after its two kinds into the new object: the object part, then what
+    // classFields (object) reads straight into the values. The object, or null with the context failed (the
+    // object deleted) when the reader or the context failed.
+    template <typename T, typename ClassFields>
+    static T* ReadStreamRecord(std::unique_ptr<T> object, Core::IO::StreamingContext& context,
+                               Core::IO::StreamReader& reader, ClassFields&& classFields)
+    {
+        if (!ReadStreamFields(*object, context, reader, nullptr))
+        {
+            context.SetFailed();
+            return nullptr;
+        }
+        classFields(*object);
+        return FinishStreamRead(std::move(object), context, reader);
+    }
 
     // A "Polygon" element of an old static drawing: the edge bits ("E", 1 byte) and the three corners ("V", 36
     // bytes; missing children leave zeros), with the flat face normal on every corner and texture coordinates

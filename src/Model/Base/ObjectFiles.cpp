@@ -333,6 +333,20 @@ void Object::WriteStreamHeader(const Object& object, Core::IO::StreamWriter& wri
     writer.WriteInt32(static_cast<std::int32_t>(object.GetKind()));
 }
 
+bool Object::WriteStreamRecord(StreamingContext& context, Core::IO::StreamWriter& writer,
+                               const std::function<void()>& classFields) const
+{
+    if (!IsSupportedByVersion(context))
+        return true;
+    WriteStreamHeader(*this, writer);
+    if (!WriteStreamFields(*this, context, writer))
+        return false;
+    classFields();
+    if (writer.HasFailed())
+        context.SetFailed();
+    return !context.HasFailed();
+}
+
 std::unique_ptr<BodyModel::TexturedPolygon> Object::ReadPolygonTree(StreamingContext& context, const BlockTree* element)
 {
     if (!element || !(element->GetName() == u"Polygon"))

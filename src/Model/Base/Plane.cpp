@@ -55,38 +55,25 @@ void Plane::WriteClassFields(StreamWriter&) const {}
 
 void Plane::CopyClassFields(const Plane&) {}
 
-bool Plane::ReadStreamContent(StreamingContext& context, StreamReader& reader)
+Plane* Plane::ReadStreamContent(std::unique_ptr<Plane> plane, StreamingContext& context, StreamReader& reader)
 {
-    if (!Object::ReadStreamFields(*this, context, reader, nullptr))
-    {
-        context.SetFailed();
-        return false;
-    }
-    *Width.GetValuePointer() = reader.ReadFloat();
-    *Depth.GetValuePointer() = reader.ReadFloat();
-    ReadClassFields(reader);
-    if (reader.HasFailed() || context.HasFailed())
-    {
-        context.SetFailed();
-        return false;
-    }
-    BuildBody();
-    return true;
+    Plane* read = ReadStreamRecord(std::move(plane), context, reader, [&](Plane& p) {
+        *p.Width.GetValuePointer() = reader.ReadFloat();
+        *p.Depth.GetValuePointer() = reader.ReadFloat();
+        p.ReadClassFields(reader);
+    });
+    if (read)
+        read->BuildBody();
+    return read;
 }
 
 bool Plane::WriteStream(StreamingContext& context, StreamWriter& writer) const
 {
-    if (!IsSupportedByVersion(context))
-        return true;
-    WriteStreamHeader(*this, writer);
-    if (!WriteStreamFields(*this, context, writer))
-        return false;
-    writer.WriteFloat(Width.Get());
-    writer.WriteFloat(Depth.Get());
-    WriteClassFields(writer);
-    if (writer.HasFailed())
-        context.SetFailed();
-    return !context.HasFailed();
+    return WriteStreamRecord(context, writer, [&] {
+        writer.WriteFloat(Width.Get());
+        writer.WriteFloat(Depth.Get());
+        WriteClassFields(writer);
+    });
 }
 
 Selectable* Plane::CloneInto(std::unique_ptr<Plane> copy) const

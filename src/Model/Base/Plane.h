@@ -74,17 +74,16 @@ protected:
     // A plane record after its two kinds into a new plane of the class; null with the context failed when it
     // cannot be read. The mesh is built again after reading.
     template <typename T>
-    static T* ReadPlaneStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
-                              Document* document)
+    static T* ReadPlaneStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader, Document* document)
     {
-        std::unique_ptr<T> plane(T::Create(document));
-        return plane->ReadStreamContent(context, reader) ? plane.release() : nullptr;
+        return static_cast<T*>(ReadStreamContent(std::unique_ptr<Plane>(T::Create(document)), context, reader));
     }
     // The copy's object properties, size, class fields and a clone of the body, then its mesh.
     Selectable* CloneInto(std::unique_ptr<Plane> copy) const;
 
 private:
-    bool ReadStreamContent(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader);
+    static Plane* ReadStreamContent(std::unique_ptr<Plane> plane, Core::IO::StreamingContext& context,
+                                    Core::IO::StreamReader& reader);
 
     const Class& planeClass;
 };

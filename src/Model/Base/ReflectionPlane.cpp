@@ -11,8 +11,7 @@ using Core::IO::StreamingContext;
 using Core::IO::StreamReader;
 
 // Only width and depth move the drawn plane.
-const Plane::Class ReflectionPlane::PlaneClass{Kind::ReflectionPlane, TypeId, BodyKeySeed, VersionSupportedAfter, 3,
-                                               2};
+const Plane::Class ReflectionPlane::PlaneClass{Kind::ReflectionPlane, TypeId, BodyKeySeed, VersionSupportedAfter, 3, 2};
 
 ReflectionPlane::ReflectionPlane(Document* document) : Plane(PlaneClass, document) {}
 

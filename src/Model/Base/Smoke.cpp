@@ -25,8 +25,7 @@ using Core::Types::Composite::Vector3f;
 namespace
 {
 
-constexpr const char16_t* ChannelNames[] = {u"Density Coarse", u"Density Fine", u"Variation Coarse",
-                                            u"Variation Fine"};
+constexpr const char16_t* ChannelNames[] = {u"Density Coarse", u"Density Fine", u"Variation Coarse", u"Variation Fine"};
 
 // The world extent of the objects a fitted box encloses.
 class ProjectExtentsVisitor : public ProjectVisitor
@@ -254,47 +253,36 @@ String Smoke::GetChannelName(std::uint32_t index) const
 
 Smoke* Smoke::ReadStream(StreamingContext& context, StreamReader& reader, Document* document)
 {
-    std::unique_ptr<Smoke> smoke(Create(document));
-    if (!Object::ReadStreamFields(*smoke, context, reader, nullptr))
-    {
-        context.SetFailed();
-        return nullptr;
-    }
-    *smoke->AutoSize.GetValuePointer() = reader.ReadUInt8() != 0;
-    *smoke->Width.GetValuePointer() = reader.ReadFloat();
-    *smoke->Height.GetValuePointer() = reader.ReadFloat();
-    *smoke->Depth.GetValuePointer() = reader.ReadFloat();
-    *smoke->Density.GetValuePointer() = reader.ReadFloat();
-    *smoke->Variation.GetValuePointer() = reader.ReadFloat();
-    *smoke->EdgeSoftness.GetValuePointer() =
-        context.GetFileVersion() >= VersionEdgeSoftness ? reader.ReadFloat() : OldEdgeSoftness;
-    smoke->Patch.ReadStream(context, reader);
-    if (reader.HasFailed() || context.HasFailed())
-    {
-        context.SetFailed();
-        return nullptr;
-    }
-    smoke->BuildBody();
-    return smoke.release();
+    Smoke* smoke = ReadStreamRecord(std::unique_ptr<Smoke>(Create(document)), context, reader, [&](Smoke& s) {
+        *s.AutoSize.GetValuePointer() = reader.ReadUInt8() != 0;
+        *s.Width.GetValuePointer() = reader.ReadFloat();
+        *s.Height.GetValuePointer() = reader.ReadFloat();
+        *s.Depth.GetValuePointer() = reader.ReadFloat();
+        *s.Density.GetValuePointer() = reader.ReadFloat();
+        *s.Variation.GetValuePointer() = reader.ReadFloat();
+        *s.EdgeSoftness.GetValuePointer() =
+            context.GetFileVersion() >= VersionEdgeSoftness ? reader.ReadFloat() : OldEdgeSoftness;
+        s.Patch.ReadStream(context, reader);
+    });
+    if (smoke)
+        smoke->BuildBody();
+    return smoke;
 }
 
 bool Smoke::WriteStream(StreamingContext& context, StreamWriter& writer) const
 {
-    WriteStreamHeader(*this, writer);
-    if (!WriteStreamFields(*this, context, writer))
-        return false;
-    writer.WriteUInt8(AutoSize.Get() ? 1 : 0);
-    writer.WriteFloat(Width.Get());
-    writer.WriteFloat(Height.Get());
-    writer.WriteFloat(Depth.Get());
-    writer.WriteFloat(Density.Get());
-    writer.WriteFloat(Variation.Get());
-    if (context.GetFileVersion() >= VersionEdgeSoftness)
-        writer.WriteFloat(EdgeSoftness.Get());
-    Patch.WriteStream(writer);
-    if (writer.HasFailed())
-        context.SetFailed();
-    return !context.HasFailed();
+    // Every version holds a haze volume.
+    return WriteStreamRecord(context, writer, [&] {
+        writer.WriteUInt8(AutoSize.Get() ? 1 : 0);
+        writer.WriteFloat(Width.Get());
+        writer.WriteFloat(Height.Get());
+        writer.WriteFloat(Depth.Get());
+        writer.WriteFloat(Density.Get());
+        writer.WriteFloat(Variation.Get());
+        if (context.GetFileVersion() >= VersionEdgeSoftness)
+            writer.WriteFloat(EdgeSoftness.Get());
+        Patch.WriteStream(writer);
+    });
 }
 
 } // namespace Model::Base

@@ -3,51 +3,31 @@
 // document thread (this test's) drains the queue the camera stands at the pose the frame gives. Needs root and
 // the OLA programs (see OlaPeer.h).
 
-#include "Communication/Providers/OlaPeer.h"
-
 #include "Model/Base/Camera.h"
-#include "Model/Base/Project.h"
+#include "ProjectOlaPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
-#include <memory>
 #include <numbers>
 #include <string>
+
+using namespace Model::Base;
 
 namespace
 {
 
-using namespace Model::Base;
-
-class CameraOlaPeer : public ProviderTests::OlaPeer
+class CameraOlaPeer : public ProjectTesting::ProjectOlaPeer
 {
-protected:
-    void TearDown() override
-    {
-        project.reset();
-        OlaPeer::TearDown();
-    }
-
-    std::unique_ptr<Project> project;
 };
 
 } // namespace
 
 TEST_F(CameraOlaPeer, AConstantArtNetFrameFliesAPatchedCamera)
 {
-    Communication::Base::Universe* external = OpenArtNetUniverse();
-    ASSERT_NE(external, nullptr);
-
-    project = Project::Create(manager.get());
-    ASSERT_NE(project, nullptr);
-    auto* universe = new Universe(project.get());
-    universe->SetIdentifier(Core::Types::Uuid::Create());
-    *universe->BlockAutoConnection.GetValuePointer() = true;
-    project->Universes.AddWithoutUndo(universe);
-    ASSERT_TRUE(universe->SetCommunicationUniverse(external->GetIdentifier(),
-                                                   Core::Types::String(u"ArtNet/0/0/1")));
+    Universe* universe = MakeFollowingUniverse();
+    ASSERT_NE(universe, nullptr);
     Camera* camera = Camera::Create(project.get());
     camera->Patch.channel.Set(10, false); // channels 11 to 28, in the standard 18-channel layout
     camera->Patch.universe.Set(universe, false);

@@ -3,50 +3,30 @@
 // (this test's) drains the queue the smoke has the density and variation the frame gives, without an undo step.
 // The same frame again queues nothing. Needs root and the OLA programs (see OlaPeer.h).
 
-#include "Communication/Providers/OlaPeer.h"
-
-#include "Model/Base/Project.h"
 #include "Model/Base/Smoke.h"
+#include "ProjectOlaPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
-#include <memory>
 #include <string>
+
+using namespace Model::Base;
 
 namespace
 {
 
-using namespace Model::Base;
-
-class SmokeOlaPeer : public ProviderTests::OlaPeer
+class SmokeOlaPeer : public ProjectTesting::ProjectOlaPeer
 {
-protected:
-    void TearDown() override
-    {
-        project.reset();
-        OlaPeer::TearDown();
-    }
-
-    std::unique_ptr<Project> project;
 };
 
 } // namespace
 
 TEST_F(SmokeOlaPeer, ArtNetFramesDriveThePatchedHazeDensity)
 {
-    Communication::Base::Universe* external = OpenArtNetUniverse();
-    ASSERT_NE(external, nullptr);
-
-    project = Project::Create(manager.get());
-    ASSERT_NE(project, nullptr);
-    auto* universe = new Universe(project.get());
-    universe->SetIdentifier(Core::Types::Uuid::Create());
-    *universe->BlockAutoConnection.GetValuePointer() = true;
-    project->Universes.AddWithoutUndo(universe);
-    ASSERT_TRUE(universe->SetCommunicationUniverse(external->GetIdentifier(),
-                                                   Core::Types::String(u"ArtNet/0/0/1")));
+    Universe* universe = MakeFollowingUniverse();
+    ASSERT_NE(universe, nullptr);
     Smoke* smoke = Smoke::Create(project.get());
     smoke->Patch.channel.Set(20, false); // channels 21 to 24: density coarse and fine, variation coarse and fine
     smoke->Patch.universe.Set(universe, false);
