@@ -1,3 +1,4 @@
+#include "testfiles/PlacedObjectRecords.h"
 #include "testfiles/ProjectFileWriter.h"
 
 #include "Support/TemporaryFolder.h"
@@ -226,6 +227,32 @@ TEST(ProjectInfo, CountsTheMotionAndWaterJetFixturesOfEachForm)
         for (const char* expected : {"fixtures: 5\n", "motion fixtures: 2\n", "water-jet fixtures: 3\n"})
             EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " in\n" << run.out;
     }
+}
+
+TEST(ProjectInfo, CountsTheSmallObjectsPlacedAroundTheRig)
+{
+    TestSupport::TemporaryFolder folder;
+    const std::uint32_t version = 2020000021;
+    TestFiles::ProjectFileRecord record = Record(version, false);
+    record.cameras.clear();
+    TestFiles::PlaneRecord wide;
+    wide.width = 20.0f;
+    record.objectRecords = {TestFiles::SmokeStream(TestFiles::SmokeRecord{}, version),
+                            TestFiles::FocusPlaneStream(TestFiles::PlaneRecord{}),
+                            TestFiles::FocusPlaneStream(wide),
+                            TestFiles::SnapperStream(TestFiles::SnapperRecord{}, version),
+                            TestFiles::ReportItemStream(TestFiles::ReportItemRecord{}, version),
+                            TestFiles::ReportItemStream(TestFiles::ReportItemRecord{}, version),
+                            TestFiles::ReflectionPlaneStream(TestFiles::PlaneRecord{})};
+    const std::string path = folder / "placed.k4p";
+    ASSERT_TRUE(TestFiles::WriteFile(path, TestFiles::ProjectFile(record)));
+    ToolRun run = Info(path);
+    EXPECT_EQ(run.exitCode, 0) << run.Both();
+    // The haze box, the two sizes of focus plane and the reflection plane each have a mesh of their own.
+    for (const char* expected :
+         {"objects: 7\n", "objects Smoke: 1\n", "objects Report Item: 2\n", "objects Focus Plane: 2\n",
+          "objects Snapper: 1\n", "objects Reflection Plane: 1\n", "shared body models: 4\n"})
+        EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " in\n" << run.out;
 }
 
 TEST(ProjectInfo, AFailedReadSaysItsCodeWhatItMeansAndWhereTheReadStopped)

@@ -35,4 +35,29 @@ Bytes ReflectionPlaneStream(const PlaneRecord& r)
     return out.Data();
 }
 
+Bytes SnapperStream(const SnapperRecord& r, std::uint32_t v)
+{
+    ByteWriter out;
+    out.I32(0).I32(11);
+    WriteObjectPart(out, r.object);
+    out.I32(r.type);
+    if (v > 2020000011)
+        out.CountedString(r.match);
+    return out.Data();
+}
+
+Bytes ReportItemStream(const ReportItemRecord& r, std::uint32_t v)
+{
+    ByteWriter out;
+    out.I32(0).I32(9);
+    WriteObjectPart(out, r.object);
+    out.I32(r.sections).CountedString(r.firstText).CountedString(r.secondText);
+    if (v > 2019000015)
+        out.CountedString(r.auxiliaryText);
+    if (v > 240000014)
+        out.I32(r.integerValue);
+    out.F32(r.firstValue).F32(r.secondValue);
+    return out.Data();
+}
+
 } // namespace TestFiles

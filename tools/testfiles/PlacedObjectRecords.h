@@ -1,12 +1,13 @@
 #pragma once
 
 // Records of the small objects placed around a rig in their stream forms (they have no block-tree form), written
-// from the file formats for tests: haze volumes, focus planes and reflection planes.
+// from the file formats for tests: haze volumes, focus planes, reflection planes, snappers and report items.
 
 #include "testfiles/Bytes.h"
 #include "testfiles/ObjectRecords.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace TestFiles
@@ -41,5 +42,29 @@ struct PlaneRecord
 Bytes FocusPlaneStream(const PlaneRecord& record);
 // Selectable kind 0, object kind 12, the object part, then width and depth.
 Bytes ReflectionPlaneStream(const PlaneRecord& record);
+
+struct SnapperRecord
+{
+    ObjectPartRecord object;
+    std::int32_t type = 0; // 0 point, 1 directional
+    std::optional<std::string> match = std::string(); // no value: a null text
+};
+// Selectable kind 0, object kind 11, the object part, the type, then after version 2020000011 the match text.
+Bytes SnapperStream(const SnapperRecord& record, std::uint32_t version);
+
+struct ReportItemRecord
+{
+    ObjectPartRecord object;
+    std::int32_t sections = 1;
+    std::optional<std::string> firstText = std::string(); // no value: a null text
+    std::optional<std::string> secondText = std::string();
+    std::optional<std::string> auxiliaryText = std::string(); // after 2019000015
+    std::int32_t integerValue = 1;                           // after 240000014
+    float firstValue = 0.0f;
+    float secondValue = 0.0f;
+};
+// Selectable kind 0, object kind 9, the object part, the section, the two texts, the object's auxiliary text after
+// version 2019000015, the integer after 240000014, then the two numbers.
+Bytes ReportItemStream(const ReportItemRecord& record, std::uint32_t version);
 
 } // namespace TestFiles

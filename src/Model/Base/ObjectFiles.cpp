@@ -6,7 +6,9 @@
 #include "Model/Base/Camera.h"
 #include "Model/Base/FocusPlane.h"
 #include "Model/Base/ReflectionPlane.h"
+#include "Model/Base/ReportItem.h"
 #include "Model/Base/Smoke.h"
+#include "Model/Base/Snapper.h"
 #include "Model/Base/Fixture.h"
 #include "Model/Base/MotionFixture.h"
 #include "Model/Base/Object.h"
@@ -112,6 +114,14 @@ ObjectReaders MakeStandardReaders()
     readers.stream[static_cast<std::size_t>(Object::Kind::ReflectionPlane)] =
         [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
         return ReflectionPlane::ReadStream(context, reader, document);
+    };
+    readers.stream[static_cast<std::size_t>(Object::Kind::Snapper)] =
+        [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
+        return Snapper::ReadStream(context, reader, document);
+    };
+    readers.stream[static_cast<std::size_t>(Object::Kind::ReportItem)] =
+        [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
+        return ReportItem::ReadStream(context, reader, document);
     };
     readers.tree[ObjectReaders::FixtureSlot] = [](StreamingContext& context, const BlockTree* element,
                                                   Document* document) -> Object* {

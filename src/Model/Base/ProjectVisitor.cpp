@@ -7,7 +7,9 @@
 #include "Model/Base/LightingFixture.h"
 #include "Model/Base/MotionFixture.h"
 #include "Model/Base/ReflectionPlane.h"
+#include "Model/Base/ReportItem.h"
 #include "Model/Base/Smoke.h"
+#include "Model/Base/Snapper.h"
 #include "Model/Base/Selectable.h"
 #include "Model/Base/Symbol.h"
 #include "Model/Base/WaterJetFixture.h"
@@ -46,9 +48,19 @@ void ProjectVisitor::VisitSymbol(Symbol* symbol)
     VisitObject(symbol);
 }
 
+void ProjectVisitor::VisitSnapper(Snapper* snapper)
+{
+    VisitObject(snapper);
+}
+
 void ProjectVisitor::VisitSmoke(Smoke* smoke)
 {
     VisitObject(smoke);
+}
+
+void ProjectVisitor::VisitReportItem(ReportItem* item)
+{
+    VisitObject(item);
 }
 
 void ProjectVisitor::VisitReflectionPlane(ReflectionPlane* plane)

@@ -19,9 +19,11 @@ class Material;
 class MotionFixture;
 class Object;
 class ReflectionPlane;
+class ReportItem;
 class Selectable;
 class SimulatorView;
 class Smoke;
+class Snapper;
 class Symbol;
 class TextureGenerator;
 class VideoCapture;
@@ -80,7 +82,9 @@ public:
     virtual void VisitFrameList(FrameList* list);
     // Base: VisitObject.
     virtual void VisitSymbol(Symbol* symbol);
+    virtual void VisitSnapper(Snapper* snapper);
     virtual void VisitSmoke(Smoke* smoke);
+    virtual void VisitReportItem(ReportItem* item);
     virtual void VisitReflectionPlane(ReflectionPlane* plane);
     // Base: nothing. The project's materials and those that objects own.
     virtual void VisitMaterial(Material* material);
