@@ -11,7 +11,8 @@
 // body-model reference ("Body" and "BodyModelHash" in a tree; after the marker in the records of kind 6), so that
 // the store node of a tree, both reference forms and the sharing between them are read from whole files, and each
 // shape read is asked for its box and edges. Symbols keep their own readers, and each is asked for its boxes, its
-// label's box, its edges and its texts. The same bytes also go to the small readers of the object files:
+// label's box, its edges and its texts; so do haze volumes, focus and reflection planes, snappers and report
+// items, each asked for its boxes. The same bytes also go to the small readers of the object files:
 // material colours of each stored form, mapping regions, the polygon elements of a block tree, store nodes and
 // body-model references of either form.
 
@@ -113,7 +114,8 @@ Object* ReadObjectStream(Core::IO::StreamingContext& context, Core::IO::StreamRe
 
 ObjectReaders FuzzReaders()
 {
-    // The classes of the program keep their own readers (cameras, symbols); the other kinds read as fuzz objects.
+    // The classes of the program keep their own readers (cameras, symbols, haze volumes, planes, snappers, report
+    // items); the other kinds read as fuzz objects.
     ObjectReaders readers = ObjectReaders::Standard();
     readers.tree[ObjectReaders::FixtureSlot] = &ReadFixtureTree;
     readers.tree[ObjectReaders::StaticSlot] = &ReadObjectTree;
@@ -122,11 +124,6 @@ ObjectReaders FuzzReaders()
     readers.stream[4] = &ReadObjectStream<Object::Kind::Static>;
     readers.stream[6] = &ReadObjectStream<Object::Kind::Truss>;
     readers.stream[7] = &ReadObjectStream<Object::Kind::Wizard>;
-    readers.stream[8] = &ReadObjectStream<Object::Kind::Smoke>;
-    readers.stream[9] = &ReadObjectStream<Object::Kind::ReportItem>;
-    readers.stream[10] = &ReadObjectStream<Object::Kind::FocusPlane>;
-    readers.stream[11] = &ReadObjectStream<Object::Kind::Snapper>;
-    readers.stream[12] = &ReadObjectStream<Object::Kind::ReflectionPlane>;
     return readers;
 }
 
@@ -212,6 +209,27 @@ std::uint32_t AskShapes(Project& project)
             body.GetTriangle(0);
     }
     return sum + sink.count;
+}
+
+// Every object of a class of the program that is not a symbol: its box for each question, with and without a
+// plot style.
+std::uint32_t AskPlacedObjects(Project& project)
+{
+    std::uint32_t sum = 0;
+    Model::Plots::PlotStyle style(&project);
+    for (Selectable* selectable : project.Objects)
+    {
+        const auto* object = dynamic_cast<const Object*>(selectable);
+        if (!object || dynamic_cast<const FuzzObject*>(object) || dynamic_cast<const Symbol*>(object))
+            continue;
+        for (std::uint32_t options : {0u, 1u, 2u})
+            for (const Model::Plots::PlotStyle* plotStyle : {static_cast<Model::Plots::PlotStyle*>(nullptr), &style})
+                sum += object->GetExtent(3, Core::Types::Composite::Matrix4f::Identity, 0, options, plotStyle, nullptr)
+                               .Valid
+                           ? 1u
+                           : 0u;
+    }
+    return sum;
 }
 
 // Each character half a text height wide.
@@ -328,5 +346,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         frames += static_cast<std::uint32_t>(list->Frames.GetCount()) + (list->HasGobo() ? 1u : 0u);
     frames += AskShapes(*project);
     frames += AskSymbols(*project);
+    frames += AskPlacedObjects(*project);
     return frames == 0xFFFFFFFFu ? 1 : 0;
 }
