@@ -8,11 +8,12 @@
 // The object classes of the program are few yet, so an object class of the fuzzer stands in for them at every
 // tree slot and stream kind (as the tests' test objects do): the object part of both forms, the dispatch and the
 // binding of motion-fixture references (loops included) are reached through whole files. Test objects carry a
-// body-model reference ("Body" and "BodyModelHash" in a tree; after the marker in the records of kind 6), so that
+// body-model reference ("Body" and "BodyModelHash" in a tree; after the marker in the records of kind 4), so that
 // the store node of a tree, both reference forms and the sharing between them are read from whole files, and each
-// shape read is asked for its box and edges. Symbols keep their own readers, and each is asked for its boxes, its
-// label's box, its edges and its texts; so do haze volumes, focus and reflection planes, snappers and report
-// items, each asked for its boxes. The same bytes also go to the small readers of the object files:
+// shape read is asked for its box and edges. Symbols and trusses keep their own readers, and each is asked for its
+// boxes, its label's box, its edges and its texts (a truss's mesh is generated from what was read); so do haze
+// volumes, focus and reflection planes, snappers and report items, each asked for its boxes. The same bytes also
+// go to the small readers of the object files:
 // material colours of each stored form, mapping regions, the polygon elements of a block tree, store nodes and
 // body-model references of either form.
 
@@ -29,6 +30,7 @@
 #include "Model/Base/Project.h"
 #include "Model/Base/Symbol.h"
 #include "Model/Base/TextMetrics.h"
+#include "Model/Base/Truss.h"
 #include "Model/Plots/PlotStyle.h"
 
 #include <sys/mman.h>
@@ -98,7 +100,7 @@ Object* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& 
 {
     Object::ReadStreamFields(*object, context, reader, nullptr);
     object->marker = reader.ReadUInt32();
-    if (object->GetKind() == Object::Kind::Truss && !reader.HasFailed())
+    if (object->GetKind() == Object::Kind::Static && !reader.HasFailed())
         object->shape = StoredBodyModel::ReadStream(context, reader, dynamic_cast<Project*>(object->GetDocument()));
     return Object::FinishStreamRead(std::move(object), context, reader);
 }
@@ -114,15 +116,14 @@ Object* ReadObjectStream(Core::IO::StreamingContext& context, Core::IO::StreamRe
 
 ObjectReaders FuzzReaders()
 {
-    // The classes of the program keep their own readers (cameras, symbols, haze volumes, planes, snappers, report
-    // items); the other kinds read as fuzz objects.
+    // The classes of the program keep their own readers (cameras, symbols, trusses, haze volumes, planes, snappers,
+    // report items); the other kinds read as fuzz objects.
     ObjectReaders readers = ObjectReaders::Standard();
     readers.tree[ObjectReaders::FixtureSlot] = &ReadFixtureTree;
     readers.tree[ObjectReaders::StaticSlot] = &ReadObjectTree;
     readers.stream[1] = &ReadObjectStream<Object::Kind::Fixture>;
     readers.stream[2] = &ReadObjectStream<Object::Kind::Measure>;
     readers.stream[4] = &ReadObjectStream<Object::Kind::Static>;
-    readers.stream[6] = &ReadObjectStream<Object::Kind::Truss>;
     readers.stream[7] = &ReadObjectStream<Object::Kind::Wizard>;
     return readers;
 }
@@ -272,6 +273,35 @@ std::uint32_t AskSymbols(Project& project)
     return sum + sink.count;
 }
 
+// Every truss read: its box in each view and mode, its label's box with and without a plot style, its edges and
+// its label text.
+std::uint32_t AskTrusses(Project& project)
+{
+    std::uint32_t sum = 0;
+    const HalfWidths metrics;
+    Model::Plots::PlotStyle style(&project);
+    CountingSink sink;
+    for (Selectable* selectable : project.Objects)
+    {
+        auto* truss = dynamic_cast<Truss*>(selectable);
+        if (!truss)
+            continue;
+        const auto matrix = Core::Types::Composite::Matrix4f::Identity;
+        for (std::int32_t view = 0; view < 4; ++view)
+        {
+            for (const std::int32_t mode : {0, 1, 2})
+                sum += truss->GetExtent(view, matrix, mode, 0, nullptr, &metrics).Valid ? 1u : 0u;
+            for (const Model::Plots::PlotStyle* plotStyle : {static_cast<Model::Plots::PlotStyle*>(nullptr), &style})
+                sum += truss->GetAnnotation()->GetExtent(view, matrix, Object::ModePlot, 0, plotStyle, &metrics).Valid
+                           ? 1u
+                           : 0u;
+        }
+        truss->EmitEdges(sink, matrix);
+        sum += static_cast<std::uint32_t>(truss->GetAnnotation()->GetText().Length());
+    }
+    return sum + sink.count;
+}
+
 struct MemoryFile
 {
     MemoryFile()
@@ -347,5 +377,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     frames += AskShapes(*project);
     frames += AskSymbols(*project);
     frames += AskPlacedObjects(*project);
+    frames += AskTrusses(*project);
     return frames == 0xFFFFFFFFu ? 1 : 0;
 }

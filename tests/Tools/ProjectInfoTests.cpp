@@ -229,6 +229,27 @@ TEST(ProjectInfo, CountsTheMotionAndWaterJetFixturesOfEachForm)
     }
 }
 
+TEST(ProjectInfo, CountsTheTrussesAndTheirSharedMeshes)
+{
+    TestSupport::TemporaryFolder folder;
+    for (const auto& [version, tree] : {std::pair<std::uint32_t, bool>{1090000, true}, {2020000021, false}})
+    {
+        TestFiles::ProjectFileRecord record = Record(version, tree);
+        record.cameras.clear();
+        // Three equal boxes and one longer one: two meshes for four trusses.
+        TestFiles::TrussRecord box;
+        TestFiles::TrussRecord longer;
+        longer.sectionLength = 3.0f;
+        record.trusses = {box, box, longer, box};
+        const std::string path = folder / ("trusses-" + std::to_string(version) + ".k4p");
+        ASSERT_TRUE(TestFiles::WriteFile(path, TestFiles::ProjectFile(record)));
+        ToolRun run = Info(path);
+        EXPECT_EQ(run.exitCode, 0) << run.Both();
+        for (const char* expected : {"objects Truss: 4\n", "truss meshes: 2\n"})
+            EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " in\n" << run.out;
+    }
+}
+
 TEST(ProjectInfo, CountsTheSmallObjectsPlacedAroundTheRig)
 {
     TestSupport::TemporaryFolder folder;
@@ -278,10 +299,10 @@ TEST(ProjectInfo, AFailedReadSaysItsCodeWhatItMeansAndWhereTheReadStopped)
     TestFiles::ProjectFileRecord forgedMembers = Record(2019000002, false);
     forgedMembers.forgedList = TestFiles::ForgedListRecord{
         TestFiles::BodyList::Objects, TestFiles::ByteWriter().U32(1).I32(1).U32(0x40000000).Data(), {}, 0};
-    // An object record of a kind this version has no reader for (a truss), in a compressed body.
-    TestFiles::ProjectFileRecord truss = Record(2020000021, false);
-    truss.forgedList = TestFiles::ForgedListRecord{TestFiles::BodyList::Objects, U32(1),
-                                                   TestFiles::ByteWriter().I32(0).I32(6).Data(), 1};
+    // An object record of a kind this version has no reader for (a measure), in a compressed body.
+    TestFiles::ProjectFileRecord measure = Record(2020000021, false);
+    measure.forgedList = TestFiles::ForgedListRecord{TestFiles::BodyList::Objects, U32(1),
+                                                     TestFiles::ByteWriter().I32(0).I32(2).Data(), 1};
     // A fixture of a class this version has no reader for yet (a lighting fixture).
     TestFiles::ProjectFileRecord fixture = Record(2020000021, false);
     TestFiles::TestFixtureRecord lightingFixture;
@@ -333,10 +354,10 @@ TEST(ProjectInfo, AFailedReadSaysItsCodeWhatItMeansAndWhereTheReadStopped)
          TestFiles::ProjectFile(material),
          "error: 5 - not readable: ",
          {"materials, element 4 of 4", "the body ends early"}},
-        {"truss.k4p",
-         TestFiles::ProjectFile(truss),
+        {"measure.k4p",
+         TestFiles::ProjectFile(measure),
          "error: 5 - not readable: ",
-         {"objects, element 1 of 1", "kind 6 (truss)", "cannot read yet"}},
+         {"objects, element 1 of 1", "kind 2 (measure)", "cannot read yet"}},
         {"fixture.k4p",
          TestFiles::ProjectFile(fixture),
          "error: 5 - not readable: ",

@@ -8,11 +8,13 @@
 #include "Model/Base/MotionFixture.h"
 #include "Model/Base/Object.h"
 #include "Model/Base/Project.h"
+#include "Model/Base/Truss.h"
 #include "Model/Base/WaterJetFixture.h"
 #include "support/CommandLine.h"
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 namespace
@@ -31,7 +33,7 @@ std::string Printable(const Core::Types::String& text)
 }
 
 // The groups and the objects of every kind in the venue, at every depth (the cameras of the views are not
-// counted), and the fixtures among them with their DMX controllers.
+// counted), the fixtures among them with their DMX controllers, and the distinct meshes of the trusses.
 class ObjectCounter : public Model::Base::ProjectVisitor
 {
 public:
@@ -47,6 +49,12 @@ public:
             ++fixtures;
             controllers += static_cast<std::uint32_t>(fixture->Controllers.GetCount());
         }
+        if (const auto* truss = dynamic_cast<const Model::Base::Truss*>(selectable))
+        {
+            const Model::Base::Body* body = truss->Body.Get();
+            if (const Model::Base::StoredBodyModel* handle = body ? body->BodyModel.Get().Get() : nullptr)
+                trussMeshes.insert(handle->GetModel().Get());
+        }
         return true;
     }
     void VisitMotionFixture(Model::Base::MotionFixture*) override { ++motionFixtures; }
@@ -58,6 +66,7 @@ public:
     std::uint32_t waterJets = 0;
     std::uint32_t controllers = 0;
     std::map<std::int32_t, std::uint32_t> byKind;
+    std::set<const Model::Base::BodyModel*> trussMeshes;
 };
 
 // "Static" for "+ Static"; the number for a kind without a text.
@@ -135,6 +144,7 @@ int main(int argc, char** argv)
     std::printf("objects: %u\n", static_cast<unsigned>(objects));
     for (const auto& [kind, count] : counter.byKind)
         std::printf("objects %s: %u\n", KindName(kind).c_str(), static_cast<unsigned>(count));
+    std::printf("truss meshes: %zu\n", counter.trussMeshes.size());
     std::printf("fixtures: %u\n", static_cast<unsigned>(counter.fixtures));
     std::printf("fixture controllers: %u\n", static_cast<unsigned>(counter.controllers));
     std::printf("motion fixtures: %u\n", static_cast<unsigned>(counter.motionFixtures));

@@ -13,6 +13,7 @@
 #include "testfiles/SceneRecords.h"
 #include "testfiles/SnapshotRecords.h"
 #include "testfiles/SymbolRecords.h"
+#include "testfiles/TrussRecords.h"
 #include "testfiles/VideoPlayerRecords.h"
 #include "testfiles/ViewRecords.h"
 
@@ -90,6 +91,7 @@ struct ProjectFileRecord
     std::vector<WaterJetRecord> waterJets;   // then water jets,
     std::vector<MotionFixtureRecord> motionFixtures; // then motion fixtures,
     std::vector<SymbolRecord> symbols;     // then symbols ("Selectable" elements holding "Symbol" in a tree)
+    std::vector<TrussRecord> trusses;      // then trusses ("Selectable" elements holding "Truss" in a tree)
     // then object records as written (stream form only: SmokeStream and its neighbours)
     std::vector<Bytes> objectRecords;
     std::vector<FixtureGroupRecord> fixtureGroups; // stream form from 2020000001 only

@@ -15,6 +15,7 @@
 #include "Model/Base/ObjectReaders.h"
 #include "Model/Base/ProjectServices.h"
 #include "Model/Base/Symbol.h"
+#include "Model/Base/Truss.h"
 #include "Model/Base/WaterJetFixture.h"
 
 #include <atomic>
@@ -142,6 +143,14 @@ ObjectReaders MakeStandardReaders()
     readers.stream[static_cast<std::size_t>(Object::Kind::Symbol)] = [](StreamingContext& context, StreamReader& reader,
                                                                         Document* document) -> Object* {
         return Symbol::ReadStream(context, reader, document);
+    };
+    readers.tree[ObjectReaders::TrussSlot] = [](StreamingContext& context, const BlockTree* element,
+                                                Document* document) -> Object* {
+        return Truss::ReadTree(context, element, document);
+    };
+    readers.stream[static_cast<std::size_t>(Object::Kind::Truss)] = [](StreamingContext& context, StreamReader& reader,
+                                                                       Document* document) -> Object* {
+        return Truss::ReadStream(context, reader, document);
     };
     return readers;
 }

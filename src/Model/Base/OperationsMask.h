@@ -27,6 +27,9 @@ struct OperationsMask
     static constexpr int GroupSelection = 16;
     static constexpr int Ungroup = 18;
     static constexpr int AcceptsDroppedLayer = 26;
+    static constexpr int AcceptsDroppedMaterial = 30;
+    // An action of the views' own on placed library objects; its odd byte when the object's layer is locked.
+    static constexpr int ViewObjectAction = 44;
     static constexpr int TransformSelection = 54;
     static constexpr int SecondHandles = 56;
     static constexpr int ResetPlotTransformation = 58;

@@ -12,6 +12,7 @@
 #include "Model/Base/Snapper.h"
 #include "Model/Base/Selectable.h"
 #include "Model/Base/Symbol.h"
+#include "Model/Base/Truss.h"
 #include "Model/Base/WaterJetFixture.h"
 
 namespace Model::Base
@@ -42,6 +43,11 @@ void ProjectVisitor::VisitGobo(Gobo*, std::uint32_t) {}
 void ProjectVisitor::VisitFilter(Filter*, std::uint32_t) {}
 
 void ProjectVisitor::VisitFrameList(FrameList*) {}
+
+void ProjectVisitor::VisitTruss(Truss* truss)
+{
+    VisitObject(truss);
+}
 
 void ProjectVisitor::VisitSymbol(Symbol* symbol)
 {

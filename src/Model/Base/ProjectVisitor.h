@@ -26,6 +26,7 @@ class Smoke;
 class Snapper;
 class Symbol;
 class TextureGenerator;
+class Truss;
 class VideoCapture;
 class VideoPlayer;
 class WaterJetFixture;
@@ -80,6 +81,8 @@ public:
     virtual void VisitFilter(Filter* filter, std::uint32_t index);
     // Base: nothing. A frame list's own walk goes on with VisitFilter and VisitGobo for its frames.
     virtual void VisitFrameList(FrameList* list);
+    // Base: VisitObject.
+    virtual void VisitTruss(Truss* truss);
     // Base: VisitObject.
     virtual void VisitSymbol(Symbol* symbol);
     virtual void VisitSnapper(Snapper* snapper);
