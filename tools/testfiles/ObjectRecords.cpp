@@ -5,17 +5,6 @@
 namespace TestFiles
 {
 
-namespace
-{
-
-void WriteMatrix(ByteWriter& out, const Matrix& m)
-{
-    for (float value : m)
-        out.F32(value);
-}
-
-} // namespace
-
 void WriteObjectPart(ByteWriter& out, const ObjectPartRecord& r)
 {
     WriteProjectItemHead(out, r.identifier, r.customProperties);

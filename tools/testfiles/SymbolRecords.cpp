@@ -8,12 +8,6 @@ namespace TestFiles
 namespace
 {
 
-void WriteMatrix(ByteWriter& out, const Matrix& m)
-{
-    for (float value : m)
-        out.F32(value);
-}
-
 std::vector<float> Elements(const Matrix& m)
 {
     return std::vector<float>(m.begin(), m.end());

@@ -8,14 +8,14 @@
 namespace TestFiles
 {
 
-namespace
-{
-
 void WriteMatrix(ByteWriter& out, const Matrix& m)
 {
     for (float value : m)
         out.F32(value);
 }
+
+namespace
+{
 
 // The object part of a camera.
 ObjectPartRecord ObjectPartOf(const CameraRecord& r)

@@ -17,6 +17,8 @@ using Matrix = std::array<float, 16>;
 inline constexpr Matrix IdentityMatrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 // The translation by (x, y, z), elements 12 to 14.
 Matrix TranslationMatrix(float x, float y, float z);
+// The 16 elements as little-endian floats, in element order.
+void WriteMatrix(ByteWriter& out, const Matrix& m);
 
 struct CameraRecord
 {

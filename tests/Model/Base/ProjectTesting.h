@@ -11,6 +11,7 @@
 #include "Model/Base/Document.h"
 #include "Model/Base/DocumentNodeList.h"
 #include "Model/Base/Project.h"
+#include "Model/Base/Selectable.h"
 #include "Model/Base/Universe.h"
 #include "Model/Base/UniversePatchProperty.h"
 #include "Support/TemporaryFolder.h"
@@ -41,6 +42,22 @@ inline Tree ParseTree(const TestFiles::TreeNode& node)
     const TestFiles::Bytes bytes = node.Serialise();
     Core::IO::MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     return Tree(Core::IO::BlockTree::Read(nullptr, 1, reader));
+}
+
+// The selectable record of the bytes read as a T (through the selectable and object dispatch): null when the
+// record does not read or holds another class. *left: the bytes the read left over.
+template <typename T>
+std::unique_ptr<T> ReadSelectableStreamAs(ProjectDeserializationContext& context, const TestFiles::Bytes& bytes,
+                                          Document* document, std::uint32_t* left = nullptr)
+{
+    Core::IO::MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    std::unique_ptr<Selectable> read(Selectable::ReadStream(context, reader, document));
+    if (left)
+        *left = reader.GetRemaining();
+    auto* typed = dynamic_cast<T*>(read.get());
+    if (typed)
+        read.release();
+    return std::unique_ptr<T>(typed);
 }
 
 struct ReadResult

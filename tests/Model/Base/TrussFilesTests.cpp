@@ -80,14 +80,7 @@ TrussRecord FullTruss(std::uint32_t version)
 std::unique_ptr<Truss> ReadTrussStream(ProjectDeserializationContext& context, const TestFiles::Bytes& bytes,
                                        Document* document, std::uint32_t* left = nullptr)
 {
-    MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    std::unique_ptr<Selectable> read(Selectable::ReadStream(context, reader, document));
-    if (left)
-        *left = reader.GetRemaining();
-    auto* truss = dynamic_cast<Truss*>(read.get());
-    if (truss)
-        read.release();
-    return std::unique_ptr<Truss>(truss);
+    return ProjectTesting::ReadSelectableStreamAs<Truss>(context, bytes, document, left);
 }
 
 std::unique_ptr<Truss> ReadTrussTree(ProjectDeserializationContext& context, const TestFiles::TreeNode& node,
