@@ -7,9 +7,13 @@
 #include "Core/Types/String.h"
 #include "Model/Base/BodyModel.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <unordered_map>
+#include <new>
+#include <vector>
 
 namespace Core::IO
 {
@@ -36,9 +40,9 @@ class Project;
 //
 // Every operation holds the store's lock for its whole work, so handles may be released on any thread. Nothing
 // is called under it that could come back to the store, so it need not be recursive; a model that a removed
-// entry held is freed after the lock is left. Lookups go through an index by key; results are those of a walk of
-// the entries in insertion order (there is never more than one entry per key). Handles keep a plain pointer to
-// their store: they must be gone before it is deleted.
+// entry held is freed after the lock is left. Lookups go through an index by key (there is never more than one
+// entry per key); a handle made by the store names its entry, so giving its use back looks nothing up. Handles
+// keep a plain pointer to their store: they must be gone before it is deleted.
 class BodyModelStore : public Core::Destructable
 {
 public:
@@ -70,23 +74,74 @@ private:
     // Obtain looks up and inserts under one hold of the lock.
     friend class StoredBodyModel;
 
-    struct BodyModelReference : public Core::Destructable
+    // Entries lie in blocks that never move, so that handles can name them; a removed entry's room is reused.
+    struct BodyModelReference
     {
         std::int32_t Hash = 0;
-        Core::Types::Ref<BodyModel> Model;
         std::int32_t UseCount = 0;
-        ~BodyModelReference() override;
+        Core::Types::Ref<BodyModel> Model;
+    };
+    static constexpr std::uint32_t EntriesPerBlock = 256;
+    // The store's lock. A hold is one lookup and count, an insertion or a removal, which is far shorter than
+    // putting a thread to sleep and waking it: a thread that finds it held spins a little, then yields until it is
+    // free. Leaving it is a plain store.
+    class Lock
+    {
+    public:
+        void lock() noexcept
+        {
+            while (held.exchange(true, std::memory_order_acquire))
+                WaitUntilFree();
+        }
+        void unlock() noexcept { held.store(false, std::memory_order_release); }
+
+    private:
+        void WaitUntilFree() const noexcept;
+        std::atomic<bool> held{false};
+    };
+    using Guard = std::lock_guard<Lock>;
+    // A place of the index, which probes linearly from a key's home place in a power-of-two table kept at most
+    // three quarters full; a place without an entry is free. Removing a key moves the keys after it back, so a
+    // probe always ends at the first free place. Places are small so that the index of a large store stays in
+    // the cache.
+    struct Place
+    {
+        std::int32_t hash = 0;
+        // The entry's index + 1; 0 for a free place.
+        std::uint32_t entry = 0;
     };
 
-    // Appends an entry; false when memory (or the read budget) runs out. The caller holds the lock and has
-    // checked that the key is free.
-    bool AddEntry(std::int32_t hash, Core::Types::Ref<BodyModel> model, std::int32_t useCount);
+    // Appends an entry and gives it; null when memory (or the read budget) runs out. The caller holds the lock
+    // and has checked that the key is free.
+    BodyModelReference* AddEntry(std::int32_t hash, Core::Types::Ref<BodyModel> model, std::int32_t useCount);
     BodyModelReference* Find(std::int32_t hash) const;
+    // The place of the key, or the free place that ends its probe (the table is never full).
+    std::uint32_t Probe(std::int32_t hash) const;
+    std::uint32_t Home(std::int32_t hash) const;
+    bool Grow();
+    BodyModelReference& EntryAt(std::uint32_t index) const
+    {
+        return entryBlocks[index / EntriesPerBlock][index % EntriesPerBlock];
+    }
+    // Takes the entry of the place out of the index and frees its room; its model is given to the caller, which
+    // lets it go after the lock.
+    Core::Types::Ref<BodyModel> RemoveAt(std::uint32_t place);
+    // The entry of that key counted once more, or null (takes the lock).
+    BodyModelReference* AcquireEntry(std::int32_t hash);
+    // What a handle's destructor gives back: a use of an entry it counted.
+    void ReleaseUse(BodyModelReference* entry);
 
-    mutable std::mutex lock;
-    Core::Types::Collections::PtrLinkedArrayList<BodyModelReference> references;
-    // The slot of each key's entry.
-    std::unordered_map<std::int32_t, std::uint32_t> index;
+    mutable Lock lock;
+    std::unique_ptr<Place[]> places;
+    std::uint32_t capacity = 0;
+    // 64 less the bits of the capacity: a key's home is the top bits of its multiplicative hash.
+    std::uint32_t shift = 64;
+    std::uint32_t count = 0;
+    std::vector<std::unique_ptr<BodyModelReference[]>> entryBlocks;
+    // Entries made in the blocks so far, and the first removed one (index + 1; 0 none), whose Hash holds the
+    // next removed one.
+    std::uint32_t entriesMade = 0;
+    std::uint32_t firstFree = 0;
 };
 
 // A counted handle on a body model: the key it was made with, the model, and the store whose entry it counts
@@ -118,7 +173,7 @@ public:
     // gives an unstored handle of the given model, so no object ever takes another's geometry. Without a store an
     // unstored handle; null for a null model. The store's lock is held throughout, so two threads obtaining one
     // key share one entry.
-    static Core::Types::Ref<StoredBodyModel> Obtain(std::int32_t hash, Core::Types::Ref<BodyModel> model,
+    static Core::Types::Ref<StoredBodyModel> Obtain(std::int32_t hash, const Core::Types::Ref<BodyModel>& model,
                                                     BodyModelStore* store);
     // The handle for a target project (null: none): the same handle when its store is the target's store (or
     // both have none); a handle on the target store's model of the key when it has one; otherwise a clone of the
@@ -142,18 +197,33 @@ public:
                    const Core::Types::String& hashKey) const;
     void WriteStream(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer) const;
 
+    // The blocks of handles are kept for reuse by the thread that drops them, a few at a time: objects take and
+    // drop handles for every piece they attach, and a handle on a stored model then costs no allocation.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block, std::size_t size) noexcept;
+    static void operator delete(void* block, const std::nothrow_t&) noexcept;
+
     std::int32_t GetHash() const { return hash; }
-    const Core::Types::Ref<BodyModel>& GetModel() const { return model; }
+    const Core::Types::Ref<BodyModel>& GetModel() const { return entry != nullptr ? entry->Model : model; }
     BodyModelStore* GetStore() const { return store; }
 
 private:
+    // A handle on an entry whose use the caller counted; it reads the entry's model.
+    StoredBodyModel(BodyModelStore* store, BodyModelStore::BodyModelReference* entry);
+
     // A handle on a model the store counted already; the count goes back when the handle cannot be made.
     static Core::Types::Ref<StoredBodyModel> MakeCounted(BodyModelStore* store, std::int32_t hash,
                                                          Core::Types::Ref<BodyModel> model);
+    // A handle on a counted entry; the use goes back when the handle cannot be made.
+    static Core::Types::Ref<StoredBodyModel> MakeOnEntry(BodyModelStore* store,
+                                                         BodyModelStore::BodyModelReference* entry);
 
     const std::int32_t hash;
+    // Null for a handle on an entry: the entry holds the model as long as the handle holds its use.
     const Core::Types::Ref<BodyModel> model;
     BodyModelStore* const store;
+    BodyModelStore::BodyModelReference* const entry = nullptr;
 };
 
 } // namespace Model::Base
