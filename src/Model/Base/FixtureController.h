@@ -80,7 +80,7 @@ public:
     std::int32_t GetLastDmxValue() const { return lastDmxValue; }
     bool IsLatched() const { return latched; }
 
-    Core::Types::String Name{u""};
+    Core::Types::String Name{u"", Core::Types::String::Constant};
     std::int32_t Width = Width8;
     // The index in the mode of the parameter whose channel carries the fine byte of a 16-bit value; -1 none.
     std::int16_t OSBPI = -1;
@@ -147,7 +147,7 @@ public:
     const CellModes& GetCellModes(std::uint8_t emitter) const { return cellModes[emitter & 1]; }
 
     Core::Types::Uuid LibraryIdentifier;
-    Core::Types::String Name{u""};
+    Core::Types::String Name{u"", Core::Types::String::Constant};
     // In channel order; owned.
     Core::Types::Collections::PtrArrayList<FixtureControllerParameter> Parameters;
 

@@ -98,6 +98,14 @@ std::uint16_t KindWord(const FixtureControllerCommand& command)
     return static_cast<std::uint16_t>(((command.Emitter & 3u) << 14) | (command.Kind & 0x3FFFu));
 }
 
+// A name from a stream: null becomes empty; the text read is kept as it came, without a copy.
+void ReadName(StreamReader& reader, String& name)
+{
+    name = reader.ReadString();
+    if (!name.IsNotNull())
+        name = String(u"", String::Constant);
+}
+
 // Stores an owned record in a list; false, with the record gone and the context failed, when the list cannot grow.
 template <typename T> bool AddRecord(StreamingContext& context, Core::Types::Collections::PtrArrayList<T>& list, T* item)
 {
@@ -321,8 +329,7 @@ FixtureControllerParameter* FixtureControllerParameter::ReadStream(StreamingCont
     std::unique_ptr<FixtureControllerParameter> parameter(MakeChargedRecord<FixtureControllerParameter>(context));
     if (!parameter)
         return nullptr;
-    const String name = reader.ReadString();
-    parameter->Name = name.IsNotNull() ? name : String(u"");
+    ReadName(reader, parameter->Name);
     parameter->Width = reader.ReadUInt8();
     parameter->OSBPI = static_cast<std::int16_t>(reader.ReadUInt16());
     const std::uint32_t count = reader.ReadUInt32();
@@ -404,8 +411,7 @@ FixtureControllerMode* FixtureControllerMode::ReadStream(StreamingContext& conte
     if (!mode)
         return nullptr;
     mode->LibraryIdentifier = reader.ReadGuid();
-    const String name = reader.ReadString();
-    mode->Name = name.IsNotNull() ? name : String(u"");
+    ReadName(reader, mode->Name);
     const std::uint32_t count = reader.ReadUInt32();
     if (Failed(context, reader) || !context.CountFits(reader, count, SmallestParameterBytes, u"parameters"))
         return Finish(std::move(mode), context, reader);
