@@ -154,6 +154,79 @@ TEST(BodyModelStoreTest, CopyToProjectTargets)
     EXPECT_FALSE(StoredBodyModel::CopyToProject(nullptr, empty.get()));
 }
 
+// Many keys that share home places in the index, dropped in an order that leaves holes in every run of places
+// and wraps around the table's end: every key left is still found with its own model, every key dropped is gone,
+// and keys added again take the room of the dropped ones.
+TEST(BodyModelStoreTest, ManyKeysComeAndGoInAnyOrder)
+{
+    const Ref<BodyModel> models[] = {BoxModel(1), BoxModel(2), BoxModel(3)};
+    struct Case
+    {
+        const char* name;
+        std::int32_t (*key)(std::int32_t i);
+    };
+    const Case cases[] = {
+        {"consecutive keys", [](std::int32_t i) { return i; }},
+        {"keys equal in their low 16 bits", [](std::int32_t i) { return i << 16; }},
+        {"negative keys", [](std::int32_t i) { return -1 - i * 7; }},
+        {"keys spread like content hashes",
+         [](std::int32_t i) { return static_cast<std::int32_t>(0x9E3779B9u * static_cast<std::uint32_t>(i + 1)); }},
+    };
+    constexpr std::int32_t Keys = 3000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BodyModelStore store;
+        std::vector<Ref<StoredBodyModel>> handles;
+        for (std::int32_t i = 0; i < Keys; ++i)
+            handles.push_back(StoredBodyModel::Insert(c.key(i), models[i % 3], &store));
+        ASSERT_EQ(store.GetEntryCount(), static_cast<std::uint32_t>(Keys));
+        // Every third key from the end down, then every other key from the start up.
+        for (std::int32_t i = Keys - 1; i >= 0; i -= 3)
+            handles[i].Reset();
+        for (std::int32_t i = 0; i < Keys; i += 2)
+            handles[i].Reset();
+        std::uint32_t left = 0;
+        for (std::int32_t i = 0; i < Keys; ++i)
+        {
+            const std::int32_t key = c.key(i);
+            const Ref<StoredBodyModel> found = StoredBodyModel::Lookup(key, &store);
+            if (handles[i])
+            {
+                ++left;
+                ASSERT_TRUE(found) << i;
+                EXPECT_EQ(found->GetModel().Get(), models[i % 3].Get()) << i;
+                EXPECT_EQ(found->GetHash(), key);
+                EXPECT_EQ(store.GetUseCount(key), 2) << i;
+            }
+            else
+            {
+                EXPECT_FALSE(found) << i;
+                EXPECT_EQ(store.GetUseCount(key), -1) << i;
+            }
+        }
+        EXPECT_EQ(store.GetEntryCount(), left);
+        // The dropped keys again, now with the next model each.
+        for (std::int32_t i = 0; i < Keys; ++i)
+        {
+            if (!handles[i])
+                handles[i] = StoredBodyModel::Obtain(c.key(i), models[(i + 1) % 3], &store);
+        }
+        EXPECT_EQ(store.GetEntryCount(), static_cast<std::uint32_t>(Keys));
+        for (std::int32_t i = 0; i < Keys; ++i)
+        {
+            ASSERT_EQ(handles[i]->GetStore(), &store) << i;
+            const Ref<StoredBodyModel> found = StoredBodyModel::Lookup(c.key(i), &store);
+            ASSERT_TRUE(found) << i;
+            EXPECT_EQ(found->GetModel().Get(), handles[i]->GetModel().Get()) << i;
+        }
+        handles.clear();
+        EXPECT_EQ(store.GetEntryCount(), 0u);
+    }
+    for (const Ref<BodyModel>& model : models)
+        EXPECT_EQ(model->ReferenceCount(), 1u);
+}
+
 // Handles made and dropped on several threads at once: every entry is counted exactly (the last handle of a key
 // removes it, none is removed while a handle holds it), also under the thread sanitizer.
 TEST(BodyModelStoreConcurrencyTest, HandlesComeAndGoOnSeveralThreads)
@@ -191,6 +264,51 @@ TEST(BodyModelStoreConcurrencyTest, HandlesComeAndGoOnSeveralThreads)
     EXPECT_EQ(store.GetUseCount(2), -1);
     EXPECT_EQ(store.GetUseCount(3), -1);
     kept.clear();
+    EXPECT_EQ(store.GetEntryCount(), 0u);
+}
+
+// Threads that each add and drop keys of their own while the others do the same: the index grows and closes its
+// holes under every thread's lookups, and no thread ever finds another's model under its keys.
+TEST(BodyModelStoreConcurrencyTest, KeysAddedAndDroppedOnSeveralThreads)
+{
+    BodyModelStore store;
+    constexpr int Threads = 4;
+    constexpr int KeysPerThread = 200;
+    std::vector<Ref<BodyModel>> models;
+    for (int t = 0; t < Threads; ++t)
+        models.push_back(BoxModel(1.0f + t));
+    std::vector<int> wrong(Threads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            std::vector<Ref<StoredBodyModel>> held;
+            for (int round = 0; round < 3; ++round)
+            {
+                for (int k = 0; k < KeysPerThread; ++k)
+                    held.push_back(StoredBodyModel::Obtain(k * Threads + t, models[t], &store));
+                for (int k = 0; k < KeysPerThread; ++k)
+                {
+                    const Ref<StoredBodyModel> found = StoredBodyModel::Lookup(k * Threads + t, &store);
+                    if (!found || found->GetModel().Get() != models[t].Get() || held[k]->GetStore() != &store)
+                        ++wrong[t];
+                }
+                // Every other key goes, then the rest.
+                for (int k = 0; k < KeysPerThread; k += 2)
+                    held[k].Reset();
+                for (int k = 1; k < KeysPerThread; k += 2)
+                {
+                    if (store.GetUseCount(k * Threads + t) != 1)
+                        ++wrong[t];
+                }
+                held.clear();
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < Threads; ++t)
+        EXPECT_EQ(wrong[t], 0) << t;
     EXPECT_EQ(store.GetEntryCount(), 0u);
 }
 
