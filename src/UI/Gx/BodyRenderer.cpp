@@ -4,6 +4,7 @@
 #include "Model/Base/BodyModel.h"
 #include "Model/Base/BodyModelStore.h"
 #include "UI/External/MeshOptimizerHelper.h"
+#include "UI/Gx/BodyRenderInstance.h"
 #include "UI/Gx/RenderCommandEncoder.h"
 #include "UI/Gx/Renderer.h"
 #include "UI/Gx/RenderingContext.h"
@@ -59,6 +60,18 @@ BodyRenderer::BodyRenderer() = default;
 
 BodyRenderer::~BodyRenderer()
 {
+    // Instances normally leave with their nodes before the renderer goes; one still here leaves its node's list
+    // and drops its water buffers. Its material entry went with the material cache, which is released first.
+    for (auto& instance : instances)
+    {
+        instance->materialEntry = nullptr;
+        instance->geometry = instance->secondGeometry = nullptr;
+        ReleaseParticleGeometry(instance->water);
+    }
+    emissiveList.clear();
+    transparentList.clear();
+    focusPlaneList.clear();
+    instances.clear();
     // Every record still cached goes, whatever its use count.
     for (auto& [hash, geometry] : geometryCache)
     {
@@ -66,6 +79,15 @@ BodyRenderer::~BodyRenderer()
         delete geometry;
     }
     geometryCache.clear();
+}
+
+void BodyRenderer::Setup(Renderer* value, RenderResources* sharedResources, TextureCache* textures,
+                         MaterialCache* materials)
+{
+    resources = sharedResources;
+    textureCache = textures;
+    materialCache = materials;
+    Setup(value);
 }
 
 void BodyRenderer::Setup(Renderer* value)

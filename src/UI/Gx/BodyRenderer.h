@@ -6,22 +6,35 @@
 #include "Model/RealTime/WaterSource.h"
 #include "UI/Gx/VertexFormat.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace Model::Base
 {
 class Body;
 class BodyModel;
+class BodyPartSource;
+class FilterSet;
+class LightingFixtureBody;
+class LightingFixturePart;
+class MaterialProperty;
+class Object;
 } // namespace Model::Base
 
 namespace UI::Gx
 {
 
+class BodyRenderInstance;
+class MaterialCache;
 class Renderer;
 class RenderCommandEncoder;
+class RenderResources;
 class RenderingContext;
+class TextureCache;
 struct VertexBuffer;
 struct IndexBuffer;
 
@@ -121,6 +134,92 @@ public:
 
     // Stores the renderer and builds the four vertex formats.
     void Setup(Renderer* renderer);
+    // The same, with the project's shared resources and caches.
+    void Setup(Renderer* renderer, RenderResources* resources, TextureCache* textureCache,
+               MaterialCache* materialCache);
+
+    // Instances (BodyInstances.cpp). Each creator appends its instances to the list, which owns them, and
+    // attaches them to the node; a node may carry several. Nothing is made for a node that is not an object.
+    using Matrix4f = Core::Types::Composite::Matrix4f;
+    using Vector3f = Core::Types::Composite::Vector3f;
+
+    // A body with a colour material of the bytes (blue, green, red, alpha).
+    BodyRenderInstance* AddColoredBody(Model::Base::Object& node, Model::Base::Body* body, const std::uint8_t bgra[4],
+                                       float smoothness, float metallic);
+    // A body with the material of a property, made at its first preparation.
+    BodyRenderInstance* AddMaterialBody(Model::Base::Object& node, Model::Base::Body* body,
+                                        Model::Base::MaterialProperty* material, bool mappingBox);
+    // A truss's body: its material, else a colour material of its colour record (smoothness 0.6, metallic 1),
+    // outlined in plot views.
+    BodyRenderInstance* AddTrussBody(Model::Base::Object& node, Model::Base::Body* body,
+                                     Model::Base::MaterialProperty* material, const std::uint8_t* colorRecord);
+    // A water jet's particles, with the water material.
+    BodyRenderInstance* AddWaterBody(Model::Base::Object& node);
+    // One instance per part of a set piece, in part order.
+    void AddWizardBodies(Model::Base::Object& node, const Model::Base::BodyPartSource& parts);
+
+    // What a lighting fixture shows of itself: its parts (each with its housing body), its own housing and the
+    // callbacks the instances read the fixture through.
+    struct FixtureBodies
+    {
+        std::vector<Model::Base::LightingFixturePart*> parts;
+        Model::Base::LightingFixtureBody* housing = nullptr;
+        // The housing's placement in the fixture.
+        std::function<Matrix4f()> housingTransform;
+        // The plot-body mode of the fixture's plot symbol; empty when the fixture has no plot symbol.
+        std::function<std::int32_t()> plotBodyMode;
+    };
+    void AddFixtureBodies(Model::Base::Object& fixture, const FixtureBodies& bodies);
+    // A lighting shape: its first body drawn emissive, its second body's geometry beside it, scaled by half its
+    // size; hasPlotSymbol tells whether the shape shows as a plot symbol.
+    BodyRenderInstance* AddLightingShapeBodies(Model::Base::Object& shape, Model::Base::Body* first,
+                                               Model::Base::Body* second, std::function<float()> size,
+                                               std::function<bool()> hasPlotSymbol);
+
+    // The lighting filter set whose layers and universes decide which bodies affect light; null for all.
+    void SetLightingFilterSet(const Model::Base::FilterSet* set) { lightingFilterSet = set; }
+    const Model::Base::FilterSet* GetLightingFilterSet() const { return lightingFilterSet; }
+
+    // The per-frame update: light membership, flags, world transforms and spheres, then the geometry of bodies
+    // whose model changed.
+    void UpdateInstances();
+    // Before an instance is drawn: its particle quads and its material.
+    void Prepare(BodyRenderInstance& instance, RenderCommandEncoder& encoder, const RenderingContext& context);
+    // The world matrix and scale for the context's pass (plot views place bodies by their plot transformations).
+    void GetPassTransform(const BodyRenderInstance& instance, const RenderingContext& context, Matrix4f& matrix,
+                          float& scale) const;
+    static Matrix4f GetPlotTransform(const Model::Base::Object& node, std::int32_t viewKind, std::int32_t modelSpace,
+                                     bool applyPlotTransformation, float lift);
+    // Chained hashes of the world matrix and radius of each light-affecting body inside a cone (apex, unit
+    // direction, sine and cosine of the half angle) or a sphere, the excluded node's left out; the seed when
+    // none qualifies.
+    std::uint32_t HashBodiesInCone(const Vector3f& apex, const Vector3f& direction, float sine, float cosine,
+                                   const Model::Base::Object* excluded) const;
+    std::uint32_t HashBodiesInSphere(const Vector3f& center, float radius, const Model::Base::Object* excluded) const;
+
+    // The three secondary lists, rebuilt when their flag is down.
+    void UpdateEmissiveList();
+    void UpdateTransparentList();
+    void UpdateFocusPlaneList();
+    // Far to near by the depth of each body's world centre.
+    void SortTransparentList(const RenderingContext& context);
+    void InvalidateLists(bool emissive, bool transparent, bool focusPlanes);
+
+    // Copies a water instance's live particles (on its first use sizes its buffer) and marks them for rebuilding.
+    void CopyParticles(BodyRenderInstance& instance, const Model::RealTime::WaterSource& source);
+
+    // Called by an instance's OnNodeDetached: releases what it holds, deletes it and marks the lists.
+    void RemoveInstance(BodyRenderInstance* instance);
+
+    const std::vector<std::unique_ptr<BodyRenderInstance>>& GetInstances() const { return instances; }
+    const std::vector<BodyRenderInstance*>& GetEmissiveList() const { return emissiveList; }
+    const std::vector<BodyRenderInstance*>& GetTransparentList() const { return transparentList; }
+    const std::vector<BodyRenderInstance*>& GetFocusPlaneList() const { return focusPlaneList; }
+    bool IsEmissiveListValid() const { return emissiveValid.load(std::memory_order_acquire); }
+    bool IsTransparentListValid() const { return transparentValid.load(std::memory_order_acquire); }
+    bool IsFocusPlaneListValid() const { return focusPlaneValid.load(std::memory_order_acquire); }
+    MaterialCache* GetMaterialCache() const { return materialCache; }
+    bool reflectionFilterVariants = true;
 
     // The cached record of the body's stored model with one use more, built and registered first when no other
     // body holds it; null when the body holds no stored model.
@@ -132,8 +231,7 @@ public:
     // Rebuilds a water instance's particle vertices facing the context's camera and uploads them: a buffer of
     // the next power of two at or above the vertex count, made again only when it grows, else an upload through
     // the encoder.
-    void UpdateParticleGeometry(WaterParticles& water, RenderCommandEncoder& encoder,
-                                const RenderingContext& context);
+    void UpdateParticleGeometry(WaterParticles& water, RenderCommandEncoder& encoder, const RenderingContext& context);
     // Fills a fresh unregistered record with a "Dynamic Body" buffer of capacity vertices, initialised from the
     // first capacity vertices of data (none when vertexCount is 0). Always true.
     bool CreateDynamicGeometry(Geometry& geometry, const ParticleVertex* data, std::uint32_t vertexCount,
@@ -159,8 +257,20 @@ private:
     void BuildEdges(Geometry& geometry, const Mesh& mesh);
     void BuildLines(Geometry& geometry, const Mesh& mesh);
     void ReleaseBuffers(Geometry& geometry);
+    BodyRenderInstance* Append(std::unique_ptr<BodyRenderInstance> instance);
 
     Renderer* renderer = nullptr;
+    RenderResources* resources = nullptr;
+    TextureCache* textureCache = nullptr;
+    MaterialCache* materialCache = nullptr;
+    const Model::Base::FilterSet* lightingFilterSet = nullptr;
+    std::vector<std::unique_ptr<BodyRenderInstance>> instances;
+    std::vector<BodyRenderInstance*> emissiveList;
+    std::vector<BodyRenderInstance*> transparentList;
+    std::vector<BodyRenderInstance*> focusPlaneList;
+    std::atomic<bool> emissiveValid{false};
+    std::atomic<bool> transparentValid{false};
+    std::atomic<bool> focusPlaneValid{false};
     VertexFormat bodyFormat;
     VertexFormat particleFormat;
     VertexFormat lineFormat;

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Core/Types/Composite/Matrix4f.h"
+#include "Core/Types/Composite/Vector.h"
+#include "Model/Base/DocumentNode.h"
+#include "UI/Gx/BodyRenderer.h"
+#include "UI/Gx/MaterialCache.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace Model::Base
+{
+class Body;
+class BodyPartSource;
+class MaterialProperty;
+class Object;
+} // namespace Model::Base
+
+namespace UI::Gx
+{
+
+class RenderingContext;
+
+// What a body instance draws.
+enum BodyKind : std::int32_t
+{
+    BodyKindBody = 0,
+    BodyKindLightingShape = 1,
+    BodyKindPanelScreen = 2,
+    BodyKindWaterJet = 3,
+};
+
+// Extension kinds of the renderer's instances on document nodes.
+enum RenderInstanceKind : std::int32_t
+{
+    RenderInstanceProject = 3,
+    RenderInstanceBody = 4,
+    RenderInstanceLightSource = 5,
+    RenderInstancePlotSymbol = 6,
+    RenderInstanceAnnotation = 7,
+    RenderInstanceBillboard = 8,
+    RenderInstanceReflectionPlane = 9,
+};
+
+// One drawable body of a node: its geometry, material, world transform and bounding sphere, and the rules of its
+// kind. Owned by its body renderer's instance list and attached to the node as an extension; it leaves with the
+// node (OnNodeDetached).
+//
+// Threads: made, notified and removed on the thread that changes the document, read and updated by the frame
+// under the read lock. The mechanical thread notifies too (part and motion transforms set without undo under a
+// read lock) while a frame runs: the validity flags are atomics, cleared with release and read with acquire,
+// and a flag cleared while the update runs is seen by the next frame.
+class BodyRenderInstance : public Model::Base::DocumentNodeExtension
+{
+public:
+    using Matrix4f = Core::Types::Composite::Matrix4f;
+    using Vector3f = Core::Types::Composite::Vector3f;
+
+    BodyRenderInstance(BodyRenderer& owner, Model::Base::Object& node, BodyKind bodyKind, Model::Base::Body* body);
+    ~BodyRenderInstance() override;
+
+    void OnNodeDetached(Model::Base::DocumentNode* node) override;
+    void OnNodeNotified(Model::Base::DocumentNode* node, std::uint32_t code, bool undoRedo) override;
+    void OnChildNotified(Model::Base::DocumentNode* child, std::uint32_t code, bool undoRedo) override;
+
+    Model::Base::Object* node;
+    BodyKind bodyKind;
+    Model::Base::Body* body;
+    Matrix4f worldMatrix;
+    float scale = 1.0f;
+    Vector3f worldCenter;
+    float worldRadius = 0.0f;
+    bool affectsLight = false;
+    // The last update found a finite, invertible placement; without one the body is neither drawn nor lit.
+    bool placed = false;
+    bool selected = false;
+    bool highlighted = false;
+    std::atomic<bool> transformValid{false};
+    Model::Base::MaterialProperty* materialProperty = nullptr;
+    bool mappingBox = false;
+    const std::uint8_t* colorSource = nullptr; // four bytes, blue, green, red, alpha
+    bool ownColor = false;
+    std::uint8_t color[4] = {};
+    float colorSmoothness = 0.0f;
+    float colorMetallic = 0.0f;
+    BodyRenderer::Geometry* geometry = nullptr;
+    BodyRenderer::Geometry* secondGeometry = nullptr;
+    MaterialCache::Entry* materialEntry = nullptr;
+    bool transparent = false;
+    bool outlinedInPlot = false;
+    std::function<bool(const RenderingContext&)> visibilityRule;
+    std::function<float(const RenderingContext&)> plotLift;
+    std::function<Matrix4f()> firstTransform;
+    std::function<Matrix4f()> secondTransform;
+    std::function<float()> scaleSource;
+    float sortDepth = 0.0f;
+    BodyRenderer& owner;
+    std::atomic<bool> geometryValid{true};
+    std::atomic<bool> materialValid{true};
+    std::atomic<bool> particlesValid{true};
+    // Water: the copied particles and their vertices.
+    Core::Types::Collections::ValBuffer<Model::RealTime::WaterSource::ParticleState> particles;
+    std::uint32_t particleCount = 0;
+    Vector3f particleCenter;
+    float particleRadius = 0.0f;
+    BodyRenderer::WaterParticles water;
+    // A set piece whose parts these are (for the panel's transparency image), or null.
+    const Model::Base::BodyPartSource* partSource = nullptr;
+
+    // The centre and radius in the body's own frame: the particles' for water, the body model's sphere
+    // otherwise, 0 without one.
+    void GetLocalSphere(Vector3f& center, float& radius) const;
+};
+
+} // namespace UI::Gx
