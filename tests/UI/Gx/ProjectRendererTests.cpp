@@ -1,0 +1,487 @@
+#include "UI/Gx/ProjectRenderer.h"
+
+#include "Core/EmbeddedFiles.h"
+#include "Model/Base/BodyPartSource.h"
+#include "Model/Base/BodyTesting.h"
+#include "Model/Base/Camera.h"
+#include "Model/Base/FilterSet.h"
+#include "Model/Base/FocusPlane.h"
+#include "Model/Base/Project.h"
+#include "Model/Base/ReflectionPlane.h"
+#include "Model/Base/SimulatorView.h"
+#include "Model/Base/Smoke.h"
+#include "UI/Gx/BodyRenderInstance.h"
+#include "UI/Gx/CommandBuffer.h"
+#include "UI/Gx/RenderCommandEncoder.h"
+#include "UI/Gx/RenderResources.h"
+#include "UI/Gx/RenderingContext.h"
+#include "UI/Support/PrimitiveBuffer.h"
+
+#include "BufferCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+namespace
+{
+
+using namespace UI::Gx;
+using namespace Model::Base;
+using BodyTesting::ShapedObject;
+using Core::Types::Composite::Matrix4f;
+using Core::Types::Composite::Vector3f;
+
+std::uint32_t now = 0;
+std::uint32_t Clock()
+{
+    return now;
+}
+
+// A set piece of two coloured parts on its own body.
+class TwoPartPiece : public ShapedObject, public BodyPartSource
+{
+public:
+    explicit TwoPartPiece(Document* document) : ShapedObject(document, Kind::Wizard) {}
+    std::uint32_t GetBodyPartCount() const override { return 2; }
+    bool GetBodyPart(std::uint32_t index, Part& out) const override
+    {
+        if (index >= 2)
+            return false;
+        out = Part();
+        out.body = Shape.Get();
+        return true;
+    }
+};
+
+// A project with a renderer on the null device, and the project renderer attached to it.
+struct Mirror
+{
+    Mirror()
+    {
+        Core::EmbeddedFiles::SetTable(Core::EmbeddedFiles::GetBuiltInTable());
+        project = Project::Create(nullptr);
+        renderer = ProjectRenderer::Obtain(*project);
+    }
+    ~Mirror()
+    {
+        project.reset(); // the project renderer leaves with its project
+        resources.reset();
+    }
+    SimulatorView& View(std::int32_t type, FilterSet* set = nullptr)
+    {
+        auto* view = SimulatorView::CreateSimulatorView(
+            project.get(), std::int32_t(project->SimulatorViews.GetCount()) + 1, Vector3f(0, 0, 20), Vector3f());
+        *view->Type.GetValuePointer() = SimulatorView::Types(type);
+        if (set)
+            view->LayerSet.Set(set, false);
+        project->SimulatorViews.AddWithoutUndo(view);
+        return *view;
+    }
+    FilterSet* Set()
+    {
+        auto* set = new FilterSet(project.get());
+        project->FilterSets.AddWithoutUndo(set);
+        return set;
+    }
+    template <typename T> T& Add()
+    {
+        auto* node = new T(project.get());
+        project->Objects.AddWithoutUndo(node);
+        return *node;
+    }
+    void Sync()
+    {
+        if (!resources)
+            resources = RenderResources::Create(&device);
+        renderer->Synchronize(&device, resources.get());
+    }
+    std::size_t Billboards() const { return renderer->GetBillboardRenderer().GetInstances().size(); }
+    std::size_t Bodies() const { return renderer->GetBodyRenderer().GetInstances().size(); }
+
+    TestSupport::BufferCapture device;
+    std::unique_ptr<Project> project;
+    std::unique_ptr<RenderResources> resources;
+    ProjectRenderer* renderer = nullptr;
+};
+
+std::int32_t BillboardKindOf(const DocumentNode& node)
+{
+    const auto* instance = dynamic_cast<const BillboardRenderInstance*>(node.FindExtension(RenderInstanceBillboard));
+    return instance ? instance->billboardKind : -1;
+}
+
+TEST(GxProjectRenderer, OneRendererPerProjectWithoutGpuSideUntilTheFirstSynchronisation)
+{
+    Mirror m;
+    EXPECT_EQ(ProjectRenderer::Obtain(*m.project), m.renderer);
+    EXPECT_EQ(m.project->FindExtension(RenderInstanceProject), m.renderer);
+    EXPECT_FALSE(m.renderer->IsGpuSideCreated());
+    EXPECT_TRUE(m.renderer->IsSynchronizationNeeded());
+    m.Sync();
+    EXPECT_TRUE(m.renderer->IsGpuSideCreated());
+    EXPECT_FALSE(m.renderer->IsSynchronizationNeeded());
+    EXPECT_TRUE(m.renderer->GetBillboardRenderer().IsSetUp());
+}
+
+TEST(GxProjectRenderer, EachNodeGetsTheInstancesOfItsRowOnce)
+{
+    Mirror m;
+    SimulatorView& view = m.View(2);
+    auto& plane = m.Add<FocusPlane>();
+    plane.BuildBody();
+    auto& mirror = m.Add<ReflectionPlane>();
+    auto& smoke = m.Add<Smoke>();
+    auto& drawing = m.Add<ShapedObject>();
+    auto& piece = m.Add<TwoPartPiece>();
+    struct Row
+    {
+        const char* name;
+        const DocumentNode* node;
+        std::int32_t billboard;
+        bool body, reflection;
+    };
+    const Row rows[] = {
+        {"view camera", view.ViewCamera.Get(), BillboardCamera, false, false},
+        {"focus plane", &plane, BillboardFocusPlane, true, false},
+        {"reflection plane", &mirror, BillboardReflectionPlane, false, true},
+        {"smoke", &smoke, BillboardSmoke, false, false},
+        {"a static drawing without a row", &drawing, -1, false, false},
+        {"set piece: bodies, no billboard", &piece, -1, true, false},
+    };
+    for (int run = 0; run < 2; ++run)
+    {
+        if (run == 1)
+        {
+            // A second walk over the unchanged project adds nothing.
+            m.renderer->OnChildNotified(&smoke, NotifyCode::AttachedOrDetached, false);
+            ASSERT_TRUE(m.renderer->IsSynchronizationNeeded());
+        }
+        m.Sync();
+        for (const Row& r : rows)
+        {
+            EXPECT_EQ(BillboardKindOf(*r.node), r.billboard) << r.name;
+            EXPECT_EQ(r.node->FindExtension(RenderInstanceBody) != nullptr, r.body) << r.name;
+            EXPECT_EQ(r.node->FindExtension(RenderInstanceReflectionPlane) != nullptr, r.reflection) << r.name;
+        }
+        EXPECT_EQ(m.Billboards(), 4u) << "run " << run;
+        EXPECT_EQ(m.Bodies(), 3u) << "the focus plane's and the two parts, run " << run;
+        EXPECT_EQ(m.renderer->GetReflectionPlanes().size(), 1u);
+    }
+    // The focus plane's body shows only with focus planes shown, all or the selected one.
+    const auto* body = dynamic_cast<const BodyRenderInstance*>(plane.FindExtension(RenderInstanceBody));
+    ASSERT_TRUE(body && body->visibilityRule);
+    RenderingContext context(0, 0, 10, 10, 1, 1);
+    EXPECT_FALSE(body->visibilityRule(context));
+    context.colorMode = 2;
+    EXPECT_FALSE(body->visibilityRule(context));
+    context.allFocusPlanes = 1;
+    EXPECT_TRUE(body->visibilityRule(context));
+    context.allFocusPlanes = 0;
+    plane.Selected.Set(true, false);
+    EXPECT_TRUE(body->visibilityRule(context));
+    // A new node gets its instances at the next synchronisation, and only it.
+    m.Add<Smoke>();
+    EXPECT_TRUE(m.renderer->IsSynchronizationNeeded()) << "the attach asks for it";
+    m.Sync();
+    EXPECT_EQ(m.Billboards(), 5u);
+    EXPECT_EQ(m.Bodies(), 3u);
+}
+
+TEST(GxProjectRenderer, DetachLosesTheInstancesAndUndoBringsNewOnes)
+{
+    Mirror m;
+    auto* mirror = new ReflectionPlane(m.project.get());
+    m.project->Objects.Add(mirror); // one undo group
+    m.Sync();
+    ASSERT_EQ(m.renderer->GetReflectionPlanes().size(), 1u);
+    ASSERT_EQ(m.Billboards(), 1u);
+    m.project->GetUndo().Undo();
+    EXPECT_EQ(m.renderer->GetReflectionPlanes().size(), 0u);
+    EXPECT_EQ(m.Billboards(), 0u);
+    EXPECT_EQ(mirror->FindExtension(RenderInstanceBillboard), nullptr);
+    m.project->GetUndo().Redo();
+    EXPECT_TRUE(m.renderer->IsSynchronizationNeeded());
+    EXPECT_EQ(m.Billboards(), 0u) << "nothing until the next synchronisation";
+    m.Sync();
+    EXPECT_EQ(m.renderer->GetReflectionPlanes().size(), 1u);
+    EXPECT_EQ(BillboardKindOf(*mirror), BillboardReflectionPlane);
+}
+
+TEST(GxProjectRenderer, LightingFilterSetIsTheFirstLiveViewsLayerSet)
+{
+    struct ViewSpec
+    {
+        std::int32_t type, faceStyle, modelSpace;
+        int set; // index into the sets, -1 none
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<ViewSpec> views;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no view", {}, -1},
+        {"wireframe and plot views with sets", {{0, 1, 2, 0}, {1, 1, 2, 1}}, -1},
+        {"live view without a set", {{2, 1, 2, -1}}, -1},
+        {"live view with a set", {{1, 1, 2, 1}, {2, 1, 2, 0}}, 0},
+        {"custom solid live", {{3, 1, 2, 1}}, 1},
+        {"custom wireframe live", {{3, 0, 2, 1}}, -1},
+        {"custom solid screen", {{3, 1, 0, 1}}, -1},
+        {"the first of two live views", {{2, 1, 2, 1}, {2, 1, 2, 0}}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        Mirror m;
+        FilterSet* sets[2] = {m.Set(), m.Set()};
+        for (const ViewSpec& v : c.views)
+        {
+            SimulatorView& view = m.View(v.type, v.set >= 0 ? sets[v.set] : nullptr);
+            *view.ViewValue3.GetValuePointer() = v.faceStyle;
+            *view.Projection.GetValuePointer() = v.modelSpace;
+        }
+        m.renderer->TakeSceneChanged();
+        m.renderer->UpdateLightingFilterSet();
+        const FilterSet* expected = c.expected >= 0 ? sets[c.expected] : nullptr;
+        EXPECT_EQ(m.renderer->GetLightingFilterSet(), expected) << c.name;
+        EXPECT_EQ(m.renderer->GetBodyRenderer().GetLightingFilterSet(), expected) << c.name;
+        EXPECT_EQ(m.renderer->TakeSceneChanged(), expected != nullptr) << c.name << ": changed from none";
+    }
+}
+
+TEST(GxProjectRenderer, ViewChangesAndLightEventsRaiseTheSceneChangedFlag)
+{
+    Mirror m;
+    FilterSet* a = m.Set();
+    FilterSet* b = m.Set();
+    FilterSet* c = m.Set();
+    SimulatorView& first = m.View(2, a);
+    SimulatorView& second = m.View(2, b);
+    m.renderer->UpdateLightingFilterSet();
+    ASSERT_EQ(m.renderer->GetLightingFilterSet(), a);
+    m.renderer->TakeSceneChanged();
+
+    // Another view's set changes nothing.
+    second.LayerSet.Set(c, false);
+    EXPECT_EQ(m.renderer->GetLightingFilterSet(), a);
+    EXPECT_FALSE(m.renderer->TakeSceneChanged());
+    // The first view's does, through its notification.
+    first.LayerSet.Set(b, false);
+    EXPECT_EQ(m.renderer->GetLightingFilterSet(), b);
+    EXPECT_TRUE(m.renderer->TakeSceneChanged());
+    // Turning the first view into a plot view hands lighting to the second one.
+    first.Type.Set(SimulatorView::Types(1), false);
+    EXPECT_EQ(m.renderer->GetLightingFilterSet(), c);
+    EXPECT_TRUE(m.renderer->TakeSceneChanged());
+
+    struct Case
+    {
+        const char* name;
+        DocumentNode* child;
+        std::uint32_t code;
+        bool changed;
+    };
+    auto& smoke = m.Add<Smoke>();
+    m.renderer->TakeSceneChanged();
+    const Case cases[] = {
+        {"layers of the lighting set", c, FilterSet::ItemsId, true},
+        {"layers of another set", a, FilterSet::ItemsId, false},
+        {"an object's light event", &smoke, Object::LightObstructionChanged, true},
+        {"an object's geometry event", &smoke, Object::GeometryChanged, false},
+    };
+    for (const Case& k : cases)
+    {
+        m.renderer->OnChildNotified(k.child, k.code, false);
+        EXPECT_EQ(m.renderer->TakeSceneChanged(), k.changed) << k.name;
+    }
+    // Through the document: a visible light-affecting object that moves.
+    smoke.AffectsLight.Set(true, false);
+    m.renderer->TakeSceneChanged();
+    smoke.Transformation.Set(Matrix4f::Translation(1, 0, 0), false);
+    EXPECT_TRUE(m.renderer->TakeSceneChanged());
+}
+
+TEST(GxProjectRenderer, CountsActiveViewportsUnderItsLock)
+{
+    Mirror m;
+    ProjectRenderer::Viewport views[3];
+    for (auto& v : views)
+        m.renderer->RegisterViewport(&v);
+    views[0].active = true;
+    views[2].active = true;
+    EXPECT_EQ(m.renderer->CountActiveViewportRenderers(), 2u);
+    // Views come and go while another thread counts.
+    std::atomic<bool> stop{false};
+    std::thread counter([&] {
+        while (!stop)
+            EXPECT_LE(m.renderer->CountActiveViewportRenderers(), 3u);
+    });
+    for (int i = 0; i < 500; ++i)
+    {
+        ProjectRenderer::Viewport passing;
+        passing.active = true;
+        m.renderer->RegisterViewport(&passing);
+        m.renderer->UnregisterViewport(&passing);
+    }
+    stop = true;
+    counter.join();
+    m.renderer->UnregisterViewport(&views[0]);
+    EXPECT_EQ(m.renderer->CountActiveViewportRenderers(), 1u);
+}
+
+TEST(GxProjectRenderer, PassTableAndTheTextureStepOfEveryPass)
+{
+    using R = ProjectRenderer;
+    const std::uint32_t bodies = R::StepBodies, all = R::StepBodies | R::StepPlotSymbols | R::StepAnnotations;
+    const struct
+    {
+        std::int32_t pass;
+        std::uint32_t steps;
+    } cases[] = {{0, bodies},
+                 {1, bodies},
+                 {2, all},
+                 {3, all},
+                 {4, bodies},
+                 {5, all},
+                 {6, all},
+                 {7, bodies},
+                 {8, bodies},
+                 {9, 0},
+                 {10, bodies | R::StepApertureGlow},
+                 {11, 0},
+                 {12, 0},
+                 {13, 0},
+                 {14, bodies},
+                 {15, 0},
+                 {16, 0},
+                 {17, 0},
+                 {-1, 0}};
+    Mirror m;
+    m.Sync();
+    TextureCache& textures = m.renderer->GetTextureCache();
+    textures.SetClock(&Clock);
+    CommandBuffer* commands = m.device.nullDevice->AcquireCommandBuffer();
+    RenderCommandEncoder encoder(commands);
+    const std::uint32_t pixel = 0xFF00FF00u;
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(R::GetPassSteps(c.pass), c.steps) << c.pass;
+        now = 1000;
+        ASSERT_NE(textures.GetTexture(encoder, Core::Types::Uuid::Create(), 1, 1, 1, &pixel, TextureFormat(1), false),
+                  nullptr);
+        now += 20001;
+        RenderingContext context(0, 0, 10, 10, 1, 1);
+        context.passId = c.pass;
+        m.renderer->DrawScene(encoder, context);
+        EXPECT_EQ(textures.GetEntryCount(), 0u) << "pass " << c.pass << " takes the texture step";
+    }
+    commands->Commit();
+}
+
+struct GridCase
+{
+    const char* name;
+    std::int32_t view, modelSpace;
+    bool grid, axes;
+    float width, height, cell;
+    std::uint32_t rows, columns; // lines along x, along y
+};
+
+TEST(GxProjectRenderer, GridLinesCoverTheViewThroughTheOrigin)
+{
+    const GridCase cases[] = {
+        {"perspective: no grid", ViewPerspective, ModelSpaceScreen, true, true, 10, 6, 1, 0, 0},
+        {"grid off", ViewTop, ModelSpaceScreen, false, true, 10, 6, 1, 0, 0},
+        {"cell larger than the view", ViewFront, ModelSpaceScreen, true, false, 10, 6, 50, 3, 3},
+        {"top view", ViewTop, ModelSpaceScreen, true, false, 10, 6, 1, 9, 13},
+        {"other orthographic, paper, axes", ViewOtherOrthographic, ModelSpacePlot, true, true, 4.5f, 2.5f, 0.5f, 8, 12},
+        {"a cell of no size", ViewTop, ModelSpaceScreen, true, false, 10, 6, 0, 0, 0},
+    };
+    RenderingConfiguration configuration;
+    configuration.gridColor = Core::Types::Color(1, 2, 3);
+    configuration.gridHighlightColor = Core::Types::Color(4, 5, 6);
+    configuration.gridPaperColor = Core::Types::Color(7, 8, 9);
+    configuration.gridPaperHighlightColor = Core::Types::Color(10, 11, 12);
+    for (const GridCase& c : cases)
+    {
+        RenderingContext context(0, 0, 100, 60, 1.0f, 2.5f);
+        context.viewDirectionKind = c.view;
+        context.modelSpace = c.modelSpace;
+        context.gridSwitch = c.grid;
+        context.axisSwitch = c.axes;
+        context.gridWidth = context.gridHeight = c.cell;
+        context.orthographicWidth = c.width;
+        context.orthographicHeight = c.height;
+        context.view = Matrix4f::Translation(2.3f, -1.2f, -50);
+        UI::Support::PrimitiveBuffer buffer(true);
+        const bool drawn = ProjectRenderer::BuildGrid(buffer, context, configuration);
+        EXPECT_EQ(drawn, c.rows > 0) << c.name;
+        const auto& calls = buffer.GetLineDrawCalls();
+        if (!drawn)
+        {
+            EXPECT_EQ(calls.Count(), 0u) << c.name;
+            continue;
+        }
+        ASSERT_EQ(calls.Count(), c.axes ? 2u : 1u) << c.name;
+        const auto& grid = calls.Data()[0];
+        EXPECT_EQ(grid.Count, c.rows + c.columns) << c.name;
+        EXPECT_FLOAT_EQ(grid.LineWidth, 2.5f) << c.name << ": the line factor";
+        EXPECT_EQ(grid.DepthWrite, 0) << c.name;
+        const Core::Types::Color lines =
+            c.modelSpace == ModelSpacePlot ? configuration.gridPaperColor : configuration.gridColor;
+        EXPECT_EQ(grid.Color.red, lines.red) << c.name;
+        // The first line along x: shifted by fmod of the view's translation, centred on the middle line.
+        const auto& first = buffer.GetLines().Data()[0].Vertices[0].Position;
+        const float half = std::floor(float(c.rows) / 2.0f);
+        EXPECT_NEAR(first.y, -half * c.cell + std::fmod(-1.2f, c.cell), 1e-5f) << c.name;
+        EXPECT_NEAR(first.x, -(c.width / 2 + c.cell) + std::fmod(2.3f, c.cell), 1e-5f) << c.name;
+        if (c.axes)
+        {
+            const auto& axes = calls.Data()[1];
+            EXPECT_EQ(axes.Count, 2u);
+            EXPECT_EQ(axes.Layer, grid.Layer + 1) << "the axes draw after the grid";
+            EXPECT_EQ(axes.Color.red, configuration.gridPaperHighlightColor.red);
+            const auto& axis = buffer.GetLines().Data()[3 * (c.rows + c.columns)].Vertices[0].Position;
+            EXPECT_NEAR(axis.y, -1.2f, 1e-6f) << "the x axis through the origin";
+        }
+    }
+}
+
+TEST(GxProjectRenderer, DrawGridEmptiesItsBufferAndPerspectiveRecordsNothing)
+{
+    Mirror m;
+    m.Sync();
+    CommandBuffer* commands = m.device.nullDevice->AcquireCommandBuffer();
+    RenderCommandEncoder encoder(commands);
+    RenderingContext context(0, 0, 100, 60, 1.0f, 1.0f);
+    context.gridSwitch = 1;
+    context.orthographicWidth = 10;
+    context.orthographicHeight = 6;
+    context.viewDirectionKind = ViewPerspective;
+    const std::uint32_t before = m.device.vertexBufferSizes.size();
+    m.renderer->DrawGrid(encoder, context);
+    EXPECT_EQ(m.device.vertexBufferSizes.size(), before) << "nothing uploaded in perspective";
+    context.viewDirectionKind = ViewTop;
+    m.renderer->DrawGrid(encoder, context);
+    EXPECT_GT(m.device.vertexBufferSizes.size(), before) << "the grid's lines went up";
+    commands->Commit();
+}
+
+// The project's objects go before the project node: every instance has left its list when the project renderer
+// deletes itself, whatever the order of the lists.
+TEST(GxProjectRenderer, TheProjectTakesItsRendererAndInstancesAlong)
+{
+    auto m = std::make_unique<Mirror>();
+    m->View(2);
+    m->Add<ReflectionPlane>();
+    m->Add<FocusPlane>().BuildBody();
+    m->Add<TwoPartPiece>();
+    m->Sync();
+    ASSERT_GT(m->Bodies(), 0u);
+    m.reset(); // ASan reports what outlives its owner
+    SUCCEED();
+}
+
+} // namespace
