@@ -3,10 +3,13 @@
 #include "Core/Types/Colorimetry.h"
 #include "Model/Base/Camera.h"
 #include "Model/Base/FilterSet.h"
+#include "Model/Base/Fixture.h"
+#include "Model/Base/FixtureController.h"
 #include "Model/Base/Layer.h"
 #include "Model/Base/Object.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/SimulatorView.h"
+#include "Model/Base/Universe.h"
 #include "Platform/System/Time.h"
 
 #include <cmath>
@@ -173,8 +176,22 @@ void RenderingContext::SetCamera(const CameraView& cameraView)
         depthRange = D - 0.1f;
         const float f = float(1.0 / std::tan(double(cameraView.verticalFieldOfView) * 3.141592653589793 / 180.0 * 0.5));
         const float n = 0.1f;
-        const float rows[16] = {float(f / (aspect * horizontalStretch)), 0, 0, 0, 0, f, 0, 0, 0, 0, D / (n - D), -1,
-                                0, 0, n * D / (n - D), 0};
+        const float rows[16] = {float(f / (aspect * horizontalStretch)),
+                                0,
+                                0,
+                                0,
+                                0,
+                                f,
+                                0,
+                                0,
+                                0,
+                                0,
+                                D / (n - D),
+                                -1,
+                                0,
+                                0,
+                                n * D / (n - D),
+                                0};
         projection = FromRows(rows);
         view = Matrix4f::LookAt(E, C, U);
         eyePosition = E;
@@ -185,14 +202,15 @@ void RenderingContext::SetCamera(const CameraView& cameraView)
              viewDirectionKind == ViewOtherOrthographic)
     {
         const float pi = 3.1415927f;
-        const float orthoHeight = std::tan(cameraView.verticalFieldOfView * pi / 180.0f * 0.5f) * 2.0f * (C - E).Length();
+        const float orthoHeight =
+            std::tan(cameraView.verticalFieldOfView * pi / 180.0f * 0.5f) * 2.0f * (C - E).Length();
         const float orthoWidth = height == 0 ? 1.0f : float(width) * orthoHeight / float(height);
         orthographicWidth = orthoWidth;
         orthographicHeight = orthoHeight;
         const float R = 3.0f * D;
         depthRange = R;
-        const float rows[16] = {2.0f / orthoWidth, 0, 0, 0, 0, 2.0f / orthoHeight, 0, 0, 0, 0, -1.0f / R, 0,
-                                0, 0, 0, 1};
+        const float rows[16] = {
+            2.0f / orthoWidth, 0, 0, 0, 0, 2.0f / orthoHeight, 0, 0, 0, 0, -1.0f / R, 0, 0, 0, 0, 1};
         projection = FromRows(rows);
         Vector3f e;
         Vector3f c;
@@ -306,8 +324,8 @@ std::int32_t GetViewRenderMode(const Model::Base::SimulatorView& view)
     return setup.projection;
 }
 
-void GetDrawingStyle(DrawingStyle& out, const Model::Base::Object& node, const RenderingContext& context,
-                     bool selected, bool highlighted)
+void GetDrawingStyle(DrawingStyle& out, const Model::Base::Object& node, const RenderingContext& context, bool selected,
+                     bool highlighted)
 {
     out = DrawingStyle{};
     out.lineColor = out.fillColor = out.textColor = Color::Black;
@@ -373,6 +391,21 @@ bool IsNodeVisible(const Model::Base::Object& node, const RenderingContext& cont
     {
         const std::ptrdiff_t index = context.project ? context.project->Layers.IndexOf(layer) : -1;
         if (index < 0 || std::size_t(index) >= context.layerTable.Count() || !context.layerTable.Data()[index])
+            return false;
+    }
+    // A fixture with controllers shows while one of them is unpatched or patched to a universe the table shows.
+    if (node.GetKind() == Model::Base::Object::Kind::Fixture)
+    {
+        const auto& controllers = static_cast<const Model::Base::Fixture&>(node).Controllers;
+        if (controllers.GetCount() > 0 &&
+            !controllers.Any([&context](const Model::Base::FixtureController* controller) {
+                const Model::Base::Universe* universe = controller ? controller->Patch.universe.Get() : nullptr;
+                if (!universe || context.universeTable.IsEmpty())
+                    return true;
+                const std::ptrdiff_t index = context.project ? context.project->Universes.IndexOf(universe) : -1;
+                return index >= 0 && std::size_t(index) < context.universeTable.Count() &&
+                       context.universeTable.Data()[index];
+            }))
             return false;
     }
     if ((context.passId == PassPointPick || context.passId == PassRectanglePick) && !context.pickLocked && layer &&

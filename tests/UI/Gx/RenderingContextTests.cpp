@@ -2,6 +2,7 @@
 
 #include "Model/Base/Camera.h"
 #include "Model/Base/FilterSet.h"
+#include "Model/Base/FixtureTesting.h"
 #include "Model/Base/Layer.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/SimulatorView.h"
@@ -198,6 +199,46 @@ TEST(GxRenderingContextTests, SetViewBuildsOneByteALayerAndAUniverse)
         shown.layerTable.SetCount(c.tableLength);
         venue.node->Layer.Set(c.layer >= 0 ? venue.layers[c.layer] : nullptr, false);
         EXPECT_EQ(IsNodeVisible(*venue.node, shown, false), c.visible) << c.layer << " of " << c.tableLength;
+    }
+}
+
+TEST(GxRenderingContextTests, FixturesShowByTheUniversesOfTheirControllers)
+{
+    // The venue's set shows universe 1, not universe 0.
+    enum Patch
+    {
+        Off,
+        On,
+        None
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Patch> controllers;
+        std::uint32_t tableLength;
+        bool visible;
+    } cases[] = {
+        {"no controller", {}, 2, true},
+        {"on a universe switched off", {Off}, 2, false},
+        {"on a universe switched on", {On}, 2, true},
+        {"off and unpatched", {Off, None}, 2, true},
+        {"off and on", {Off, On}, 2, true},
+        {"empty table", {Off}, 0, true},
+        {"on, past a shorter table", {On}, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        Venue venue;
+        auto* fixture = new FixtureTesting::TestFixture(venue.project.get());
+        venue.project->Objects.AddWithoutUndo(fixture);
+        for (Patch patch : c.controllers)
+            FixtureTesting::AddController(*fixture, {}, 0,
+                                          patch == None ? nullptr : venue.universes[patch == On ? 1 : 0]);
+        RenderingContext shown(0, 0, 10, 10, 1.0f, LineFactor);
+        shown.SetView(*venue.set, *venue.project);
+        shown.layerTable.SetCount(0);
+        shown.universeTable.SetCount(c.tableLength);
+        EXPECT_EQ(IsNodeVisible(*fixture, shown, false), c.visible) << c.what;
     }
 }
 
