@@ -47,6 +47,7 @@ struct Venue
         for (std::uint32_t i = 0; i < Count / 2; ++i)
         {
             auto* plane = new FocusPlane(project.get());
+            plane->Body.Set(new Body(project.get()), false);
             plane->BuildBody();
             *plane->Transformation.GetValuePointer() = Matrix4f::Translation(float(i % 100), 0, float(i / 100));
             *plane->AffectsLight.GetValuePointer() = true;

@@ -66,6 +66,20 @@ void ApplyScale(Matrix4f& m, float s)
         m.m[i] *= s;
 }
 
+// Finite, with a 3 x 3 part that does not flatten space (a cheaper test than Matrix4f::IsValid, for every frame).
+bool Placeable(const Matrix4f& m)
+{
+    float sum = 0.0f;
+    for (float e : m.m)
+        sum += e * 0.0f;
+    if (sum != 0.0f) // NaN or an infinity somewhere
+        return false;
+    const float* a = m.m;
+    const float determinant =
+        a[0] * (a[5] * a[10] - a[9] * a[6]) - a[4] * (a[1] * a[10] - a[9] * a[2]) + a[8] * (a[1] * a[6] - a[5] * a[2]);
+    return std::isnormal(determinant);
+}
+
 bool IsFixture(const Object& node)
 {
     return node.GetKind() == Object::Kind::Fixture;
@@ -256,9 +270,18 @@ void BodyRenderer::UpdateInstances()
         return std::find(list.begin(), list.end(), n) != list.end();
     };
 
-    for (const auto& owned : instances)
+    const std::size_t count = instances.size();
+    for (std::size_t index = 0; index < count; ++index)
     {
-        BodyRenderInstance& instance = *owned;
+        // The walk waits on memory, not arithmetic: ask early for the nodes a few steps ahead.
+        if (index + 4 < count)
+        {
+            const Object* ahead = instances[index + 4]->node;
+            __builtin_prefetch(&ahead->Hidden);
+            __builtin_prefetch(&ahead->Transformation);
+            __builtin_prefetch(&ahead->LiveMotionTransformation);
+        }
+        BodyRenderInstance& instance = *instances[index];
         const Object& node = *instance.node;
         // Light membership.
         bool affects = false;
@@ -308,12 +331,18 @@ void BodyRenderer::UpdateInstances()
                 ApplyScale(m, s);
             instance.worldMatrix = m;
             instance.scale = s;
-            Vector3f center;
-            float radius = 0.0f;
-            instance.GetLocalSphere(center, radius);
+            // The model's sphere is read again only when the model changed.
+            if (!instance.geometryValid.load(std::memory_order_acquire) || !instance.localSphereKnown)
+            {
+                instance.GetLocalSphere(instance.localCenter, instance.localRadius);
+                instance.localSphereKnown = instance.bodyKind != BodyKindWaterJet;
+            }
+            const Vector3f center =
+                instance.bodyKind == BodyKindWaterJet ? instance.particleCenter : instance.localCenter;
+            const float radius = instance.bodyKind == BodyKindWaterJet ? instance.particleRadius : instance.localRadius;
             // A placement that is not finite or flattens the body (a singular matrix, scale 0) places nothing:
             // the body is not drawn, casts nothing and enters no hash or sort with a NaN.
-            instance.placed = std::isfinite(s) && s != 0.0f && m.IsValid();
+            instance.placed = std::isfinite(s) && s != 0.0f && Placeable(m);
             if (instance.placed)
             {
                 instance.worldCenter = Matrix4f::TransformPoint(m, center);

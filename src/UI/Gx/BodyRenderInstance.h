@@ -100,6 +100,10 @@ public:
     std::atomic<bool> geometryValid{true};
     std::atomic<bool> materialValid{true};
     std::atomic<bool> particlesValid{true};
+    // The body model's sphere as last read (the update reads it again after a model change).
+    Vector3f localCenter;
+    float localRadius = 0.0f;
+    bool localSphereKnown = false;
     // Water: the copied particles and their vertices.
     Core::Types::Collections::ValBuffer<Model::RealTime::WaterSource::ParticleState> particles;
     std::uint32_t particleCount = 0;
