@@ -80,6 +80,21 @@ bool Placeable(const Matrix4f& m)
     return std::isnormal(determinant);
 }
 
+// M x second(), then the scale s: the shape's own, else the body's, else 1; a scale matrix only when s is not 1.
+float FinishTransform(const BodyRenderInstance& instance, Matrix4f& m)
+{
+    if (instance.secondTransform)
+        m *= instance.secondTransform();
+    float s = 1.0f;
+    if (instance.scaleSource)
+        s = instance.scaleSource();
+    else if (instance.body)
+        s = instance.body->Scale.Get();
+    if (s != 1.0f)
+        ApplyScale(m, s);
+    return s;
+}
+
 bool IsFixture(const Object& node)
 {
     return node.GetKind() == Object::Kind::Fixture;
@@ -320,15 +335,7 @@ void BodyRenderer::UpdateInstances()
             Matrix4f m = node.LiveMotionTransformation.Get() * node.Transformation.Get();
             if (instance.firstTransform)
                 m *= instance.firstTransform();
-            if (instance.secondTransform)
-                m *= instance.secondTransform();
-            float s = 1.0f;
-            if (instance.scaleSource)
-                s = instance.scaleSource();
-            else if (instance.body)
-                s = instance.body->Scale.Get();
-            if (s != 1.0f)
-                ApplyScale(m, s);
+            const float s = FinishTransform(instance, m);
             instance.worldMatrix = m;
             instance.scale = s;
             // The model's sphere is read again only when the model changed.
@@ -465,15 +472,7 @@ void BodyRenderer::GetPassTransform(const BodyRenderInstance& instance, const Re
         m *= context.dragTransform;
     const float lift = instance.plotLift ? instance.plotLift(context) : 0.0f;
     m *= GetPlotTransform(node, context.viewDirectionKind, context.modelSpace, pass != PassPlotShadow, lift);
-    if (instance.secondTransform)
-        m *= instance.secondTransform();
-    float s = 1.0f;
-    if (instance.scaleSource)
-        s = instance.scaleSource();
-    else if (instance.body)
-        s = instance.body->Scale.Get();
-    if (s != 1.0f)
-        ApplyScale(m, s);
+    const float s = FinishTransform(instance, m);
     matrix = m;
     scale = s;
 }
