@@ -17,6 +17,7 @@
 #include "Model/Base/Symbol.h"
 #include "Model/Base/Truss.h"
 #include "Model/Base/WaterJetFixture.h"
+#include "Model/Wizards/Wizard.h"
 
 #include <atomic>
 #include <iterator>
@@ -151,6 +152,14 @@ ObjectReaders MakeStandardReaders()
     readers.stream[static_cast<std::size_t>(Object::Kind::Truss)] = [](StreamingContext& context, StreamReader& reader,
                                                                        Document* document) -> Object* {
         return Truss::ReadStream(context, reader, document);
+    };
+    readers.tree[ObjectReaders::WizardSlot] = [](StreamingContext& context, const BlockTree* element,
+                                                 Document* document) -> Object* {
+        return Model::Wizards::Wizard::ReadTree(context, element, document);
+    };
+    readers.stream[static_cast<std::size_t>(Object::Kind::Wizard)] =
+        [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
+        return Model::Wizards::Wizard::ReadStream(context, reader, document);
     };
     return readers;
 }

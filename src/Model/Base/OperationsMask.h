@@ -26,8 +26,9 @@ struct OperationsMask
     static constexpr int AnyObject = 14;
     static constexpr int GroupSelection = 16;
     static constexpr int Ungroup = 18;
+    static constexpr int MaterialMapping = 20;
     static constexpr int AcceptsDroppedLayer = 26;
-    static constexpr int AcceptsDroppedMaterial = 30;
+    static constexpr int AcceptsDroppedMaterial = 30; // material assignment
     // An action of the views' own on placed library objects; its odd byte when the object's layer is locked.
     static constexpr int ViewObjectAction = 44;
     static constexpr int TransformSelection = 54;

@@ -14,6 +14,11 @@
 #include "Model/Base/Symbol.h"
 #include "Model/Base/Truss.h"
 #include "Model/Base/WaterJetFixture.h"
+#include "Model/Wizards/BlackBox.h"
+#include "Model/Wizards/Box.h"
+#include "Model/Wizards/Proscenium.h"
+#include "Model/Wizards/Speaker.h"
+#include "Model/Wizards/Triangle.h"
 
 namespace Model::Base
 {
@@ -31,6 +36,36 @@ bool ProjectVisitor::EnterSelectable(Selectable*)
 void ProjectVisitor::LeaveGroup(Group*) {}
 
 void ProjectVisitor::LeaveSelectable(Selectable*) {}
+
+void ProjectVisitor::VisitTriangle(Model::Wizards::Triangle* triangle)
+{
+    VisitWizard(triangle);
+}
+
+void ProjectVisitor::VisitSpeaker(Model::Wizards::Speaker* speaker)
+{
+    VisitWizard(speaker);
+}
+
+void ProjectVisitor::VisitProscenium(Model::Wizards::Proscenium* proscenium)
+{
+    VisitWizard(proscenium);
+}
+
+void ProjectVisitor::VisitBox(Model::Wizards::Box* box)
+{
+    VisitWizard(box);
+}
+
+void ProjectVisitor::VisitBlackBox(Model::Wizards::BlackBox* blackBox)
+{
+    VisitWizard(blackBox);
+}
+
+void ProjectVisitor::VisitWizard(Model::Wizards::Wizard* wizard)
+{
+    VisitObject(wizard);
+}
 
 void ProjectVisitor::VisitSimulatorView(SimulatorView*) {}
 

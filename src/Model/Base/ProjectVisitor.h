@@ -2,6 +2,16 @@
 
 #include <cstdint>
 
+namespace Model::Wizards
+{
+class BlackBox;
+class Box;
+class Proscenium;
+class Speaker;
+class Triangle;
+class Wizard;
+} // namespace Model::Wizards
+
 namespace Model::Base
 {
 
@@ -69,6 +79,14 @@ public:
     virtual bool EnterSelectable(Selectable* selectable);
     virtual void LeaveGroup(Group* group);
     virtual void LeaveSelectable(Selectable* selectable);
+    // The set-piece kinds. Base: VisitWizard.
+    virtual void VisitTriangle(Model::Wizards::Triangle* triangle);
+    virtual void VisitSpeaker(Model::Wizards::Speaker* speaker);
+    virtual void VisitProscenium(Model::Wizards::Proscenium* proscenium);
+    virtual void VisitBox(Model::Wizards::Box* box);
+    virtual void VisitBlackBox(Model::Wizards::BlackBox* blackBox);
+    // Every set piece, also one of a kind without an operation of its own. Base: VisitObject.
+    virtual void VisitWizard(Model::Wizards::Wizard* wizard);
     // Base: nothing.
     virtual void VisitSimulatorView(SimulatorView* view);
     // Base: nothing.

@@ -1,0 +1,418 @@
+// The set-piece base: parts, label, body hash and sharing, the rebuild rule, visiting, copying, extents and the
+// material-mapping operations. The stored forms are in WizardFiles.cpp.
+#include "Model/Wizards/Wizard.h"
+
+#include "Core/SuperFastHash.h"
+#include "Model/Base/BodyModelBuilder.h"
+#include "Model/Base/MappingRegion.h"
+#include "Model/Base/Project.h"
+#include "Model/Base/ProjectVisitor.h"
+#include "Model/Base/TextMetrics.h"
+#include "Model/Plots/PlotStyle.h"
+
+#include <cmath>
+#include <memory>
+
+namespace Model::Wizards
+{
+
+using Core::Types::Color;
+using Core::Types::String;
+using Core::Types::Composite::Extent;
+using Core::Types::Composite::Matrix4f;
+using Core::Types::Composite::Vector2f;
+using Core::Types::Composite::Vector3f;
+using Model::Base::BodyModelBuilder;
+using Model::Base::Document;
+using Model::Base::Material;
+using Model::Base::MaterialProperty;
+using Model::Base::Project;
+using Model::Base::ProjectVisitor;
+using Model::Base::StoredBodyModel;
+
+namespace
+{
+
+template <typename T> bool AllFinite(const Core::Types::Collections::ValBuffer<T>& values, int components)
+{
+    for (std::uint32_t i = 0; i < values.Count(); ++i)
+    {
+        const float* v = &values[i].x;
+        for (int c = 0; c < components; ++c)
+            if (!std::isfinite(v[c]))
+                return false;
+    }
+    return true;
+}
+
+// Whether a material shows a picture: an image, a generator's or a named video stream's.
+bool HasTextureSource(const Material& material)
+{
+    return material.Image.Get() || material.Generator.Get() || material.VideoStream.Get().IsSet();
+}
+
+} // namespace
+
+WizardPart::WizardPart(Document* document, std::int32_t partIdentifier, std::int32_t flags)
+    : WizardPart(document, partIdentifier, flags, DefaultFixedColor, 0.2f, 0.0f)
+{
+}
+
+WizardPart::WizardPart(Document* document, std::int32_t partIdentifier, std::int32_t flags, Color fixedColor,
+                       float fixedSmoothness, float fixedMetallic)
+    : ProjectItem(document, TypeId), Material(this, MaterialId, document), partIdentifier(partIdentifier), flags(flags),
+      fixedColor(fixedColor), fixedSmoothness(fixedSmoothness), fixedMetallic(fixedMetallic)
+{
+    Body.Set(new Model::Base::Body(document), false);
+}
+
+WizardPart::~WizardPart() = default;
+
+bool WizardPart::IsMappingPart() const
+{
+    return IsMaterialAssignable() && IsMappingAdjustable() && GetMaterial();
+}
+
+const Model::Base::BodyModel* WizardPart::GetModel() const
+{
+    const Model::Base::Body* body = Body.Get();
+    const auto* handle = body ? body->BodyModel.Get().Get() : nullptr;
+    return handle ? handle->GetModel().Get() : nullptr;
+}
+
+Color WizardPart::GetStoredColor() const
+{
+    const Model::Base::Material* material = GetMaterial();
+    return material ? material->BaseColor.Get().ToRgba8() : DefaultFixedColor;
+}
+
+void WizardPart::SetModel(Core::Types::Ref<StoredBodyModel> handle)
+{
+    Model::Base::Body* body = Body.Get();
+    if (!body)
+        return;
+    if (body->BodyModel.Get() == handle)
+        return;
+    previousModel = body->BodyModel.Get();
+    body->BodyModel.Set(std::move(handle), false);
+}
+
+WizardAnnotation::WizardAnnotation(Wizard* wizard) : Annotation(wizard, 0.0f, false) {}
+
+WizardAnnotation::~WizardAnnotation() = default;
+
+Extent WizardAnnotation::GetLabelExtent(std::int32_t, const Matrix4f&, std::int32_t, std::uint32_t,
+                                        const Model::Plots::PlotStyle* plotStyle,
+                                        const Model::Base::TextMetrics* textMetrics,
+                                        const Matrix4f& labelTransformation) const
+{
+    Extent box;
+    const Model::Base::Object* host = GetHostObject();
+    if ((plotStyle && !plotStyle->ObjectAnnotations.Get()) || !textMetrics || !host)
+        return box;
+    const String& unit = host->Unit.Get();
+    if (unit.Length() == 0)
+        return box;
+    const float height = plotStyle ? plotStyle->FixtureTextSize.Get() : Model::Plots::PlotStyle::DefaultTextSize;
+    const Vector2f size = MeasureBoxLabel(*textMetrics, unit, height);
+    for (const float x : {-size.x / 2, size.x / 2})
+        for (const float y : {-size.y / 2, size.y / 2})
+            box.Include(Matrix4f::TransformPoint(labelTransformation, Vector3f(x, y, 0.0f)));
+    return box;
+}
+
+BodyHash::BodyHash(std::int32_t typeId)
+{
+    Add(typeId);
+}
+
+BodyHash& BodyHash::Add(float value)
+{
+    finite = finite && std::isfinite(value);
+    Core::SuperFastHash(state, &value, sizeof value);
+    return *this;
+}
+
+BodyHash& BodyHash::Add(std::int32_t value)
+{
+    Core::SuperFastHash(state, &value, sizeof value);
+    return *this;
+}
+
+BodyHash& BodyHash::Add(bool value)
+{
+    const std::uint8_t byte = value ? 1 : 0;
+    Core::SuperFastHash(state, &byte, 1);
+    return *this;
+}
+
+Wizard::Wizard(Document* document, std::int32_t typeId, std::int32_t wizardKind)
+    : Object(Kind::Wizard, true, document, typeId), wizardKind(wizardKind)
+{
+    Annotation.Set(new WizardAnnotation(this), false);
+    *AffectsLight.GetValuePointer() = true;
+}
+
+// The kind's part properties went before this (each detaching and deleting its part); the list only points.
+Wizard::~Wizard() = default;
+
+void Wizard::AddPart(WizardPart* part)
+{
+    if (part)
+        parts.push_back(part);
+}
+
+void Wizard::AddParameter(const char16_t* key, Model::Base::DocumentProperty<float>& property)
+{
+    parameters.push_back(FloatParameter{key, &property});
+}
+
+bool Wizard::IsParameter(std::uint32_t code) const
+{
+    for (const FloatParameter& parameter : parameters)
+        if (parameter.property->GetPropertyId() == code)
+            return true;
+    return false;
+}
+
+void Wizard::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+{
+    if (code == Model::Base::NotifyCode::AttachedOrDetached ? BuildsWhenAttached() : IsAttached() && IsParameter(code))
+        Build();
+    Object::Notify(code, recorded, undoRedo, fireTriggers);
+}
+
+void Wizard::NotifyParent(Model::Base::DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
+                          bool fireTriggers)
+{
+    Object::NotifyParent(child, code, recorded, undoRedo, fireTriggers);
+    if (!IsAttached() || !child)
+        return;
+    if ((child->GetTypeId() == Material::TypeId && code != Material::NameId) || code == WizardPart::MaterialId)
+        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+    else if (code == Model::Base::Body::BodyModelId)
+    {
+        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+        if (!Hidden.Get() && AffectsLight.Get())
+            Notify(LightObstructionChanged, recorded, undoRedo, fireTriggers);
+    }
+}
+
+Model::Base::Selectable* Wizard::Clone(Document* target) const
+{
+    std::unique_ptr<Wizard> copy(MakeEmpty(target));
+    if (!copy)
+        return nullptr;
+    copy->CopyObjectProperties(*this);
+    copy->CopyParameters(*this);
+    if (!copy->BuildsWhenAttached())
+        copy->Build();
+    return copy.release();
+}
+
+void Wizard::CopyParameters(const Wizard& other)
+{
+    const std::vector<FloatParameter>& from = other.parameters;
+    for (std::size_t i = 0; i < parameters.size() && i < from.size(); ++i)
+        parameters[i].property->Set(from[i].property->Get(), false);
+}
+
+void Wizard::AppendDescription(const String& source, std::int32_t depth) const
+{
+    Object::AppendDescription(source, depth);
+    if (const WizardAnnotation* label = GetAnnotation())
+        label->AppendDescription(source, depth + 2);
+}
+
+void Wizard::SetSelected(bool selected, bool withAnnotation)
+{
+    if (withAnnotation)
+    {
+        if (WizardAnnotation* label = GetAnnotation())
+            label->SetSelected(selected);
+    }
+    Object::SetSelected(selected);
+}
+
+bool Wizard::Accept(ProjectVisitor& visitor)
+{
+    if (!visitor.PassesFilter(this))
+        return false;
+    visitor.VisitWizard(this);
+    return true;
+}
+
+bool Wizard::AcceptChildren(ProjectVisitor& visitor)
+{
+    const bool passes = visitor.PassesFilter(this);
+    if (passes && visitor.scope == ProjectVisitor::ScopeProject)
+        for (const WizardPart* part : parts)
+            part->Material.Accept(visitor);
+    if (visitor.scope == ProjectVisitor::ScopeProject || visitor.scope == ProjectVisitor::ScopeObjectsAndViews)
+    {
+        if (WizardAnnotation* label = GetAnnotation())
+            label->Traverse(visitor);
+    }
+    return passes;
+}
+
+void Wizard::CopyObjectProperties(const Model::Base::Object& other)
+{
+    Object::CopyObjectProperties(other);
+    const auto* source = other.GetKind() == Kind::Wizard ? dynamic_cast<const Wizard*>(&other) : nullptr;
+    if (!source)
+        return;
+    Document* document = GetDocument();
+    for (std::size_t i = 0; i < parts.size() && i < source->parts.size(); ++i)
+    {
+        WizardPart& part = *parts[i];
+        const WizardPart& from = *source->parts[i];
+        if (!part.IsMaterialAssignable())
+            continue;
+        const Material* material = from.GetMaterial();
+        part.Material.SetMaterial(material ? material->Clone(document, true) : nullptr, false);
+        part.Material.MappingStyle.Set(from.Material.MappingStyle.Get(), false);
+        part.Material.MappingTransformation.Set(from.Material.MappingTransformation.Get(), false);
+    }
+    if (WizardAnnotation* label = GetAnnotation(); label && source->GetAnnotation())
+        label->CopyObjectProperties(*source->GetAnnotation());
+}
+
+void Wizard::GetOperationsMask(Model::Base::OperationsMask& mask) const
+{
+    Object::GetOperationsMask(mask);
+    mask.Set(Model::Base::OperationsMask::SelectOnlyAnnotations);
+    for (const WizardPart* part : parts)
+    {
+        if (!part->IsMaterialAssignable())
+            continue;
+        mask.Set(Model::Base::OperationsMask::AcceptsDroppedMaterial);
+        if (const Material* material = part->GetMaterial();
+            part->IsMappingAdjustable() && material && HasTextureSource(*material))
+            mask.Set(Model::Base::OperationsMask::MaterialMapping);
+    }
+}
+
+Extent Wizard::GetExtent(std::int32_t view, const Matrix4f& matrix, std::int32_t mode, std::uint32_t,
+                         const Model::Plots::PlotStyle*, const Model::Base::TextMetrics*) const
+{
+    Matrix4f m = GetPlotViewTransformation(view, mode, true);
+    if (mode == 2)
+        m = MotionTransformation.Get() * m;
+    m = matrix * m;
+    Extent extent;
+    for (const WizardPart* part : parts)
+        if (const Model::Base::Body* body = part->GetBody())
+            extent.Include(body->GetExtent(m));
+    return extent;
+}
+
+void Wizard::ChangeMappings(const std::function<Matrix4f(const WizardPart&)>& mapping, bool makeExplicit, bool record)
+{
+    Document::ChangeScope scope(GetDocument());
+    for (WizardPart* part : parts)
+    {
+        if (!part->IsMappingPart())
+            continue;
+        part->Material.MappingTransformation.Set(mapping(*part), record);
+        if (makeExplicit && part->Material.MappingStyle.Get() == MaterialProperty::Default)
+            part->Material.MappingStyle.Set(MaterialProperty::Explicit, record);
+    }
+}
+
+void Wizard::TransformMaterialMapping(const Matrix4f& matrix, bool record)
+{
+    const Matrix4f& world = Transformation.Get();
+    Matrix4f inverse = world;
+    if (!inverse.Invert())
+        return;
+    ChangeMappings(
+        [&](const WizardPart& part) { return inverse * matrix * world * part.Material.MappingTransformation.Get(); },
+        true, record);
+}
+
+void Wizard::SetMaterialMappingTransformation(const Matrix4f& matrix, bool record)
+{
+    Matrix4f inverse = Transformation.Get();
+    if (!inverse.Invert())
+        return;
+    ChangeMappings([&](const WizardPart&) { return inverse * matrix; }, true, record);
+}
+
+void Wizard::ResetMaterialMappingTransformation(bool record)
+{
+    ChangeMappings([&](const WizardPart& part) { return GetDefaultMaterialMapping(*part.GetMaterial()); }, false,
+                   record);
+}
+
+Extent Wizard::GetMaterialMappingExtent(std::int32_t, const Matrix4f&, std::int32_t, std::uint32_t,
+                                        const Model::Plots::PlotStyle*, const Model::Base::TextMetrics*) const
+{
+    return GetMaterialMappingExtent(nullptr);
+}
+
+Extent Wizard::GetMaterialMappingExtent(const Model::Base::MappingRegion* region) const
+{
+    const Model::Base::MappingRegion::TextureRectangle r =
+        region ? region->GetTextureRectangle() : Model::Base::MappingRegion::TextureRectangle::WholeImage();
+    const Matrix4f& world = Transformation.Get();
+    Extent extent;
+    for (const WizardPart* part : parts)
+    {
+        if (!part->IsMappingPart())
+            continue;
+        const Matrix4f m = world * part->Material.MappingTransformation.Get();
+        for (const float u : {r.Left, r.Right})
+            for (const float v : {1.0f - r.Top, 1.0f - r.Bottom})
+                extent.Include(Matrix4f::TransformPoint(m, Vector3f(u, v, 0.0f)));
+    }
+    return extent;
+}
+
+void Wizard::EmitEdges(Model::Base::EdgeSink& sink, const Matrix4f&) const
+{
+    for (const WizardPart* part : parts)
+        if (const Model::Base::Body* body = part->GetBody())
+            body->EmitEdges(Matrix4f::Identity, sink);
+}
+
+Matrix4f Wizard::GetDefaultMaterialMapping(const Material& material) const
+{
+    return Matrix4f::Scale(material.Width.Get(), material.Height.Get(), 1.0f);
+}
+
+void Wizard::AddQuad(BodyModelBuilder& builder, const Vector3f (&c)[4], CornerCoordinate coordinate)
+{
+    builder.AddQuad(c[0], c[1], c[2], c[3], coordinate(c[0]), coordinate(c[1]), coordinate(c[2]), coordinate(c[3]), 15);
+}
+
+void Wizard::ObtainBody(WizardPart& part, const BodyHash& hash, bool refine,
+                        const std::function<void(BodyModelBuilder&)>& geometry) const
+{
+    Project* project = dynamic_cast<Project*>(GetDocument());
+    Model::Base::BodyModelStore* store = project ? &project->GetBodyModelStore() : nullptr;
+    Core::Types::Ref<StoredBodyModel> handle = StoredBodyModel::Lookup(hash.Get(), store);
+    if (!handle)
+    {
+        Model::Base::ImageStore* images = project ? &project->GetImageStore() : nullptr;
+        Core::Types::Ref<Model::Base::BodyModel> model;
+        if (hash.IsFinite())
+        {
+            BodyModelBuilder builder(images);
+            geometry(builder);
+            if (refine)
+                BodyModelBuilder::RefineEdges(builder.GetModel(), 0.1f, false);
+            model = builder.Build();
+            // Parameters near the float limits can still overflow on the way; such a mesh is not kept.
+            if (model && !(AllFinite(model->GetPositions(), 3) && AllFinite(model->GetNormals(), 3) &&
+                           AllFinite(model->GetTextureCoordinates(), 2)))
+                model = nullptr;
+        }
+        if (!model)
+            model = BodyModelBuilder(images).Build();
+        handle = StoredBodyModel::Insert(hash.Get(), model, store);
+    }
+    part.SetModel(handle);
+}
+
+} // namespace Model::Wizards
