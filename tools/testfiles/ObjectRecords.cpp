@@ -5,6 +5,11 @@
 namespace TestFiles
 {
 
+std::vector<float> MatrixElements(const Matrix& m)
+{
+    return std::vector<float>(m.begin(), m.end());
+}
+
 void WriteObjectPart(ByteWriter& out, const ObjectPartRecord& r)
 {
     WriteProjectItemHead(out, r.identifier, r.customProperties);

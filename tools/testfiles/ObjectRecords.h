@@ -43,6 +43,9 @@ struct ObjectPartRecord
     bool treeKeys = true;
 };
 
+// A matrix of the stream forms (its 16 floats in element order) and of the tree forms (the same floats).
+std::vector<float> MatrixElements(const Matrix& matrix);
+
 // Project-item head, the four matrices (16 little-endian floats each), the layer and motion-fixture identifiers,
 // the three flag bytes and the counted unit and note.
 void WriteObjectPart(ByteWriter& out, const ObjectPartRecord& record);

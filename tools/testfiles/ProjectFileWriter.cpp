@@ -119,6 +119,8 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
         root.Child("Selectable").Adopt(SymbolTree(symbol));
     for (const TrussRecord& truss : record.trusses)
         root.Child("Selectable").Adopt(TrussTree(truss));
+    for (const SetPieceRecord& setPiece : record.setPieces)
+        root.Child("Selectable").Adopt(SetPieceTree(setPiece));
     if (!record.imageStore.empty())
         root.Adopt(ImageStoreTree(record.imageStore));
     for (const FilterRecord& filter : record.filters)
@@ -237,7 +239,8 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     out.U32(static_cast<std::uint32_t>(record.groups.size() + record.objects.size() + record.cameras.size() +
                                        record.fixtures.size() + record.waterJets.size() +
                                        record.motionFixtures.size() + record.symbols.size() +
-                                       record.trusses.size() + record.objectRecords.size()));
+                                       record.trusses.size() + record.setPieces.size() +
+                                       record.objectRecords.size()));
     for (const GroupRecord& group : record.groups)
         out.Raw(GroupStream(group));
     for (const TestObjectRecord& object : record.objects)
@@ -254,6 +257,8 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
         out.Raw(SymbolStream(symbol, v));
     for (const TrussRecord& truss : record.trusses)
         out.Raw(TrussStream(truss, v));
+    for (const SetPieceRecord& setPiece : record.setPieces)
+        out.Raw(SetPieceStream(setPiece, v));
     for (const Bytes& object : record.objectRecords)
         out.Raw(object);
     if (v >= 2020000001)

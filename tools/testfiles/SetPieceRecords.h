@@ -1,0 +1,76 @@
+#pragma once
+
+// Records of set pieces (the parametric box, triangle, black box, speaker and proscenium) in their stored forms,
+// written from the file formats for tests and the demo: the class element of the tree form and the selectable
+// stream record of any file version.
+
+#include "testfiles/BlockTreeWriter.h"
+#include "testfiles/Bytes.h"
+#include "testfiles/MaterialRecords.h"
+#include "testfiles/ObjectRecords.h"
+#include "testfiles/ViewRecords.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace TestFiles
+{
+
+// One part's material assignment: the material (none: the has-material byte 0 and nothing more), its mapping
+// style and mapping matrix.
+struct SetPieceMaterialRecord
+{
+    std::optional<MaterialRecord> material;
+    std::int32_t mappingStyle = 0;
+    Matrix mapping = IdentityMatrix;
+};
+
+using Rgba = std::array<std::uint8_t, 4>;
+
+struct SetPieceRecord
+{
+    std::int32_t kind = 3;         // the kind code after object kind 7
+    std::string className = "Box"; // the class element's name in the tree form
+    ObjectPartRecord object;
+    // The label: visibility byte (stream after 2020000002) and its three plot adjustments ("UnitAnnotation..."
+    // keys in the tree form).
+    std::uint8_t labelVisible = 1;
+    Matrix labelPlotTop = IdentityMatrix;
+    Matrix labelPlotFront = IdentityMatrix;
+    Matrix labelPlotSection = IdentityMatrix;
+    // The kind's floats in their stored order, with their tree keys.
+    std::vector<std::string> keys;
+    std::vector<float> values;
+
+    // Material kinds (box, triangle): the part's assignment, in the tree form a "Material" child holding the
+    // material's element, "MappingStyle" and "MappingTransformation" (left out entirely without a material); old
+    // trees also "Color" and "Transparency" when given.
+    std::vector<SetPieceMaterialRecord> materials;
+    std::optional<Rgba> oldColor;
+    std::optional<float> oldTransparency;
+
+    // Colour kinds (black box, speaker, proscenium): one colour per part under colourKeys in the tree form (a
+    // missing colour leaves its key out) and as a word of the bytes red, green, blue, alpha in streams before
+    // 240000018; from that version on the stream writes materials (one record per part) instead.
+    bool colourForm = false;
+    std::vector<std::string> colourKeys;
+    std::vector<std::optional<Rgba>> colours;
+};
+
+// The records of each kind with its default values: no materials, grey colours.
+SetPieceRecord BoxSetPiece(float width = 2.0f, float height = 2.0f, float depth = 2.0f);
+SetPieceRecord TriangleSetPiece(float left = 2.0f, float right = 2.0f, float bottom = 2.0f, float extrusion = 1.0f);
+SetPieceRecord BlackBoxSetPiece(float width = 15.0f, float height = 7.0f, float depth = 15.0f);
+SetPieceRecord SpeakerSetPiece();
+SetPieceRecord ProsceniumSetPiece();
+
+// Selectable kind 0, object kind 7, the kind code, the object part, the label, the floats, then by the form the
+// material records or colour words.
+Bytes SetPieceStream(const SetPieceRecord& record, std::uint32_t version);
+// The class element: the object keys, the three label keys, the floats, then the material or colour keys.
+TreeNode SetPieceTree(const SetPieceRecord& record);
+
+} // namespace TestFiles
