@@ -12,8 +12,9 @@
 // the store node of a tree, both reference forms and the sharing between them are read from whole files, and each
 // shape read is asked for its box and edges. Symbols and trusses keep their own readers, and each is asked for its
 // boxes, its label's box, its edges and its texts (a truss's mesh is generated from what was read); so do haze
-// volumes, focus and reflection planes, snappers and report items, each asked for its boxes. The same bytes also
-// go to the small readers of the object files:
+// volumes, focus and reflection planes, snappers and report items, each asked for its boxes. Set pieces keep their
+// own readers too, and each is asked for its box, its mapping box, its label's box and its edges, and made to
+// rebuild. The same bytes also go to the small readers of the object files:
 // material colours of each stored form, mapping regions, the polygon elements of a block tree, store nodes and
 // body-model references of either form.
 
@@ -32,6 +33,7 @@
 #include "Model/Base/TextMetrics.h"
 #include "Model/Base/Truss.h"
 #include "Model/Plots/PlotStyle.h"
+#include "Model/Wizards/Wizard.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -116,15 +118,14 @@ Object* ReadObjectStream(Core::IO::StreamingContext& context, Core::IO::StreamRe
 
 ObjectReaders FuzzReaders()
 {
-    // The classes of the program keep their own readers (cameras, symbols, trusses, haze volumes, planes, snappers,
-    // report items); the other kinds read as fuzz objects.
+    // The classes of the program keep their own readers (cameras, symbols, trusses, set pieces, haze volumes,
+    // planes, snappers, report items); the other kinds read as fuzz objects.
     ObjectReaders readers = ObjectReaders::Standard();
     readers.tree[ObjectReaders::FixtureSlot] = &ReadFixtureTree;
     readers.tree[ObjectReaders::StaticSlot] = &ReadObjectTree;
     readers.stream[1] = &ReadObjectStream<Object::Kind::Fixture>;
     readers.stream[2] = &ReadObjectStream<Object::Kind::Measure>;
     readers.stream[4] = &ReadObjectStream<Object::Kind::Static>;
-    readers.stream[7] = &ReadObjectStream<Object::Kind::Wizard>;
     return readers;
 }
 
@@ -302,6 +303,32 @@ std::uint32_t AskTrusses(Project& project)
     return sum + sink.count;
 }
 
+// Every set piece read: its boxes in the scene and in a plot view, its mapping box, its label's box and its
+// edges, after a rebuild of its parts (the box builds only when attached, which a read project is).
+std::uint32_t AskSetPieces(Project& project)
+{
+    std::uint32_t sum = 0;
+    const HalfWidths metrics;
+    CountingSink sink;
+    for (Selectable* selectable : project.Objects)
+    {
+        auto* wizard = dynamic_cast<Model::Wizards::Wizard*>(selectable);
+        if (!wizard)
+            continue;
+        wizard->Build();
+        const auto identity = Core::Types::Composite::Matrix4f::Identity;
+        sum += wizard->GetExtent(3, identity, 0, 0, nullptr, &metrics).Valid ? 1u : 0u;
+        sum += wizard->GetExtent(0, identity, Object::ModePlot, 0, nullptr, &metrics).Valid ? 1u : 0u;
+        sum += wizard->GetMaterialMappingExtent(nullptr).Valid ? 1u : 0u;
+        sum += wizard->GetAnnotation()->GetExtent(0, identity, Object::ModePlot, 0, nullptr, &metrics).Valid ? 1u : 0u;
+        wizard->EmitEdges(sink, identity);
+        for (const Model::Wizards::WizardPart* part : wizard->GetParts())
+            if (const BodyModel* model = part->GetModel())
+                sum += model->TriangleCount();
+    }
+    return sum + sink.count;
+}
+
 struct MemoryFile
 {
     MemoryFile()
@@ -378,5 +405,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     frames += AskSymbols(*project);
     frames += AskPlacedObjects(*project);
     frames += AskTrusses(*project);
+    frames += AskSetPieces(*project);
     return frames == 0xFFFFFFFFu ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include "Model/Base/Project.h"
 #include "Model/Base/Truss.h"
 #include "Model/Base/WaterJetFixture.h"
+#include "Model/Wizards/Wizard.h"
 #include "support/CommandLine.h"
 
 #include <cstdio>
@@ -44,6 +45,8 @@ public:
             ++groups;
         else if (const auto* object = dynamic_cast<const Model::Base::Object*>(selectable))
             ++byKind[static_cast<std::int32_t>(object->GetKind())];
+        if (const auto* setPiece = dynamic_cast<const Model::Wizards::Wizard*>(selectable))
+            ++setPieces[setPiece->GetWizardKind()];
         if (const auto* fixture = dynamic_cast<const Model::Base::Fixture*>(selectable))
         {
             ++fixtures;
@@ -66,6 +69,8 @@ public:
     std::uint32_t waterJets = 0;
     std::uint32_t controllers = 0;
     std::map<std::int32_t, std::uint32_t> byKind;
+    // Set pieces by their kind code.
+    std::map<std::int32_t, std::uint32_t> setPieces;
     std::set<const Model::Base::BodyModel*> trussMeshes;
 };
 
@@ -145,6 +150,12 @@ int main(int argc, char** argv)
     for (const auto& [kind, count] : counter.byKind)
         std::printf("objects %s: %u\n", KindName(kind).c_str(), static_cast<unsigned>(count));
     std::printf("truss meshes: %zu\n", counter.trussMeshes.size());
+    for (const auto& [kind, count] : counter.setPieces)
+    {
+        const char16_t* name = Model::Wizards::Wizard::GetKindName(kind);
+        std::printf("set pieces %s: %u\n", name ? Core::Types::String(name).ToUtf8String().c_str() : "?",
+                    static_cast<unsigned>(count));
+    }
     std::printf("fixtures: %u\n", static_cast<unsigned>(counter.fixtures));
     std::printf("fixture controllers: %u\n", static_cast<unsigned>(counter.controllers));
     std::printf("motion fixtures: %u\n", static_cast<unsigned>(counter.motionFixtures));
