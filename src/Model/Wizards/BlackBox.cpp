@@ -48,10 +48,7 @@ void BlackBox::Build()
 
 bool BlackBox::Accept(Model::Base::ProjectVisitor& visitor)
 {
-    if (!visitor.PassesFilter(this))
-        return false;
-    visitor.VisitBlackBox(this);
-    return true;
+    return AcceptAs(visitor, &Model::Base::ProjectVisitor::VisitBlackBox);
 }
 
 } // namespace Model::Wizards

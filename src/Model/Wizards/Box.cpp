@@ -32,10 +32,7 @@ void Box::Build()
 
 bool Box::Accept(Model::Base::ProjectVisitor& visitor)
 {
-    if (!visitor.PassesFilter(this))
-        return false;
-    visitor.VisitBox(this);
-    return true;
+    return AcceptAs(visitor, &Model::Base::ProjectVisitor::VisitBox);
 }
 
 } // namespace Model::Wizards

@@ -63,10 +63,7 @@ void Proscenium::Build()
 
 bool Proscenium::Accept(Model::Base::ProjectVisitor& visitor)
 {
-    if (!visitor.PassesFilter(this))
-        return false;
-    visitor.VisitProscenium(this);
-    return true;
+    return AcceptAs(visitor, &Model::Base::ProjectVisitor::VisitProscenium);
 }
 
 } // namespace Model::Wizards

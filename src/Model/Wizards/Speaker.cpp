@@ -62,10 +62,7 @@ void Speaker::Build()
 
 bool Speaker::Accept(Model::Base::ProjectVisitor& visitor)
 {
-    if (!visitor.PassesFilter(this))
-        return false;
-    visitor.VisitSpeaker(this);
-    return true;
+    return AcceptAs(visitor, &Model::Base::ProjectVisitor::VisitSpeaker);
 }
 
 } // namespace Model::Wizards

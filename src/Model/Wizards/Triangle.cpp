@@ -93,10 +93,7 @@ void Triangle::Build()
 
 bool Triangle::Accept(Model::Base::ProjectVisitor& visitor)
 {
-    if (!visitor.PassesFilter(this))
-        return false;
-    visitor.VisitTriangle(this);
-    return true;
+    return AcceptAs(visitor, &Model::Base::ProjectVisitor::VisitTriangle);
 }
 
 } // namespace Model::Wizards

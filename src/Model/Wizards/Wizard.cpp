@@ -33,15 +33,19 @@ using Model::Base::StoredBodyModel;
 namespace
 {
 
-template <typename T> bool AllFinite(const Core::Types::Collections::ValBuffer<T>& values, int components)
+bool AllFinite(const Core::Types::Collections::ValBuffer<Vector3f>& values)
 {
-    for (std::uint32_t i = 0; i < values.Count(); ++i)
-    {
-        const float* v = &values[i].x;
-        for (int c = 0; c < components; ++c)
-            if (!std::isfinite(v[c]))
-                return false;
-    }
+    for (const Vector3f& v : values)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+            return false;
+    return true;
+}
+
+bool AllFinite(const Core::Types::Collections::ValBuffer<Vector2f>& values)
+{
+    for (const Vector2f& v : values)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y))
+            return false;
     return true;
 }
 
@@ -236,10 +240,7 @@ void Wizard::SetSelected(bool selected, bool withAnnotation)
 
 bool Wizard::Accept(ProjectVisitor& visitor)
 {
-    if (!visitor.PassesFilter(this))
-        return false;
-    visitor.VisitWizard(this);
-    return true;
+    return AcceptAs(visitor, &ProjectVisitor::VisitWizard);
 }
 
 bool Wizard::AcceptChildren(ProjectVisitor& visitor)
@@ -391,6 +392,11 @@ void Wizard::ObtainBody(WizardPart& part, const BodyHash& hash, bool refine,
 {
     Project* project = dynamic_cast<Project*>(GetDocument());
     Model::Base::BodyModelStore* store = project ? &project->GetBodyModelStore() : nullptr;
+    // A part that holds the body of this key already keeps it (a rebuild on attaching, an unchanged value).
+    if (const Model::Base::Body* body = part.GetBody())
+        if (const StoredBodyModel* current = body->BodyModel.Get().Get();
+            current && current->GetHash() == hash.Get() && current->GetStore() == store && store)
+            return;
     Core::Types::Ref<StoredBodyModel> handle = StoredBodyModel::Lookup(hash.Get(), store);
     if (!handle)
     {
@@ -404,8 +410,8 @@ void Wizard::ObtainBody(WizardPart& part, const BodyHash& hash, bool refine,
                 BodyModelBuilder::RefineEdges(builder.GetModel(), 0.1f, false);
             model = builder.Build();
             // Parameters near the float limits can still overflow on the way; such a mesh is not kept.
-            if (model && !(AllFinite(model->GetPositions(), 3) && AllFinite(model->GetNormals(), 3) &&
-                           AllFinite(model->GetTextureCoordinates(), 2)))
+            if (model && !(AllFinite(model->GetPositions()) && AllFinite(model->GetNormals()) &&
+                           AllFinite(model->GetTextureCoordinates())))
                 model = nullptr;
         }
         if (!model)

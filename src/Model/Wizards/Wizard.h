@@ -17,6 +17,7 @@
 #include "Model/Base/Material.h"
 #include "Model/Base/Object.h"
 #include "Model/Base/ProjectItem.h"
+#include "Model/Base/ProjectVisitor.h"
 
 #include <cstdint>
 #include <functional>
@@ -292,6 +293,16 @@ public:
     Model::Base::DocumentNodeProperty<WizardAnnotation> Annotation{this, AnnotationId};
 
 protected:
+    // The Accept of a kind: its own visit operation when the filter passes it.
+    template <typename K>
+    bool AcceptAs(Model::Base::ProjectVisitor& visitor, void (Model::Base::ProjectVisitor::*visit)(K*))
+    {
+        if (!visitor.PassesFilter(this))
+            return false;
+        (visitor.*visit)(static_cast<K*>(this));
+        return true;
+    }
+
     // Called by the kind's constructor, in part order.
     void AddPart(WizardPart* part);
     void AddParameter(const char16_t* key, Model::Base::DocumentProperty<float>& property);

@@ -643,7 +643,9 @@ TEST(WizardTest, ValuesThatAreNoNumbersBuildEmptyBodies)
                 EXPECT_TRUE(AllFinite(ModelOf(*wizard, i))) << kind.name << " " << bad;
             }
             if (!std::isfinite(bad))
+            {
                 EXPECT_EQ(TriangleCount(ModelOf(*wizard, 0)), 0u) << kind.name;
+            }
         }
     }
 }
