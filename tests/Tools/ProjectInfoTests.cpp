@@ -218,7 +218,9 @@ TEST(ProjectInfo, CountsTheMotionAndWaterJetFixturesOfEachForm)
     {
         TestFiles::ProjectFileRecord record = Record(version, tree);
         record.cameras.clear();
-        record.motionFixtures = {TestFiles::MotionFixtureRecord{}, TestFiles::MotionFixtureRecord{.type = 1}};
+        TestFiles::MotionFixtureRecord rotation;
+        rotation.type = 1;
+        record.motionFixtures = {TestFiles::MotionFixtureRecord{}, rotation};
         record.waterJets = {TestFiles::WaterJetRecord{}, TestFiles::WaterJetRecord{}, TestFiles::WaterJetRecord{}};
         const std::string path = folder / ("jets-" + std::to_string(version) + ".k4p");
         ASSERT_TRUE(TestFiles::WriteFile(path, TestFiles::ProjectFile(record)));

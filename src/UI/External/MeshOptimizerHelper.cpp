@@ -25,7 +25,7 @@ bool MeshOptimizerHelper::Weld(const Core::Types::Composite::Vector3f* positions
     for (std::uint32_t i = 0; i < cornerCount; ++i)
     {
         // Every byte of a vertex is set, so that welding compares values and no padding.
-        std::memset(&corners[i], 0, sizeof(Vertex));
+        std::memset(static_cast<void*>(&corners[i]), 0, sizeof(Vertex));
         corners[i].position = positions[i];
         corners[i].normal = normals[i];
         corners[i].textureCoordinate = textureCoordinates[i];

@@ -226,7 +226,9 @@ TEST_F(MotionFixtures, ControlKindsOnTheWrongType)
         float value = -7.0f;
         EXPECT_EQ(fixture->GetControlValue(c.kind, 0, value), c.get) << c.type << " " << c.kind;
         if (!c.get)
+        {
             EXPECT_EQ(value, -7.0f) << "a refused read leaves the value";
+        }
         EXPECT_EQ(fixture->SetControlValue(c.kind, 0, 0.5f, 0, nullptr), c.set) << c.type << " " << c.kind;
     }
 }

@@ -217,7 +217,9 @@ TEST_F(WaterJets, Controls)
         float read = 0.0f;
         EXPECT_EQ(jet->GetControlValue(c.kind, 0, read), c.served) << c.kind;
         if (c.served)
+        {
             EXPECT_NEAR(read, c.value, 1e-6f) << c.kind;
+        }
         EXPECT_EQ(jet->SetControlValue(c.kind, 0, 0.5f, 0, nullptr), c.served) << c.kind;
     }
 }
