@@ -134,7 +134,7 @@ TEST(ProjectFileTests, EachErrorCodeComesFromAFileThatCausesIt)
     ProjectFileRecord trailingCompressed = FullRecord(2020000021);
     trailingCompressed.trailingBytes = {0};
     Bytes cut = TestFiles::ProjectFile(FullRecord(2019000002));
-    cut.resize(cut.size() - 5);
+    cut.erase(cut.end() - 5, cut.end());
     cut[0] = static_cast<std::uint8_t>(cut.size());
     cut[1] = static_cast<std::uint8_t>(cut.size() >> 8);
     Bytes brokenRoot = {9, 0, 0, 0, 'P', 'r', 'o', 0, 0xFF};
