@@ -43,6 +43,16 @@ TexturedPolygon FlatTriangle(const Vector3f& p0, const Vector3f& p1, const Vecto
     return polygon;
 }
 
+// Scaled to length 1 in float; where the squared length is no normal float, the double-precision form (which
+// leaves a zero or non-finite vector as it is).
+Vector3f UnitOrSelf(const Vector3f& v)
+{
+    const float squared = v.x * v.x + v.y * v.y + v.z * v.z;
+    if (!std::isnormal(squared))
+        return v.GetNormalized();
+    return v * (1.0f / std::sqrt(squared));
+}
+
 float Radians(float degrees)
 {
     return degrees * std::numbers::pi_v<float> / 180.0f;
@@ -200,103 +210,162 @@ void BodyModelBuilder::AddPipe(const Vector3f& start, const Vector3f& end, float
     const float startTan = std::tan(Radians(startCutDegrees));
     const float endTan = std::tan(Radians(endCutDegrees));
     const float alpha = std::atan((d1 - d0) / (2.0f * length));
+    const float alphaCos = std::cos(alpha);
+    const float alphaSin = std::sin(alpha);
 
-    // Placement: roll about the local z axis, then align z with the pipe's direction, then move to the start.
+    // Placement: roll about the local z axis, then align z with the pipe's direction, then move to the start, then
+    // the builder's transformation; one matrix for the whole pipe.
     const float roll = Radians(rollDegrees);
-    const float rollCos = std::cos(roll);
-    const float rollSin = std::sin(roll);
     const Vector3f direction = axis.GetNormalized();
     const Vector3f zAxis(0.0f, 0.0f, 1.0f);
     const float beta = -direction.AngleTo(zAxis);
     const Vector3f turnAxis = (std::fabs(beta) > 1e-5f && std::fabs(pi - std::fabs(beta)) > 1e-5f)
                                   ? direction.Cross(zAxis).GetNormalized()
                                   : Vector3f(0.0f, 1.0f, 0.0f);
-    const auto orient = [&](Vector3f v) {
-        if (roll != 0.0f)
-            v = Vector3f(v.x * rollCos - v.y * rollSin, v.x * rollSin + v.y * rollCos, v.z);
-        if (beta != 0.0f)
-            v.RotateAround(turnAxis, beta, Vector3f());
-        return v;
+    Matrix4f orientation;
+    if (roll != 0.0f)
+        orientation = Matrix4f::RotationZ(roll);
+    // Rotation() turns the other way round: -beta is the right-handed turn by beta.
+    if (beta != 0.0f)
+        orientation = Matrix4f::Rotation(turnAxis, -beta) * orientation;
+    const Matrix4f placement = Transformation * Matrix4f::Translation(start) * orientation;
+    const float* m = placement.m;
+    const auto place = [m](const Vector3f& v) {
+        return Vector3f(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
+                        m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]);
     };
-    const auto place = [&](const Vector3f& v) { return orient(v) + start; };
+    const auto turn = [m](const Vector3f& v) {
+        return UnitOrSelf(Vector3f(m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
+                                   m[2] * v.x + m[6] * v.y + m[10] * v.z));
+    };
+    // A mirroring transformation turns the winding (see AddTriangle).
+    const bool mirrored = Transformation.Determinant() < 0.0f;
 
-    const auto angle = [&](std::uint32_t k) { return float(k) * step; };
-    const auto ringStart = [&](std::uint32_t k) {
-        const float c = std::cos(angle(k));
-        return Vector3f(r0 * c, e * r0 * std::sin(angle(k)), r0 * c * startTan);
+    // Every triangle of the pipe is written straight into the model's buffers, grown once.
+    const bool cutFaces = openFraction != 0.0f && closeCut;
+    const std::uint64_t triangles =
+        std::uint64_t(n) * (2u + (noStartCap ? 0u : 1u) + (noEndCap ? 0u : 1u)) + (cutFaces ? 4u : 0u);
+    if (triangles * 3 > Core::Types::Collections::MaximumCapacity)
+        return;
+    const std::uint32_t corners = std::uint32_t(triangles * 3);
+    BodyModel& target = *model;
+    const std::uint32_t before = target.Positions.Count();
+    Vector3f* positions = target.Positions.Extend(corners);
+    Vector3f* normals = positions ? target.Normals.Extend(corners) : nullptr;
+    Vector2f* coordinates = normals ? target.TextureCoordinates.Extend(corners) : nullptr;
+    bool* flags = coordinates ? target.EdgeFlags.Extend(corners) : nullptr;
+    BodyModel::PolygonBlock* last =
+        target.PolygonBlocks.IsEmpty() ? nullptr : &target.PolygonBlocks[target.PolygonBlocks.Count() - 1];
+    const bool joinsLast = last != nullptr && last->Image.Get() == nullptr;
+    BodyModel::PolygonBlock block;
+    block.PolygonCount = std::uint32_t(triangles);
+    if (!flags || (!joinsLast && !target.PolygonBlocks.Add(block)))
+    {
+        target.Positions.SetCount(before);
+        target.Normals.SetCount(before);
+        target.TextureCoordinates.SetCount(before);
+        target.EdgeFlags.SetCount(before);
+        return;
+    }
+    if (joinsLast)
+        last->PolygonCount += std::uint32_t(triangles);
+
+    // Corners placed already, normals turned already.
+    const auto emit = [&](const Vector3f& p0, const Vector3f& p1, const Vector3f& p2, const Vector3f& n0,
+                          const Vector3f& n1, const Vector3f& n2, const Vector2f& t0, const Vector2f& t1,
+                          const Vector2f& t2, std::uint8_t bits) {
+        positions[0] = p0;
+        normals[0] = n0;
+        coordinates[0] = t0;
+        if (mirrored)
+        {
+            positions[1] = p2;
+            positions[2] = p1;
+            normals[1] = n2;
+            normals[2] = n1;
+            coordinates[1] = t2;
+            coordinates[2] = t1;
+            flags[0] = (bits & 4) != 0;
+            flags[1] = (bits & 2) != 0;
+            flags[2] = (bits & 1) != 0;
+        }
+        else
+        {
+            positions[1] = p1;
+            positions[2] = p2;
+            normals[1] = n1;
+            normals[2] = n2;
+            coordinates[1] = t1;
+            coordinates[2] = t2;
+            flags[0] = (bits & 1) != 0;
+            flags[1] = (bits & 2) != 0;
+            flags[2] = (bits & 4) != 0;
+        }
+        positions += 3;
+        normals += 3;
+        coordinates += 3;
+        flags += 3;
     };
-    const auto ringEnd = [&](std::uint32_t k) {
-        const float c = std::cos(angle(k));
-        return Vector3f(r1 * c, e * r1 * std::sin(angle(k)), length + r1 * c * endTan);
+    // A triangle of local corners with the flat normal of its face.
+    const auto emitFlat = [&](const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector2f& ta,
+                              const Vector2f& tb, const Vector2f& tc, std::uint8_t bits) {
+        const Vector3f normal = turn((b - a).Cross(c - a));
+        emit(place(a), place(b), place(c), normal, normal, normal, ta, tb, tc, bits);
     };
-    const auto sideNormal = [&](std::uint32_t k) {
-        const float c = std::cos(angle(k));
-        const float s = std::sin(angle(k));
-        return orient(Vector3f(-e * std::cos(alpha) * c, -std::cos(alpha) * s, std::sin(alpha)).GetNormalized());
+    const auto emitCutFace = [&](const Vector3f& a, const Vector3f& b) {
+        const Vector3f c0;
+        const Vector3f c1(0.0f, 0.0f, length);
+        emitFlat(c0, a, b, Vector2f(), Vector2f(a.x, 0.0f), Vector2f(b.x, length), 1);
+        emitFlat(c0, c1, b, Vector2f(), Vector2f(0.0f, length), Vector2f(b.x, length), 3);
     };
     const auto capCoordinate = [&](const Vector3f& v) { return Vector2f(v.x - r0, v.y - e * r0); };
 
-    // A triangle of local corners with its flat normal taken after the placement.
-    const auto addFlat = [&](const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector2f& ta,
-                             const Vector2f& tb, const Vector2f& tc, std::uint8_t bits) {
-        AddTriangle(FlatTriangle(place(a), place(b), place(c), ta, tb, tc, bits));
+    // The ring corners of step k, their placed forms and the turned side normal.
+    struct Ring
+    {
+        float c, s;
+        Vector3f start, end, placedStart, placedEnd, normal;
     };
-    const auto addSide = [&](const Vector3f(&p)[3], const Vector3f(&normals)[3], const Vector2f(&t)[3],
-                             std::uint8_t bits) {
-        TexturedPolygon polygon;
-        for (int k = 0; k < 3; ++k)
-        {
-            polygon.Positions[k] = place(p[k]);
-            polygon.Normals[k] = normals[k];
-            polygon.TextureCoordinates[k] = t[k];
-        }
-        polygon.EdgeBits = bits;
-        AddTriangle(polygon);
-    };
-    const auto addCutFace = [&](const Vector3f& a, const Vector3f& b) {
-        const Vector3f c0;
-        const Vector3f c1(0.0f, 0.0f, length);
-        addFlat(c0, a, b, Vector2f(), Vector2f(a.x, 0.0f), Vector2f(b.x, length), 1);
-        addFlat(c0, c1, b, Vector2f(), Vector2f(0.0f, length), Vector2f(b.x, length), 3);
+    const auto ring = [&](std::uint32_t k) {
+        Ring r;
+        const float angle = float(k) * step;
+        r.c = std::cos(angle);
+        r.s = std::sin(angle);
+        r.start = Vector3f(r0 * r.c, e * r0 * r.s, r0 * r.c * startTan);
+        r.end = Vector3f(r1 * r.c, e * r1 * r.s, length + r1 * r.c * endTan);
+        r.placedStart = place(r.start);
+        r.placedEnd = place(r.end);
+        r.normal = turn(Vector3f(-e * alphaCos * r.c, -alphaCos * r.s, alphaSin));
+        return r;
     };
 
+    const Vector3f c0;
+    const Vector3f c1(0.0f, 0.0f, length);
+    const std::uint8_t firstBits = std::uint8_t(1 | (hideStartRim ? 0 : 4));
+    const std::uint8_t secondBits = std::uint8_t(2 | (hideEndRim ? 0 : 1));
+    Ring a = ring(0);
     float u = 0.0f;
     for (std::uint32_t k = 0; k < n; ++k)
     {
-        const Vector3f s0 = ringStart(k);
-        const Vector3f s1 = ringStart(k + 1);
-        const Vector3f e0 = ringEnd(k);
-        const Vector3f e1 = ringEnd(k + 1);
-        const float nextU = u + std::hypot(s1.x - s0.x, s1.y - s0.y);
-        const Vector3f n0 = sideNormal(k);
-        const Vector3f n1 = sideNormal(k + 1);
-
-        addSide({s0, e0, s1}, {n0, n0, n1}, {Vector2f(u, s0.z), Vector2f(u, e0.z), Vector2f(nextU, s1.z)},
-                std::uint8_t(1 | (hideStartRim ? 0 : 4)));
-        addSide({e0, e1, s1}, {n0, n1, n1}, {Vector2f(u, e0.z), Vector2f(nextU, e1.z), Vector2f(nextU, s1.z)},
-                std::uint8_t(2 | (hideEndRim ? 0 : 1)));
+        const Ring b = ring(k + 1);
+        const float nextU = u + std::hypot(b.start.x - a.start.x, b.start.y - a.start.y);
+        emit(a.placedStart, a.placedEnd, b.placedStart, a.normal, a.normal, b.normal, Vector2f(u, a.start.z),
+             Vector2f(u, a.end.z), Vector2f(nextU, b.start.z), firstBits);
+        emit(a.placedEnd, b.placedEnd, b.placedStart, a.normal, b.normal, b.normal, Vector2f(u, a.end.z),
+             Vector2f(nextU, b.end.z), Vector2f(nextU, b.start.z), secondBits);
         if (!noStartCap)
-        {
-            const Vector3f c0;
-            addFlat(c0, s0, s1, capCoordinate(c0), capCoordinate(s0), capCoordinate(s1), 0);
-        }
+            emitFlat(c0, a.start, b.start, capCoordinate(c0), capCoordinate(a.start), capCoordinate(b.start), 0);
         if (!noEndCap)
-        {
-            const Vector3f c1(0.0f, 0.0f, length);
-            addFlat(c1, e1, e0, capCoordinate(c1), capCoordinate(e1), capCoordinate(e0), 0);
-        }
-        if (openFraction != 0.0f && closeCut)
+            emitFlat(c1, b.end, a.end, capCoordinate(c1), capCoordinate(b.end), capCoordinate(a.end), 0);
+        if (cutFaces)
         {
             if (k == 0)
-                addCutFace(Vector3f(r0, 0.0f, 0.0f), Vector3f(r1, 0.0f, length));
+                emitCutFace(Vector3f(r0, 0.0f, 0.0f), Vector3f(r1, 0.0f, length));
             if (k == n - 1)
-            {
-                const float c = std::cos(angle(n));
-                const float s = std::sin(angle(n));
-                addCutFace(Vector3f(r0 * c, e * r0 * s, 0.0f), Vector3f(r1 * c, e * r1 * s, length));
-            }
+                emitCutFace(Vector3f(r0 * b.c, e * r0 * b.s, 0.0f), Vector3f(r1 * b.c, e * r1 * b.s, length));
         }
         u = nextU;
+        a = b;
     }
 }
 

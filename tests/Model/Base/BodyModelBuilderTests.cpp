@@ -425,3 +425,128 @@ TEST(BodyModelBuilderTests, NothingIsAddedAfterBuild)
     EXPECT_EQ(box->GetAnchor(), Vector3f());
     EXPECT_EQ(box->GetAssemblyPoints().Count(), 0u);
 }
+
+namespace
+{
+
+// A pipe corner worked out on its own, one vertex at a time: roll about z, the right-handed turn that takes z
+// onto the direction, the start, then the builder's transformation.
+struct PipeReference
+{
+    Vector3f start, end;
+    float d0, d1, roll, startCut, endCut;
+    std::uint32_t n;
+    Matrix4f transformation;
+
+    Vector3f Orient(Vector3f v) const
+    {
+        const Vector3f direction = (end - start).GetNormalized();
+        const float beta = -direction.AngleTo(Vector3f(0, 0, 1));
+        const bool turned = std::fabs(beta) > 1e-5f && std::fabs(Pi - std::fabs(beta)) > 1e-5f;
+        const Vector3f axis = turned ? direction.Cross(Vector3f(0, 0, 1)) : Vector3f(0, 1, 0);
+        const float r = roll * Pi / 180;
+        v = Vector3f(v.x * std::cos(r) - v.y * std::sin(r), v.x * std::sin(r) + v.y * std::cos(r), v.z);
+        v.RotateAround(axis, beta, Vector3f());
+        return v;
+    }
+    // Corner k of the start (or end) ring, oriented, before the move to the start and the transformation.
+    Vector3f Ring(std::uint32_t k, bool atEnd) const
+    {
+        const float a = 2 * Pi * float(k) / float(n);
+        const float radius = (atEnd ? d1 : d0) / 2;
+        const float cut = std::tan((atEnd ? endCut : startCut) * Pi / 180);
+        const float z = (atEnd ? (end - start).Length() : 0.0f) + radius * std::cos(a) * cut;
+        return Orient(Vector3f(radius * std::cos(a), radius * std::sin(a), z));
+    }
+    Vector3f Placed(const Vector3f& p) const { return Matrix4f::TransformPoint(transformation, p + start); }
+    Vector3f Turned(const Vector3f& v) const
+    {
+        return Matrix4f::TransformDirection(transformation, v).GetNormalized();
+    }
+    Vector3f SideNormal(std::uint32_t k) const
+    {
+        const float a = 2 * Pi * float(k) / float(n);
+        const float alpha = std::atan((d1 - d0) / (2 * (end - start).Length()));
+        const Vector3f local(-std::cos(alpha) * std::cos(a), -std::cos(alpha) * std::sin(a), std::sin(alpha));
+        return Turned(Orient(local));
+    }
+};
+
+void ExpectRelativelyNear(const Vector3f& actual, const Vector3f& expected, float scale)
+{
+    const float tolerance = 1e-5f * std::max(1.0f, scale);
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+} // namespace
+
+TEST(BodyModelBuilderTests, PipeCornersAndNormalsMatchThePerVertexTurn)
+{
+    const Matrix4f mirror = Matrix4f::Translation(1, -2, 0.5f) * Matrix4f::Scaling(-1, 2, 1);
+    const float nearlyZ = 2e-5f;
+    const PipeReference cases[] = {
+        {{0, 0, 0}, {0, 0, 3}, 2, 2, 0, 0, 0, 4, Matrix4f()},
+        {{1, 2, 3}, {1, 2, 1}, 1, 1, 0, 0, 0, 6, Matrix4f()},
+        {{0, 0, 0}, {4, 0, 0}, 1, 3, 0, 0, 0, 16, Matrix4f()},
+        {{0, 0, 0}, {0, -2.5f, 0}, 0.05f, 0.05f, 30, 0, 0, 10, Matrix4f()},
+        {{0.5f, -1, 2}, {3, 1.5f, -4}, 0.3f, 0.1f, 45, 20, -35, 10, Matrix4f()},
+        {{0, 0, 0}, {nearlyZ, 0, 1}, 0.5f, 0.5f, 0, 0, 0, 8, Matrix4f()},
+        {{0, 0, 0}, {0, nearlyZ, -1}, 0.5f, 0.5f, 0, 10, 0, 8, Matrix4f()},
+        {{0, 0, 0}, {0, 1e-6f, 2}, 0.2f, 0.4f, 90, 0, 0, 5, Matrix4f()},
+        {{2, 0, -1}, {-1, 4, 6}, 0.048f, 0.048f, 12, 0, 0, 10, mirror},
+        {{-3, 1, 0}, {-3, 1, 5}, 1, 0.5f, 0, 0, 15, 3, mirror},
+    };
+    for (const PipeReference& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "to " << c.end.x << " " << c.end.y << " " << c.end.z << ", " << c.n
+                                        << " segments, roll " << c.roll);
+        BodyModelBuilder builder(nullptr);
+        builder.Transformation = c.transformation;
+        builder.AddPipe(c.start, c.end, c.d0, c.d1, 0, 0, false, false, false, false, c.n, c.startCut, c.endCut,
+                        c.roll, false);
+        Ref<BodyModel> pipe = builder.Build();
+        ASSERT_EQ(pipe->TriangleCount(), 4 * c.n);
+        const bool mirrored = c.transformation.Determinant() < 0;
+        const float scale = c.start.Length() + c.end.Length() + c.d0 + c.d1;
+        const float capScale = (c.end - c.start).Length() / std::min(c.d0, c.d1);
+        for (std::uint32_t k = 0; k < c.n; ++k)
+        {
+            const Vector3f s0 = c.Ring(k, false), s1 = c.Ring(k + 1, false);
+            const Vector3f e0 = c.Ring(k, true), e1 = c.Ring(k + 1, true);
+            const Vector3f n0 = c.SideNormal(k), n1 = c.SideNormal(k + 1);
+            const struct
+            {
+                Vector3f p[3];
+                Vector3f n[3];
+                bool flat;
+                std::uint8_t edges;
+            } expected[4] = {
+                {{s0, e0, s1}, {n0, n0, n1}, false, 5},
+                {{e0, e1, s1}, {n0, n1, n1}, false, 3},
+                {{Vector3f(), s0, s1}, {}, true, 0},
+                {{c.end - c.start, e1, e0}, {}, true, 0},
+            };
+            for (std::uint32_t j = 0; j < 4; ++j)
+            {
+                SCOPED_TRACE(testing::Message() << "step " << k << " triangle " << j);
+                const std::uint32_t first = 3 * (4 * k + j);
+                const int order[3] = {0, mirrored ? 2 : 1, mirrored ? 1 : 2};
+                const auto& t = expected[j];
+                // A flat normal is the face's before the transformation, taken through it like the others. A cap
+                // far from the start is known to float precision times its distance over its size.
+                const Vector3f face = c.Turned((t.p[1] - t.p[0]).Cross(t.p[2] - t.p[0]));
+                for (int q = 0; q < 3; ++q)
+                {
+                    ExpectRelativelyNear(pipe->GetPositions()[first + q], c.Placed(t.p[order[q]]), scale);
+                    ExpectRelativelyNear(pipe->GetNormals()[first + q], t.flat ? face : t.n[order[q]],
+                                         t.flat ? capScale : 1);
+                    // Mirrored, the edge from corner q runs the other way round: the old edge 2 - q.
+                    const int edge = mirrored ? 2 - q : q;
+                    EXPECT_EQ(pipe->GetEdgeFlags()[first + q], ((t.edges >> edge) & 1) != 0) << q;
+                }
+            }
+        }
+    }
+}
