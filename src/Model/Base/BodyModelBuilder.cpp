@@ -270,37 +270,27 @@ void BodyModelBuilder::AddPipe(const Vector3f& start, const Vector3f& end, float
     if (joinsLast)
         last->PolygonCount += std::uint32_t(triangles);
 
+    // Mirrored, corners 1 and 2 swap places, and the edge from corner 0 is the old edge 2 (and the other way).
+    const int second = mirrored ? 2 : 1;
+    const int third = 3 - second;
+    const std::uint8_t firstEdge = mirrored ? 4 : 1;
+    const std::uint8_t thirdEdge = mirrored ? 1 : 4;
     // Corners placed already, normals turned already.
     const auto emit = [&](const Vector3f& p0, const Vector3f& p1, const Vector3f& p2, const Vector3f& n0,
                           const Vector3f& n1, const Vector3f& n2, const Vector2f& t0, const Vector2f& t1,
                           const Vector2f& t2, std::uint8_t bits) {
         positions[0] = p0;
+        positions[second] = p1;
+        positions[third] = p2;
         normals[0] = n0;
+        normals[second] = n1;
+        normals[third] = n2;
         coordinates[0] = t0;
-        if (mirrored)
-        {
-            positions[1] = p2;
-            positions[2] = p1;
-            normals[1] = n2;
-            normals[2] = n1;
-            coordinates[1] = t2;
-            coordinates[2] = t1;
-            flags[0] = (bits & 4) != 0;
-            flags[1] = (bits & 2) != 0;
-            flags[2] = (bits & 1) != 0;
-        }
-        else
-        {
-            positions[1] = p1;
-            positions[2] = p2;
-            normals[1] = n1;
-            normals[2] = n2;
-            coordinates[1] = t1;
-            coordinates[2] = t2;
-            flags[0] = (bits & 1) != 0;
-            flags[1] = (bits & 2) != 0;
-            flags[2] = (bits & 4) != 0;
-        }
+        coordinates[second] = t1;
+        coordinates[third] = t2;
+        flags[0] = (bits & firstEdge) != 0;
+        flags[1] = (bits & 2) != 0;
+        flags[2] = (bits & thirdEdge) != 0;
         positions += 3;
         normals += 3;
         coordinates += 3;
