@@ -275,7 +275,7 @@ private:
     VertexFormat particleFormat;
     VertexFormat lineFormat;
     VertexFormat wideLineFormat;
-    // Not owning in the Part's sense: a record leaves when its use count reaches zero.
+    // Not owning: a record leaves when its use count reaches zero.
     std::unordered_map<std::int32_t, Geometry*> geometryCache;
 };
 
