@@ -11,7 +11,7 @@
 #include "testfiles/PlotRecords.h"
 #include "testfiles/ProjectRecords.h"
 #include "testfiles/SceneRecords.h"
-#include "testfiles/SetPieceRecords.h"
+#include "testfiles/WizardRecords.h"
 #include "testfiles/SnapshotRecords.h"
 #include "testfiles/SymbolRecords.h"
 #include "testfiles/TrussRecords.h"

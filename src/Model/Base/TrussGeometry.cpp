@@ -1,9 +1,9 @@
 // The truss generator: the content key, the straight and curved lengths, and the finished body model. The
-// junction and angle pieces are in TrussPieces.cpp.
+// junction and angle pieces are in TrussJunctions.cpp.
 #include "Model/Base/TrussGeometry.h"
 
 #include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/TrussPieces.h"
+#include "Model/Base/TrussJunctions.h"
 
 #include <bit>
 #include <cmath>
@@ -469,7 +469,7 @@ float TrussGeometry::GetCircleDiameterCorrection(std::int32_t type, float circle
 
 bool TrussGeometry::IsJunctionPiece(std::int32_t type)
 {
-    return TrussPieces::FindJunctionPiece(type) != nullptr;
+    return TrussJunctions::FindJunctionPiece(type) != nullptr;
 }
 
 std::uint64_t TrussGeometry::CountTubes(const Parameters& p)
@@ -479,10 +479,10 @@ std::uint64_t TrussGeometry::CountTubes(const Parameters& p)
         const Length length(p);
         return length.valid ? length.CountTubes() : std::uint64_t(MaxTubes) + 1;
     }
-    if (const TrussPieces::JunctionPiece* piece = TrussPieces::FindJunctionPiece(p.type))
-        return TrussPieces::CountJunctionTubes(*piece);
-    if (TrussPieces::IsAnglePiece(p.type))
-        return TrussPieces::CountAngleTubes(p);
+    if (const TrussJunctions::JunctionPiece* piece = TrussJunctions::FindJunctionPiece(p.type))
+        return TrussJunctions::CountJunctionTubes(*piece);
+    if (TrussJunctions::IsAnglePiece(p.type))
+        return TrussJunctions::CountAngleTubes(p);
     return 0;
 }
 
@@ -492,10 +492,10 @@ bool TrussGeometry::Generate(const Parameters& p, Sink& sink)
         return false;
     if (IsLengthType(p.type))
         Length(p).Generate(sink);
-    else if (const TrussPieces::JunctionPiece* piece = TrussPieces::FindJunctionPiece(p.type))
-        TrussPieces::AddJunctionPiece(p, *piece, sink);
-    else if (TrussPieces::IsAnglePiece(p.type))
-        TrussPieces::AddAnglePiece(p, sink);
+    else if (const TrussJunctions::JunctionPiece* piece = TrussJunctions::FindJunctionPiece(p.type))
+        TrussJunctions::AddJunctionPiece(p, *piece, sink);
+    else if (TrussJunctions::IsAnglePiece(p.type))
+        TrussJunctions::AddAnglePiece(p, sink);
     return true;
 }
 

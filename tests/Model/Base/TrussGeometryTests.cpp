@@ -1,6 +1,6 @@
 #include "Model/Base/TrussGeometry.h"
 
-#include "Model/Base/TrussPieces.h"
+#include "Model/Base/TrussJunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace
 
 using Model::Base::TrussGeometry;
 using Core::Types::Composite::Vector3f;
-namespace Pieces = Model::Base::TrussPieces;
+namespace Pieces = Model::Base::TrussJunctions;
 
 // Everything the generator hands over, in order.
 class Recorder : public TrussGeometry::Sink

@@ -12,7 +12,7 @@
 #include "Model/Base/Smoke.h"
 #include "WizardTesting.h"
 #include "testfiles/ProjectFileWriter.h"
-#include "testfiles/SetPieceRecords.h"
+#include "testfiles/WizardRecords.h"
 
 #include <gtest/gtest.h>
 

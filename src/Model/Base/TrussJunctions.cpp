@@ -1,12 +1,12 @@
 // The junction and angle pieces of the truss generator: the node grid, the member lists and the angle pieces.
-#include "Model/Base/TrussPieces.h"
+#include "Model/Base/TrussJunctions.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <numbers>
 
-namespace Model::Base::TrussPieces
+namespace Model::Base::TrussJunctions
 {
 
 using Core::Types::Composite::Vector3f;
@@ -494,4 +494,4 @@ void AddAnglePiece(const TrussGeometry::Parameters& p, TrussGeometry::Sink& sink
     }
 }
 
-} // namespace Model::Base::TrussPieces
+} // namespace Model::Base::TrussJunctions

@@ -7,7 +7,7 @@
 
 // The junction and angle pieces of the truss generator (TrussGeometry): the node grid, the member lists of the 29
 // junction pieces and the two angle pieces.
-namespace Model::Base::TrussPieces
+namespace Model::Base::TrussJunctions
 {
 
 // Node N(kind, code) of the grid: the kind (0-21) fixes the horizontal place, the code (0-23) the quadrant
@@ -71,4 +71,4 @@ bool IsAnglePiece(std::int32_t type);
 std::uint64_t CountAngleTubes(const TrussGeometry::Parameters& parameters);
 void AddAnglePiece(const TrussGeometry::Parameters& parameters, TrussGeometry::Sink& sink);
 
-} // namespace Model::Base::TrussPieces
+} // namespace Model::Base::TrussJunctions

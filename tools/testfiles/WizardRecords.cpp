@@ -1,4 +1,4 @@
-#include "testfiles/SetPieceRecords.h"
+#include "testfiles/WizardRecords.h"
 
 namespace TestFiles
 {
