@@ -232,7 +232,7 @@ TEST(SnapperTest, EveryCutOfARecordFailsTheRead)
     }
     // A match text longer than the bytes left.
     TestFiles::Bytes forged = TestFiles::SnapperStream(TestFiles::SnapperRecord{}, 2020000021);
-    forged.resize(forged.size() - 4);
+    forged.erase(forged.end() - 4, forged.end()); // the count of the (empty) match text
     const TestFiles::Bytes count = TestFiles::ByteWriter().U32(0x7FFFFFFF).Data();
     forged.insert(forged.end(), count.begin(), count.end());
     ProjectDeserializationContext context;
