@@ -17,8 +17,7 @@ DmxPatchedObject::DmxPatchedObject(Kind kind, bool plotEditable, Document* docum
 
 DmxPatchedObject::~DmxPatchedObject()
 {
-    if (DeferralQueue* queue = deferralQueue.exchange(nullptr))
-        queue->Withdraw(this);
+    UnbindDeferralQueue();
 }
 
 const UniversePatchProperty::UniverseList* DmxPatchedObject::UniversesOf(Document* document)
@@ -33,7 +32,7 @@ void DmxPatchedObject::Attach(DocumentNode* parent, bool undoRedo, bool silent)
     if (silent || !IsAttached())
         return;
     ProjectServices* project = ProjectServices::Of(this);
-    deferralQueue.store(project ? project->GetDeferralQueue() : nullptr, std::memory_order_release);
+    BindDeferralQueue(project ? project->GetDeferralQueue() : nullptr);
     SetUniverse(GetPatch().universe.Get(), false, undoRedo);
     ApplyDmx();
 }
@@ -41,9 +40,7 @@ void DmxPatchedObject::Attach(DocumentNode* parent, bool undoRedo, bool silent)
 void DmxPatchedObject::Detach(bool undoRedo)
 {
     SetUniverse(nullptr, false, undoRedo);
-    if (DeferralQueue* queue = deferralQueue.exchange(nullptr, std::memory_order_acq_rel))
-        queue->Withdraw(this);
-    dmxPending.store(false, std::memory_order_release);
+    UnbindDeferralQueue();
     Object::Detach(undoRedo);
 }
 
@@ -74,7 +71,7 @@ void DmxPatchedObject::OnNodeNotification(DocumentNode* source, std::uint32_t co
             }
         }
         if (changed)
-            DeferDmx();
+            Defer();
     }
     Object::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
 }
@@ -96,7 +93,7 @@ bool DmxPatchedObject::TakeDmxLevels(DmxLevels& levels)
     // A read lock does not become a change: the document thread applies the levels later.
     if (const Document* document = GetDocument(); document && document->IsReading())
     {
-        DeferDmx();
+        Defer();
         return false;
     }
     const std::uint32_t count = ReadDmxLevels(*universe, levels);
@@ -106,19 +103,10 @@ bool DmxPatchedObject::TakeDmxLevels(DmxLevels& levels)
     return true;
 }
 
-void DmxPatchedObject::DeferDmx()
+void DmxPatchedObject::ApplyDeferred()
 {
-    if (dmxPending.exchange(true, std::memory_order_acq_rel))
-        return;
-    DeferralQueue* queue = deferralQueue.load(std::memory_order_acquire);
-    if (!queue || !queue->Post(this))
-        dmxPending.store(false, std::memory_order_release);
-}
-
-void DmxPatchedObject::RunDeferred()
-{
-    // Cleared before the levels are read: a frame announced from here on queues the object again.
-    dmxPending.store(false, std::memory_order_release);
+    // The pending flag is cleared before the levels are read: a frame announced from here on queues the object
+    // again.
     if (IsAttached())
         ApplyDmx();
 }

@@ -5,7 +5,6 @@
 #include "Model/Base/UniversePatchProperty.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -24,7 +23,7 @@ namespace Model::Base
 // A class derives from this, keeps its patch in a UniversePatchProperty that GetPatch returns, says how many
 // levels it reads (GetDmxLevelCount) and starts its ApplyDmx with TakeDmxLevels, which queues the application
 // instead when the calling thread holds a read lock.
-class DmxPatchedObject : public Object, public UniversePatchable, private DeferralQueue::Entry
+class DmxPatchedObject : public Object, public UniversePatchable, private DeferredChange
 {
 public:
     // The longest run of levels a device reads.
@@ -38,7 +37,7 @@ public:
     // object is not patched or reads no levels.
     virtual void ApplyDmx() = 0;
     // Whether an application is queued and not yet run.
-    bool IsDmxPending() const { return dmxPending.load(std::memory_order_acquire); }
+    bool IsDmxPending() const { return IsDeferred(); }
 
     // Announces the patch to its universe and applies its levels.
     void Attach(DocumentNode* parent, bool undoRedo, bool silent) override;
@@ -70,9 +69,7 @@ protected:
 
 private:
     // The application queued from a universe's announcement.
-    void RunDeferred() override;
-    // Queues one application on the project's deferral queue (once until it runs).
-    void DeferDmx();
+    void ApplyDeferred() override;
     // Reads the run of levels from the start channel into levels; the count read.
     std::uint32_t ReadDmxLevels(const Universe& universe, DmxLevels& levels);
 
@@ -80,10 +77,6 @@ private:
     std::mutex seenLock;
     DmxLevels seenLevels{};
     std::uint32_t seenCount = 0;
-    std::atomic<bool> dmxPending{false};
-    // The queue of the project the object is attached in (set and cleared on the document thread while no one
-    // reads; read by announcing threads under a read lock).
-    std::atomic<DeferralQueue*> deferralQueue{nullptr};
 };
 
 } // namespace Model::Base
