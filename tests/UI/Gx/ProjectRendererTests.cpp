@@ -480,8 +480,9 @@ TEST(GxProjectRenderer, TheProjectTakesItsRendererAndInstancesAlong)
     m->Add<TwoPartPiece>();
     m->Sync();
     ASSERT_GT(m->Bodies(), 0u);
-    m.reset(); // ASan reports what outlives its owner
-    SUCCEED();
+    // Every test runs under AddressSanitizer: an instance left on a list of the freed renderer, or a renderer
+    // that outlives its project, fails here.
+    m.reset();
 }
 
 } // namespace
