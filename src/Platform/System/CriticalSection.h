@@ -62,29 +62,19 @@ inline void CheckNoInnermostLockHeld() {}
 void CheckNoInnermostLockHeld();
 #endif
 
-// Enters a critical section for the lifetime of the guard.
-class ScopedCriticalSection
+// Enters a critical section (either kind) for the lifetime of the guard.
+template <typename Section> class ScopedSection
 {
 public:
-    explicit ScopedCriticalSection(CriticalSection& section) : section(section) { section.Enter(); }
-    ScopedCriticalSection(const ScopedCriticalSection&) = delete;
-    ScopedCriticalSection& operator=(const ScopedCriticalSection&) = delete;
-    ~ScopedCriticalSection() { section.Leave(); }
+    explicit ScopedSection(Section& section) : section(section) { section.Enter(); }
+    ScopedSection(const ScopedSection&) = delete;
+    ScopedSection& operator=(const ScopedSection&) = delete;
+    ~ScopedSection() { section.Leave(); }
 
 private:
-    CriticalSection& section;
+    Section& section;
 };
-
-class ScopedInnermostCriticalSection
-{
-public:
-    explicit ScopedInnermostCriticalSection(InnermostCriticalSection& section) : section(section) { section.Enter(); }
-    ScopedInnermostCriticalSection(const ScopedInnermostCriticalSection&) = delete;
-    ScopedInnermostCriticalSection& operator=(const ScopedInnermostCriticalSection&) = delete;
-    ~ScopedInnermostCriticalSection() { section.Leave(); }
-
-private:
-    InnermostCriticalSection& section;
-};
+using ScopedCriticalSection = ScopedSection<CriticalSection>;
+using ScopedInnermostCriticalSection = ScopedSection<InnermostCriticalSection>;
 
 } // namespace Platform::System
