@@ -1,11 +1,18 @@
 #include "Model/Base/Selection.h"
 
 #include "Model/Base/Document.h"
+#include "Model/Base/Fixture.h"
 #include "Model/Base/Group.h"
+#include "Model/Base/LightingFixture.h"
 #include "Model/Base/Object.h"
 #include "Model/Base/Project.h"
+#include "Model/Operations/GeometricOperations.h"
+#include "Model/Operations/OperationsMaskOperation.h"
+#include "Model/Operations/QueryOperations.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace Model::Base
 {
@@ -98,6 +105,18 @@ void Selection::RootGroupsCollector::VisitGroup(Group* group)
 {
     if (depth == 1)
         groups.push_back(group);
+}
+
+void Selection::DeleteHostedLightingFixturesVisitor::VisitLightingFixture(LightingFixture* fixture)
+{
+    for (DocumentNodeProperty<LightingFixture>* slot : {&fixture->FrontMount, &fixture->Yoke})
+    {
+        LightingFixture* accessory = slot->Get();
+        if (!accessory || !accessory->IsSelected())
+            continue;
+        accessory->HostFixture.Set(nullptr, true);
+        slot->Set(nullptr, true);
+    }
 }
 
 // Selection
@@ -259,6 +278,229 @@ bool Selection::ApplyPick(std::vector<PickedNode> picked, const Matrix4f& view, 
     default:
         return false;
     }
+}
+
+} // namespace Model::Base
+
+namespace Model::Base
+{
+
+namespace
+{
+
+// The selected selectables of the object list itself, in list order.
+std::vector<Selectable*> SelectedTopLevel(const Project& project)
+{
+    std::vector<Selectable*> selected;
+    for (Selectable* node : project.Objects)
+    {
+        if (node->IsSelected())
+            selected.push_back(node);
+    }
+    return selected;
+}
+
+void RemoveFromObjects(Project& project, Selectable* node, bool moving)
+{
+    const std::ptrdiff_t index = project.Objects.IndexOf(node);
+    if (index >= 0)
+        project.Objects.RemoveAt(static_cast<std::size_t>(index), moving);
+}
+
+// A matrix from its entries [row][column], the row being four consecutive elements.
+Matrix4f FromEntries(std::initializer_list<std::pair<int, float>> entries)
+{
+    Matrix4f m;
+    for (const auto& [index, value] : entries)
+        m[index] = value;
+    return m;
+}
+
+constexpr int Entry(int row, int column)
+{
+    return row * 4 + column;
+}
+
+} // namespace
+
+void Selection::GetOperationsMask(std::int32_t filter, OperationsMask& mask, std::int32_t viewKind,
+                                  std::uint64_t argument0, std::uint64_t argument1)
+{
+    mask = OperationsMask();
+    mask.context[0] = argument0;
+    mask.context[1] = argument1;
+    mask.viewKind = viewKind;
+    mask.orientation = Matrix4f::Identity;
+    Model::Operations::GetSelectionOperationsMaskOperation operation(mask, filter);
+    project.Accept(operation, true);
+    if (operation.count > 1)
+        mask.Set(OperationsMask::GroupSelection);
+}
+
+Group* Selection::GroupSelected()
+{
+    Document::ChangeScope scope(&project);
+    const std::vector<Selectable*> selected = SelectedTopLevel(project);
+    if (selected.empty())
+        return nullptr;
+    auto* group = new Group(&project);
+    project.Objects.Add(group);
+    for (Selectable* node : selected)
+    {
+        RemoveFromObjects(project, node, true);
+        group->Members.Add(node, true, true);
+    }
+    Clear();
+    SelectNode(group, true);
+    return group;
+}
+
+void Selection::UngroupSelected()
+{
+    Document::ChangeScope scope(&project);
+    RootGroupsCollector collector(ProjectVisitor::FilterSelected, ProjectVisitor::ScopeObjects);
+    project.Accept(collector, true);
+    for (Group* group : collector.groups)
+    {
+        while (Selectable* member = group->Members.Get(0))
+        {
+            group->Members.RemoveAt(0, true);
+            project.Objects.Add(member, true, true);
+            SelectNode(member, true);
+        }
+        RemoveFromObjects(project, group, false);
+    }
+}
+
+void Selection::NumberSelected(NumberTarget target)
+{
+    Document::ChangeScope scope(&project);
+    std::vector<Selectable*> entries;
+    if (target == NumberUnit)
+    {
+        Model::Operations::GetSelectionObjectsOperation objects;
+        objects.Execute(project);
+        entries.assign(objects.objects.begin(), objects.objects.end());
+    }
+    else
+    {
+        Model::Operations::GetSelectionFixturesOperation fixtures;
+        fixtures.Execute(project);
+        entries.assign(fixtures.fixtures.begin(), fixtures.fixtures.end());
+    }
+    if (entries.empty())
+        return;
+
+    DocumentProperty<std::int32_t>& start = target == NumberUnit      ? project.SequentialUnitStart
+                                            : target == NumberCircuit ? project.SequentialCircuitStart
+                                                                      : project.SequentialChannelStart;
+    const std::int32_t overlap = (target == NumberUnit      ? project.SequentialUnitOverlap
+                                  : target == NumberCircuit ? project.SequentialCircuitOverlap
+                                                            : project.SequentialChannelOverlap)
+                                     .Get();
+    const std::int32_t gap = (target == NumberUnit      ? project.SequentialUnitGap
+                              : target == NumberCircuit ? project.SequentialCircuitGap
+                                                        : project.SequentialChannelGap)
+                                 .Get();
+    // A null text (a file may store one) fills its place with nothing.
+    const auto orEmpty = [](const Core::Types::String& text) {
+        return text.IsNotNull() ? text : Core::Types::String(u"");
+    };
+    const Core::Types::String prefix =
+        orEmpty(target == NumberUnit ? project.SequentialUnitPrefix.Get() : project.SequentialCircuitPrefix.Get());
+    const Core::Types::String postfix =
+        orEmpty(target == NumberUnit ? project.SequentialUnitPostfix.Get() : project.SequentialCircuitPostfix.Get());
+
+    std::int32_t number = start.Get();
+    std::int32_t counter = 0;
+    // Counts one more entry of the run; a completed run moves the number on by step.
+    auto advance = [&](std::int32_t step) {
+        if (++counter >= overlap)
+        {
+            counter = 0;
+            number += step;
+        }
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        if (i > 0 && entries[i]->GetSelectionOrder() != entries[i - 1]->GetSelectionOrder())
+            advance(gap + 1);
+        if (target == NumberChannel)
+        {
+            static_cast<Fixture*>(entries[i])->Channel.Set(number, true);
+            continue;
+        }
+        const Core::Types::String text =
+            Core::Types::String(u"{0}{1}{2}").Format(prefix).Format(number).Format(postfix);
+        if (target == NumberUnit)
+            static_cast<Object*>(entries[i])->Unit.Set(text, true);
+        else
+            static_cast<Fixture*>(entries[i])->Circuit.Set(text, true);
+    }
+    advance(gap);
+    start.Set(number + 1, true);
+}
+
+Matrix4f Selection::DuplicateMatrix(std::int32_t k, const Vector3f& offset, const Vector3f& angles,
+                                    const Vector3f& pivot)
+{
+    const float copies = static_cast<float>(k);
+    Matrix4f m = Matrix4f::Translation(offset * copies);
+    if (angles.x == 0.0f && angles.y == 0.0f && angles.z == 0.0f)
+        return m;
+    const float toRadians = std::numbers::pi_v<float> / 180.0f;
+    const float a = copies * angles.x * toRadians;
+    const float b = -copies * angles.y * toRadians;
+    const float c = -copies * angles.z * toRadians;
+    const Matrix4f rx = FromEntries({{Entry(1, 1), std::cos(a)},
+                                     {Entry(2, 2), std::cos(a)},
+                                     {Entry(1, 2), std::sin(a)},
+                                     {Entry(2, 1), -std::sin(a)}});
+    const Matrix4f ry = FromEntries({{Entry(0, 0), std::cos(b)},
+                                     {Entry(2, 2), std::cos(b)},
+                                     {Entry(2, 0), std::sin(b)},
+                                     {Entry(0, 2), -std::sin(b)}});
+    const Matrix4f rz = FromEntries({{Entry(0, 0), std::cos(c)},
+                                     {Entry(1, 1), std::cos(c)},
+                                     {Entry(0, 1), std::sin(c)},
+                                     {Entry(1, 0), -std::sin(c)}});
+    m *= Matrix4f::Translation(pivot);
+    m *= rx;
+    m *= ry;
+    m *= rz;
+    m *= Matrix4f::Translation(-pivot);
+    return m;
+}
+
+void Selection::DuplicateSelected(const Vector3f& offset, const Vector3f& angles, const Vector3f& pivot,
+                                  std::int32_t copies)
+{
+    Document::ChangeScope scope(&project);
+    const std::vector<Selectable*> sources = SelectedTopLevel(project);
+    for (std::int32_t k = 1; k <= copies; ++k)
+    {
+        for (Selectable* source : sources)
+        {
+            SelectNode(source, false);
+            Selectable* clone = source->Clone(&project);
+            if (!clone)
+                continue;
+            // The copy is not in the document yet: its own insertion is the undo step that takes it away again.
+            Model::Operations::TransformOperation::ExecuteOn(
+                clone, Object::TargetWorld, DuplicateMatrix(k, offset, angles, pivot), Object::ModeApply, 0, false);
+            project.Objects.Add(clone);
+            SelectNode(clone, true);
+        }
+    }
+}
+
+void Selection::DeleteSelected()
+{
+    Document::ChangeScope scope(&project);
+    for (Selectable* node : SelectedTopLevel(project))
+        RemoveFromObjects(project, node, false);
+    DeleteHostedLightingFixturesVisitor visitor;
+    project.Accept(visitor, true);
 }
 
 } // namespace Model::Base

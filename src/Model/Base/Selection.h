@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Core/Types/Composite/Matrix4f.h"
+#include "Core/Types/Composite/Vector.h"
+#include "Model/Base/OperationsMask.h"
 #include "Model/Base/ProjectVisitor.h"
 #include "Model/Base/Selectable.h"
 
@@ -15,9 +17,11 @@ class Object;
 class Project;
 
 // The selection operations of a project: clearing, selecting a node with its members, and applying a pick made
-// in a view with replace, add and toggle semantics. Each runs inside one change (continuing the calling thread's
-// change, else one of its own); selection flags record no undo steps, so an operation adds to the change's undo
-// group only what other code records meanwhile.
+// in a view with replace, add and toggle semantics; and the commands on the whole selection: the operations mask
+// that tells the user interface what applies, grouping and ungrouping, numbering units, circuits and channels in
+// selection order, duplicating and deleting. Each runs inside one change (continuing the calling thread's
+// change, else one of its own), so a command is one undo group with the steps it records; selection flags
+// record no undo steps.
 //
 // Selecting a node stamps it with the project's next selection number (Selectable::SetSelected); a group's
 // members get consecutive numbers in visiting order.
@@ -50,6 +54,51 @@ public:
     // Applies a pick; true when the selection changed. See the source for the rules of each mode.
     bool ApplyPick(std::vector<PickedNode> picked, const Core::Types::Composite::Matrix4f& view, std::int32_t mode,
                    std::int32_t projectionKind, bool nearestOnly, bool selectGroups);
+
+    // What NumberSelected numbers: the objects' Unit text, the fixtures' Circuit text or their Channel.
+    enum NumberTarget : std::int32_t
+    {
+        NumberUnit = 0,
+        NumberCircuit = 1,
+        NumberChannel = 2,
+    };
+
+    // Fills the mask afresh from the objects that pass the filter: the flags cleared, the view kind and the two
+    // caller words stored, the orientation the identity; byte 16 when more than one top-level item counts.
+    void GetOperationsMask(std::int32_t filter, OperationsMask& mask, std::int32_t viewKind,
+                           std::uint64_t argument0 = 0, std::uint64_t argument1 = 0);
+    // Moves the selected selectables of the object list (top level, list order) into a new group at the end of
+    // the list and selects the group (with its members). Null, and nothing changed, when nothing is selected.
+    Group* GroupSelected();
+    // Moves the members of each selected top-level group to the end of the object list, in order, selecting
+    // each, and removes the emptied group.
+    void UngroupSelected();
+    // Numbers the selection in selection order from the target's start setting: entries of equal selection
+    // numbers share a number; runs of Overlap consecutive entries share one (an Overlap below 1 acts as 1), and
+    // the next run starts Gap + 1 higher. Texts are Prefix, number and Postfix joined. The start setting becomes
+    // the number after the last run. All with undo steps; nothing without a selection.
+    void NumberSelected(NumberTarget target);
+    // Copies the selected top-level selectables copies times: copy k is the source's clone moved by
+    // DuplicateMatrix (k, ...), added at the end of the object list and selected; the sources are deselected.
+    void DuplicateSelected(const Core::Types::Composite::Vector3f& offset,
+                           const Core::Types::Composite::Vector3f& anglesInDegrees,
+                           const Core::Types::Composite::Vector3f& pivot, std::int32_t copies);
+    // Removes the selected top-level selectables from the object list (detached; references to them clear with
+    // undo steps), then the selected accessories from their hosts (DeleteHostedLightingFixturesVisitor).
+    void DeleteSelected();
+
+    // The placement change of duplicate k: Tr(k x offset), and when an angle is not 0, then x Tr(pivot) x Rx x Ry
+    // x Rz x Tr(-pivot) (the last factor applied first). The turns, written as [row][column] of the stored
+    // matrix with the row being four consecutive elements (so [3][0..2] is the translation):
+    // Rx(a): [1][1] = [2][2] = cos a, [1][2] = sin a, [2][1] = -sin a, with a = k x angles.x;
+    // Ry(b): [0][0] = [2][2] = cos b, [2][0] = sin b, [0][2] = -sin b, with b = -k x angles.y;
+    // Rz(c): [0][0] = [1][1] = cos c, [0][1] = sin c, [1][0] = -sin c, with c = -k x angles.z.
+    // Read that way, Rx is Matrix4f::RotationX(a), Ry is RotationY(b) and Rz is RotationZ(c): a positive x angle
+    // turns y towards z, a positive y angle x towards z and a positive z angle x towards -y.
+    static Core::Types::Composite::Matrix4f DuplicateMatrix(std::int32_t k,
+                                                            const Core::Types::Composite::Vector3f& offset,
+                                                            const Core::Types::Composite::Vector3f& anglesInDegrees,
+                                                            const Core::Types::Composite::Vector3f& pivot);
 
     // Sets Selected on every visited selectable. Without includeSpecial, cameras, smoke, report items, focus
     // planes and reflection planes are deselected instead. Goes on into members.
@@ -98,6 +147,15 @@ public:
 
         std::int32_t depth = 0;
         std::vector<Group*> groups;
+    };
+
+    // For every lighting fixture, each selected accessory in slot order (front mount, then yoke): its host
+    // reference is cleared, then the host's slot emptied, both with undo steps.
+    class DeleteHostedLightingFixturesVisitor : public ProjectVisitor
+    {
+    public:
+        DeleteHostedLightingFixturesVisitor() : ProjectVisitor(FilterAll, ScopeObjectsAndViews) {}
+        void VisitLightingFixture(LightingFixture* fixture) override;
     };
 
     // Whether an object of this kind is left out of selections that do not ask for every kind.
