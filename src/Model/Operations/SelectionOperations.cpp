@@ -66,7 +66,9 @@ std::vector<WorldPoint> WorldConnectionPoints(const Truss& truss)
 
 bool PointsMeet(const WorldPoint& a, const WorldPoint& b)
 {
-    if (!((a.position - b.position).Length() < SelectAdjacentTrussOperation::ConnectionDistance))
+    const Vector3f apart = a.position - b.position;
+    constexpr float reach = SelectAdjacentTrussOperation::ConnectionDistance;
+    if (!(apart.Dot(apart) < reach * reach))
         return false;
     const double la = a.direction.Length();
     const double lb = b.direction.Length();
@@ -205,18 +207,39 @@ bool SelectAdjacentTrussOperation::AreConnected(const Truss& a, const Truss& b)
 
 void SelectAdjacentTrussOperation::Search()
 {
-    // Each truss's points are taken into the world once; the rounds then compare them only.
+    // Each truss's points are taken into the world once, with a sphere around them: the rounds compare the points
+    // of two trusses only when their spheres come within reach of each other.
     struct Candidate
     {
         Truss* truss;
         std::vector<WorldPoint> points;
+        Vector3f center;
+        float radius = 0.0f;
+    };
+    auto candidate = [](Truss* truss) {
+        Candidate c{truss, WorldConnectionPoints(*truss), {}, 0.0f};
+        if (c.points.empty())
+            return c;
+        for (const WorldPoint& p : c.points)
+            c.center = c.center + p.position;
+        c.center = c.center * (1.0f / static_cast<float>(c.points.size()));
+        for (const WorldPoint& p : c.points)
+            c.radius = std::max(c.radius, (p.position - c.center).Length());
+        return c;
+    };
+    auto mayMeet = [](const Candidate& a, const Candidate& b) {
+        if (a.points.empty() || b.points.empty())
+            return false;
+        const Vector3f apart = a.center - b.center;
+        const float reach = a.radius + b.radius + 2.0f * ConnectionDistance;
+        return !(apart.Dot(apart) > reach * reach) && PointSetsMeet(a.points, b.points);
     };
     std::vector<Candidate> frontier;
     for (Truss* truss : selected)
-        frontier.push_back({truss, WorldConnectionPoints(*truss)});
+        frontier.push_back(candidate(truss));
     std::vector<Candidate> rest;
     for (Truss* truss : unselected)
-        rest.push_back({truss, WorldConnectionPoints(*truss)});
+        rest.push_back(candidate(truss));
     while (!frontier.empty())
     {
         std::vector<Candidate> next;
@@ -224,7 +247,7 @@ void SelectAdjacentTrussOperation::Search()
         {
             for (auto it = rest.begin(); it != rest.end();)
             {
-                if (PointSetsMeet(a.points, it->points))
+                if (mayMeet(a, *it))
                 {
                     reached.push_back(it->truss);
                     next.push_back(std::move(*it));
