@@ -6,6 +6,7 @@
 #include "Model/Base/Project.h"
 #include "Model/Base/ProjectVisitor.h"
 #include "Model/Base/Scene.h"
+#include "Model/Operations/ExtentOperations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,9 +22,9 @@ using Core::IO::BlockTree;
 using Core::IO::StreamingContext;
 using Core::IO::StreamReader;
 using Core::IO::StreamWriter;
-using Core::Types::Composite::Extent;
 using Core::Types::Color;
 using Core::Types::String;
+using Core::Types::Composite::Extent;
 using Core::Types::Composite::Matrix4f;
 using Core::Types::Composite::Vector3f;
 
@@ -94,46 +95,6 @@ Matrix4f TurnAbout(const Camera::Pose& pose, const Vector3f& pivot, float yaw, f
     return Matrix4f::Translation(pivot) * Matrix4f::RotationY(yaw) * Matrix4f::Rotation(side, pitch) *
            Matrix4f::Translation(-pivot.x, -pivot.y, -pivot.z) * m;
 }
-
-// Collects the extent of the objects a framing covers.
-class FramingExtentVisitor : public ProjectVisitor
-{
-public:
-    FramingExtentVisitor(bool selectedOnly, std::int32_t view, const Matrix4f& matrix, std::int32_t mode,
-                         const Model::Plots::PlotStyle* plotStyle, const TextMetrics* textMetrics)
-        : ProjectVisitor(selectedOnly ? FilterSelected : FilterAll, ScopeObjects), everyKind(selectedOnly),
-          view(view), matrix(matrix), mode(mode), plotStyle(plotStyle), textMetrics(textMetrics)
-    {
-    }
-
-    void VisitObject(Object* object) override
-    {
-        if (!everyKind)
-        {
-            switch (object->GetKind())
-            {
-            case Object::Kind::Camera:
-            case Object::Kind::Smoke:
-            case Object::Kind::ReportItem:
-            case Object::Kind::FocusPlane:
-            case Object::Kind::ReflectionPlane:
-                return;
-            default:
-                break;
-            }
-        }
-        extent.Include(object->GetExtent(view, matrix, mode, 0, plotStyle, textMetrics));
-    }
-    Extent extent;
-
-private:
-    const bool everyKind;
-    const std::int32_t view;
-    const Matrix4f matrix;
-    const std::int32_t mode;
-    const Model::Plots::PlotStyle* const plotStyle;
-    const TextMetrics* const textMetrics;
-};
 
 } // namespace
 
@@ -247,8 +208,8 @@ void Camera::BuildBody()
         // The two reels: closed half discs at the front and rear ends of the upper box.
         builder.AddPipe(Vector3f(-0.05f, 0.274f, -0.15f), Vector3f(0.05f, 0.274f, -0.15f), 0.2f, 0.2f, 0.5f, 0.0f,
                         false, false, false, false, 10, 0.0f, 0.0f, -90.0f, true);
-        builder.AddPipe(Vector3f(-0.05f, 0.274f, 0.15f), Vector3f(0.05f, 0.274f, 0.15f), 0.2f, 0.2f, 0.5f, 0.0f,
-                        false, false, false, false, 10, 0.0f, 0.0f, 90.0f, true);
+        builder.AddPipe(Vector3f(-0.05f, 0.274f, 0.15f), Vector3f(0.05f, 0.274f, 0.15f), 0.2f, 0.2f, 0.5f, 0.0f, false,
+                        false, false, false, 10, 0.0f, 0.0f, 90.0f, true);
         // The lens hood: an open square funnel along the view axis.
         builder.AddPipe(Vector3f(0.0f, 0.0f, -0.21f), Vector3f(0.0f, 0.0f, -0.31f), 0.15f, 0.25f, 0.0f, 0.0f, true,
                         true, false, false, 4, 0.0f, 0.0f, 45.0f, true);
@@ -327,13 +288,14 @@ void Camera::ZoomToExtent(std::int32_t view, std::int32_t mode, const Model::Plo
     Matrix4f inverse = rotation;
     if (!inverse.Invert())
         return;
-    FramingExtentVisitor visitor(selectedOnly, view, inverse, mode, plotStyle, textMetrics);
-    {
-        Document::ReadScope read(project);
-        project->Accept(visitor, true);
-    }
+    Model::Operations::GetExtentOperation::ViewArguments arguments;
+    arguments.view = view;
+    arguments.matrix = inverse;
+    arguments.mode = mode;
+    arguments.plotStyle = plotStyle;
+    arguments.textMetrics = textMetrics;
     // An empty extent measures nothing: the camera then orbits the origin as close as it may.
-    const Extent& extent = visitor.extent;
+    const Extent extent = Model::Operations::GetExtentOperation::Execute(*project, arguments, selectedOnly);
     const Vector3f low = extent.Valid ? extent.Min : Vector3f();
     const Vector3f high = extent.Valid ? extent.Max : Vector3f();
     const Vector3f size = high - low;

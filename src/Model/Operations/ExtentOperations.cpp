@@ -1,9 +1,11 @@
 #include "Model/Operations/ExtentOperations.h"
 
 #include "Model/Base/Document.h"
+#include "Model/Base/LightingFixture.h"
 #include "Model/Base/Object.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/Selectable.h"
+#include "Model/Base/Selection.h"
 
 namespace Model::Operations
 {
@@ -13,19 +15,15 @@ using Core::Types::Composite::Vector3f;
 using Model::Base::Document;
 using Model::Base::Object;
 
-bool IsOutsideVenueExtent(const Object& object)
+bool IsLabel(const Object& object)
 {
-    switch (object.GetKind())
-    {
-    case Object::Kind::Camera:
-    case Object::Kind::Smoke:
-    case Object::Kind::ReportItem:
-    case Object::Kind::FocusPlane:
-    case Object::Kind::ReflectionPlane:
-        return true;
-    default:
-        return false;
-    }
+    return object.GetKind() == Object::Kind::Registrant;
+}
+
+bool IsHostedLightingFixture(const Model::Base::Selectable* selectable)
+{
+    const auto* fixture = dynamic_cast<const Model::Base::LightingFixture*>(selectable);
+    return fixture && fixture->HostFixture.Get() != nullptr;
 }
 
 GetExtentOperation::GetExtentOperation(std::int32_t filter, const ViewArguments& arguments, bool everyKind)
@@ -35,7 +33,7 @@ GetExtentOperation::GetExtentOperation(std::int32_t filter, const ViewArguments&
 
 void GetExtentOperation::VisitObject(Object* object)
 {
-    if (!everyKind && IsOutsideVenueExtent(*object))
+    if (!everyKind && Model::Base::Selection::IsSpecialKind(*object))
         return;
     extent.Include(object->GetExtent(arguments.view, arguments.matrix, arguments.mode, arguments.options,
                                      arguments.plotStyle, arguments.textMetrics));

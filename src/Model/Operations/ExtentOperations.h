@@ -105,8 +105,10 @@ private:
     GetExtentOperation::ViewArguments arguments;
 };
 
-// Whether an object of this kind stands outside the venue's own extent (cameras, haze volumes, report items,
-// focus planes and reflection planes).
-bool IsOutsideVenueExtent(const Model::Base::Object& object);
+// Whether the object is a label (of kind Registrant: annotations and measure handles), which moves and counts
+// with the object it belongs to.
+bool IsLabel(const Model::Base::Object& object);
+// Whether the selectable is a lighting fixture hosted by another fixture (an accessory).
+bool IsHostedLightingFixture(const Model::Base::Selectable* selectable);
 
 } // namespace Model::Operations

@@ -34,18 +34,7 @@ Matrix4f TranslationAlong(std::int32_t axis, float distance)
                                  axis != 0 && axis != 1 ? distance : 0.0f);
 }
 
-bool IsLabel(const Object& object)
-{
-    return object.GetKind() == Object::Kind::Registrant;
-}
-
 } // namespace
-
-bool IsHostedLightingFixture(const Model::Base::Selectable* selectable)
-{
-    const auto* fixture = dynamic_cast<const Model::Base::LightingFixture*>(selectable);
-    return fixture && fixture->HostFixture.Get() != nullptr;
-}
 
 // Transform
 

@@ -205,7 +205,4 @@ public:
     void VisitObject(Model::Base::Object* object) override;
 };
 
-// Whether the selectable is a lighting fixture hosted by another fixture (an accessory).
-bool IsHostedLightingFixture(const Model::Base::Selectable* selectable);
-
 } // namespace Model::Operations

@@ -11,6 +11,7 @@
 #include "Model/Base/Project.h"
 #include "Model/Base/Truss.h"
 #include "Model/Base/Universe.h"
+#include "Model/Operations/ExtentOperations.h"
 
 #include <algorithm>
 
@@ -43,7 +44,7 @@ int GetSelectionObjectsOperation::Comparer::Compare(Object* const& a, Object* co
 
 void GetSelectionObjectsOperation::VisitObject(Object* object)
 {
-    if (object->GetKind() != Object::Kind::Registrant)
+    if (!IsLabel(*object))
         objects.push_back(object);
 }
 
@@ -72,7 +73,7 @@ void GetSelectionFixturesOperation::Execute(Model::Base::Project& project)
 
 void GetHighlightedObjectsOperation::VisitObject(Object* object)
 {
-    if (object->GetKind() != Object::Kind::Registrant)
+    if (!IsLabel(*object))
         objects.push_back(object);
 }
 

@@ -10,6 +10,7 @@
 #include "Model/Base/Object.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/Truss.h"
+#include "Model/Operations/ExtentOperations.h"
 #include "Model/Operations/ObjectLocator.h"
 
 #include <algorithm>
@@ -37,11 +38,6 @@ template <typename T> void AddOnce(std::vector<T>& list, const T& value)
 {
     if (!Contains(list, value))
         list.push_back(value);
-}
-
-bool IsLabel(const Object& object)
-{
-    return object.GetKind() == Object::Kind::Registrant;
 }
 
 // A truss's connection points in the world.

@@ -28,6 +28,19 @@ using Core::Types::Composite::Extent;
 using Core::Types::Composite::Matrix4f;
 using Core::Types::Composite::Vector3f;
 
+// The box of the cube of half size h about the origin under the matrix; none for a half size below 0.
+inline Extent CubeExtent(const Matrix4f& world, float half)
+{
+    Extent extent;
+    if (half < 0.0f)
+        return extent;
+    for (float x : {-half, half})
+        for (float y : {-half, half})
+            for (float z : {-half, half})
+                extent.Include(Matrix4f::TransformPoint(world, Vector3f(x, y, z)));
+    return extent;
+}
+
 // A cube of half size h about the object's origin, under the matrix and the placement.
 class Box : public Object
 {
@@ -48,15 +61,7 @@ public:
     Extent GetExtent(std::int32_t, const Matrix4f& matrix, std::int32_t, std::uint32_t, const Model::Plots::PlotStyle*,
                      const TextMetrics*) const override
     {
-        Extent extent;
-        if (half < 0.0f)
-            return extent;
-        const Matrix4f world = matrix * Transformation.Get();
-        for (float x : {-half, half})
-            for (float y : {-half, half})
-                for (float z : {-half, half})
-                    extent.Include(Matrix4f::TransformPoint(world, Vector3f(x, y, z)));
-        return extent;
+        return CubeExtent(matrix * Transformation.Get(), half);
     }
 
     Vector3f Position() const
@@ -117,13 +122,7 @@ public:
     Extent GetExtent(std::int32_t, const Matrix4f& matrix, std::int32_t, std::uint32_t, const Model::Plots::PlotStyle*,
                      const TextMetrics*) const override
     {
-        Extent extent;
-        if (half < 0.0f)
-            return extent;
-        const Matrix4f world = matrix * Transformation.Get();
-        extent.Include(Matrix4f::TransformPoint(world, Vector3f(-half, -half, -half)));
-        extent.Include(Matrix4f::TransformPoint(world, Vector3f(half, half, half)));
-        return extent;
+        return CubeExtent(matrix * Transformation.Get(), half);
     }
 
     float half;
