@@ -1,5 +1,4 @@
 // G-buffer pass: merged draws, the model matrix per instance.
-// Placeholder: the surface's world position, normal and texture coordinate, for the drawing code to come.
 
 #include "Common/Surface.glsl"
 

@@ -1,5 +1,4 @@
-// G-buffer pass: bodies drawn one at a time.
-// Placeholder: the surface's world position, normal and texture coordinate, for the drawing code to come.
+// G-buffer pass: bodies drawn one at a time, the model matrix from the instance constants.
 
 #include "Common/Surface.glsl"
 #include "Common/InstanceData.glsl"

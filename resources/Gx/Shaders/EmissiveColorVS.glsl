@@ -1,5 +1,4 @@
 // Emissive pass: surfaces of one colour.
-// Placeholder: the surface's world position, normal and texture coordinate, for the drawing code to come.
 
 #include "Common/Surface.glsl"
 #include "Common/InstanceData.glsl"

@@ -1,3 +1,7 @@
-// Transparent bodies: their depth.
+// Transparent bodies: their depth alone; no colour is written.
 
-#include "Common/SurfacePlaceholder.glsl"
+#include "Common/SurfaceInputs.glsl"
+
+void main()
+{
+}

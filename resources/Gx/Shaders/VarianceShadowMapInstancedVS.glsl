@@ -1,11 +1,10 @@
 // Shadow maps: merged draws, the model matrix per instance.
-// Placeholder: the surface's world position, normal and texture coordinate, for the drawing code to come.
 
-#include "Common/Surface.glsl"
+#include "Common/ShadowDepth.glsl"
 
 layout(location = 4) in mat4 transform; // per instance
 
 void main()
 {
-    EmitSurface(transform);
+    EmitShadowDepth(transform);
 }

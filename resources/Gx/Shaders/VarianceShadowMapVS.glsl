@@ -1,10 +1,9 @@
 // Shadow maps: bodies drawn one at a time.
-// Placeholder: the surface's world position, normal and texture coordinate, for the drawing code to come.
 
-#include "Common/Surface.glsl"
+#include "Common/ShadowDepth.glsl"
 #include "Common/InstanceData.glsl"
 
 void main()
 {
-    EmitSurface(model);
+    EmitShadowDepth(model);
 }

@@ -1,10 +1,15 @@
-// The CAD drawing style.
-// Placeholder: the surface's world position, normal and texture coordinate, for the drawing code to come.
+// The CAD drawing style: bodies in one colour, shaded by a light at the eye.
 
-#include "Common/Surface.glsl"
+#include "Common/ViewData.glsl"
 #include "Common/InstanceData.glsl"
+
+layout(location = 0) in vec3 position;
+
+layout(location = 0) out vec3 viewPosition;
 
 void main()
 {
-    EmitSurface(model);
+    vec4 inView = view * (model * vec4(position, 1.0));
+    viewPosition = inView.xyz;
+    gl_Position = projection * inView;
 }

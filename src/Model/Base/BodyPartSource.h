@@ -41,11 +41,26 @@ public:
         Body* body = nullptr;
     };
 
+    // What an LED panel's screen is drawn with: its size, pixel pitch, intensity and luminance, the pixel fill
+    // ratio and the pixel mask image (may be null).
+    struct PanelScreen
+    {
+        float width = 0.0f;
+        float height = 0.0f;
+        float pixelPitch = 0.0f;
+        float intensity = 0.0f;
+        float luminance = 0.0f;
+        float fillRatio = 1.0f;
+        const Core::Imaging::Image* pixelMask = nullptr;
+    };
+
     virtual std::uint32_t GetBodyPartCount() const = 0;
     // False past the count.
     virtual bool GetBodyPart(std::uint32_t index, Part& out) const = 0;
     // The image of the light a panel lets through its screen; null when it lets none through.
     virtual const Core::Imaging::Image* GetTransparencyImage() const { return nullptr; }
+    // The panel's screen values; false for an object that is no LED panel.
+    virtual bool GetPanelScreen(PanelScreen&) const { return false; }
 
 protected:
     ~BodyPartSource() = default;

@@ -110,6 +110,8 @@ public:
     Vector3f particleCenter;
     float particleRadius = 0.0f;
     BodyRenderer::WaterParticles water;
+    // A lighting shape's live light: colour (linear ACEScg), luminous output and radius; false without a light.
+    std::function<bool(float colour[3], float& flux, float& radius)> lightSphere;
     // A set piece whose parts these are (for the panel's transparency image), or null.
     const Model::Base::BodyPartSource* partSource = nullptr;
 

@@ -4,6 +4,7 @@
 #include "Core/Types/Composite/Vector.h"
 #include "Model/Base/Line.h"
 #include "Model/RealTime/WaterSource.h"
+#include "UI/Gx/RenderResources.h"
 #include "UI/Gx/VertexFormat.h"
 
 #include <atomic>
@@ -32,7 +33,6 @@ class BodyRenderInstance;
 class MaterialCache;
 class Renderer;
 class RenderCommandEncoder;
-class RenderResources;
 class RenderingContext;
 class TextureCache;
 struct VertexBuffer;
@@ -205,6 +205,40 @@ public:
     void SortTransparentList(const RenderingContext& context);
     void InvalidateLists(bool emissive, bool transparent, bool focusPlanes);
 
+    // The passes (BodyPasses.cpp). A program set: the fill, edge and wide-line programs, any of them absent.
+    struct ProgramSet
+    {
+        ProgramPair fill;
+        ProgramPair edge;
+        ProgramPair wide;
+    };
+    static constexpr std::uint32_t MaxPickNodes = 65536;
+    // Records the bodies of the context's pass (ids 0 to 8, 10 and 14; the others draw nothing). Leaves the
+    // depth bias at 0, the winding flag clear and the draw list neither sortable nor instanceable.
+    void Draw(RenderCommandEncoder& encoder, const RenderingContext& context);
+    void DrawTriangles(RenderCommandEncoder& encoder, const Geometry& geometry, const ProgramSet& set,
+                       bool shadowIndices);
+    void DrawEdges(RenderCommandEncoder& encoder, const Geometry& geometry, const ProgramSet& set, float width);
+    void DrawLines(RenderCommandEncoder& encoder, const Geometry& geometry, const ProgramSet& set, float width);
+    // The fill pushed back by a depth bias, then the edges over it.
+    void DrawFillAndOutline(RenderCommandEncoder& encoder, const Geometry& geometry, const ProgramSet& set,
+                            Core::Types::Color fill, Core::Types::Color edge, float width);
+    // Edges of twice the width, then the fill pulled forward by the width over their inner half.
+    void DrawOutlinedFill(RenderCommandEncoder& encoder, const Geometry& geometry, const ProgramSet& set,
+                          Core::Types::Color fill, Core::Types::Color outline, float width);
+    void DrawPanelScreen(RenderCommandEncoder& encoder, BodyRenderInstance& instance);
+    void DrawFocusPlaneDepth(RenderCommandEncoder& encoder, const RenderingContext& context, const ProgramSet& set);
+    void DrawRectangleSelection(RenderCommandEncoder& encoder, const RenderingContext& context,
+                                BodyRenderInstance& instance, const ProgramSet& set);
+    void DrawMaterialMappingBox(RenderCommandEncoder& encoder, const RenderingContext& context,
+                                const Matrix4f& world, Texture* texture, const Matrix4f& mapping);
+    // A panel's mask transform and emissivity: diag(1 / cell width, -1 / cell height) (identity without cells)
+    // from Width / trunc(Width / PixelPitch) and likewise for the height, and Intensity x Luminance / fill ratio.
+    static void ComputePanelParameters(float width, float height, float pitch, float intensity, float luminance,
+                                       float fillRatio, float cell[2], float& emissivity);
+    // A lighting shape's emissive colour: each component times P / (4 pi R^2), capped at 60000; alpha 1.
+    static void ComputeLightingShapeColor(const float colour[3], float flux, float radius, float out[4]);
+
     // Copies a water instance's live particles (on its first use sizes its buffer) and marks them for rebuilding.
     void CopyParticles(BodyRenderInstance& instance, const Model::RealTime::WaterSource& source);
 
@@ -259,8 +293,18 @@ private:
     void ReleaseBuffers(Geometry& geometry);
     BodyRenderInstance* Append(std::unique_ptr<BodyRenderInstance> instance);
 
+    // Records by pass (BodyPasses.cpp).
+    void DrawInstance(RenderCommandEncoder& encoder, const RenderingContext& context, BodyRenderInstance& instance,
+                      bool drawSelected, bool highlighted, const Matrix4f& matrix);
+    void DrawUnlit(RenderCommandEncoder& encoder, const RenderingContext& context, BodyRenderInstance& instance,
+                   bool drawSelected, bool highlighted, const Matrix4f& matrix);
+    FragmentShader* GBufferShader(const RenderingContext& context);
+    void AppendPickNode(const RenderingContext& context, const Model::Base::Object* node, std::uint32_t& identifier);
+
     Renderer* renderer = nullptr;
     RenderResources* resources = nullptr;
+    std::uint32_t lastGBufferHash = 0;
+    FragmentShader* lastGBufferShader = nullptr;
     TextureCache* textureCache = nullptr;
     MaterialCache* materialCache = nullptr;
     const Model::Base::FilterSet* lightingFilterSet = nullptr;

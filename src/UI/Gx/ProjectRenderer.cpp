@@ -4,11 +4,13 @@
 #include "Model/Base/Camera.h"
 #include "Model/Base/FilterSet.h"
 #include "Model/Base/FocusPlane.h"
+#include "Model/Base/LightingFixture.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/ProjectVisitor.h"
 #include "Model/Base/ReflectionPlane.h"
 #include "Model/Base/SimulatorView.h"
 #include "Model/Base/Smoke.h"
+#include "Model/Base/Truss.h"
 #include "UI/Gx/BodyRenderInstance.h"
 #include "UI/Gx/PrimitiveRenderer.h"
 #include "UI/Gx/RenderCommandEncoder.h"
@@ -60,6 +62,24 @@ public:
             owner.reflectionPlanes.push_back(std::make_unique<ReflectionPlaneInstance>(owner, *plane));
             plane->AddExtension(owner.reflectionPlanes.back().get());
         }
+    }
+
+    void VisitTruss(Model::Base::Truss* truss) override
+    {
+        if (Missing(*truss, RenderInstanceBody))
+            owner.bodyRenderer->AddTrussBody(*truss, truss->Body.Get(), &truss->Material,
+                                             reinterpret_cast<const std::uint8_t*>(&truss->Color.Get()));
+    }
+
+    void VisitLightingFixture(Model::Base::LightingFixture* fixture) override
+    {
+        if (!Missing(*fixture, RenderInstanceBody))
+            return;
+        BodyRenderer::FixtureBodies bodies;
+        for (std::size_t i = 0; i < fixture->Parts.GetCount(); ++i)
+            bodies.parts.push_back(fixture->Parts[i]);
+        bodies.housingTransform = [fixture] { return fixture->PublishedHeadTransformation.Get(); };
+        owner.bodyRenderer->AddFixtureBodies(*fixture, bodies);
     }
 
     // Objects of classes without an operation of their own: a set piece shows its parts.
@@ -266,12 +286,13 @@ void ProjectRenderer::Synchronize(Renderer* value, RenderResources* resources)
     }
 }
 
-void ProjectRenderer::DrawScene(RenderCommandEncoder&, const RenderingContext& context)
+void ProjectRenderer::DrawScene(RenderCommandEncoder& encoder, const RenderingContext& context)
 {
     textureCache.EvictStale();
     const std::uint32_t steps = GetPassSteps(context.passId);
-    // The body passes, plot symbols, annotations and aperture glow record here as their renderers join.
-    (void)steps;
+    if (steps & StepBodies)
+        bodyRenderer->Draw(encoder, context);
+    // Plot symbols, annotations and aperture glow record here as their renderers join.
 }
 
 bool ProjectRenderer::BuildGrid(UI::Support::PrimitiveBuffer& buffer, const RenderingContext& context,

@@ -7,6 +7,7 @@
 #include "Core/Types/Uuid.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Model::Base
 {
@@ -216,6 +217,9 @@ public:
     float orthographicWidth = 0.0f;
     float orthographicHeight = 0.0f;
     UI::Support::ObjectSet* pickList = nullptr;
+    // The nodes the pick passes drew, in identifier order (identifier n is entry n - 1); at most 65536. Null
+    // outside picking: the pick passes then draw nothing.
+    std::vector<const Model::Base::DocumentNode*>* pickNodes = nullptr;
     std::uint32_t multiSelectionWidth = 256;
 };
 
