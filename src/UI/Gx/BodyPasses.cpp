@@ -53,11 +53,6 @@ bool IsOutside(const Frustum& frustum, const RenderingContext& context, const Ve
     return any && frustum.ClassifySphere(centre, radius) == Frustum::Outside;
 }
 
-void SetColor(RenderCommandEncoder& encoder, Color colour)
-{
-    encoder.SetColorParameter(colour.ToArgb() & 0xFFFFFF, colour.alpha);
-}
-
 void SetBias(RenderCommandEncoder& encoder, float bias, float slope, float clamp)
 {
     encoder.state.depthBias = bias;
@@ -100,6 +95,22 @@ void DrawBuffer(RenderCommandEncoder& encoder, VertexBuffer* buffer, std::uint32
 }
 
 } // namespace
+
+void BodyRenderer::UseColor(RenderCommandEncoder& encoder, Color colour)
+{
+    // Bodies of one layer share a colour: its parameter block is made once per pass and recorded again, so that
+    // execution uploads it once. A block belongs to its encoder's command buffer, hence the encoder in the key.
+    const std::uint32_t key = colour.ToArgb();
+    if (colorBlockEncoder == &encoder && colorBlockKey == key && colorBlock.contentKey != 0)
+    {
+        encoder.state.fragmentParameters[0] = colorBlock;
+        return;
+    }
+    encoder.SetColorParameter(key & 0xFFFFFF, colour.alpha);
+    colorBlock = encoder.state.fragmentParameters[0];
+    colorBlockEncoder = &encoder;
+    colorBlockKey = key;
+}
 
 void BodyRenderer::ComputePanelParameters(float width, float height, float pitch, float intensity, float luminance,
                                           float fillRatio, float cell[2], float& emissivity)
@@ -200,18 +211,18 @@ void BodyRenderer::DrawFillAndOutline(RenderCommandEncoder& encoder, const Geome
 {
     if (geometry.vertexBuffer)
     {
-        SetColor(encoder, fill);
+        UseColor(encoder, fill);
         SetBias(encoder, 1.0f, 1.0f, 0.0f);
         DrawTriangles(encoder, geometry, set, false);
         SetBias(encoder, 0.0f, 0.0f, 0.0f);
-        SetColor(encoder, edge);
+        UseColor(encoder, edge);
         SetDepth(encoder, DepthLessEqual, true);
         DrawEdges(encoder, geometry, set, width);
         SetDepth(encoder, DepthLess, true);
     }
     if (geometry.lineBuffer)
     {
-        SetColor(encoder, edge);
+        UseColor(encoder, edge);
         DrawLines(encoder, geometry, set, width);
     }
 }
@@ -221,9 +232,9 @@ void BodyRenderer::DrawOutlinedFill(RenderCommandEncoder& encoder, const Geometr
 {
     if (geometry.vertexBuffer)
     {
-        SetColor(encoder, outline);
+        UseColor(encoder, outline);
         DrawEdges(encoder, geometry, set, 2.0f * width);
-        SetColor(encoder, fill);
+        UseColor(encoder, fill);
         SetDepth(encoder, DepthLessEqual, true);
         SetBias(encoder, -width, -width, 0.0f);
         DrawTriangles(encoder, geometry, set, false);
@@ -233,7 +244,7 @@ void BodyRenderer::DrawOutlinedFill(RenderCommandEncoder& encoder, const Geometr
     }
     if (geometry.lineBuffer)
     {
-        SetColor(encoder, outline);
+        UseColor(encoder, outline);
         DrawLines(encoder, geometry, set, width);
     }
 }
@@ -271,6 +282,7 @@ void BodyRenderer::Draw(RenderCommandEncoder& encoder, const RenderingContext& c
                            pass == PassTransparentDepth;
     if (!supported || !resources)
         return;
+    colorBlockEncoder = nullptr;
     DrawListCommand* list = encoder.GetDrawList();
     // 1. The G-buffer and shadow passes sort and merge their draws.
     if ((pass == PassGBuffer || pass == PassShadowMap) && list)
@@ -455,7 +467,7 @@ void BodyRenderer::DrawInstance(RenderCommandEncoder& encoder, const RenderingCo
         set.fill = resources->colorProgram;
         set.edge = resources->colorProgram;
         set.wide = resources->colorLineProgram;
-        SetColor(encoder, style.highlight ? style.highlightColor : style.lineColor);
+        UseColor(encoder, style.highlight ? style.highlightColor : style.lineColor);
         const float width = style.lineWidth * context.lineScaleFactor;
         DrawEdges(encoder, first, set, width);
         DrawLines(encoder, first, set, width);
@@ -564,7 +576,7 @@ void BodyRenderer::DrawUnlit(RenderCommandEncoder& encoder, const RenderingConte
             DrawOutlinedFill(encoder, geometry, set, fill, outline, width);
         else
         {
-            SetColor(encoder, outline);
+            UseColor(encoder, outline);
             DrawEdges(encoder, geometry, set, width);
             DrawLines(encoder, geometry, set, width);
         }
@@ -575,7 +587,7 @@ void BodyRenderer::DrawUnlit(RenderCommandEncoder& encoder, const RenderingConte
             DrawFillAndOutline(encoder, geometry, set, fill, style.highlightColor, width);
         else
         {
-            SetColor(encoder, fill);
+            UseColor(encoder, fill);
             if (geometry.vertexBuffer)
                 DrawTriangles(encoder, geometry, set, false);
             if (geometry.lineBuffer)
@@ -697,7 +709,7 @@ void BodyRenderer::DrawMaterialMappingBox(RenderCommandEncoder& encoder, const R
         SetProgram(encoder, PairOf(resources->programs.UITextureVS, resources->programs.UITextureFS));
         encoder.SetBlendMode(4, 4, 5, 5);
         encoder.state.textures[0] = texture;
-        SetColor(encoder, Color(255, 255, 255, 128));
+        UseColor(encoder, Color(255, 255, 255, 128));
         std::memcpy(encoder.state.model, model.m, sizeof(model.m));
         DrawBuffer(encoder, resources->quadXY, 4, PrimitiveTriangleStrip);
         encoder.DisableBlending();
@@ -712,7 +724,7 @@ void BodyRenderer::DrawMaterialMappingBox(RenderCommandEncoder& encoder, const R
     if (!resources->mappingBox)
         return;
     SetProgram(encoder, resources->lineStipplingProgram);
-    SetColor(encoder, Color(255, 255, 255, 255));
+    UseColor(encoder, Color(255, 255, 255, 255));
     std::memcpy(encoder.state.model, model.m, sizeof(model.m));
     SetDepth(encoder, DepthLessEqual, true);
     DrawBuffer(encoder, resources->mappingBox, RenderResources::MappingBoxVertexCount, PrimitiveLineList);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Core/Types/Collections/ValBuffer.h"
+#include "Core/Types/Color.h"
 #include "Core/Types/Composite/Vector.h"
 #include "Model/Base/Line.h"
 #include "Model/RealTime/WaterSource.h"
+#include "UI/Gx/RenderCommandEncoder.h"
 #include "UI/Gx/RenderResources.h"
 #include "UI/Gx/VertexFormat.h"
 
@@ -299,10 +301,15 @@ private:
     void DrawUnlit(RenderCommandEncoder& encoder, const RenderingContext& context, BodyRenderInstance& instance,
                    bool drawSelected, bool highlighted, const Matrix4f& matrix);
     FragmentShader* GBufferShader(const RenderingContext& context);
+    void UseColor(RenderCommandEncoder& encoder, Core::Types::Color colour);
     void AppendPickNode(const RenderingContext& context, const Model::Base::Object* node, std::uint32_t& identifier);
 
     Renderer* renderer = nullptr;
     RenderResources* resources = nullptr;
+    // The colour block of the pass being recorded (see UseColor).
+    const RenderCommandEncoder* colorBlockEncoder = nullptr;
+    std::uint32_t colorBlockKey = 0;
+    ParameterBlock colorBlock;
     std::uint32_t lastGBufferHash = 0;
     FragmentShader* lastGBufferShader = nullptr;
     TextureCache* textureCache = nullptr;

@@ -1,0 +1,261 @@
+// The simple frame path of a 5,000-body venue at 640 x 360 on llvmpipe (a solid unlit view and a wireframe one,
+// each through ViewportRenderer::Render into an output that is then read, one pixel, so that the frame has
+// finished), beside a minimal reference pass of the same size in the same run: clear, one full-screen triangle,
+// finish. Later frame benchmarks reuse the reference. The ratios at the end come from rounds that alternate the
+// frame and the reference.
+#include "AlternatingRounds.h"
+#include "Core/EmbeddedFiles.h"
+#include "Core/Windows/Direct3D11/Adapter.h"
+#include "Model/Base/Body.h"
+#include "Model/Base/BodyModelBuilder.h"
+#include "Model/Base/BodyModelStore.h"
+#include "Model/Base/BodyPartSource.h"
+#include "Model/Base/DocumentNodeProperty.h"
+#include "Model/Base/Object.h"
+#include "Model/Base/Project.h"
+#include "Platform/Gpu/Device.h"
+#include "UI/Gx/D3D11Renderer.h"
+#include "UI/Gx/RenderCommandEncoder.h"
+#include "UI/Gx/RenderResources.h"
+#include "UI/Gx/RenderingContext.h"
+#include "UI/Gx/ViewportRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+
+using namespace UI::Gx;
+using Core::Types::Ref;
+using Core::Types::Composite::Matrix4f;
+using Core::Types::Composite::Vector3f;
+
+constexpr int Width = 640;
+constexpr int Height = 360;
+constexpr int Columns = 100;
+constexpr int Rows = 50;
+constexpr int BodyCount = Columns * Rows;
+
+// A placed object of one body part, as a set piece shows itself.
+class Block : public Model::Base::Object, public Model::Base::BodyPartSource
+{
+public:
+    explicit Block(Model::Base::Document* document) : Object(Kind::Wizard, true, document, 0x7E1000)
+    {
+        Shape.Set(new Model::Base::Body(document), false);
+    }
+    Model::Base::Selectable* Clone(Model::Base::Document*) const override { return nullptr; }
+    bool WriteTreeContent(Core::IO::StreamingContext&, Core::IO::BlockTree*) const override { return false; }
+    bool WriteStream(Core::IO::StreamingContext&, Core::IO::StreamWriter&) const override { return false; }
+    std::uint32_t GetBodyPartCount() const override { return 1; }
+    bool GetBodyPart(std::uint32_t index, Part& out) const override
+    {
+        if (index != 0)
+            return false;
+        out = Part();
+        out.body = Shape.Get();
+        return true;
+    }
+
+    Model::Base::DocumentNodeProperty<Model::Base::Body> Shape{this, 0x7E1002};
+};
+
+struct Bench
+{
+    Bench()
+    {
+        // Mesa's CPU rasteriser without a display, as the tests draw.
+        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        ::setenv("EGL_PLATFORM", "surfaceless", 1);
+        ::setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        Core::EmbeddedFiles::SetTable(Core::EmbeddedFiles::GetBuiltInTable());
+        renderer = D3D11Renderer::Create();
+        if (!renderer)
+            return;
+        resources = RenderResources::Create(renderer.get());
+        if (!resources)
+            return;
+        project = Model::Base::Project::Create(nullptr);
+        // Ten box shapes shared over a grid of 100 x 50 blocks on a 0.8 m pitch, seen from a high corner.
+        Ref<Model::Base::StoredBodyModel> shapes[10];
+        for (int k = 0; k < 10; ++k)
+        {
+            Model::Base::BodyModelBuilder builder(nullptr);
+            builder.AddBox(Vector3f(0.5f, 0.3f + 0.1f * float(k), 0.5f));
+            shapes[k] = new Model::Base::StoredBodyModel(nullptr, 900 + k, builder.Build());
+        }
+        for (int i = 0; i < BodyCount; ++i)
+        {
+            auto* block = new Block(project.get());
+            *block->Shape.Get()->BodyModel.GetValuePointer() = shapes[i % 10];
+            *block->Transformation.GetValuePointer() =
+                Matrix4f::Translation(0.8f * float(i % Columns - Columns / 2), 0.0f, -0.8f * float(i / Columns));
+            project->Objects.AddWithoutUndo(block);
+        }
+        TextureDescription description;
+        description.format = TextureFormat::Bgra8Srgb;
+        description.flags = TextureShaderReadable | TextureTarget;
+        description.width = Width;
+        description.height = Height;
+        description.debugName = "Benchmark Output";
+        RenderLock lock(*resources);
+        output = renderer->CreateTexture(description, nullptr);
+        reference = renderer->CreateTexture(description, nullptr);
+        viewport.reset(ViewportRenderer::Create(*project, renderer.get(), resources.get()));
+        camera.eye = {0, 25, 20};
+        camera.target = {0, 0, -20};
+        camera.up = {0, 1, 0};
+        camera.verticalFieldOfView = 45.0f;
+        camera.farDistance = 200.0f;
+    }
+    ~Bench()
+    {
+        if (!resources)
+            return;
+        RenderLock lock(*resources);
+        viewport.reset();
+        project.reset();
+        if (output)
+            renderer->ReleaseTexture(output);
+        if (reference)
+            renderer->ReleaseTexture(reference);
+    }
+    bool Ready() const { return viewport && output && reference; }
+
+    // One frame of the view, finished.
+    void Frame(bool solid)
+    {
+        RenderingContext context(0, 0, Width, Height, 1.0f, 1.0f);
+        context.viewDirectionKind = ViewPerspective;
+        context.modelSpace = ModelSpaceScreen;
+        context.solidFaces = solid ? 1 : 0;
+        {
+            RenderLock lock(*resources);
+            viewport->Render(output, context, camera, 2, [](RenderCommandEncoder*) {});
+        }
+        Finish(output);
+    }
+
+    // The reference: clear, one full-screen triangle in one colour, finish.
+    void Reference()
+    {
+        {
+            RenderLock lock(*resources);
+            CommandBuffer* commands = renderer->AcquireCommandBuffer();
+            {
+                OutputDescription description;
+                description.colors[0].texture = reference;
+                RenderCommandEncoder encoder(commands, description);
+                encoder.SetViewport(0, 0, Width, Height);
+                encoder.state.vertexProgram = resources->programs.ScreenspaceVS;
+                encoder.state.fragmentShader = resources->programs.ViewportColorFS;
+                encoder.SetColorParameter(0x336699, 255);
+                encoder.Draw(PrimitiveTriangleList, 3, 0);
+            }
+            commands->Commit();
+        }
+        Finish(reference);
+    }
+
+    void Finish(Texture* texture)
+    {
+        std::uint32_t pixel = 0;
+        renderer->ReadTexture(texture, &pixel, Width / 2, Height / 2, 1, 1);
+        benchmark::DoNotOptimize(pixel);
+    }
+
+    std::unique_ptr<D3D11Renderer> renderer;
+    std::unique_ptr<RenderResources> resources;
+    std::unique_ptr<Model::Base::Project> project;
+    std::unique_ptr<ViewportRenderer> viewport;
+    Texture* output = nullptr;
+    Texture* reference = nullptr;
+    CameraView camera;
+};
+
+Bench& TheBench()
+{
+    static Bench bench;
+    return bench;
+}
+
+void SolidUnlitFrame(benchmark::State& state)
+{
+    Bench& bench = TheBench();
+    if (!bench.Ready())
+    {
+        state.SkipWithError("no renderer on llvmpipe");
+        return;
+    }
+    for (auto _ : state)
+        bench.Frame(true);
+}
+
+void WireframeFrame(benchmark::State& state)
+{
+    Bench& bench = TheBench();
+    if (!bench.Ready())
+    {
+        state.SkipWithError("no renderer on llvmpipe");
+        return;
+    }
+    for (auto _ : state)
+        bench.Frame(false);
+}
+
+void ReferencePass(benchmark::State& state)
+{
+    Bench& bench = TheBench();
+    if (!bench.Ready())
+    {
+        state.SkipWithError("no renderer on llvmpipe");
+        return;
+    }
+    for (auto _ : state)
+        bench.Reference();
+}
+
+void PrintRatios()
+{
+    Bench& bench = TheBench();
+    if (!bench.Ready())
+        return;
+    constexpr int Rounds = 40;
+    for (bool solid : {true, false})
+    {
+        const RoundMedians medians =
+            MedianOfAlternatingRounds(Rounds, [&] { bench.Frame(solid); }, [&] { bench.Reference(); });
+        std::printf("%s frame of %d bodies at %d x %d, median of %d alternating rounds: %.3f ms; reference pass "
+                    "(clear, one full-screen triangle, finish) %.3f ms; ratio %.1f\n",
+                    solid ? "solid unlit" : "wireframe", BodyCount, Width, Height, Rounds,
+                    medians.first * 1000, medians.second * 1000, medians.first / medians.second);
+    }
+}
+
+} // namespace
+
+BENCHMARK(ReferencePass)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(SolidUnlitFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(WireframeFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    // The set-up, the first synchronisation and the shaders' first compilation stay out of the measurements.
+    if (TheBench().Ready())
+    {
+        TheBench().Frame(true);
+        TheBench().Frame(false);
+        TheBench().Reference();
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
