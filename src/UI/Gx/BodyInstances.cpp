@@ -477,6 +477,18 @@ void BodyRenderer::GetPassTransform(const BodyRenderInstance& instance, const Re
     scale = s;
 }
 
+void BodyRenderer::GetPassSphere(const BodyRenderInstance& instance, const RenderingContext& context, Matrix4f& matrix,
+                                 Vector3f& centre, float& radius) const
+{
+    // The world centre is the pass matrix applied to the local centre: the matrix already holds the scale.
+    float scale = 1.0f;
+    GetPassTransform(instance, context, matrix, scale);
+    Vector3f local;
+    instance.GetLocalSphere(local, radius);
+    centre = Matrix4f::TransformPoint(matrix, local);
+    radius *= std::fabs(scale);
+}
+
 std::uint32_t BodyRenderer::HashBodiesInCone(const Vector3f& apex, const Vector3f& direction, float sine, float cosine,
                                              const Object* excluded) const
 {
@@ -591,14 +603,10 @@ void BodyRenderer::SortTransparentList(const RenderingContext& context)
     const Matrix4f viewProjection = context.projection * context.view;
     for (BodyRenderInstance* instance : transparentList)
     {
-        // The world centre is the pass matrix applied to the local centre: the matrix already holds the scale.
         Matrix4f m;
-        float s = 1.0f;
-        GetPassTransform(*instance, context, m, s);
-        Vector3f center;
+        Vector3f world;
         float radius = 0.0f;
-        instance->GetLocalSphere(center, radius);
-        const Vector3f world = Matrix4f::TransformPoint(m, center);
+        GetPassSphere(*instance, context, m, world, radius);
         const Vector3f projected = viewProjection.TransformProjective(world);
         // A body without a finite depth sorts as the farthest, so that the comparison stays a strict order.
         instance->sortDepth =

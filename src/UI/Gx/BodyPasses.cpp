@@ -175,34 +175,32 @@ void BodyRenderer::DrawTriangles(RenderCommandEncoder& encoder, const Geometry& 
 void BodyRenderer::DrawEdges(RenderCommandEncoder& encoder, const Geometry& geometry, const ProgramSet& set,
                              float width)
 {
-    if (set.wide.vertexProgram && geometry.wideEdgeBuffer)
-    {
-        SetProgram(encoder, set.wide);
-        encoder.SetVertexFloatParameter(width);
-        DrawBuffer(encoder, geometry.wideEdgeBuffer, geometry.wideEdgeVertexCount, PrimitiveTriangleList);
-        encoder.state.vertexParameters[0] = {};
-    }
-    else if (set.edge.vertexProgram && geometry.edgeBuffer)
-    {
-        SetProgram(encoder, set.edge);
-        DrawBuffer(encoder, geometry.edgeBuffer, geometry.edgeVertexCount, PrimitiveLineList);
-    }
+    DrawLineBuffers(encoder, set, geometry.wideEdgeBuffer, geometry.wideEdgeVertexCount, geometry.edgeBuffer,
+                    geometry.edgeVertexCount, width);
 }
 
 void BodyRenderer::DrawLines(RenderCommandEncoder& encoder, const Geometry& geometry, const ProgramSet& set,
                              float width)
 {
-    if (set.wide.vertexProgram && geometry.wideLineBuffer)
+    DrawLineBuffers(encoder, set, geometry.wideLineBuffer, geometry.wideLineVertexCount, geometry.lineBuffer,
+                    geometry.lineVertexCount, width);
+}
+
+void BodyRenderer::DrawLineBuffers(RenderCommandEncoder& encoder, const ProgramSet& set, VertexBuffer* wide,
+                                   std::uint32_t wideCount, VertexBuffer* plain, std::uint32_t plainCount,
+                                   float width)
+{
+    if (set.wide.vertexProgram && wide)
     {
         SetProgram(encoder, set.wide);
         encoder.SetVertexFloatParameter(width);
-        DrawBuffer(encoder, geometry.wideLineBuffer, geometry.wideLineVertexCount, PrimitiveTriangleList);
+        DrawBuffer(encoder, wide, wideCount, PrimitiveTriangleList);
         encoder.state.vertexParameters[0] = {};
     }
-    else if (set.edge.vertexProgram && geometry.lineBuffer)
+    else if (set.edge.vertexProgram && plain)
     {
         SetProgram(encoder, set.edge);
-        DrawBuffer(encoder, geometry.lineBuffer, geometry.lineVertexCount, PrimitiveLineList);
+        DrawBuffer(encoder, plain, plainCount, PrimitiveLineList);
     }
 }
 
@@ -357,19 +355,17 @@ void BodyRenderer::Draw(RenderCommandEncoder& encoder, const RenderingContext& c
             }
         }
         Matrix4f matrix;
-        float scale = 1.0f;
-        GetPassTransform(*instance, context, matrix, scale);
         Vector3f centre = instance->worldCenter;
         float radius = instance->worldRadius;
         if (pass == PassPointPick || pass == PassRectanglePick || pass == PassPlotShadow || pass == PassUnlit)
-        {
-            Vector3f local;
-            instance->GetLocalSphere(local, radius);
-            centre = Matrix4f::TransformPoint(matrix, local);
-            radius *= std::fabs(scale);
-        }
+            GetPassSphere(*instance, context, matrix, centre, radius);
         else if (!instance->placed)
             continue;
+        else
+        {
+            float scale = 1.0f;
+            GetPassTransform(*instance, context, matrix, scale);
+        }
         if (IsOutside(frustum, context, centre, radius))
             continue;
         std::memcpy(encoder.state.model, matrix.m, sizeof(matrix.m));
@@ -639,12 +635,10 @@ void BodyRenderer::DrawFocusPlaneDepth(RenderCommandEncoder& encoder, const Rend
             continue;
         Prepare(*instance, encoder, context);
         Matrix4f matrix;
-        float scale = 1.0f;
-        GetPassTransform(*instance, context, matrix, scale);
-        Vector3f local;
+        Vector3f centre;
         float radius = 0.0f;
-        instance->GetLocalSphere(local, radius);
-        if (IsOutside(frustum, context, Matrix4f::TransformPoint(matrix, local), radius * std::fabs(scale)))
+        GetPassSphere(*instance, context, matrix, centre, radius);
+        if (IsOutside(frustum, context, centre, radius))
             continue;
         std::memcpy(encoder.state.model, matrix.m, sizeof(matrix.m));
         encoder.DisableBlending();

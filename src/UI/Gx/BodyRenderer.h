@@ -190,6 +190,9 @@ public:
     // The world matrix and scale for the context's pass (plot views place bodies by their plot transformations).
     void GetPassTransform(const BodyRenderInstance& instance, const RenderingContext& context, Matrix4f& matrix,
                           float& scale) const;
+    // The pass transform and the bounding sphere it places: centre M c, radius |s| r.
+    void GetPassSphere(const BodyRenderInstance& instance, const RenderingContext& context, Matrix4f& matrix,
+                       Vector3f& centre, float& radius) const;
     static Matrix4f GetPlotTransform(const Model::Base::Object& node, std::int32_t viewKind, std::int32_t modelSpace,
                                      bool applyPlotTransformation, float lift);
     // Chained hashes of the world matrix and radius of each light-affecting body inside a cone (apex, unit
@@ -302,6 +305,9 @@ private:
                    bool drawSelected, bool highlighted, const Matrix4f& matrix);
     FragmentShader* GBufferShader(const RenderingContext& context);
     void UseColor(RenderCommandEncoder& encoder, Core::Types::Color colour);
+    // The wide-line buffer with the wide program when the set has one, else the plain one as a line list.
+    void DrawLineBuffers(RenderCommandEncoder& encoder, const ProgramSet& set, VertexBuffer* wide,
+                         std::uint32_t wideCount, VertexBuffer* plain, std::uint32_t plainCount, float width);
     void AppendPickNode(const RenderingContext& context, const Model::Base::Object* node, std::uint32_t& identifier);
 
     Renderer* renderer = nullptr;

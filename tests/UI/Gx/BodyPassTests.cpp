@@ -26,29 +26,24 @@ using Core::Types::Composite::Vector3f;
 
 constexpr int W = 320, H = 240;
 
-class BodyPasses : public ::testing::Test
+class BodyPasses : public VenueTest
 {
 protected:
     void SetUp() override
     {
-        if (!TestSupport::GetGpuTestDevice())
-            GPU_TEST_SKIP_WITHOUT_CONTEXT();
-        Core::EmbeddedFiles::SetTable(Core::EmbeddedFiles::GetBuiltInTable());
-        renderer = TestSupport::CreateTestRenderer();
-        ASSERT_TRUE(renderer);
-        resources = RenderResources::Create(renderer.get());
-        ASSERT_TRUE(resources);
-        venue = std::make_unique<TestVenue::Venue>();
+        VenueTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         projectRenderer = ProjectRenderer::Obtain(*venue->project);
+    }
+    void ReleaseVenue() override
+    {
+        for (Texture* texture : made)
+            renderer->ReleaseTexture(texture);
     }
     void TearDown() override
     {
-        if (!resources)
-            return;
-        RenderLock lock(*resources);
-        for (Texture* texture : made)
-            renderer->ReleaseTexture(texture);
-        venue.reset();
+        VenueTest::TearDown();
         property.reset();
     }
 
@@ -155,9 +150,6 @@ protected:
         return x >= 0 && y >= 0 && x < W && y < H;
     }
 
-    std::unique_ptr<D3D11Renderer> renderer;
-    std::unique_ptr<RenderResources> resources;
-    std::unique_ptr<TestVenue::Venue> venue;
     ProjectRenderer* projectRenderer = nullptr;
     std::vector<Texture*> made;
     // A material property a part takes; it goes after the venue.

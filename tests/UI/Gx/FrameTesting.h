@@ -124,4 +124,35 @@ inline RenderingContext Context(std::int32_t kind, std::int32_t space, bool soli
     return context;
 }
 
+// A test on llvmpipe with a renderer, the shared resources and the venue; ReleaseVenue gives back what a test made
+// of the venue's GPU side before the venue goes.
+class VenueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!TestSupport::GetGpuTestDevice())
+            GPU_TEST_SKIP_WITHOUT_CONTEXT();
+        Core::EmbeddedFiles::SetTable(Core::EmbeddedFiles::GetBuiltInTable());
+        renderer = TestSupport::CreateTestRenderer();
+        ASSERT_TRUE(renderer);
+        resources = RenderResources::Create(renderer.get());
+        ASSERT_TRUE(resources);
+        venue = std::make_unique<TestVenue::Venue>();
+    }
+    void TearDown() override
+    {
+        if (!resources)
+            return;
+        RenderLock lock(*resources);
+        ReleaseVenue();
+        venue.reset();
+    }
+    virtual void ReleaseVenue() {}
+
+    std::unique_ptr<D3D11Renderer> renderer;
+    std::unique_ptr<RenderResources> resources;
+    std::unique_ptr<TestVenue::Venue> venue;
+};
+
 } // namespace FrameTesting

@@ -21,33 +21,24 @@ namespace
 using namespace FrameTesting;
 using Core::Types::Composite::Vector3f;
 
-class ViewportFrames : public ::testing::Test
+class ViewportFrames : public VenueTest
 {
 protected:
     void SetUp() override
     {
-        if (!TestSupport::GetGpuTestDevice())
-            GPU_TEST_SKIP_WITHOUT_CONTEXT();
-        Core::EmbeddedFiles::SetTable(Core::EmbeddedFiles::GetBuiltInTable());
-        renderer = TestSupport::CreateTestRenderer();
-        ASSERT_TRUE(renderer);
-        resources = RenderResources::Create(renderer.get());
-        ASSERT_TRUE(resources);
-        venue = std::make_unique<TestVenue::Venue>();
+        VenueTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         RenderLock lock(*resources);
         viewport.reset(ViewportRenderer::Create(*venue->project, renderer.get(), resources.get()));
         output = MakeOutput(*renderer, 320, 240);
         ASSERT_TRUE(output);
     }
-    void TearDown() override
+    void ReleaseVenue() override
     {
-        if (!resources)
-            return;
-        RenderLock lock(*resources);
         if (output)
             renderer->ReleaseTexture(output);
         viewport.reset();
-        venue.reset();
     }
 
     Picture Frame(RenderingContext& context, const CameraView& camera, int quality = 2,
@@ -62,9 +53,6 @@ protected:
         return picture;
     }
 
-    std::unique_ptr<D3D11Renderer> renderer;
-    std::unique_ptr<RenderResources> resources;
-    std::unique_ptr<TestVenue::Venue> venue;
     std::unique_ptr<ViewportRenderer> viewport;
     Texture* output = nullptr;
 };
