@@ -183,7 +183,7 @@ Bench& TheBench()
     return bench;
 }
 
-void SolidUnlitFrame(benchmark::State& state)
+template <typename Step> void Repeat(benchmark::State& state, Step step)
 {
     Bench& bench = TheBench();
     if (!bench.Ready())
@@ -192,31 +192,22 @@ void SolidUnlitFrame(benchmark::State& state)
         return;
     }
     for (auto _ : state)
-        bench.Frame(true);
+        step(bench);
+}
+
+void SolidUnlitFrame(benchmark::State& state)
+{
+    Repeat(state, [](Bench& bench) { bench.Frame(true); });
 }
 
 void WireframeFrame(benchmark::State& state)
 {
-    Bench& bench = TheBench();
-    if (!bench.Ready())
-    {
-        state.SkipWithError("no renderer on llvmpipe");
-        return;
-    }
-    for (auto _ : state)
-        bench.Frame(false);
+    Repeat(state, [](Bench& bench) { bench.Frame(false); });
 }
 
 void ReferencePass(benchmark::State& state)
 {
-    Bench& bench = TheBench();
-    if (!bench.Ready())
-    {
-        state.SkipWithError("no renderer on llvmpipe");
-        return;
-    }
-    for (auto _ : state)
-        bench.Reference();
+    Repeat(state, [](Bench& bench) { bench.Reference(); });
 }
 
 void PrintRatios()
