@@ -222,7 +222,9 @@ TEST_F(ViewportFrames, LiveFramesAreTimedWithTheirFourTimestampsAndOthersAreNot)
         EXPECT_EQ(std::isnan(record[1 + index]), !issued) << "since the first, timestamp " << index;
         EXPECT_EQ(std::isnan(record[9 + index]), !issued) << "since the previous, timestamp " << index;
         if (issued)
+        {
             EXPECT_GE(record[1 + index], 0.0) << index;
+        }
     }
     EXPECT_EQ(record[1], 0.0) << "timestamp 0 is the first";
 }
@@ -290,9 +292,13 @@ TEST_F(ViewportFrames, BadViewsAndCallsDrawNothingOrWhatTheyCanWithoutAnError)
         RenderingContext context = Context(ViewFront, c.space, false, 1.0f, c.width, c.height);
         const Picture after = Frame(context, camera, c.quality);
         if (c.output == 1)
+        {
             EXPECT_EQ(after.bytes, before.bytes) << "nothing drawn";
+        }
         else if (c.output == 2)
+        {
             EXPECT_NE(after.bytes, before.bytes) << "a frame was drawn";
+        }
     }
 }
 
@@ -330,7 +336,9 @@ TEST_F(ViewportFrames, TheOverlayIsCalledOnceWithAnEncoderOnTheFrame)
                              ++calls;
                              view = encoder && encoder->GetDrawList() ? encoder->GetDrawList()->view : nullptr;
                              if (view)
+                             {
                                  EXPECT_EQ(std::memcmp(view, Core::Types::Composite::Matrix4f().m, 64), 0);
+                             }
                          });
     }
     EXPECT_EQ(calls, 1);

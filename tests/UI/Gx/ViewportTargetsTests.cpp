@@ -284,7 +284,9 @@ TEST(GxViewportTargets, TheLiveGroupFollowsTheQualityLevelAndTheReflectionPlanes
         EXPECT_EQ(made.count("Half Resolution Depth Read"), s.copies ? 1u : 0u);
         EXPECT_EQ(made.count("Quarter Resolution Depth Read"), s.copies ? 1u : 0u);
         if (s.copies)
+        {
             EXPECT_EQ(made.at("Live Depth Buffer Read").format, TextureFormat::R32F);
+        }
         const ViewportRenderer::Targets& g = t.viewport->GetTargets();
         EXPECT_EQ(g.liveDepthRead == g.liveDepth, !s.copies);
     }
