@@ -1,12 +1,15 @@
 #include "Model/Base/BodyModel.h"
 
 #include "Core/SuperFastHash.h"
-#include "Core/Types/Composite/Extent.h"
 #include "Core/Types/Composite/Matrix4f.h"
 #include "Model/Base/ImageStoredImage.h"
 
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Model::Base
 {
@@ -207,33 +210,115 @@ void BodyModel::MergeBlocks()
         if (EdgeFlags.Count() == corners)
             flags.Append(EdgeFlags.Data() + start, count * 3);
     }
+    // The content hash keeps what the content was: it is taken now if it was not yet.
+    if (contentIsCurrent)
+        ContentHash = GetCurrentContentHash();
+    contentIsCurrent = false;
     // The infos point into the old blocks: they are replaced only now.
     PolygonBlocks = std::move(blocks);
     Positions = std::move(positions);
     Normals = std::move(normals);
     TextureCoordinates = std::move(coordinates);
     EdgeFlags = std::move(flags);
-    CurrentContentHash = ComputeContentHash();
+    currentContentHash.store(0, std::memory_order_relaxed);
 }
+
+namespace
+{
+
+// The corners' box as Extent::Include makes it point by point: a coordinate takes the point's value only where
+// the comparison holds (std::min and std::max), so a NaN coordinate after the first point changes nothing and a NaN
+// in the first point stays. Four points at a time go through twelve running values, one per float of the four
+// points (each of them belongs to one axis), which start from the first point; they are folded per axis at the
+// end. That is the same box: the fold of every running value and the fold in point order keep the same values.
+struct Bounds
+{
+    float min[3] = {};
+    float max[3] = {};
+    bool valid = false;
+
+    void Include(const Vector3f* points, std::uint32_t count)
+    {
+        if (count == 0)
+            return;
+        if (!valid)
+        {
+            min[0] = max[0] = points->x;
+            min[1] = max[1] = points->y;
+            min[2] = max[2] = points->z;
+            valid = true;
+        }
+        static_assert(sizeof(Vector3f) == 3 * sizeof(float), "points are three packed floats");
+        const float* values = &points->x;
+        constexpr std::uint32_t Lanes = 12;
+        float low[Lanes], high[Lanes];
+        for (std::uint32_t j = 0; j < Lanes; ++j)
+        {
+            low[j] = min[j % 3];
+            high[j] = max[j % 3];
+        }
+        const std::uint64_t floats = std::uint64_t(count) * 3;
+        std::uint64_t i = 0;
+#if defined(__SSE2__)
+        // minps(v, m) is v < m ? v : m and maxps(v, m) is m < v ? v : m, as below.
+        __m128 low0 = _mm_loadu_ps(low), low1 = _mm_loadu_ps(low + 4), low2 = _mm_loadu_ps(low + 8);
+        __m128 high0 = _mm_loadu_ps(high), high1 = _mm_loadu_ps(high + 4), high2 = _mm_loadu_ps(high + 8);
+        for (; i + Lanes <= floats; i += Lanes)
+        {
+            const __m128 v0 = _mm_loadu_ps(values + i), v1 = _mm_loadu_ps(values + i + 4),
+                         v2 = _mm_loadu_ps(values + i + 8);
+            low0 = _mm_min_ps(v0, low0), low1 = _mm_min_ps(v1, low1), low2 = _mm_min_ps(v2, low2);
+            high0 = _mm_max_ps(v0, high0), high1 = _mm_max_ps(v1, high1), high2 = _mm_max_ps(v2, high2);
+        }
+        _mm_storeu_ps(low, low0), _mm_storeu_ps(low + 4, low1), _mm_storeu_ps(low + 8, low2);
+        _mm_storeu_ps(high, high0), _mm_storeu_ps(high + 4, high1), _mm_storeu_ps(high + 8, high2);
+#endif
+        for (; i + Lanes <= floats; i += Lanes)
+        {
+            for (std::uint32_t j = 0; j < Lanes; ++j)
+            {
+                const float v = values[i + j];
+                low[j] = v < low[j] ? v : low[j];
+                high[j] = high[j] < v ? v : high[j];
+            }
+        }
+        for (std::uint32_t j = 0; i < floats; ++i, ++j)
+        {
+            const float v = values[i];
+            low[j] = v < low[j] ? v : low[j];
+            high[j] = high[j] < v ? v : high[j];
+        }
+        for (std::uint32_t j = 0; j < Lanes; ++j)
+        {
+            float& a = min[j % 3];
+            float& b = max[j % 3];
+            a = low[j] < a ? low[j] : a;
+            b = b < high[j] ? high[j] : b;
+        }
+    }
+};
+
+} // namespace
 
 void BodyModel::ComputeBounds()
 {
-    Core::Types::Composite::Extent box;
-    for (const Vector3f& p : Positions)
-        box.Include(p);
+    Bounds box;
+    box.Include(Positions.Data(), Positions.Count());
     for (const Line& line : Lines)
     {
-        box.Include(line.Start);
-        box.Include(line.End);
+        box.Include(&line.Start, 1);
+        box.Include(&line.End, 1);
     }
-    if (!box.Valid)
+    if (!box.valid)
     {
         Center = Vector3f();
         Radius = 0.0f;
         return;
     }
-    Center = (box.Min + box.Max) * 0.5f;
-    Radius = (box.Max - box.Min).Length() * 0.5f;
+    const Vector3f min(box.min[0], box.min[1], box.min[2]);
+    const Vector3f max(box.max[0], box.max[1], box.max[2]);
+    Center = (min + max) * 0.5f;
+    Radius = (max - min).Length() * 0.5f;
 }
 
 void BodyModel::BuildEdgeIndices()
@@ -242,22 +327,66 @@ void BodyModel::BuildEdgeIndices()
     if (EdgeFlags.Count() != corners)
         return;
     EdgeIndices.RemoveAll();
-    for (std::uint32_t t = 0; t + 3 <= corners; t += 3)
+    const std::uint32_t whole = corners - corners % 3;
+    const bool* flags = EdgeFlags.Data();
+    // A flag is one byte of 0 or 1: the bytes add up to the visible edges.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(flags);
+    std::uint32_t visible = 0;
+    for (std::uint32_t i = 0; i < whole; ++i)
+        visible += bytes[i];
+    if (visible == 0 || std::uint64_t(visible) * 2 + 6 > Core::Types::Collections::MaximumCapacity)
+        return;
+    // Every triangle writes three pairs, and only its visible edges' pairs stay, in corner order: the room holds
+    // three pairs more, which are cleared again after.
+    static constexpr struct
     {
-        for (std::uint32_t k = 0; k < 3; ++k)
-        {
-            if (EdgeFlags[t + k])
-            {
-                EdgeIndices.Add(t + k);
-                EdgeIndices.Add(t + (k + 1) % 3);
-            }
-        }
+        std::uint8_t count;
+        std::uint8_t corners[6];
+    } Pairs[8] = {
+        {0, {0, 0, 0, 0, 0, 0}}, {1, {0, 1, 0, 0, 0, 0}}, {1, {1, 2, 0, 0, 0, 0}}, {2, {0, 1, 1, 2, 0, 0}},
+        {1, {2, 0, 0, 0, 0, 0}}, {2, {0, 1, 2, 0, 0, 0}}, {2, {1, 2, 2, 0, 0, 0}}, {3, {0, 1, 1, 2, 2, 0}},
+    };
+    if (!EdgeIndices.Reserve(2 * visible + 6))
+        return;
+    std::uint32_t* pairs = EdgeIndices.Extend(2 * visible);
+    std::uint32_t* const spare = pairs + 2 * visible;
+    for (std::uint32_t t = 0; t < whole; t += 3)
+    {
+        const auto& entry = Pairs[(flags[t] ? 1 : 0) | (flags[t + 1] ? 2 : 0) | (flags[t + 2] ? 4 : 0)];
+        for (std::uint32_t j = 0; j < 6; ++j)
+            pairs[j] = t + entry.corners[j];
+        pairs += 2 * entry.count;
     }
+    for (std::uint32_t j = 0; j < 6; ++j)
+        spare[j] = 0;
+}
+
+void BodyModel::HashWhenAsked()
+{
+    contentIsCurrent = true;
+    currentContentHash.store(0, std::memory_order_relaxed);
+}
+
+std::uint32_t BodyModel::GetCurrentContentHash() const
+{
+    // Threads that ask at once may each compute it; they store the same value.
+    std::uint64_t kept = currentContentHash.load(std::memory_order_relaxed);
+    if (kept == 0)
+    {
+        kept = KnownHash | ComputeContentHash();
+        currentContentHash.store(kept, std::memory_order_relaxed);
+    }
+    return static_cast<std::uint32_t>(kept);
+}
+
+std::uint32_t BodyModel::GetContentHash() const
+{
+    return contentIsCurrent ? GetCurrentContentHash() : ContentHash;
 }
 
 void BodyModel::Finish()
 {
-    ContentHash = CurrentContentHash = ComputeContentHash();
+    HashWhenAsked();
     MergeBlocks();
     ComputeBounds();
     BuildEdgeIndices();
@@ -297,7 +426,8 @@ Ref<BodyModel> BodyModel::Clone(ImageStore* images) const
 {
     Ref<BodyModel> copy(new BodyModel());
     copy->ContentHash = ContentHash;
-    copy->CurrentContentHash = CurrentContentHash;
+    copy->contentIsCurrent = contentIsCurrent;
+    copy->currentContentHash.store(currentContentHash.load(std::memory_order_relaxed), std::memory_order_relaxed);
     for (const PolygonBlock& block : PolygonBlocks)
     {
         PolygonBlock copied;
@@ -344,7 +474,7 @@ Ref<BodyModel> BodyModel::CloneTransformed(ImageStore* images, const Matrix4f& m
     copy->TextureCoordinates = TextureCoordinates;
     copy->EdgeFlags = EdgeFlags;
     copy->EdgeIndices = EdgeIndices;
-    copy->ContentHash = copy->CurrentContentHash = copy->ComputeContentHash();
+    copy->HashWhenAsked();
     copy->ComputeBounds();
     return copy;
 }
@@ -372,7 +502,7 @@ Ref<BodyModel> BodyModel::ExtractBlock(std::uint32_t blockIndex) const
         part->TextureCoordinates.Append(TextureCoordinates.Data() + start, count * 3);
     if (EdgeFlags.Count() == corners)
         part->EdgeFlags.Append(EdgeFlags.Data() + start, count * 3);
-    part->ContentHash = part->CurrentContentHash = part->ComputeContentHash();
+    part->HashWhenAsked();
     part->ComputeBounds();
     part->BuildEdgeIndices();
     return part;

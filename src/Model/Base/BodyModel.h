@@ -11,6 +11,7 @@
 #include "Model/Base/ImageStoredImage.h"
 #include "Model/Base/Line.h"
 
+#include <atomic>
 #include <cstdint>
 #include <type_traits>
 
@@ -32,6 +33,10 @@ class ImageStore;
 // grouped into polygon blocks with a colour, an optional image and two shading values; free line segments; and
 // derived data (bounding sphere, visible-edge index pairs, content hashes). A model is mutable only while it is
 // read, built or copied; once finished it is shared through Core::Types::Ref and never changed again.
+//
+// The content hashes are worked out when first asked for (on any thread; the value is kept): hashing a large
+// mesh takes a while, and models made from parameters are shared under a key of their own and are mostly never
+// asked. Finish fixes what the hashes stand for, so the values are the same as if they had been taken then.
 //
 // Corner k of triangle t is at index 3t + k of the four per-corner buffers. Edge flag 3t + k set means the edge
 // from corner k to corner (k + 1) mod 3 of triangle t is visible.
@@ -120,16 +125,20 @@ public:
     // False (and nothing added) when the storage cannot grow.
     bool AppendTriangle(const TexturedPolygon& polygon, const Core::Types::Ref<ImageStoredImage>& image);
 
+    // The hash of the content as it is now: the blocks' keys and counts, then the bytes of the corners' positions,
+    // normals, texture coordinates and edge flags and of the lines.
     std::uint32_t ComputeContentHash() const;
     // Whether the other model holds the same content: blocks (colour, image identity, shading values and
     // counts), corners (positions, normals, texture coordinates, edge flags) and lines, compared exactly. Equal
     // content hashes do not tell it: 32 bits collide.
     bool HasSameContent(const BodyModel& other) const;
-    // Joins blocks with equal keys (triangles regrouped in key order); updates CurrentContentHash when it did.
+    // Joins blocks with equal keys (triangles regrouped in key order); the current content hash then stands for
+    // the regrouped content, the content hash still for what was there before.
     void MergeBlocks();
     void ComputeBounds();
     void BuildEdgeIndices();
-    // Both hashes, then MergeBlocks, ComputeBounds and BuildEdgeIndices: what finishes a read or built model.
+    // Both hashes (of the content as it is, taken when asked for), then MergeBlocks, ComputeBounds and
+    // BuildEdgeIndices: what finishes a read or built model.
     void Finish();
 
     static int CompareBlocks(const PolygonBlockInfo& a, const PolygonBlockInfo& b);
@@ -138,8 +147,10 @@ public:
 
     std::uint32_t TriangleCount() const { return Positions.Count() / 3; }
 
-    std::uint32_t GetContentHash() const { return ContentHash; }
-    std::uint32_t GetCurrentContentHash() const { return CurrentContentHash; }
+    // The content hash when the model was finished (before its blocks were merged); 0 before Finish.
+    std::uint32_t GetContentHash() const;
+    // The content hash of the model as it is (after the merge); 0 before Finish.
+    std::uint32_t GetCurrentContentHash() const;
     const Core::Types::Collections::ValBuffer<PolygonBlock>& GetPolygonBlocks() const { return PolygonBlocks; }
     const Core::Types::Collections::ValBuffer<Core::Types::Composite::Vector3f>& GetPositions() const
     {
@@ -165,8 +176,15 @@ private:
     bool AppendCorners(const TexturedPolygon& polygon);
     bool ReadLegacyTriangles(Core::IO::StreamingContext& context, const Core::IO::BlockTree* node, ImageStore* images);
 
+    // A hash as kept: KnownHash | value once known; 0 while it is still to be computed from the content.
+    static constexpr std::uint64_t KnownHash = std::uint64_t(1) << 32;
+    // Both hashes stand for the content as it is now and are computed when asked.
+    void HashWhenAsked();
+
+    // The content hash; while contentIsCurrent it is the current one.
     std::uint32_t ContentHash = 0;
-    std::uint32_t CurrentContentHash = 0;
+    bool contentIsCurrent = false;
+    mutable std::atomic<std::uint64_t> currentContentHash{KnownHash};
     Core::Types::Collections::ValBuffer<PolygonBlock> PolygonBlocks;
     Core::Types::Collections::ValBuffer<Core::Types::Composite::Vector3f> Positions;
     Core::Types::Collections::ValBuffer<Core::Types::Composite::Vector3f> Normals;
