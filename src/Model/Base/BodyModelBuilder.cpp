@@ -2,8 +2,17 @@
 
 #include "Core/Types/Composite/Polygon3f.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
+#include <type_traits>
 #include <utility>
 
 namespace Model::Base
@@ -51,6 +60,63 @@ Vector3f UnitOrSelf(const Vector3f& v)
     if (!std::isnormal(squared))
         return v.GetNormalized();
     return v * (1.0f / std::sqrt(squared));
+}
+
+// std::hypot for floats as the C library computes it: the root of the sum of squares in double, rounded once to
+// float, which cannot overflow for float arguments. Not finite arguments go to the library.
+float Hypot(float x, float y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return std::hypot(x, y);
+    return float(std::sqrt(double(x) * double(x) + double(y) * double(y)));
+}
+
+// The side normals of the rings: the local normal (a x c, b x s, z) of each ring's turn (c, s) through the upper
+// 3x3 of m, then UnitOrSelf. Four rings at a time where the processor has four-wide floats: the same operations in
+// the same order, each rounded as in the single form, so the results are the same bits; a ring whose squared
+// length is no normal float takes the single form.
+template <typename Ring>
+void TurnRingNormals(Ring* rings, std::uint32_t count, const float* m, float a, float b, float z)
+{
+    const auto single = [&](Ring& r) {
+        const Vector3f v(a * r.c, b * r.s, z);
+        r.normal = UnitOrSelf(Vector3f(m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
+                                       m[2] * v.x + m[6] * v.y + m[10] * v.z));
+    };
+    std::uint32_t k = 0;
+#if defined(__SSE2__)
+    const __m128 va = _mm_set1_ps(a), vb = _mm_set1_ps(b), vz = _mm_set1_ps(z);
+    const __m128 smallest = _mm_set1_ps(std::numeric_limits<float>::min());
+    const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+    const __m128 one = _mm_set1_ps(1.0f);
+    for (; k + 4 <= count; k += 4)
+    {
+        Ring* r = rings + k;
+        const __m128 x = _mm_mul_ps(va, _mm_setr_ps(r[0].c, r[1].c, r[2].c, r[3].c));
+        const __m128 y = _mm_mul_ps(vb, _mm_setr_ps(r[0].s, r[1].s, r[2].s, r[3].s));
+        const auto row = [&](int i) {
+            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[i]), x), _mm_mul_ps(_mm_set1_ps(m[i + 4]), y)),
+                              _mm_mul_ps(_mm_set1_ps(m[i + 8]), vz));
+        };
+        const __m128 tx = row(0), ty = row(1), tz = row(2);
+        const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(tx, tx), _mm_mul_ps(ty, ty)), _mm_mul_ps(tz, tz));
+        const int normal = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(squared, smallest), _mm_cmple_ps(squared, largest)));
+        const __m128 scale = _mm_div_ps(one, _mm_sqrt_ps(squared));
+        alignas(16) float nx[4], ny[4], nz[4];
+        _mm_store_ps(nx, _mm_mul_ps(tx, scale));
+        _mm_store_ps(ny, _mm_mul_ps(ty, scale));
+        _mm_store_ps(nz, _mm_mul_ps(tz, scale));
+        for (int j = 0; j < 4; ++j)
+        {
+            if ((normal >> j) & 1)
+                r[j].normal = Vector3f(nx[j], ny[j], nz[j]);
+            else
+                single(r[j]);
+        }
+    }
+#endif
+    for (; k < count; ++k)
+        single(rings[k]);
 }
 
 float Radians(float degrees)
@@ -207,16 +273,192 @@ void BodyModelBuilder::AddPipe(const Vector3f& start, const Vector3f& end, float
     const float r1 = d1 / 2;
     const float e = 1.0f - flattening;
     const float step = 2.0f * pi * (1.0f - openFraction) / float(n);
-    const float startTan = std::tan(Radians(startCutDegrees));
-    const float endTan = std::tan(Radians(endCutDegrees));
-    const float alpha = std::atan((d1 - d0) / (2.0f * length));
-    const float alphaCos = std::cos(alpha);
-    const float alphaSin = std::sin(alpha);
+    // Straight cuts and cylinders are the common pipes: the tangent, arc tangent and sine of a zero are that zero
+    // and its cosine is 1, exactly what the library gives.
+    const float startRadians = Radians(startCutDegrees);
+    const float endRadians = Radians(endCutDegrees);
+    const float startTan = startRadians == 0.0f ? startRadians : std::tan(startRadians);
+    const float endTan = endRadians == 0.0f ? endRadians : std::tan(endRadians);
+    const float slope = (d1 - d0) / (2.0f * length);
+    const float alpha = slope == 0.0f ? slope : std::atan(slope);
+    const float alphaCos = alpha == 0.0f ? 1.0f : std::cos(alpha);
+    const float alphaSin = alpha == 0.0f ? alpha : std::sin(alpha);
 
     // Placement: roll about the local z axis, then align z with the pipe's direction, then move to the start, then
     // the builder's transformation; one matrix for the whole pipe.
+    const Matrix4f placement =
+        Transformation * Matrix4f::Translation(start) * PipeOrientationOf(axis.GetNormalized(), rollDegrees);
+    const float* m = placement.m;
+    const auto place = [m](const Vector3f& v) {
+        return Vector3f(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
+                        m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]);
+    };
+    const auto turn = [m](const Vector3f& v) {
+        return UnitOrSelf(Vector3f(m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
+                                   m[2] * v.x + m[6] * v.y + m[10] * v.z));
+    };
+    // A mirroring transformation turns the winding (see AddTriangle).
+    const bool mirrored = Mirrors();
+
+    // Every triangle of the pipe is written straight into the model's buffers, grown once.
+    const bool cutFaces = openFraction != 0.0f && closeCut;
+    const std::uint64_t triangles = CountPipeTriangles(n, openFraction, noStartCap, noEndCap, closeCut);
+    if (triangles * 3 > Core::Types::Collections::MaximumCapacity)
+        return;
+    // The ring's turns and corners, before the model grows (a pipe that cannot have them adds nothing).
+    if (pipeRings.Count() < n + 1 && !pipeRings.SetCount(n + 1))
+        return;
+    if (std::bit_cast<std::uint32_t>(ringStep) != std::bit_cast<std::uint32_t>(step) || ringTurns.Count() < n + 1)
+    {
+        ringTurns.RemoveAll();
+        ringStep = step;
+        Vector2f* turns = ringTurns.Reserve(n + 1) ? ringTurns.Extend(n + 1) : nullptr;
+        if (!turns)
+        {
+            ringStep = 0.0f;
+            return;
+        }
+        for (std::uint32_t k = 0; k <= n; ++k)
+        {
+            const float angle = float(k) * step;
+            turns[k] = Vector2f(std::cos(angle), std::sin(angle));
+        }
+    }
+    const std::uint32_t corners = std::uint32_t(triangles * 3);
+    BodyModel& target = *model;
+    const std::uint32_t before = target.Positions.Count();
+    Vector3f* const firstPosition = target.Positions.Extend(corners);
+    Vector3f* const firstNormal = firstPosition ? target.Normals.Extend(corners) : nullptr;
+    Vector2f* const firstCoordinate = firstNormal ? target.TextureCoordinates.Extend(corners) : nullptr;
+    bool* const firstFlag = firstCoordinate ? target.EdgeFlags.Extend(corners) : nullptr;
+    BodyModel::PolygonBlock* last =
+        target.PolygonBlocks.IsEmpty() ? nullptr : &target.PolygonBlocks[target.PolygonBlocks.Count() - 1];
+    const bool joinsLast = last != nullptr && last->Image.Get() == nullptr;
+    BodyModel::PolygonBlock block;
+    block.PolygonCount = std::uint32_t(triangles);
+    if (!firstFlag || (!joinsLast && !target.PolygonBlocks.Add(block)))
+    {
+        target.Positions.SetCount(before);
+        target.Normals.SetCount(before);
+        target.TextureCoordinates.SetCount(before);
+        target.EdgeFlags.SetCount(before);
+        return;
+    }
+    if (joinsLast)
+        last->PolygonCount += std::uint32_t(triangles);
+
+    // The ring corners of every step first: their placed forms and the turned side normals do not wait for each
+    // other there.
+    const Vector2f* turns = ringTurns.Data();
+    PipeRing* rings = pipeRings.Data();
+    for (std::uint32_t k = 0; k <= n; ++k)
+    {
+        PipeRing& r = rings[k];
+        r.c = turns[k].x;
+        r.s = turns[k].y;
+        r.start = Vector3f(r0 * r.c, e * r0 * r.s, r0 * r.c * startTan);
+        r.end = Vector3f(r1 * r.c, e * r1 * r.s, length + r1 * r.c * endTan);
+        r.placedStart = place(r.start);
+        r.placedEnd = place(r.end);
+    }
+    TurnRingNormals(rings, n + 1, m, -e * alphaCos, -alphaCos, alphaSin);
+    for (std::uint32_t k = 0; k < n; ++k)
+        rings[k].side = Hypot(rings[k + 1].start.x - rings[k].start.x, rings[k + 1].start.y - rings[k].start.y);
+
+    // Mirrored, corners 1 and 2 swap places, and the edge from corner 0 is the old edge 2 (and the other way):
+    // the triangles are written by one of two forms fixed at compile time.
+    const auto emitAll = [&](auto mirroring) {
+        constexpr bool Mirrored = decltype(mirroring)::value;
+        constexpr int second = Mirrored ? 2 : 1;
+        constexpr int third = 3 - second;
+        constexpr std::uint8_t firstEdge = Mirrored ? 4 : 1;
+        constexpr std::uint8_t thirdEdge = Mirrored ? 1 : 4;
+        // The write positions, local to this form so that they stay in registers.
+        Vector3f* positions = firstPosition;
+        Vector3f* normals = firstNormal;
+        Vector2f* coordinates = firstCoordinate;
+        bool* flags = firstFlag;
+        // Corners placed already, normals turned already.
+        const auto emit = [&](const Vector3f& p0, const Vector3f& p1, const Vector3f& p2, const Vector3f& n0,
+                              const Vector3f& n1, const Vector3f& n2, const Vector2f& t0, const Vector2f& t1,
+                              const Vector2f& t2, std::uint8_t bits) {
+            positions[0] = p0;
+            positions[second] = p1;
+            positions[third] = p2;
+            normals[0] = n0;
+            normals[second] = n1;
+            normals[third] = n2;
+            coordinates[0] = t0;
+            coordinates[second] = t1;
+            coordinates[third] = t2;
+            flags[0] = (bits & firstEdge) != 0;
+            flags[1] = (bits & 2) != 0;
+            flags[2] = (bits & thirdEdge) != 0;
+            positions += 3;
+            normals += 3;
+            coordinates += 3;
+            flags += 3;
+        };
+        // A triangle of local corners with the flat normal of its face.
+        const auto emitFlat = [&](const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector2f& ta,
+                                  const Vector2f& tb, const Vector2f& tc, std::uint8_t bits) {
+            const Vector3f normal = turn((b - a).Cross(c - a));
+            emit(place(a), place(b), place(c), normal, normal, normal, ta, tb, tc, bits);
+        };
+        const auto emitCutFace = [&](const Vector3f& a, const Vector3f& b) {
+            const Vector3f c0;
+            const Vector3f c1(0.0f, 0.0f, length);
+            emitFlat(c0, a, b, Vector2f(), Vector2f(a.x, 0.0f), Vector2f(b.x, length), 1);
+            emitFlat(c0, c1, b, Vector2f(), Vector2f(0.0f, length), Vector2f(b.x, length), 3);
+        };
+        const auto capCoordinate = [&](const Vector3f& v) { return Vector2f(v.x - r0, v.y - e * r0); };
+
+        const Vector3f c0;
+        const Vector3f c1(0.0f, 0.0f, length);
+        const std::uint8_t firstBits = std::uint8_t(1 | (hideStartRim ? 0 : 4));
+        const std::uint8_t secondBits = std::uint8_t(2 | (hideEndRim ? 0 : 1));
+        float u = 0.0f;
+        for (std::uint32_t k = 0; k < n; ++k)
+        {
+            const PipeRing& a = rings[k];
+            const PipeRing& b = rings[k + 1];
+            const float nextU = u + a.side;
+            emit(a.placedStart, a.placedEnd, b.placedStart, a.normal, a.normal, b.normal, Vector2f(u, a.start.z),
+                 Vector2f(u, a.end.z), Vector2f(nextU, b.start.z), firstBits);
+            emit(a.placedEnd, b.placedEnd, b.placedStart, a.normal, b.normal, b.normal, Vector2f(u, a.end.z),
+                 Vector2f(nextU, b.end.z), Vector2f(nextU, b.start.z), secondBits);
+            if (!noStartCap)
+                emitFlat(c0, a.start, b.start, capCoordinate(c0), capCoordinate(a.start), capCoordinate(b.start), 0);
+            if (!noEndCap)
+                emitFlat(c1, b.end, a.end, capCoordinate(c1), capCoordinate(b.end), capCoordinate(a.end), 0);
+            if (cutFaces)
+            {
+                if (k == 0)
+                    emitCutFace(Vector3f(r0, 0.0f, 0.0f), Vector3f(r1, 0.0f, length));
+                if (k == n - 1)
+                    emitCutFace(Vector3f(r0 * b.c, e * r0 * b.s, 0.0f), Vector3f(r1 * b.c, e * r1 * b.s, length));
+            }
+            u = nextU;
+        }
+    };
+    if (mirrored)
+        emitAll(std::true_type());
+    else
+        emitAll(std::false_type());
+}
+
+const Matrix4f& BodyModelBuilder::PipeOrientationOf(const Vector3f& direction, float rollDegrees)
+{
+    // The same direction and roll (to the bit) make the same turn.
+    for (std::uint32_t i = 0; i < orientationCount; ++i)
+    {
+        const PipeOrientation& kept = orientations[i];
+        if (std::memcmp(&kept.direction, &direction, sizeof(Vector3f)) == 0 &&
+            std::bit_cast<std::uint32_t>(kept.roll) == std::bit_cast<std::uint32_t>(rollDegrees))
+            return kept.orientation;
+    }
+    const float pi = std::numbers::pi_v<float>;
     const float roll = Radians(rollDegrees);
-    const Vector3f direction = axis.GetNormalized();
     const Vector3f zAxis(0.0f, 0.0f, 1.0f);
     const float beta = -direction.AngleTo(zAxis);
     const Vector3f turnAxis = (std::fabs(beta) > 1e-5f && std::fabs(pi - std::fabs(beta)) > 1e-5f)
@@ -228,135 +470,43 @@ void BodyModelBuilder::AddPipe(const Vector3f& start, const Vector3f& end, float
     // Rotation() turns the other way round: -beta is the right-handed turn by beta.
     if (beta != 0.0f)
         orientation = Matrix4f::Rotation(turnAxis, -beta) * orientation;
-    const Matrix4f placement = Transformation * Matrix4f::Translation(start) * orientation;
-    const float* m = placement.m;
-    const auto place = [m](const Vector3f& v) {
-        return Vector3f(m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
-                        m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]);
-    };
-    const auto turn = [m](const Vector3f& v) {
-        return UnitOrSelf(Vector3f(m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
-                                   m[2] * v.x + m[6] * v.y + m[10] * v.z));
-    };
-    // A mirroring transformation turns the winding (see AddTriangle).
-    const bool mirrored = Transformation.Determinant() < 0.0f;
+    PipeOrientation& slot = orientations[nextOrientation];
+    nextOrientation = (nextOrientation + 1) % KeptOrientations;
+    orientationCount = std::max(orientationCount, nextOrientation == 0 ? KeptOrientations : nextOrientation);
+    slot.direction = direction;
+    slot.roll = rollDegrees;
+    slot.orientation = orientation;
+    return slot.orientation;
+}
 
-    // Every triangle of the pipe is written straight into the model's buffers, grown once.
+bool BodyModelBuilder::Mirrors()
+{
+    if (!mirrorKnown || std::memcmp(&mirrorTested, &Transformation, sizeof(Matrix4f)) != 0)
+    {
+        mirrorTested = Transformation;
+        mirroring = Transformation.Determinant() < 0.0f;
+        mirrorKnown = true;
+    }
+    return mirroring;
+}
+
+std::uint64_t BodyModelBuilder::CountPipeTriangles(std::uint32_t n, float openFraction, bool noStartCap, bool noEndCap,
+                                                   bool closeCut)
+{
     const bool cutFaces = openFraction != 0.0f && closeCut;
-    const std::uint64_t triangles =
-        std::uint64_t(n) * (2u + (noStartCap ? 0u : 1u) + (noEndCap ? 0u : 1u)) + (cutFaces ? 4u : 0u);
-    if (triangles * 3 > Core::Types::Collections::MaximumCapacity)
+    return std::uint64_t(n) * (2u + (noStartCap ? 0u : 1u) + (noEndCap ? 0u : 1u)) + (cutFaces ? 4u : 0u);
+}
+
+void BodyModelBuilder::ReserveTriangles(std::uint64_t count)
+{
+    if (!model)
         return;
-    const std::uint32_t corners = std::uint32_t(triangles * 3);
-    BodyModel& target = *model;
-    const std::uint32_t before = target.Positions.Count();
-    Vector3f* positions = target.Positions.Extend(corners);
-    Vector3f* normals = positions ? target.Normals.Extend(corners) : nullptr;
-    Vector2f* coordinates = normals ? target.TextureCoordinates.Extend(corners) : nullptr;
-    bool* flags = coordinates ? target.EdgeFlags.Extend(corners) : nullptr;
-    BodyModel::PolygonBlock* last =
-        target.PolygonBlocks.IsEmpty() ? nullptr : &target.PolygonBlocks[target.PolygonBlocks.Count() - 1];
-    const bool joinsLast = last != nullptr && last->Image.Get() == nullptr;
-    BodyModel::PolygonBlock block;
-    block.PolygonCount = std::uint32_t(triangles);
-    if (!flags || (!joinsLast && !target.PolygonBlocks.Add(block)))
-    {
-        target.Positions.SetCount(before);
-        target.Normals.SetCount(before);
-        target.TextureCoordinates.SetCount(before);
-        target.EdgeFlags.SetCount(before);
+    const std::uint64_t corners = std::uint64_t(model->Positions.Count()) + count * 3;
+    if (corners > Core::Types::Collections::MaximumCapacity)
         return;
-    }
-    if (joinsLast)
-        last->PolygonCount += std::uint32_t(triangles);
-
-    // Mirrored, corners 1 and 2 swap places, and the edge from corner 0 is the old edge 2 (and the other way).
-    const int second = mirrored ? 2 : 1;
-    const int third = 3 - second;
-    const std::uint8_t firstEdge = mirrored ? 4 : 1;
-    const std::uint8_t thirdEdge = mirrored ? 1 : 4;
-    // Corners placed already, normals turned already.
-    const auto emit = [&](const Vector3f& p0, const Vector3f& p1, const Vector3f& p2, const Vector3f& n0,
-                          const Vector3f& n1, const Vector3f& n2, const Vector2f& t0, const Vector2f& t1,
-                          const Vector2f& t2, std::uint8_t bits) {
-        positions[0] = p0;
-        positions[second] = p1;
-        positions[third] = p2;
-        normals[0] = n0;
-        normals[second] = n1;
-        normals[third] = n2;
-        coordinates[0] = t0;
-        coordinates[second] = t1;
-        coordinates[third] = t2;
-        flags[0] = (bits & firstEdge) != 0;
-        flags[1] = (bits & 2) != 0;
-        flags[2] = (bits & thirdEdge) != 0;
-        positions += 3;
-        normals += 3;
-        coordinates += 3;
-        flags += 3;
-    };
-    // A triangle of local corners with the flat normal of its face.
-    const auto emitFlat = [&](const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector2f& ta,
-                              const Vector2f& tb, const Vector2f& tc, std::uint8_t bits) {
-        const Vector3f normal = turn((b - a).Cross(c - a));
-        emit(place(a), place(b), place(c), normal, normal, normal, ta, tb, tc, bits);
-    };
-    const auto emitCutFace = [&](const Vector3f& a, const Vector3f& b) {
-        const Vector3f c0;
-        const Vector3f c1(0.0f, 0.0f, length);
-        emitFlat(c0, a, b, Vector2f(), Vector2f(a.x, 0.0f), Vector2f(b.x, length), 1);
-        emitFlat(c0, c1, b, Vector2f(), Vector2f(0.0f, length), Vector2f(b.x, length), 3);
-    };
-    const auto capCoordinate = [&](const Vector3f& v) { return Vector2f(v.x - r0, v.y - e * r0); };
-
-    // The ring corners of step k, their placed forms and the turned side normal.
-    struct Ring
-    {
-        float c, s;
-        Vector3f start, end, placedStart, placedEnd, normal;
-    };
-    const auto ring = [&](std::uint32_t k) {
-        Ring r;
-        const float angle = float(k) * step;
-        r.c = std::cos(angle);
-        r.s = std::sin(angle);
-        r.start = Vector3f(r0 * r.c, e * r0 * r.s, r0 * r.c * startTan);
-        r.end = Vector3f(r1 * r.c, e * r1 * r.s, length + r1 * r.c * endTan);
-        r.placedStart = place(r.start);
-        r.placedEnd = place(r.end);
-        r.normal = turn(Vector3f(-e * alphaCos * r.c, -alphaCos * r.s, alphaSin));
-        return r;
-    };
-
-    const Vector3f c0;
-    const Vector3f c1(0.0f, 0.0f, length);
-    const std::uint8_t firstBits = std::uint8_t(1 | (hideStartRim ? 0 : 4));
-    const std::uint8_t secondBits = std::uint8_t(2 | (hideEndRim ? 0 : 1));
-    Ring a = ring(0);
-    float u = 0.0f;
-    for (std::uint32_t k = 0; k < n; ++k)
-    {
-        const Ring b = ring(k + 1);
-        const float nextU = u + std::hypot(b.start.x - a.start.x, b.start.y - a.start.y);
-        emit(a.placedStart, a.placedEnd, b.placedStart, a.normal, a.normal, b.normal, Vector2f(u, a.start.z),
-             Vector2f(u, a.end.z), Vector2f(nextU, b.start.z), firstBits);
-        emit(a.placedEnd, b.placedEnd, b.placedStart, a.normal, b.normal, b.normal, Vector2f(u, a.end.z),
-             Vector2f(nextU, b.end.z), Vector2f(nextU, b.start.z), secondBits);
-        if (!noStartCap)
-            emitFlat(c0, a.start, b.start, capCoordinate(c0), capCoordinate(a.start), capCoordinate(b.start), 0);
-        if (!noEndCap)
-            emitFlat(c1, b.end, a.end, capCoordinate(c1), capCoordinate(b.end), capCoordinate(a.end), 0);
-        if (cutFaces)
-        {
-            if (k == 0)
-                emitCutFace(Vector3f(r0, 0.0f, 0.0f), Vector3f(r1, 0.0f, length));
-            if (k == n - 1)
-                emitCutFace(Vector3f(r0 * b.c, e * r0 * b.s, 0.0f), Vector3f(r1 * b.c, e * r1 * b.s, length));
-        }
-        u = nextU;
-        a = b;
-    }
+    const auto n = std::uint32_t(corners);
+    if (model->Positions.Reserve(n) && model->Normals.Reserve(n) && model->TextureCoordinates.Reserve(n))
+        model->EdgeFlags.Reserve(n);
 }
 
 void BodyModelBuilder::AddModel(const BodyModel& source)

@@ -73,6 +73,12 @@ public:
                  float endCutDegrees, float rollDegrees, bool closeCut);
     void AddPipe(const Core::Types::Composite::Vector3f& start, const Core::Types::Composite::Vector3f& end,
                  float startDiameter, float endDiameter, const PipeOptions& options);
+    // The triangles AddPipe adds for a pipe of length with these options.
+    static std::uint64_t CountPipeTriangles(std::uint32_t segments, float openFraction, bool noStartCap, bool noEndCap,
+                                            bool closeCut);
+    // Makes room for this many triangles more, so that adding them grows the model's storage once; adding more
+    // still works. Nothing when the storage cannot grow (adding then grows as it goes).
+    void ReserveTriangles(std::uint64_t count);
     // Every triangle of the model with its edge flags; its blocks, images, lines and assembly data are not taken.
     void AddModel(const BodyModel& model);
     // Every triangle of the mesh with texture coordinates (0, 0) and all edges visible.
@@ -101,6 +107,36 @@ public:
 private:
     ImageStore* images;
     Core::Types::Ref<BodyModel> model;
+    // The cosine and sine of k x ringStep for the ring corners k of the last pipes: pipes of one step (the tubes of
+    // a truss) share them.
+    float ringStep = 0.0f;
+    Core::Types::Collections::ValBuffer<Core::Types::Composite::Vector2f> ringTurns;
+    // The ring corners of a pipe (AddPipe), made before its triangles: the turn, the local and placed corners at
+    // both ends, the turned side normal and the length of the side to the next corner at the start.
+    struct PipeRing
+    {
+        float c, s, side;
+        Core::Types::Composite::Vector3f start, end, placedStart, placedEnd, normal;
+    };
+    Core::Types::Collections::ValBuffer<PipeRing> pipeRings;
+    // The turns of the last few pipe directions and rolls (the tubes of a truss run in a few directions), and
+    // whether the last transformation seen mirrors.
+    struct PipeOrientation
+    {
+        Core::Types::Composite::Vector3f direction;
+        float roll = 0.0f;
+        Core::Types::Composite::Matrix4f orientation;
+    };
+    static constexpr std::uint32_t KeptOrientations = 4;
+    PipeOrientation orientations[KeptOrientations];
+    std::uint32_t orientationCount = 0;
+    std::uint32_t nextOrientation = 0;
+    Core::Types::Composite::Matrix4f mirrorTested;
+    bool mirroring = false;
+    bool mirrorKnown = false;
+    const Core::Types::Composite::Matrix4f& PipeOrientationOf(const Core::Types::Composite::Vector3f& direction,
+                                                              float rollDegrees);
+    bool Mirrors();
 };
 
 } // namespace Model::Base

@@ -418,6 +418,22 @@ private:
     BodyModelBuilder& builder;
 };
 
+// Counts what BuilderSink will add, so that the model's storage is grown once.
+class CountingSink : public TrussGeometry::Sink
+{
+public:
+    void AddTube(const TrussGeometry::Tube& t) override
+    {
+        triangles +=
+            BodyModelBuilder::CountPipeTriangles(TrussGeometry::TubeSides, 0.0f, t.noStartCap, t.noEndCap, true);
+    }
+    void AddAssemblyLine(const Vector3f&, const Vector3f&) override {}
+    void AddAssemblyPoint(const Vector3f&, const Vector3f&) override {}
+    void SetAnchor(const Vector3f&) override {}
+
+    std::uint64_t triangles = 0;
+};
+
 void HashWord(std::uint32_t& h, std::uint32_t v)
 {
     h += v & 0xFFFF;
@@ -502,6 +518,10 @@ bool TrussGeometry::Generate(const Parameters& p, Sink& sink)
 Core::Types::Ref<BodyModel> TrussGeometry::Build(const Parameters& p, ImageStore* images)
 {
     BodyModelBuilder builder(images);
+    CountingSink counting;
+    if (!Generate(p, counting))
+        return builder.Build();
+    builder.ReserveTriangles(counting.triangles);
     BuilderSink sink(builder);
     Generate(p, sink);
     return builder.Build();

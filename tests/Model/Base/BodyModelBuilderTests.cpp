@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <set>
 #include <tuple>
@@ -547,6 +548,118 @@ TEST(BodyModelBuilderTests, PipeCornersAndNormalsMatchThePerVertexTurn)
                     EXPECT_EQ(pipe->GetEdgeFlags()[first + q], ((t.edges >> edge) & 1) != 0) << q;
                 }
             }
+        }
+    }
+}
+
+namespace
+{
+
+struct PipeShape
+{
+    Vector3f start, end;
+    float d0, d1;
+    BodyModelBuilder::PipeOptions options;
+    Matrix4f transformation;
+};
+
+void AddPipe(BodyModelBuilder& builder, const PipeShape& pipe)
+{
+    builder.Transformation = pipe.transformation;
+    builder.AddPipe(pipe.start, pipe.end, pipe.d0, pipe.d1, pipe.options);
+}
+
+// Pipes of different ring steps, options, directions, rolls and transformations (one mirroring), one after
+// another, some in a direction and roll an earlier one had.
+std::vector<PipeShape> MixedPipes()
+{
+    BodyModelBuilder::PipeOptions tube;
+    tube.Segments = 10;
+    BodyModelBuilder::PipeOptions open = tube;
+    open.OpenFraction = 0.25f;
+    open.CloseCut = true;
+    open.NoEndCap = true;
+    BodyModelBuilder::PipeOptions fine;
+    fine.Segments = 24;
+    fine.HideStartRim = true;
+    fine.RollDegrees = 15;
+    BodyModelBuilder::PipeOptions coarse;
+    coarse.Segments = 3;
+    coarse.NoStartCap = true;
+    coarse.StartCutDegrees = -20;
+    BodyModelBuilder::PipeOptions rolled = tube;
+    rolled.RollDegrees = 30;
+    const Matrix4f mirror = Matrix4f::Translation(1, -2, 0.5f) * Matrix4f::Scaling(-1, 2, 1);
+    return {
+        {{0, 0, 0}, {1, 0, 0}, 0.05f, 0.05f, tube, Matrix4f()},
+        {{0, 0, 0}, {0, 2, 0}, 0.3f, 0.1f, open, Matrix4f()},
+        {{1, 1, 1}, {1, 1, -2}, 0.2f, 0.2f, fine, Matrix4f()},
+        {{0, 0, 0}, {0.5f, 0.5f, 0}, 0.05f, 0.05f, tube, Matrix4f()},
+        {{2, 0, 0}, {5, 0, 0}, 0.05f, 0.05f, tube, Matrix4f()},
+        {{2, 0, 0}, {5, 0, 0}, 0.05f, 0.05f, rolled, Matrix4f()},
+        {{2, 0, 0}, {5, 0, 0}, 0.05f, 0.05f, tube, mirror},
+        {{-1, 0, 2}, {3, 1, 2}, 0.4f, 0.4f, coarse, mirror},
+        {{0, 0, 0}, {0, 0, 1}, 0.05f, 0.05f, fine, Matrix4f()},
+        {{3, 3, 3}, {4, 3, 3}, 0.05f, 0.05f, tube, Matrix4f()},
+    };
+}
+
+template <typename T> bool SameBits(const T* a, const T* b, std::uint32_t count)
+{
+    return count == 0 || std::memcmp(a, b, sizeof(T) * count) == 0;
+}
+
+} // namespace
+
+TEST(BodyModelBuilderTests, PipeTriangleCountIsWhatAddPipeAdds)
+{
+    for (const PipeShape& pipe : MixedPipes())
+    {
+        BodyModelBuilder builder(nullptr);
+        AddPipe(builder, pipe);
+        const BodyModelBuilder::PipeOptions& o = pipe.options;
+        EXPECT_EQ(
+            builder.GetModel()->TriangleCount(),
+            BodyModelBuilder::CountPipeTriangles(o.Segments, o.OpenFraction, o.NoStartCap, o.NoEndCap, o.CloseCut));
+    }
+}
+
+// A builder keeps what it worked out for one pipe's ring for the next pipes and may be given room ahead: neither
+// may change a single bit of what the pipes add.
+TEST(BodyModelBuilderTests, PipesInOneBuilderAreThePipesBuiltAlone)
+{
+    const std::vector<PipeShape> pipes = MixedPipes();
+    std::vector<Ref<BodyModel>> alone;
+    std::uint64_t triangles = 0;
+    for (const PipeShape& pipe : pipes)
+    {
+        BodyModelBuilder builder(nullptr);
+        AddPipe(builder, pipe);
+        alone.push_back(builder.Build());
+        triangles += alone.back()->TriangleCount();
+    }
+    for (const bool reserved : {false, true})
+    {
+        SCOPED_TRACE(reserved ? "room given ahead" : "growing");
+        BodyModelBuilder builder(nullptr);
+        if (reserved)
+            builder.ReserveTriangles(triangles);
+        for (const PipeShape& pipe : pipes)
+            AddPipe(builder, pipe);
+        const Ref<BodyModel> together = builder.Build();
+        ASSERT_EQ(together->TriangleCount(), triangles);
+        std::uint32_t corner = 0;
+        for (std::size_t i = 0; i < alone.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const BodyModel& part = *alone[i];
+            const std::uint32_t count = part.GetPositions().Count();
+            EXPECT_TRUE(SameBits(together->GetPositions().Data() + corner, part.GetPositions().Data(), count));
+            EXPECT_TRUE(SameBits(together->GetNormals().Data() + corner, part.GetNormals().Data(), count));
+            EXPECT_TRUE(SameBits(together->GetTextureCoordinates().Data() + corner, part.GetTextureCoordinates().Data(),
+                                 count));
+            EXPECT_TRUE(SameBits(together->GetEdgeFlags().Data() + corner, part.GetEdgeFlags().Data(), count));
+            corner += count;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "Model/Base/TrussGeometry.h"
 
+#include "Model/Base/BodyModelBuilder.h"
 #include "Model/Base/TrussJunctions.h"
 
 #include <gtest/gtest.h>
@@ -643,6 +644,41 @@ TEST(TrussGeometryTest, TheBuiltModelHoldsThePieces)
         EXPECT_LE(std::fabs(corner.x), 1.0f + 1e-4f);
         EXPECT_LE(std::fabs(corner.y), 0.17f + 1e-4f);
         EXPECT_LE(std::fabs(corner.z), 0.17f + 1e-4f);
+    }
+}
+
+// The model made straight from the generator's pieces, one pipe at a time, with no room given ahead.
+Core::Types::Ref<Model::Base::BodyModel> BuildPieceByPiece(const TrussGeometry::Parameters& p)
+{
+    Model::Base::BodyModelBuilder builder(nullptr);
+    const Recorder pieces = Generate(p);
+    for (const TrussGeometry::Tube& t : pieces.tubes)
+        builder.AddPipe(t.start, t.end, t.diameter, t.diameter, 0.0f, 0.0f, t.noStartCap, t.noEndCap, t.hideStartRim,
+                        t.hideEndRim, TrussGeometry::TubeSides, t.startCut, t.endCut, t.roll, true);
+    return builder.Build();
+}
+
+TEST(TrussGeometryTest, TheBuiltModelIsTheModelOfItsPieces)
+{
+    TrussGeometry::Parameters curved = Box(0);
+    curved.type = 300;
+    curved.circleAngle = 90;
+    curved.circleDiameter = 8;
+    TrussGeometry::Parameters corner;
+    corner.type = 405;
+    for (float& arm : corner.corners)
+        arm = 0.5f;
+    for (const TrussGeometry::Parameters& p : {Box(), Box(9.5f), curved, corner})
+    {
+        SCOPED_TRACE(p.type);
+        const Core::Types::Ref<Model::Base::BodyModel> built = TrussGeometry::Build(p, nullptr);
+        const Core::Types::Ref<Model::Base::BodyModel> pieces = BuildPieceByPiece(p);
+        ASSERT_GT(built->TriangleCount(), 0u);
+        EXPECT_TRUE(built->HasSameContent(*pieces));
+        EXPECT_EQ(built->GetEdgeIndices(), pieces->GetEdgeIndices());
+        EXPECT_EQ(built->GetCenter(), pieces->GetCenter());
+        EXPECT_EQ(built->GetRadius(), pieces->GetRadius());
+        EXPECT_EQ(built->GetContentHash(), pieces->GetContentHash());
     }
 }
 
