@@ -387,8 +387,7 @@ void Wizard::AddQuad(BodyModelBuilder& builder, const Vector3f (&c)[4], CornerCo
     builder.AddQuad(c[0], c[1], c[2], c[3], coordinate(c[0]), coordinate(c[1]), coordinate(c[2]), coordinate(c[3]), 15);
 }
 
-void Wizard::ObtainBody(WizardPart& part, const BodyHash& hash, bool refine,
-                        const std::function<void(BodyModelBuilder&)>& geometry) const
+void Wizard::ObtainBody(WizardPart& part, const BodyHash& hash, bool refine, Geometry geometry) const
 {
     Project* project = dynamic_cast<Project*>(GetDocument());
     Model::Base::BodyModelStore* store = project ? &project->GetBodyModelStore() : nullptr;

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace Core::IO
@@ -335,8 +336,27 @@ protected:
     // the geometry (edge refinement with 0.1 degree after it when refine is set), joined to the store. A hash of
     // values that are not all finite, or geometry that comes out with a point that is not finite, gives an empty
     // model.
-    void ObtainBody(WizardPart& part, const BodyHash& hash, bool refine,
-                    const std::function<void(Model::Base::BodyModelBuilder&)>& geometry) const;
+    // What makes a part's mesh, borrowed for the call: ObtainBody calls it at most once, before it returns, so a
+    // lambda can be handed in directly and nothing is allocated for it (every part of every set piece that is
+    // attached goes through here, and most of them find their mesh in the store).
+    class Geometry
+    {
+    public:
+        template <typename Function>
+        requires std::is_invocable_v<const Function&, Model::Base::BodyModelBuilder&> Geometry(
+            const Function& function) // NOLINT: made from lambdas where they are handed in
+            : function(&function), call([](const void* f, Model::Base::BodyModelBuilder& builder) {
+                  (*static_cast<const Function*>(f))(builder);
+              })
+        {
+        }
+        void operator()(Model::Base::BodyModelBuilder& builder) const { call(function, builder); }
+
+    private:
+        const void* function;
+        void (*call)(const void*, Model::Base::BodyModelBuilder&);
+    };
+    void ObtainBody(WizardPart& part, const BodyHash& hash, bool refine, Geometry geometry) const;
 
 private:
     friend struct WizardFiles;
