@@ -131,7 +131,8 @@ TEST(BodyModelDerivedDataTests, EdgeIndicesPairTheVisibleEdgesInCornerOrder)
     EXPECT_EQ(ModelOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0})->GetEdgeIndices().Count(), 0u);
 }
 
-TEST(BodyModelDerivedDataTests, ContentHashesAreThoseOfTheContentWhoeverAsksFirst)
+// In the suite the ThreadSanitizer step runs (tools/ci.d/tsan-body).
+TEST(BodyConcurrencyTest, ContentHashesAreThoseOfTheContentWhoeverAsksFirst)
 {
     std::vector<Vector3f> corners;
     for (int i = 0; i < 300; ++i)
