@@ -358,14 +358,25 @@ protected:
     };
     void ObtainBody(WizardPart& part, const BodyHash& hash, bool refine, Geometry geometry) const;
 
+    // The materials (or colours) of the parts in each form, after the kind's values; a kind that stores more
+    // after them, or mixes the forms, adds its own.
+    virtual void ReadTreeMaterials(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element);
+    virtual bool WriteTreeMaterials(Core::IO::StreamingContext& context, Core::IO::BlockTree* element) const;
+    virtual void ReadStreamMaterials(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader);
+    virtual void WriteStreamMaterials(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer) const;
+    // The colour a part gets from a tree of the colour form that lacks its key; base: the default fixed colour.
+    virtual Core::Types::Color GetAbsentColour() const { return WizardPart::DefaultFixedColor; }
+    // The material that stands for an old colour (and transparency) on top of a material read or none: the
+    // reading context's shared conversion, or a new material when the context is not a project's.
+    static Model::Base::Material* ConvertMaterial(Core::IO::StreamingContext& context, Model::Base::Document* document,
+                                                  const Model::Base::Material* source, Core::Types::Color colour,
+                                                  float transparency);
+    // A colour word of the old streams: the bytes red, green, blue, alpha, least significant first.
+    static Core::Types::Color ColourOfWord(std::uint32_t word);
+    static std::uint32_t WordOfColour(const Core::Types::Color& colour);
+
 private:
     friend struct WizardFiles;
-
-    // The materials (or colours) of the parts in each form.
-    void ReadTreeMaterials(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element);
-    bool WriteTreeMaterials(Core::IO::StreamingContext& context, Core::IO::BlockTree* element) const;
-    void ReadStreamMaterials(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader);
-    void WriteStreamMaterials(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer) const;
 
     // Where the mapping parts' mappings change.
     void ChangeMappings(const std::function<Core::Types::Composite::Matrix4f(const WizardPart&)>& mapping,

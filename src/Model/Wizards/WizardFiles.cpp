@@ -65,22 +65,21 @@ const String& LabelPrefix()
     return prefix;
 }
 
-// A colour word of the old streams: the bytes red, green, blue, alpha, least significant first.
-Color ColourOfWord(std::uint32_t word)
+} // namespace
+
+Color Wizard::ColourOfWord(std::uint32_t word)
 {
     return Color(std::uint8_t(word), std::uint8_t(word >> 8), std::uint8_t(word >> 16), std::uint8_t(word >> 24));
 }
 
-std::uint32_t WordOfColour(const Color& colour)
+std::uint32_t Wizard::WordOfColour(const Color& colour)
 {
     return std::uint32_t(colour.red) | std::uint32_t(colour.green) << 8 | std::uint32_t(colour.blue) << 16 |
            std::uint32_t(colour.alpha) << 24;
 }
 
-// The material that stands for an old colour (and transparency), on top of a material read or none: the
-// reading context's shared conversion, or a new material when the context is not a project's.
-Material* ConvertMaterial(StreamingContext& context, Document* document, const Material* source, Color colour,
-                          float transparency)
+Material* Wizard::ConvertMaterial(StreamingContext& context, Document* document, const Material* source, Color colour,
+                                  float transparency)
 {
     auto* project = dynamic_cast<Model::Base::Project*>(document);
     if (auto* reading = dynamic_cast<Model::Base::ProjectDeserializationContext*>(&context))
@@ -91,8 +90,6 @@ Material* ConvertMaterial(StreamingContext& context, Document* document, const M
     *material->Transparency.GetValuePointer() = transparency;
     return material.release();
 }
-
-} // namespace
 
 const char16_t* Wizard::GetKindName(std::int32_t wizardKind)
 {
@@ -276,7 +273,7 @@ void Wizard::ReadTreeMaterials(StreamingContext& context, const BlockTree* eleme
         {
             // The writer always stores both keys; a file without one gets the colour a part without a material
             // is written with.
-            Color colour = WizardPart::DefaultFixedColor;
+            Color colour = GetAbsentColour();
             element->GetColor(context, String(keys[i], String::Constant), colour);
             if (context.HasFailed())
                 return;
