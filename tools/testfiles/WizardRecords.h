@@ -1,6 +1,7 @@
 #pragma once
 
-// Records of set pieces (the parametric box, triangle, black box, speaker and proscenium) in their stored forms,
+// Records of set pieces (the parametric box, triangle, black box, speaker, proscenium, arch, curtain, cylinder,
+// cylinder hull, sphere hull, stage deck and staircase) in their stored forms,
 // written from the file formats for tests and the demo: the class element of the tree form and the selectable
 // stream record of any file version.
 
@@ -30,6 +31,24 @@ struct SetPieceMaterialRecord
 
 using Rgba = std::array<std::uint8_t, 4>;
 
+// A value of a kind whose values are not all floats.
+struct SetPieceValue
+{
+    enum class Type
+    {
+        Float,
+        Whole, // int32 in both forms
+        Flag,  // int32 in the tree form; in streams one byte from 220000009 on, an int32 before
+    };
+    std::string key; // the tree key, by which ValueOf finds it
+    Type type = Type::Float;
+    float number = 0.0f;
+    std::int32_t whole = 0; // a whole number, or a flag (not 0: set)
+    bool afterMaterials = false;
+    bool inTree = true;
+    std::uint32_t sinceVersion = 0; // streams older than this leave the value out
+};
+
 struct SetPieceRecord
 {
     std::int32_t kind = 3;         // the kind code after object kind 7
@@ -44,6 +63,8 @@ struct SetPieceRecord
     // The kind's floats in their stored order, with their tree keys.
     std::vector<std::string> keys;
     std::vector<float> values;
+    // Kinds with counts, flags or values after the materials give all their values here instead, in stored order.
+    std::vector<SetPieceValue> typedValues;
 
     // Material kinds (box, triangle): the part's assignment, in the tree form a "Material" child holding the
     // material's element, "MappingStyle" and "MappingTransformation" (left out entirely without a material); old
@@ -51,6 +72,8 @@ struct SetPieceRecord
     std::vector<SetPieceMaterialRecord> materials;
     std::optional<Rgba> oldColor;
     std::optional<float> oldTransparency;
+    std::string materialKey = "Material";
+    std::string oldColorKey = "Color";
 
     // Colour kinds (black box, speaker, proscenium): one colour per part under colourKeys in the tree form (a
     // missing colour leaves its key out) and as a word of the bytes red, green, blue, alpha in streams before
@@ -58,6 +81,9 @@ struct SetPieceRecord
     bool colourForm = false;
     std::vector<std::string> colourKeys;
     std::vector<std::optional<Rgba>> colours;
+    // Parts before this one keep a material assignment in both forms (materials[i], under materialKey in the
+    // tree form); the colour parts follow (the stage deck: its deck, then its support's colour).
+    std::size_t firstColourPart = 0;
 };
 
 // The records of each kind with its default values: no materials, grey colours.
@@ -66,6 +92,18 @@ SetPieceRecord TriangleSetPiece(float left = 2.0f, float right = 2.0f, float bot
 SetPieceRecord BlackBoxSetPiece(float width = 15.0f, float height = 7.0f, float depth = 15.0f);
 SetPieceRecord SpeakerSetPiece();
 SetPieceRecord ProsceniumSetPiece();
+SetPieceRecord ArchSetPiece();
+SetPieceRecord CurtainSetPiece(float width = 4.0f, float height = 2.5f, float waveLength = 0.3f);
+SetPieceRecord CylinderSetPiece(std::int32_t sections = 10);
+SetPieceRecord CylinderHullSetPiece(std::int32_t sections = 10);
+SetPieceRecord SphereHullSetPiece(std::int32_t rotationSections = 15, std::int32_t heightRotationSections = 15);
+// The deck of that size (width, depth, thickness, total height) at the given place.
+SetPieceRecord StageDeckSetPiece(float width = 2.0f, float depth = 1.0f, float thickness = 0.1f,
+                                 float totalHeight = 1.0f);
+SetPieceRecord StaircaseSetPiece(std::int32_t sections = 15, bool sides = true);
+
+// The typed value of that key, for changing a record; null when it has none.
+SetPieceValue* ValueOf(SetPieceRecord& record, const std::string& key);
 
 // Selectable kind 0, object kind 7, the kind code, the object part, the label, the floats, then by the form the
 // material records or colour words.

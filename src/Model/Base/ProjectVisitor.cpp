@@ -14,10 +14,17 @@
 #include "Model/Base/Symbol.h"
 #include "Model/Base/Truss.h"
 #include "Model/Base/WaterJetFixture.h"
+#include "Model/Wizards/Arch.h"
 #include "Model/Wizards/BlackBox.h"
 #include "Model/Wizards/Box.h"
+#include "Model/Wizards/Curtain.h"
+#include "Model/Wizards/Cylinder.h"
+#include "Model/Wizards/CylinderHull.h"
 #include "Model/Wizards/Proscenium.h"
 #include "Model/Wizards/Speaker.h"
+#include "Model/Wizards/SphereHull.h"
+#include "Model/Wizards/StageDeck.h"
+#include "Model/Wizards/Staircase.h"
 #include "Model/Wizards/Triangle.h"
 
 namespace Model::Base
@@ -42,6 +49,21 @@ void ProjectVisitor::VisitTriangle(Model::Wizards::Triangle* triangle)
     VisitWizard(triangle);
 }
 
+void ProjectVisitor::VisitStaircase(Model::Wizards::Staircase* staircase)
+{
+    VisitWizard(staircase);
+}
+
+void ProjectVisitor::VisitStageDeck(Model::Wizards::StageDeck* stageDeck)
+{
+    VisitWizard(stageDeck);
+}
+
+void ProjectVisitor::VisitSphereHull(Model::Wizards::SphereHull* sphereHull)
+{
+    VisitWizard(sphereHull);
+}
+
 void ProjectVisitor::VisitSpeaker(Model::Wizards::Speaker* speaker)
 {
     VisitWizard(speaker);
@@ -52,6 +74,21 @@ void ProjectVisitor::VisitProscenium(Model::Wizards::Proscenium* proscenium)
     VisitWizard(proscenium);
 }
 
+void ProjectVisitor::VisitCylinderHull(Model::Wizards::CylinderHull* cylinderHull)
+{
+    VisitWizard(cylinderHull);
+}
+
+void ProjectVisitor::VisitCylinder(Model::Wizards::Cylinder* cylinder)
+{
+    VisitWizard(cylinder);
+}
+
+void ProjectVisitor::VisitCurtain(Model::Wizards::Curtain* curtain)
+{
+    VisitWizard(curtain);
+}
+
 void ProjectVisitor::VisitBox(Model::Wizards::Box* box)
 {
     VisitWizard(box);
@@ -60,6 +97,11 @@ void ProjectVisitor::VisitBox(Model::Wizards::Box* box)
 void ProjectVisitor::VisitBlackBox(Model::Wizards::BlackBox* blackBox)
 {
     VisitWizard(blackBox);
+}
+
+void ProjectVisitor::VisitArch(Model::Wizards::Arch* arch)
+{
+    VisitWizard(arch);
 }
 
 void ProjectVisitor::VisitWizard(Model::Wizards::Wizard* wizard)

@@ -4,10 +4,17 @@
 
 namespace Model::Wizards
 {
+class Arch;
 class BlackBox;
 class Box;
+class Curtain;
+class Cylinder;
+class CylinderHull;
 class Proscenium;
 class Speaker;
+class SphereHull;
+class StageDeck;
+class Staircase;
 class Triangle;
 class Wizard;
 } // namespace Model::Wizards
@@ -81,10 +88,17 @@ public:
     virtual void LeaveSelectable(Selectable* selectable);
     // The set-piece kinds. Base: VisitWizard.
     virtual void VisitTriangle(Model::Wizards::Triangle* triangle);
+    virtual void VisitStaircase(Model::Wizards::Staircase* staircase);
+    virtual void VisitStageDeck(Model::Wizards::StageDeck* stageDeck);
+    virtual void VisitSphereHull(Model::Wizards::SphereHull* sphereHull);
     virtual void VisitSpeaker(Model::Wizards::Speaker* speaker);
     virtual void VisitProscenium(Model::Wizards::Proscenium* proscenium);
+    virtual void VisitCylinderHull(Model::Wizards::CylinderHull* cylinderHull);
+    virtual void VisitCylinder(Model::Wizards::Cylinder* cylinder);
+    virtual void VisitCurtain(Model::Wizards::Curtain* curtain);
     virtual void VisitBox(Model::Wizards::Box* box);
     virtual void VisitBlackBox(Model::Wizards::BlackBox* blackBox);
+    virtual void VisitArch(Model::Wizards::Arch* arch);
     // Every set piece, also one of a kind without an operation of its own. Base: VisitObject.
     virtual void VisitWizard(Model::Wizards::Wizard* wizard);
     // Base: nothing.

@@ -3,10 +3,17 @@
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/ProjectDeserializationContext.h"
+#include "Model/Wizards/Arch.h"
 #include "Model/Wizards/BlackBox.h"
 #include "Model/Wizards/Box.h"
+#include "Model/Wizards/Curtain.h"
+#include "Model/Wizards/Cylinder.h"
+#include "Model/Wizards/CylinderHull.h"
 #include "Model/Wizards/Proscenium.h"
 #include "Model/Wizards/Speaker.h"
+#include "Model/Wizards/SphereHull.h"
+#include "Model/Wizards/StageDeck.h"
+#include "Model/Wizards/Staircase.h"
 #include "Model/Wizards/Triangle.h"
 #include "Model/Wizards/Wizard.h"
 
@@ -43,19 +50,19 @@ template <typename T> Wizard* Make(Document* document)
 // By kind code, which is also the reader order of the tree form.
 constexpr std::array<KindRow, Wizard::KindCount> KindTable{{
     {u"Actor", nullptr},
-    {u"Arch", nullptr},
+    {u"Arch", &Make<Arch>},
     {u"BlackBox", &Make<BlackBox>},
     {u"Box", &Make<Box>},
-    {u"Curtain", nullptr},
-    {u"Cylinder", nullptr},
-    {u"CylinderHull", nullptr},
+    {u"Curtain", &Make<Curtain>},
+    {u"Cylinder", &Make<Cylinder>},
+    {u"CylinderHull", &Make<CylinderHull>},
     {u"Panel", nullptr},
     {u"FlatScreen", nullptr},
     {u"Proscenium", &Make<Proscenium>},
     {u"Speaker", &Make<Speaker>},
-    {u"Staircase", nullptr},
-    {u"StageDeck", nullptr},
-    {u"SphereHull", nullptr},
+    {u"Staircase", &Make<Staircase>},
+    {u"StageDeck", &Make<StageDeck>},
+    {u"SphereHull", &Make<SphereHull>},
     {u"Triangle", &Make<Triangle>},
 }};
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -78,6 +79,20 @@ SetPieceRecord RecordOf(const std::string& kind)
         return TestFiles::BlackBoxSetPiece();
     if (kind == "Speaker")
         return TestFiles::SpeakerSetPiece();
+    if (kind == "Arch")
+        return TestFiles::ArchSetPiece();
+    if (kind == "Curtain")
+        return TestFiles::CurtainSetPiece();
+    if (kind == "Cylinder")
+        return TestFiles::CylinderSetPiece();
+    if (kind == "CylinderHull")
+        return TestFiles::CylinderHullSetPiece();
+    if (kind == "SphereHull")
+        return TestFiles::SphereHullSetPiece();
+    if (kind == "StageDeck")
+        return TestFiles::StageDeckSetPiece();
+    if (kind == "Staircase")
+        return TestFiles::StaircaseSetPiece();
     return TestFiles::ProsceniumSetPiece();
 }
 
@@ -93,6 +108,20 @@ std::unique_ptr<Wizard> Changed(const KindRow& kind, Project* project)
         parameter.property->Set(value, false);
         value += 0.5f;
     }
+    // Counts and flags too, and the values that do not rebuild.
+    if (auto* mixed = dynamic_cast<MixedWizard*>(wizard.get()))
+    {
+        std::uint32_t whole = 7;
+        for (const MixedWizard::Value& stored : mixed->GetValues())
+        {
+            if (stored.type == MixedWizard::Type::Flag)
+                stored.put(stored.property, stored.get(stored.property) ? 0 : 1, false);
+            else if (stored.type == MixedWizard::Type::Whole)
+                stored.put(stored.property, whole++, false);
+            else if (!stored.placing.rebuilds)
+                stored.put(stored.property, std::bit_cast<std::uint32_t>(value += 0.5f), false);
+        }
+    }
     wizard->Unit.Set(Core::Types::String(u"7"), false);
     wizard->GetAnnotation()->PlotTopTransformation.Set(Matrix4f::Translation(0, 0, 0.5f), false);
     auto* material = new Material(project);
@@ -103,19 +132,33 @@ std::unique_ptr<Wizard> Changed(const KindRow& kind, Project* project)
     return wizard;
 }
 
-void ExpectSameValues(const Wizard& read, const Wizard& written, const std::string& what)
+// Every value the form holds (a tree, or a stream of that version) comes back.
+void ExpectSameValues(const Wizard& read, const Wizard& written, const std::string& what, bool tree = false,
+                      std::uint32_t version = 0)
 {
     ASSERT_EQ(read.GetParameters().size(), written.GetParameters().size()) << what;
     for (std::size_t i = 0; i < read.GetParameters().size(); ++i)
         EXPECT_EQ(read.GetParameters()[i].property->Get(), written.GetParameters()[i].property->Get()) << what << i;
+    const auto* mixedRead = dynamic_cast<const MixedWizard*>(&read);
+    const auto* mixedWritten = dynamic_cast<const MixedWizard*>(&written);
+    ASSERT_EQ(mixedRead != nullptr, mixedWritten != nullptr) << what;
+    for (std::size_t i = 0; mixedRead && i < mixedRead->GetValues().size(); ++i)
+    {
+        const MixedWizard::Value& a = mixedRead->GetValues()[i];
+        const MixedWizard::Value& b = mixedWritten->GetValues()[i];
+        const bool stored = tree ? a.placing.inTree : version >= a.placing.sinceVersion;
+        EXPECT_EQ(a.get(a.property) == b.get(b.property), stored) << what << " value " << i;
+    }
     EXPECT_EQ(read.Unit.Get(), written.Unit.Get()) << what;
     EXPECT_EQ(read.GetAnnotation()->PlotTopTransformation.Get(), Matrix4f::Translation(0, 0, 0.5f)) << what;
 }
 
-bool IsColourKind(const KindRow& kind)
+// Whether a part of the kind is stored as a colour (in trees, and in streams before 240000018).
+bool IsColourPart(const KindRow& kind, std::size_t part)
 {
     return kind.wizardKind == Wizard::BlackBoxKind || kind.wizardKind == Wizard::SpeakerKind ||
-           kind.wizardKind == Wizard::ProsceniumKind;
+           kind.wizardKind == Wizard::ProsceniumKind || kind.wizardKind == Wizard::StaircaseKind ||
+           (kind.wizardKind == Wizard::StageDeckKind && part == 1);
 }
 
 TEST(WizardFilesTest, StreamRecordsReadBackOnBothSidesOfTheMaterialGate)
@@ -136,12 +179,12 @@ TEST(WizardFilesTest, StreamRecordsReadBackOnBothSidesOfTheMaterialGate)
                                                     context.GetFailureReason().end());
             EXPECT_EQ(left, 0u) << what;
             EXPECT_EQ(read->GetTypeId(), kind.typeId);
-            ExpectSameValues(*read, *wizard, what);
+            ExpectSameValues(*read, *wizard, what, false, version);
             const Material* material = read->GetParts().front()->GetMaterial();
             ASSERT_NE(material, nullptr) << what;
             EXPECT_EQ(material->BaseColor.Get().ToRgba8(), Color(90, 60, 30)) << what;
             // Below the gate the colour kinds store a colour word: the picture does not come back.
-            const bool colours = IsColourKind(kind) && version < 240000018;
+            const bool colours = IsColourPart(kind, 0) && version < 240000018;
             EXPECT_EQ(material->VideoStream.Get().IsSet(), !colours) << what;
             EXPECT_EQ(read->GetParts().front()->Material.MappingStyle.Get(),
                       colours ? MaterialProperty::Default : MaterialProperty::Explicit)
@@ -150,7 +193,7 @@ TEST(WizardFilesTest, StreamRecordsReadBackOnBothSidesOfTheMaterialGate)
             for (std::size_t i = 1; i < read->GetParts().size(); ++i)
             {
                 const Material* other = read->GetParts()[i]->GetMaterial();
-                EXPECT_EQ(other != nullptr, colours) << what;
+                EXPECT_EQ(other != nullptr, IsColourPart(kind, i) && version < 240000018) << what;
                 if (other)
                 {
                     EXPECT_EQ(other->BaseColor.Get().ToRgba8(), Color(200, 200, 200)) << what;
@@ -169,7 +212,7 @@ TEST(WizardFilesTest, TheWriterAndTheTestFileWriterAgreeOnEveryRecord)
     {
         std::unique_ptr<Wizard> wizard(kind.make(project.get()));
         wizard->SetIdentifier(Core::Types::Uuid());
-        for (const std::uint32_t version : {2020000021u, 240000017u, 2020000002u})
+        for (const std::uint32_t version : {2020000021u, 240000017u, 2020000002u, 230000002u, 220000008u})
             EXPECT_EQ(Written(*wizard, version), TestFiles::SetPieceStream(RecordOf(kind.name), version))
                 << kind.name << " " << version;
     }
@@ -209,12 +252,12 @@ TEST(WizardFilesTest, TreeElementsReadBackWithMaterialsOrColours)
         auto* copy = dynamic_cast<Wizard*>(read.get());
         ASSERT_NE(copy, nullptr) << kind.name;
         EXPECT_EQ(copy->GetTypeId(), kind.typeId);
-        ExpectSameValues(*copy, *wizard, kind.name);
+        ExpectSameValues(*copy, *wizard, kind.name, true);
         const Material* material = copy->GetParts().front()->GetMaterial();
         ASSERT_NE(material, nullptr) << kind.name;
         EXPECT_EQ(material->BaseColor.Get().ToRgba8(), Color(90, 60, 30)) << kind.name;
         // The tree keeps colours for the colour kinds: a textured material comes back plain.
-        EXPECT_EQ(!material->VideoStream.Get().IsSet(), IsColourKind(kind)) << kind.name;
+        EXPECT_EQ(!material->VideoStream.Get().IsSet(), IsColourPart(kind, 0)) << kind.name;
         for (std::size_t i = 1; i < copy->GetParts().size(); ++i)
         {
             ASSERT_NE(copy->GetParts()[i]->GetMaterial(), nullptr) << kind.name;
@@ -256,7 +299,7 @@ TEST(WizardFilesTest, OldTreesConvertColourAndTransparencyAndNewOnesDoNot)
         {199999999, true, false, Color(90, 60, 30), 0.0f}, // no keys: the material's own values
         {200000000, true, true, Color(90, 60, 30), 0.0f},  // a newer tree keeps its material as stored
     };
-    for (const char* name : {"Box", "Triangle"})
+    for (const char* name : {"Box", "Triangle", "Arch", "Curtain", "Cylinder", "CylinderHull", "SphereHull"})
     {
         for (const Row& row : rows)
         {

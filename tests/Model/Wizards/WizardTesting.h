@@ -6,10 +6,17 @@
 #include "Model/Base/BodyModel.h"
 #include "Model/Base/Document.h"
 #include "Model/Base/MediaStreamBroker.h"
+#include "Model/Wizards/Arch.h"
 #include "Model/Wizards/BlackBox.h"
 #include "Model/Wizards/Box.h"
+#include "Model/Wizards/Curtain.h"
+#include "Model/Wizards/Cylinder.h"
+#include "Model/Wizards/CylinderHull.h"
 #include "Model/Wizards/Proscenium.h"
 #include "Model/Wizards/Speaker.h"
+#include "Model/Wizards/SphereHull.h"
+#include "Model/Wizards/StageDeck.h"
+#include "Model/Wizards/Staircase.h"
 #include "Model/Wizards/Triangle.h"
 #include "Model/Wizards/Wizard.h"
 
@@ -78,10 +85,17 @@ struct KindRow
 };
 
 inline const KindRow Kinds[] = {
+    {"Arch", [](Model::Base::Document* d) -> Wizard* { return new Arch(d); }, 0x200000, 1},
     {"BlackBox", [](Model::Base::Document* d) -> Wizard* { return new BlackBox(d); }, 0x210000, 2},
     {"Box", [](Model::Base::Document* d) -> Wizard* { return new Box(d); }, 0x220000, 3},
+    {"Curtain", [](Model::Base::Document* d) -> Wizard* { return new Curtain(d); }, 0x230000, 4},
+    {"Cylinder", [](Model::Base::Document* d) -> Wizard* { return new Cylinder(d); }, 0x240000, 5},
+    {"CylinderHull", [](Model::Base::Document* d) -> Wizard* { return new CylinderHull(d); }, 0x250000, 6},
     {"Proscenium", [](Model::Base::Document* d) -> Wizard* { return new Proscenium(d); }, 0x280000, 9},
     {"Speaker", [](Model::Base::Document* d) -> Wizard* { return new Speaker(d); }, 0x290000, 10},
+    {"Staircase", [](Model::Base::Document* d) -> Wizard* { return new Staircase(d); }, 0x2C0000, 11},
+    {"StageDeck", [](Model::Base::Document* d) -> Wizard* { return new StageDeck(d); }, 0x2B0000, 12},
+    {"SphereHull", [](Model::Base::Document* d) -> Wizard* { return new SphereHull(d); }, 0x2A0000, 13},
     {"Triangle", [](Model::Base::Document* d) -> Wizard* { return new Triangle(d); }, 0x2D0000, 14},
 };
 

@@ -35,6 +35,7 @@ struct PartRow
     std::size_t part;
     std::uint32_t triangles;
     Vector3f min, max;
+    float tolerance = 1e-5f;
 };
 
 const PartRow DefaultParts[] = {
@@ -46,6 +47,15 @@ const PartRow DefaultParts[] = {
     {"Speaker", 1, 2, {-0.27f, -0.455f, 0.38f}, {0.27f, 0.455f, 0.38f}},
     {"Proscenium", 0, 6, {-10, 0, -22}, {10, 0, 4}},
     {"Proscenium", 1, 12, {-10, 0, -2}, {10, 8, 0}},
+    {"Arch", 0, 72, {-3.5f, 0, -0.5f}, {0, 5.5f, 0.5f}},
+    // The columns miss the crests of the folds by a little (0.0597).
+    {"Curtain", 0, 266, {-2, -1.25f, -0.06f}, {2, 1.25f, 0.06f}, 5e-4f},
+    {"Cylinder", 0, 40, {-0.5f, -1, -0.47552826f}, {0.5f, 1, 0.47552826f}},
+    {"CylinderHull", 0, 84, {0, 0, 0}, {2.25f, 2, 2.25f}},
+    {"SphereHull", 0, 990, {-1, 0, 0}, {0, 1, 1}},
+    {"StageDeck", 0, 12, {-1, 0.99f, -0.5f}, {1, 1, 0.5f}},
+    {"StageDeck", 1, 132, {-1, 0, -0.5f}, {1, 0.99f, 0.5f}},
+    {"Staircase", 0, 152, {-1, 0, -2.5f}, {1, 3, 2.5f}},
 };
 
 const KindRow& Kind(const std::string& name)
@@ -56,11 +66,11 @@ const KindRow& Kind(const std::string& name)
     throw std::logic_error("no kind " + name);
 }
 
-void ExpectNear(const Vector3f& got, const Vector3f& expected, const std::string& what)
+void ExpectNear(const Vector3f& got, const Vector3f& expected, const std::string& what, float tolerance = 1e-5f)
 {
-    EXPECT_NEAR(got.x, expected.x, 1e-5f) << what;
-    EXPECT_NEAR(got.y, expected.y, 1e-5f) << what;
-    EXPECT_NEAR(got.z, expected.z, 1e-5f) << what;
+    EXPECT_NEAR(got.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(got.y, expected.y, tolerance) << what;
+    EXPECT_NEAR(got.z, expected.z, tolerance) << what;
 }
 
 TEST(WizardTest, EachKindWithItsDefaultsBuildsTheMeshesItsValuesGive)
@@ -77,8 +87,8 @@ TEST(WizardTest, EachKindWithItsDefaultsBuildsTheMeshesItsValuesGive)
         EXPECT_EQ(TriangleCount(model), row.triangles) << what;
         const Extent box = BoundsOf(model);
         ASSERT_TRUE(box.Valid) << what;
-        ExpectNear(box.Min, row.min, what + " min");
-        ExpectNear(box.Max, row.max, what + " max");
+        ExpectNear(box.Min, row.min, what + " min", row.tolerance);
+        ExpectNear(box.Max, row.max, what + " max", row.tolerance);
     }
 }
 
@@ -96,6 +106,13 @@ TEST(WizardTest, KindsHaveTheirTypesCodesAndPartsInOrder)
         {"BlackBox", {0x210001, 0x210002}, {0xC, 0x4}},
         {"Speaker", {0x290001, 0x290002}, {0x6, 0xE}},
         {"Proscenium", {0x280001, 0x280002}, {0xC, 0x4}},
+        {"Arch", {0x1E0001}, {0xC}},
+        {"Curtain", {0x1E0001}, {0xC}},
+        {"Cylinder", {0x1E0001}, {0xC}},
+        {"CylinderHull", {0x1E0001}, {0xF}},
+        {"SphereHull", {0x1E0001}, {0xF}},
+        {"StageDeck", {0x2B0001, 0x2B0002}, {0xF, 0x7}},
+        {"Staircase", {0x1E0001}, {0x5}},
     };
     for (const Row& row : rows)
     {
@@ -134,7 +151,10 @@ TEST(WizardTest, BodyKeysFollowTheHashChain)
     const Row rows[] = {
         {"Box", 0, 0x52EC66BAu},        {"Triangle", 0, 0x128B5464u},   {"BlackBox", 0, 0xB577DE36u},
         {"BlackBox", 1, 0x7C3B1E51u},   {"Speaker", 0, 0x9CE531EBu},    {"Speaker", 1, 0xE579645Cu},
-        {"Proscenium", 0, 0x98357E33u}, {"Proscenium", 1, 0xB82E3CF1u},
+        {"Proscenium", 0, 0x98357E33u}, {"Proscenium", 1, 0xB82E3CF1u}, {"Arch", 0, 0x07657451u},
+        {"Curtain", 0, 0x05CE7C04u},    {"Cylinder", 0, 0xDF99A407u},   {"CylinderHull", 0, 0xBC194B66u},
+        {"SphereHull", 0, 0x7A10C218u}, {"StageDeck", 0, 0x7204DE12u},  {"StageDeck", 1, 0x93B23736u},
+        {"Staircase", 0, 0x45316BF0u},
     };
     auto project = Project::Create(nullptr);
     for (const Row& row : rows)
