@@ -16,10 +16,7 @@ using Core::Types::Composite::Vector3f;
 
 Arch::Arch(Model::Base::Document* document) : Wizard(document, TypeId, ArchKind)
 {
-    Part.Set(new WizardPart(document, WizardPart::CommonPart,
-                            WizardPart::MaterialAssignable | WizardPart::MappingAdjustable),
-             false);
-    AddPart(Part.Get());
+    AddPart(Part, WizardPart::CommonPart, WizardPart::MaterialAssignable | WizardPart::MappingAdjustable);
     AddParameter(u"OpeningWidth", OpeningWidth);
     AddParameter(u"ExtraWidth", ExtraWidth);
     AddParameter(u"OpeningHeight", OpeningHeight);

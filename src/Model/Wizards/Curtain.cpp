@@ -16,10 +16,7 @@ using Core::Types::Composite::Vector3f;
 
 Curtain::Curtain(Model::Base::Document* document) : Wizard(document, TypeId, CurtainKind)
 {
-    Part.Set(new WizardPart(document, WizardPart::CommonPart,
-                            WizardPart::MaterialAssignable | WizardPart::MappingAdjustable),
-             false);
-    AddPart(Part.Get());
+    AddPart(Part, WizardPart::CommonPart, WizardPart::MaterialAssignable | WizardPart::MappingAdjustable);
     AddParameter(u"Width", Width);
     AddParameter(u"Height", Height);
     AddParameter(u"WaveLength", WaveLength);

@@ -9,10 +9,7 @@ namespace Model::Wizards
 
 Cylinder::Cylinder(Model::Base::Document* document) : MixedWizard(document, TypeId, CylinderKind)
 {
-    Part.Set(new WizardPart(document, WizardPart::CommonPart,
-                            WizardPart::MaterialAssignable | WizardPart::MappingAdjustable),
-             false);
-    AddPart(Part.Get());
+    AddPart(Part, WizardPart::CommonPart, WizardPart::MaterialAssignable | WizardPart::MappingAdjustable);
     AddValue(u"StartDiameter", StartDiameter);
     AddValue(u"EndDiameter", EndDiameter);
     AddValue(u"Length", Length);

@@ -16,8 +16,7 @@ using Core::Types::Composite::Vector3f;
 
 CylinderHull::CylinderHull(Model::Base::Document* document) : MixedWizard(document, TypeId, CylinderHullKind)
 {
-    Part.Set(new WizardPart(document, WizardPart::CommonPart, 0xF), false);
-    AddPart(Part.Get());
+    AddPart(Part, WizardPart::CommonPart, 0xF);
     AddValue(u"StartHeight", StartHeight);
     AddValue(u"EndHeight", EndHeight);
     AddValue(u"StartThickness", StartThickness);

@@ -17,8 +17,7 @@ using Core::Types::Composite::Vector3f;
 
 SphereHull::SphereHull(Model::Base::Document* document) : MixedWizard(document, TypeId, SphereHullKind)
 {
-    Part.Set(new WizardPart(document, WizardPart::CommonPart, 0xF), false);
-    AddPart(Part.Get());
+    AddPart(Part, WizardPart::CommonPart, 0xF);
     AddValue(u"Height", Height);
     AddValue(u"Width", Width);
     AddValue(u"Depth", Depth);

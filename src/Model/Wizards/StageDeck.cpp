@@ -17,10 +17,8 @@ using Model::Base::BodyModelBuilder;
 
 StageDeck::StageDeck(Model::Base::Document* document) : MixedWizard(document, TypeId, StageDeckKind)
 {
-    Deck.Set(new WizardPart(document, DeckPart, 0xF), false);
-    Support.Set(new WizardPart(document, SupportPart, 0x7), false);
-    AddPart(Deck.Get());
-    AddPart(Support.Get());
+    AddPart(Deck, DeckPart, 0xF);
+    AddPart(Support, SupportPart, 0x7);
     AddValue(u"DeckShape", Shape);
     AddValue(u"DeckWidth", DeckWidth);
     AddValue(u"DeckDepth", DeckDepth);

@@ -14,8 +14,7 @@ using Core::Types::Composite::Vector3f;
 
 Staircase::Staircase(Model::Base::Document* document) : MixedWizard(document, TypeId, StaircaseKind)
 {
-    Part.Set(new WizardPart(document, WizardPart::CommonPart, 0x1 | WizardPart::MaterialAssignable), false);
-    AddPart(Part.Get());
+    AddPart(Part, WizardPart::CommonPart, 0x1 | WizardPart::MaterialAssignable);
     AddValue(u"Height", Height);
     AddValue(u"StartWidth", StartWidth);
     AddValue(u"EndWidth", EndWidth);

@@ -166,6 +166,13 @@ void Wizard::AddPart(WizardPart* part)
         parts.push_back(part);
 }
 
+void Wizard::AddPart(Model::Base::DocumentNodeProperty<WizardPart>& property, std::int32_t partIdentifier,
+                     std::int32_t flags)
+{
+    property.Set(new WizardPart(GetDocument(), partIdentifier, flags), false);
+    AddPart(property.Get());
+}
+
 void Wizard::AddParameter(const char16_t* key, Model::Base::DocumentProperty<float>& property)
 {
     parameters.push_back(FloatParameter{key, &property});

@@ -306,6 +306,9 @@ protected:
 
     // Called by the kind's constructor, in part order.
     void AddPart(WizardPart* part);
+    // A new part of the identifier and flags (default colour and shading), held by the property and appended.
+    void AddPart(Model::Base::DocumentNodeProperty<WizardPart>& property, std::int32_t partIdentifier,
+                 std::int32_t flags);
     void AddParameter(const char16_t* key, Model::Base::DocumentProperty<float>& property);
 
     // Whether a notification code is one of the kind's parameters; base: one of the listed float parameters.

@@ -2,13 +2,11 @@
 // and colour, the stage deck's support colour, late values and old deck colour, a cut cylinder, and hostile
 // counts and angles read from files.
 
-#include "Core/IO/MemoryStreamReader.h"
-#include "Core/IO/MemoryStreamWriter.h"
-#include "Core/Types/Collections/ValBuffer.h"
 #include "Model/Base/Material.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/ProjectDeserializationContext.h"
 #include "Model/Base/ProjectTesting.h"
+#include "WizardFileTesting.h"
 #include "WizardTesting.h"
 #include "testfiles/ProjectFileWriter.h"
 #include "testfiles/WizardRecords.h"
@@ -25,46 +23,9 @@ namespace
 
 using namespace Model::Base;
 using namespace WizardTesting;
-using Core::IO::MemoryStreamReader;
+using namespace WizardFileTesting;
 using Core::Types::Color;
 using TestFiles::SetPieceRecord;
-
-TestFiles::Bytes Written(const Wizard& wizard, std::uint32_t version)
-{
-    Core::Types::Collections::ValBuffer<std::uint8_t> out;
-    Core::IO::MemoryStreamWriter writer(&out);
-    Core::IO::StreamingContext context(version);
-    EXPECT_TRUE(wizard.WriteStream(context, writer));
-    return TestFiles::Bytes(out.Data(), out.Data() + out.Count());
-}
-
-template <typename K>
-std::unique_ptr<K> FromStream(const TestFiles::Bytes& bytes, std::uint32_t version, Document* document,
-                              ProjectDeserializationContext& context)
-{
-    context.SetFileVersion(version);
-    MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    std::unique_ptr<Selectable> read(Selectable::ReadStream(context, reader, document));
-    auto* typed = dynamic_cast<K*>(read.get());
-    if (typed)
-        read.release();
-    return std::unique_ptr<K>(typed);
-}
-
-template <typename K>
-std::unique_ptr<K> FromTree(TestFiles::TreeNode element, std::uint32_t version, Document* document,
-                            ProjectDeserializationContext& context)
-{
-    context.SetFileVersion(version);
-    TestFiles::TreeNode selectable("Selectable");
-    selectable.Adopt(std::move(element));
-    const ProjectTesting::Tree tree = ProjectTesting::ParseTree(selectable);
-    std::unique_ptr<Selectable> read(Selectable::ReadTree(context, tree.get(), document));
-    auto* typed = dynamic_cast<K*>(read.get());
-    if (typed)
-        read.release();
-    return std::unique_ptr<K>(typed);
-}
 
 Color ColourOf(const WizardPart* part)
 {
@@ -82,7 +43,7 @@ TEST(StaircaseFilesTest, SidesAreAByteFromTheirGateAndAWordBefore)
     for (const std::uint32_t version : {220000008u, 220000009u, 2020000021u})
     {
         ProjectDeserializationContext context;
-        auto read = FromStream<Staircase>(Written(staircase, version), version, project.get(), context);
+        auto read = ReadStream<Staircase>(Written(staircase, version), version, project.get(), context);
         ASSERT_NE(read, nullptr) << version;
         EXPECT_FALSE(read->Sides.Get()) << version;
         EXPECT_EQ(read->Sections.Get(), 15) << version;
@@ -92,7 +53,7 @@ TEST(StaircaseFilesTest, SidesAreAByteFromTheirGateAndAWordBefore)
     SetPieceRecord record = TestFiles::StaircaseSetPiece();
     TestFiles::ValueOf(record, "Sides")->whole = 2;
     ProjectDeserializationContext context;
-    auto read = FromStream<Staircase>(TestFiles::SetPieceStream(record, 220000008), 220000008, project.get(), context);
+    auto read = ReadStream<Staircase>(TestFiles::SetPieceStream(record, 220000008), 220000008, project.get(), context);
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(read->Sides.Get());
 }
@@ -114,7 +75,7 @@ TEST(StaircaseFilesTest, TheTreeKeepsAColourAndAWordForTheSides)
         record.colours = {row.colour};
         TestFiles::ValueOf(record, "Sides")->whole = row.sides;
         ProjectDeserializationContext context;
-        auto read = FromTree<Staircase>(TestFiles::SetPieceTree(record), 2020000021, project.get(), context);
+        auto read = ReadTree<Staircase>(TestFiles::SetPieceTree(record), 2020000021, project.get(), context);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->Sides.Get(), row.sides != 0);
         EXPECT_EQ(read->Sections.Get(), 4);
@@ -139,7 +100,7 @@ TEST(StageDeckFilesTest, TheSupportColourAndTheExtraValueFollowTheirGates)
                            Row{2020000021, 12.5f, false}})
     {
         ProjectDeserializationContext context;
-        auto read = FromStream<StageDeck>(Written(deck, row.version), row.version, project.get(), context);
+        auto read = ReadStream<StageDeck>(Written(deck, row.version), row.version, project.get(), context);
         ASSERT_NE(read, nullptr) << row.version;
         EXPECT_EQ(read->Extra.Get(), row.extra) << row.version;
         EXPECT_EQ(read->Support.Get()->GetMaterial() != nullptr, row.supportMaterial) << row.version;
@@ -149,7 +110,7 @@ TEST(StageDeckFilesTest, TheSupportColourAndTheExtraValueFollowTheirGates)
     SetPieceRecord record = TestFiles::StageDeckSetPiece(3.0f, 2.0f, 0.2f, 0.8f);
     record.colours = {TestFiles::Rgba{255, 0, 0, 255}};
     ProjectDeserializationContext context;
-    auto read = FromStream<StageDeck>(TestFiles::SetPieceStream(record, 240000017), 240000017, project.get(), context);
+    auto read = ReadStream<StageDeck>(TestFiles::SetPieceStream(record, 240000017), 240000017, project.get(), context);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(ColourOf(read->Support.Get()), Color(255, 0, 0));
     EXPECT_EQ(read->TotalHeight.Get(), 0.8f);
@@ -181,7 +142,7 @@ TEST(StageDeckFilesTest, OldTreesConvertTheDeckColourWithItsOwnDefault)
         record.oldColor = row.deckColour;
         record.oldTransparency = row.transparency;
         ProjectDeserializationContext context;
-        auto read = FromTree<StageDeck>(TestFiles::SetPieceTree(record), row.version, project.get(), context);
+        auto read = ReadTree<StageDeck>(TestFiles::SetPieceTree(record), row.version, project.get(), context);
         ASSERT_NE(read, nullptr) << row.version;
         EXPECT_EQ(ColourOf(read->Support.Get()), Color(1, 2, 3)) << row.version;
         const Material* material = read->Deck.Get()->GetMaterial();
@@ -204,7 +165,7 @@ TEST(CylinderFilesTest, ACutCylinderRecordFailsTheRead)
     {
         TestFiles::Bytes cut(whole.begin(), whole.end() - std::ptrdiff_t(missing));
         ProjectDeserializationContext context;
-        EXPECT_EQ(FromStream<Cylinder>(cut, 2020000021, project.get(), context), nullptr) << missing;
+        EXPECT_EQ(ReadStream<Cylinder>(cut, 2020000021, project.get(), context), nullptr) << missing;
         EXPECT_TRUE(context.HasFailed()) << missing;
 
         TestFiles::ProjectFileRecord file;

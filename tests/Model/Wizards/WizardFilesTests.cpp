@@ -10,6 +10,7 @@
 #include "Model/Base/ProjectDeserializationContext.h"
 #include "Model/Base/ProjectTesting.h"
 #include "Model/Base/Smoke.h"
+#include "WizardFileTesting.h"
 #include "WizardTesting.h"
 #include "testfiles/ProjectFileWriter.h"
 #include "testfiles/WizardRecords.h"
@@ -27,47 +28,11 @@ namespace
 
 using namespace Model::Base;
 using namespace WizardTesting;
+using namespace WizardFileTesting;
 using Core::IO::MemoryStreamReader;
 using Core::Types::Color;
 using Core::Types::Composite::Matrix4f;
 using TestFiles::SetPieceRecord;
-
-TestFiles::Bytes Written(const Wizard& wizard, std::uint32_t version)
-{
-    Core::Types::Collections::ValBuffer<std::uint8_t> out;
-    Core::IO::MemoryStreamWriter writer(&out);
-    Core::IO::StreamingContext context(version);
-    EXPECT_TRUE(wizard.WriteStream(context, writer));
-    return TestFiles::Bytes(out.Data(), out.Data() + out.Count());
-}
-
-std::unique_ptr<Wizard> ReadStream(const TestFiles::Bytes& bytes, std::uint32_t version, Document* document,
-                                   ProjectDeserializationContext& context, std::uint32_t* left = nullptr)
-{
-    context.SetFileVersion(version);
-    MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    std::unique_ptr<Selectable> read(Selectable::ReadStream(context, reader, document));
-    if (left)
-        *left = reader.GetRemaining();
-    auto* wizard = dynamic_cast<Wizard*>(read.get());
-    if (wizard)
-        read.release();
-    return std::unique_ptr<Wizard>(wizard);
-}
-
-std::unique_ptr<Wizard> ReadTree(TestFiles::TreeNode element, std::uint32_t version, Document* document,
-                                 ProjectDeserializationContext& context)
-{
-    context.SetFileVersion(version);
-    TestFiles::TreeNode selectable("Selectable");
-    selectable.Adopt(std::move(element));
-    const ProjectTesting::Tree tree = ProjectTesting::ParseTree(selectable);
-    std::unique_ptr<Selectable> read(Selectable::ReadTree(context, tree.get(), document));
-    auto* wizard = dynamic_cast<Wizard*>(read.get());
-    if (wizard)
-        read.release();
-    return std::unique_ptr<Wizard>(wizard);
-}
 
 SetPieceRecord RecordOf(const std::string& kind)
 {
