@@ -278,6 +278,17 @@ TEST(ProjectInfo, CountsTheSmallObjectsPlacedAroundTheRig)
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " in\n" << run.out;
 }
 
+TEST(ProjectInfo, TheDemoVenueStandsOnSixteenDecks)
+{
+    TestSupport::TemporaryFolder folder;
+    const std::string path = folder / "demo.bin";
+    const ToolRun demo = ToolTests::Run("tools/demo/showdeck-demo", {path});
+    ASSERT_EQ(demo.exitCode, 0) << demo.Both();
+    ToolRun run = Info(path);
+    EXPECT_EQ(run.exitCode, 0) << run.Both();
+    EXPECT_NE(run.out.find("set pieces StageDeck: 16\n"), std::string::npos) << run.out;
+}
+
 TEST(ProjectInfo, AFailedReadSaysItsCodeWhatItMeansAndWhereTheReadStopped)
 {
     TestSupport::TemporaryFolder folder;

@@ -1,9 +1,11 @@
 // showdeck-demo FILE: writes the demo presentation file, a small venue in the current project form: its name, two
-// numbered universes and the three views a venue opens with (a live view from the front first, then the plan and
-// the side). Exits 0 when the file was written.
+// numbered universes, a stage of sixteen decks (8 m wide, 4 m deep, 1 m high, its front edge on z = 0) and the
+// three views a venue opens with (a live view from the front first, then the plan and the side). Exits 0 when the
+// file was written.
 
 #include "support/CommandLine.h"
 #include "testfiles/ProjectFileWriter.h"
+#include "testfiles/WizardRecords.h"
 
 #include <cstdio>
 #include <string>
@@ -35,6 +37,18 @@ int main(int argc, char** argv)
         universe.name = universes[index];
         universe.patchBase = index + 1;
         record.universes.push_back(universe);
+    }
+    // The stage: four rows of four decks of 2 by 1 m.
+    for (int deck = 0; deck < 16; ++deck)
+    {
+        TestFiles::SetPieceRecord stage = TestFiles::StageDeckSetPiece();
+        char identifier[64];
+        std::snprintf(identifier, sizeof identifier, "5D0E0000-0000-4000-8000-0000000002%02d", deck);
+        stage.object.identifier = identifier;
+        stage.object.unit = "D" + std::to_string(deck + 1);
+        stage.object.transformation =
+            TestFiles::TranslationMatrix(-3.0f + 2.0f * float(deck % 4), 0, -0.5f - float(deck / 4));
+        record.setPieces.push_back(stage);
     }
     const struct
     {
