@@ -38,6 +38,7 @@ std::unique_ptr<Project> Project::Create(Communication::Base::Manager* manager,
         project->bodyModelStore = std::make_unique<BodyModelStore>();
         project->imageStore = std::make_unique<ImageStore>();
         project->photometricDataImageCache = new PhotometricDataImageCache();
+        project->panelMaskTextureCache = new Model::Wizards::PanelMaskTextureCache();
     }
     catch (const std::bad_alloc&)
     {
@@ -80,6 +81,7 @@ Project::~Project()
     replacedBodyModelStores.clear();
     imageStore.reset();
     photometricDataImageCache.Reset();
+    panelMaskTextureCache.Reset();
 }
 
 void Project::NumberListPositions()

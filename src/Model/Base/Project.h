@@ -40,6 +40,7 @@
 #include "Model/Base/VideoCapture.h"
 #include "Model/Base/VideoPlayer.h"
 #include "Model/Plots/PlotStyle.h"
+#include "Model/Wizards/PanelMaskTexture.h"
 
 #include <atomic>
 #include <cstdint>
@@ -321,6 +322,8 @@ public:
     }
     // The store of the project's shared meshes.
     BodyModelStore& GetBodyModelStore() const { return *bodyModelStore; }
+    // The mask images of the project's LED panels, each made once.
+    Model::Wizards::PanelMaskTextureCache& GetPanelMaskTextureCache() const { return *panelMaskTextureCache; }
     // The beam images made for this project's light sources (asked only on the mechanical processing thread).
     PhotometricDataImageCache* GetPhotometricDataImageCache() const override
     {
@@ -456,6 +459,7 @@ private:
     std::vector<std::unique_ptr<BodyModelStore>> replacedBodyModelStores;
     std::unique_ptr<ImageStore> imageStore;
     Core::Types::Ref<PhotometricDataImageCache> photometricDataImageCache;
+    Core::Types::Ref<Model::Wizards::PanelMaskTextureCache> panelMaskTextureCache;
     UISettings uiSettings;
 };
 
