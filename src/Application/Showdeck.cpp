@@ -200,6 +200,7 @@ bool Showdeck::Initialize(const String& applicationFolder)
         showdeck->resources = Model::Base::Resources::Create(importer);
     if (showdeck->resources == nullptr)
         return Fail(*showdeck, u"StartupLoadResourcesErrorMessage");
+    Model::Base::Resources::Install(showdeck->resources);
     Note(InitializeSource, String(u"Built-in resources loaded"));
 
     // 10. The real-time manager with the in-process media server "Video Players" (which joins the communication
@@ -246,6 +247,7 @@ void Showdeck::Finalize()
         // 3. The built-in resources; a user may still hold members of them.
         if (showdeck->resources != nullptr)
         {
+            Model::Base::Resources::Install(nullptr);
             delete showdeck->resources;
             showdeck->resources = nullptr;
             Note(FinalizeSource, String(u"Built-in resources deleted"));

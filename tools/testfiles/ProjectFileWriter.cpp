@@ -121,6 +121,12 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
         root.Child("Selectable").Adopt(TrussTree(truss));
     for (const SetPieceRecord& setPiece : record.setPieces)
         root.Child("Selectable").Adopt(SetPieceTree(setPiece));
+    for (const FlatScreenRecord& screen : record.flatScreens)
+        root.Child("Selectable").Adopt(FlatScreenTree(screen));
+    for (const PanelRecord& panel : record.panels)
+        root.Child("Selectable").Adopt(PanelTree(panel));
+    for (const ActorRecord& actor : record.actors)
+        root.Child("Selectable").Adopt(ActorTree(actor));
     if (!record.imageStore.empty())
         root.Adopt(ImageStoreTree(record.imageStore));
     for (const FilterRecord& filter : record.filters)
@@ -240,6 +246,7 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
                                        record.fixtures.size() + record.waterJets.size() +
                                        record.motionFixtures.size() + record.symbols.size() +
                                        record.trusses.size() + record.setPieces.size() +
+                                       record.flatScreens.size() + record.panels.size() + record.actors.size() +
                                        record.objectRecords.size()));
     for (const GroupRecord& group : record.groups)
         out.Raw(GroupStream(group));
@@ -259,6 +266,12 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
         out.Raw(TrussStream(truss, v));
     for (const SetPieceRecord& setPiece : record.setPieces)
         out.Raw(SetPieceStream(setPiece, v));
+    for (const FlatScreenRecord& screen : record.flatScreens)
+        out.Raw(FlatScreenStream(screen, v));
+    for (const PanelRecord& panel : record.panels)
+        out.Raw(PanelStream(panel, v));
+    for (const ActorRecord& actor : record.actors)
+        out.Raw(ActorStream(actor, v));
     for (const Bytes& object : record.objectRecords)
         out.Raw(object);
     if (v >= 2020000001)

@@ -11,6 +11,7 @@
 #include "testfiles/PlotRecords.h"
 #include "testfiles/ProjectRecords.h"
 #include "testfiles/SceneRecords.h"
+#include "testfiles/ScreenRecords.h"
 #include "testfiles/WizardRecords.h"
 #include "testfiles/SnapshotRecords.h"
 #include "testfiles/SymbolRecords.h"
@@ -94,6 +95,10 @@ struct ProjectFileRecord
     std::vector<SymbolRecord> symbols;     // then symbols ("Selectable" elements holding "Symbol" in a tree)
     std::vector<TrussRecord> trusses;      // then trusses ("Selectable" elements holding "Truss" in a tree)
     std::vector<SetPieceRecord> setPieces; // then set pieces ("Selectable" elements holding the kind's element)
+    // then flat screens, LED panels and actors, the same way
+    std::vector<FlatScreenRecord> flatScreens;
+    std::vector<PanelRecord> panels;
+    std::vector<ActorRecord> actors;
     // then object records as written (stream form only: SmokeStream and its neighbours)
     std::vector<Bytes> objectRecords;
     std::vector<FixtureGroupRecord> fixtureGroups; // stream form from 2020000001 only

@@ -14,12 +14,15 @@
 #include "Model/Base/Symbol.h"
 #include "Model/Base/Truss.h"
 #include "Model/Base/WaterJetFixture.h"
+#include "Model/Wizards/Actor.h"
 #include "Model/Wizards/Arch.h"
 #include "Model/Wizards/BlackBox.h"
 #include "Model/Wizards/Box.h"
 #include "Model/Wizards/Curtain.h"
 #include "Model/Wizards/Cylinder.h"
 #include "Model/Wizards/CylinderHull.h"
+#include "Model/Wizards/FlatScreen.h"
+#include "Model/Wizards/Panel.h"
 #include "Model/Wizards/Proscenium.h"
 #include "Model/Wizards/Speaker.h"
 #include "Model/Wizards/SphereHull.h"
@@ -92,6 +95,21 @@ void ProjectVisitor::VisitCurtain(Model::Wizards::Curtain* curtain)
 void ProjectVisitor::VisitBox(Model::Wizards::Box* box)
 {
     VisitWizard(box);
+}
+
+void ProjectVisitor::VisitActor(Model::Wizards::Actor* actor)
+{
+    VisitWizard(actor);
+}
+
+void ProjectVisitor::VisitPanel(Model::Wizards::Panel* panel)
+{
+    VisitWizard(panel);
+}
+
+void ProjectVisitor::VisitFlatScreen(Model::Wizards::FlatScreen* screen)
+{
+    VisitWizard(screen);
 }
 
 void ProjectVisitor::VisitBlackBox(Model::Wizards::BlackBox* blackBox)

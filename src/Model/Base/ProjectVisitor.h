@@ -4,12 +4,15 @@
 
 namespace Model::Wizards
 {
+class Actor;
 class Arch;
 class BlackBox;
 class Box;
 class Curtain;
 class Cylinder;
 class CylinderHull;
+class FlatScreen;
+class Panel;
 class Proscenium;
 class Speaker;
 class SphereHull;
@@ -99,6 +102,9 @@ public:
     virtual void VisitBox(Model::Wizards::Box* box);
     virtual void VisitBlackBox(Model::Wizards::BlackBox* blackBox);
     virtual void VisitArch(Model::Wizards::Arch* arch);
+    virtual void VisitActor(Model::Wizards::Actor* actor);
+    virtual void VisitPanel(Model::Wizards::Panel* panel);
+    virtual void VisitFlatScreen(Model::Wizards::FlatScreen* screen);
     // Every set piece, also one of a kind without an operation of its own. Base: VisitObject.
     virtual void VisitWizard(Model::Wizards::Wizard* wizard);
     // Base: nothing.

@@ -2,6 +2,7 @@
 
 #include "Core/EmbeddedFiles.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -15,6 +16,8 @@ using Model::Wizards::BodyResource;
 
 namespace
 {
+
+std::atomic<const Resources*> installed{nullptr};
 
 // The actor's parts in the order they are loaded.
 struct ActorPart
@@ -95,6 +98,16 @@ Resources* Resources::Create(Importer& importer)
     r.SimpleSphereIco = ImportMesh(importer, u"Models/SimpleSphereIco.obj");
 
     return complete ? resources.release() : nullptr;
+}
+
+const Resources* Resources::GetInstalled()
+{
+    return installed.load(std::memory_order_acquire);
+}
+
+void Resources::Install(const Resources* resources)
+{
+    installed.store(resources, std::memory_order_release);
 }
 
 // Members go in the reverse order of their declaration, the last member first.

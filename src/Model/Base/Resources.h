@@ -46,6 +46,12 @@ public:
     static Core::Types::Ref<Model::Plots::PlotSymbol> ImportPlotSymbol(Importer& importer, const char* path,
                                                                        const Core::Types::String& name);
 
+    // The set the application made, for the model code that reads it while it builds (the actor set piece); null
+    // before the application installs one and after it withdraws it. The application installs its set once it is
+    // made and withdraws it (null) before deleting it; any thread may ask.
+    static const Resources* GetInstalled();
+    static void Install(const Resources* resources);
+
     // Releases the members, last first.
     ~Resources() override;
     Resources(const Resources&) = delete;

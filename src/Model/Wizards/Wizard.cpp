@@ -377,6 +377,25 @@ Extent Wizard::GetMaterialMappingExtent(const Model::Base::MappingRegion* region
     return extent;
 }
 
+bool Wizard::GetBodyPart(std::uint32_t index, Model::Base::BodyPartSource::Part& out) const
+{
+    if (index >= parts.size())
+        return false;
+    const WizardPart& part = *parts[index];
+    out.kind = part.GetPartIdentifier();
+    out.flags = std::uint32_t(part.GetFlags());
+    const Color colour = part.GetFixedColor();
+    out.color[0] = colour.blue;
+    out.color[1] = colour.green;
+    out.color[2] = colour.red;
+    out.color[3] = colour.alpha;
+    out.smoothness = part.GetFixedSmoothness();
+    out.metallic = part.GetFixedMetallic();
+    out.material = &parts[index]->Material;
+    out.body = part.GetBody();
+    return true;
+}
+
 void Wizard::EmitEdges(Model::Base::EdgeSink& sink, const Matrix4f&) const
 {
     for (const WizardPart* part : parts)

@@ -12,6 +12,7 @@
 #include "Model/Base/Annotation.h"
 #include "Model/Base/Body.h"
 #include "Model/Base/BodyModelStore.h"
+#include "Model/Base/BodyPartSource.h"
 #include "Model/Base/DocumentNodeProperty.h"
 #include "Model/Base/DocumentProperty.h"
 #include "Model/Base/Material.h"
@@ -155,7 +156,7 @@ private:
 //
 // A kind enters the readers with one row in the kind table (WizardFiles.cpp): its element name, its kind code
 // and how it is made.
-class Wizard : public Model::Base::Object
+class Wizard : public Model::Base::Object, public Model::Base::BodyPartSource
 {
 public:
     static constexpr std::int32_t PropertiesTypeId = 0x1E0000;
@@ -187,11 +188,13 @@ public:
     };
 
     // How a kind stores its parts' materials: a "Material" element and a material record (with the colour and
-    // transparency of old trees), or a colour per part in trees and in streams before 240000018.
+    // transparency of old trees), or a colour per part in trees and in streams before 240000018; or, for kinds
+    // whose materials sit among their values or belong to only some parts, in the kind's own values.
     enum class MaterialForm
     {
         MaterialElement,
         PartColours,
+        InValues,
     };
 
     // A float parameter: its key in the tree form and its property. Kinds list them in their stored order.
@@ -266,6 +269,9 @@ public:
                                                             const Model::Plots::PlotStyle* plotStyle,
                                                             const Model::Base::TextMetrics* textMetrics) const override;
     Core::Types::Composite::Extent GetMaterialMappingExtent(const Model::Base::MappingRegion* region) const;
+    // The parts for the renderer, in part order: kind, flags, fixed colour and shading, material and body.
+    std::uint32_t GetBodyPartCount() const override { return std::uint32_t(parts.size()); }
+    bool GetBodyPart(std::uint32_t index, Model::Base::BodyPartSource::Part& out) const override;
     // Every part's edges, with the identity matrix, in part order.
     void EmitEdges(Model::Base::EdgeSink& sink, const Core::Types::Composite::Matrix4f& matrix) const override;
     // Scale (material width, material height, 1).

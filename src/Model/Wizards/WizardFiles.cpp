@@ -3,12 +3,15 @@
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/ProjectDeserializationContext.h"
+#include "Model/Wizards/Actor.h"
 #include "Model/Wizards/Arch.h"
 #include "Model/Wizards/BlackBox.h"
 #include "Model/Wizards/Box.h"
 #include "Model/Wizards/Curtain.h"
 #include "Model/Wizards/Cylinder.h"
 #include "Model/Wizards/CylinderHull.h"
+#include "Model/Wizards/FlatScreen.h"
+#include "Model/Wizards/Panel.h"
 #include "Model/Wizards/Proscenium.h"
 #include "Model/Wizards/Speaker.h"
 #include "Model/Wizards/SphereHull.h"
@@ -49,15 +52,15 @@ template <typename T> Wizard* Make(Document* document)
 
 // By kind code, which is also the reader order of the tree form.
 constexpr std::array<KindRow, Wizard::KindCount> KindTable{{
-    {u"Actor", nullptr},
+    {u"Actor", &Make<Actor>},
     {u"Arch", &Make<Arch>},
     {u"BlackBox", &Make<BlackBox>},
     {u"Box", &Make<Box>},
     {u"Curtain", &Make<Curtain>},
     {u"Cylinder", &Make<Cylinder>},
     {u"CylinderHull", &Make<CylinderHull>},
-    {u"Panel", nullptr},
-    {u"FlatScreen", nullptr},
+    {u"Panel", &Make<Panel>},
+    {u"FlatScreen", &Make<FlatScreen>},
     {u"Proscenium", &Make<Proscenium>},
     {u"Speaker", &Make<Speaker>},
     {u"Staircase", &Make<Staircase>},
@@ -273,6 +276,8 @@ bool Wizard::WriteTreeValues(StreamingContext& context, BlockTree* element) cons
 void Wizard::ReadTreeMaterials(StreamingContext& context, const BlockTree* element)
 {
     Document* document = GetDocument();
+    if (GetMaterialForm() == MaterialForm::InValues)
+        return;
     if (GetMaterialForm() == MaterialForm::PartColours)
     {
         const std::vector<const char16_t*> keys = GetColourKeys();
@@ -310,6 +315,8 @@ void Wizard::ReadTreeMaterials(StreamingContext& context, const BlockTree* eleme
 
 bool Wizard::WriteTreeMaterials(StreamingContext& context, BlockTree* element) const
 {
+    if (GetMaterialForm() == MaterialForm::InValues)
+        return true;
     if (GetMaterialForm() == MaterialForm::PartColours)
     {
         const std::vector<const char16_t*> keys = GetColourKeys();
@@ -327,6 +334,8 @@ bool Wizard::WriteTreeMaterials(StreamingContext& context, BlockTree* element) c
 void Wizard::ReadStreamMaterials(StreamingContext& context, StreamReader& reader)
 {
     Document* document = GetDocument();
+    if (GetMaterialForm() == MaterialForm::InValues)
+        return;
     if (GetMaterialForm() == MaterialForm::PartColours && context.GetFileVersion() < VersionColourMaterials)
     {
         std::vector<std::uint32_t> words;
@@ -347,6 +356,8 @@ void Wizard::ReadStreamMaterials(StreamingContext& context, StreamReader& reader
 
 void Wizard::WriteStreamMaterials(StreamingContext& context, StreamWriter& writer) const
 {
+    if (GetMaterialForm() == MaterialForm::InValues)
+        return;
     if (GetMaterialForm() == MaterialForm::PartColours && context.GetFileVersion() < VersionColourMaterials)
     {
         for (const WizardPart* part : parts)

@@ -327,7 +327,7 @@ TEST(WizardFilesTest, KindsTheReaderDoesNotKnowAreRefused)
     };
     // A record carries no length, so an unknown kind ends the read rather than leaving it in the middle of a
     // record.
-    for (const Row& row : {Row{"kind 15", 15}, Row{"kind -1", -1}, Row{"an actor, not read yet", 0}})
+    for (const Row& row : {Row{"kind 15", 15}, Row{"kind -1", -1}, Row{"the largest code", 0x7FFFFFFF}})
     {
         SetPieceRecord record = TestFiles::BoxSetPiece();
         record.kind = row.kind;
@@ -344,7 +344,7 @@ TEST(WizardFilesTest, KindsTheReaderDoesNotKnowAreRefused)
     EXPECT_EQ(Wizard::ReadStream(direct, reader, project.get()), nullptr);
     EXPECT_TRUE(direct.HasFailed());
     // An element of another name is no set piece: no kind takes it, and nothing fails.
-    for (const char* name : {"box", "Boxes", "Actor"})
+    for (const char* name : {"box", "Boxes", "actor", "FlatScreens"})
     {
         SetPieceRecord record = TestFiles::BoxSetPiece();
         record.className = name;
