@@ -35,6 +35,7 @@ std::vector<Tool> Tools()
         {"tools/pictures/showdeck-pictures", {}, true},
         {"tools/embed/showdeck_embed", {}, true},
         {"tools/assets/showdeck-assets", {}, true},
+        {"tools/actor-sheet/showdeck-actor-sheet", {}, true},
         {"tools/shader-variants/shader-variants", {}, true},
         {"bash", {source + "/tools/run-tests"}, false},
         {"python3", {source + "/tools/tables/blowfish-pi-digits.py"}, false},

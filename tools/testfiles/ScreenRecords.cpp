@@ -37,26 +37,6 @@ TreeNode HeadTree(const SetPieceRecord& head)
     return SetPieceTree(bare);
 }
 
-void WriteAssignment(ByteWriter& out, const SetPieceMaterialRecord& m, std::uint32_t v)
-{
-    out.U8(m.material ? 1 : 0);
-    if (!m.material)
-        return;
-    out.Raw(MaterialStream(*m.material, v));
-    out.I32(m.mappingStyle);
-    WriteMatrix(out, m.mapping);
-}
-
-void AddAssignment(TreeNode& element, const std::string& key, const SetPieceMaterialRecord& m)
-{
-    if (!m.material)
-        return;
-    TreeNode& assignment = element.Child(key);
-    assignment.Adopt(MaterialTree(*m.material));
-    assignment.Int("MappingStyle", m.mappingStyle);
-    assignment.Floats("MappingTransformation", MatrixElements(m.mapping));
-}
-
 const char* const PanelKeys[16] = {
     "Width",     "FrameWidth", "RibWidth",   "Height",      "FrameHeight",        "RibHeight",
     "Depth",     "PixelPitch", "PixelWidth", "PixelHeight", "PixelStripGapWidth", "PixelStripGapHeight",
@@ -95,7 +75,7 @@ Bytes FlatScreenStream(const FlatScreenRecord& r, std::uint32_t v)
     out.U8(r.formerFrameColour[0]).U8(r.formerFrameColour[1]).U8(r.formerFrameColour[2]).U8(r.formerFrameColour[3]);
     if (v > 230000002)
         out.F32(r.weight);
-    WriteAssignment(out, r.display, v);
+    WriteMaterialAssignment(out, r.display, v);
     return out.Data();
 }
 
@@ -103,7 +83,7 @@ TreeNode FlatScreenTree(const FlatScreenRecord& r)
 {
     TreeNode element = HeadTree(r.head);
     element.Float("Thickness", r.thickness).Int("AspectRatio", r.aspectRatio).Float("DisplaySize", r.displaySize);
-    AddAssignment(element, "DisplayImage", r.display);
+    AddMaterialAssignment(element, "DisplayImage", r.display);
     element.Float("BorderWidth", r.borderWidth);
     return element;
 }
@@ -124,7 +104,7 @@ Bytes PanelStream(const PanelRecord& r, std::uint32_t v)
         if (frames || !gated)
             out.F32(r.values[i]);
     }
-    WriteAssignment(out, r.face, v);
+    WriteMaterialAssignment(out, r.face, v);
     return out.Data();
 }
 
@@ -140,7 +120,7 @@ TreeNode PanelTree(const PanelRecord& r)
         element.String("Name", *r.name);
     for (std::size_t i = 0; i < r.values.size(); ++i)
         element.Float(PanelKeys[i], r.values[i]);
-    AddAssignment(element, "Material", r.face);
+    AddMaterialAssignment(element, "Material", r.face);
     return element;
 }
 
@@ -152,7 +132,7 @@ Bytes ActorStream(const ActorRecord& r, std::uint32_t v)
     for (std::size_t i = 0; i < 5; ++i)
     {
         if (v >= 240000018)
-            WriteAssignment(out, r.materials[i], v);
+            WriteMaterialAssignment(out, r.materials[i], v);
         else
         {
             const Rgba c = r.colours[i].value_or(Rgba{200, 200, 200, 255});

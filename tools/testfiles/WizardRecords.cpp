@@ -95,7 +95,9 @@ void AddValueKeys(TreeNode& element, const SetPieceRecord& r, bool afterMaterial
     }
 }
 
-void AddMaterialKeys(TreeNode& element, const std::string& key, const SetPieceMaterialRecord& m)
+} // namespace
+
+void AddMaterialAssignment(TreeNode& element, const std::string& key, const SetPieceMaterialRecord& m)
 {
     if (!m.material)
         return;
@@ -105,7 +107,7 @@ void AddMaterialKeys(TreeNode& element, const std::string& key, const SetPieceMa
     assignment.Floats("MappingTransformation", MatrixElements(m.mapping));
 }
 
-void WriteMaterial(ByteWriter& out, const SetPieceMaterialRecord& m, std::uint32_t v)
+void WriteMaterialAssignment(ByteWriter& out, const SetPieceMaterialRecord& m, std::uint32_t v)
 {
     out.U8(m.material ? 1 : 0);
     if (!m.material)
@@ -114,8 +116,6 @@ void WriteMaterial(ByteWriter& out, const SetPieceMaterialRecord& m, std::uint32
     out.I32(m.mappingStyle);
     WriteMatrix(out, m.mapping);
 }
-
-} // namespace
 
 SetPieceRecord BoxSetPiece(float width, float height, float depth)
 {
@@ -248,7 +248,7 @@ Bytes SetPieceStream(const SetPieceRecord& r, std::uint32_t v)
         // The parts that keep materials in every version, then the colour parts: a colour word each before
         // 240000018, else the materials given and none for the rest.
         for (std::size_t i = 0; i < r.firstColourPart; ++i)
-            WriteMaterial(out, i < r.materials.size() ? r.materials[i] : SetPieceMaterialRecord{}, v);
+            WriteMaterialAssignment(out, i < r.materials.size() ? r.materials[i] : SetPieceMaterialRecord{}, v);
         for (std::size_t i = 0; i < r.colours.size(); ++i)
         {
             const std::size_t part = r.firstColourPart + i;
@@ -258,13 +258,13 @@ Bytes SetPieceStream(const SetPieceRecord& r, std::uint32_t v)
                 out.U8(rgba[0]).U8(rgba[1]).U8(rgba[2]).U8(rgba[3]);
             }
             else
-                WriteMaterial(out, part < r.materials.size() ? r.materials[part] : SetPieceMaterialRecord{}, v);
+                WriteMaterialAssignment(out, part < r.materials.size() ? r.materials[part] : SetPieceMaterialRecord{}, v);
         }
     }
     else
     {
         for (const SetPieceMaterialRecord& m : r.materials)
-            WriteMaterial(out, m, v);
+            WriteMaterialAssignment(out, m, v);
     }
     WriteValues(out, r, true, v);
     return out.Data();
@@ -281,13 +281,13 @@ TreeNode SetPieceTree(const SetPieceRecord& r)
     if (r.colourForm)
     {
         for (std::size_t i = 0; i < r.firstColourPart && i < r.materials.size(); ++i)
-            AddMaterialKeys(element, r.materialKey, r.materials[i]);
+            AddMaterialAssignment(element, r.materialKey, r.materials[i]);
         for (std::size_t i = 0; i < r.colourKeys.size() && i < r.colours.size(); ++i)
             if (const std::optional<Rgba>& c = r.colours[i])
                 element.Color(r.colourKeys[i], (*c)[0], (*c)[1], (*c)[2], (*c)[3]);
     }
     else if (!r.materials.empty())
-        AddMaterialKeys(element, r.materialKey, r.materials.front());
+        AddMaterialAssignment(element, r.materialKey, r.materials.front());
     AddValueKeys(element, r, true);
     if (r.oldColor)
         element.Color(r.oldColorKey, (*r.oldColor)[0], (*r.oldColor)[1], (*r.oldColor)[2], (*r.oldColor)[3]);

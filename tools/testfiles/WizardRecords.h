@@ -86,6 +86,11 @@ struct SetPieceRecord
     std::size_t firstColourPart = 0;
 };
 
+// One part's assignment in the stream form (the has-material byte, the material, style and mapping) and as the
+// tree's child of that key (left out without a material).
+void WriteMaterialAssignment(ByteWriter& out, const SetPieceMaterialRecord& assignment, std::uint32_t version);
+void AddMaterialAssignment(TreeNode& element, const std::string& key, const SetPieceMaterialRecord& assignment);
+
 // The records of each kind with its default values: no materials, grey colours.
 SetPieceRecord BoxSetPiece(float width = 2.0f, float height = 2.0f, float depth = 2.0f);
 SetPieceRecord TriangleSetPiece(float left = 2.0f, float right = 2.0f, float bottom = 2.0f, float extrusion = 1.0f);

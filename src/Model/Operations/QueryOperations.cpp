@@ -11,6 +11,8 @@
 #include "Model/Base/Project.h"
 #include "Model/Base/Truss.h"
 #include "Model/Base/Universe.h"
+#include "Model/Wizards/FlatScreen.h"
+#include "Model/Wizards/Panel.h"
 #include "Model/Operations/ExtentOperations.h"
 
 #include <algorithm>
@@ -124,6 +126,19 @@ void GetSelectionInformationOperation::VisitTruss(Model::Base::Truss* truss)
 {
     information.TotalWeight += truss->Weight.Get();
     VisitObject(truss);
+}
+
+void GetSelectionInformationOperation::VisitFlatScreen(Model::Wizards::FlatScreen* screen)
+{
+    information.TotalWeight += screen->Weight.Get();
+    VisitObject(screen);
+}
+
+void GetSelectionInformationOperation::VisitPanel(Model::Wizards::Panel* panel)
+{
+    information.TotalWeight += panel->Weight.Get();
+    information.TotalRating += panel->Rating.Get();
+    VisitObject(panel);
 }
 
 void GetSelectionInformationOperation::Execute(Model::Base::Project& project, Model::Base::Information& information)

@@ -81,6 +81,9 @@ public:
     void VisitFixture(Model::Base::Fixture* fixture) override;
     void VisitLightingFixture(Model::Base::LightingFixture* fixture) override;
     void VisitTruss(Model::Base::Truss* truss) override;
+    // Screens add their weight, LED panels their weight and power rating.
+    void VisitFlatScreen(Model::Wizards::FlatScreen* screen) override;
+    void VisitPanel(Model::Wizards::Panel* panel) override;
 
     // The selection of the project under its read lock.
     static void Execute(Model::Base::Project& project, Model::Base::Information& information);

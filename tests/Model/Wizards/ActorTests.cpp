@@ -10,7 +10,6 @@
 #include "Support/EmbeddedTable.h"
 #include "WizardFileTesting.h"
 #include "WizardTesting.h"
-#include "testfiles/ProjectFileWriter.h"
 #include "testfiles/ScreenRecords.h"
 
 #include <gtest/gtest.h>
@@ -374,16 +373,7 @@ TEST_F(ActorTest, StreamsKeepMaterialsFromTheirGateAndColourWordsBefore)
         EXPECT_EQ(actor->Eyes.Get()->GetMaterial(), nullptr);
         EXPECT_GT(TriangleCount(ModelOf(*actor, 6)), 0u) << "an actor read is built";
     }
-    const TestFiles::Bytes bytes = TestFiles::ActorStream(record, 2020000021);
-    for (std::size_t size = 0; size < bytes.size(); size += 3)
-    {
-        ProjectDeserializationContext context;
-        EXPECT_EQ(ReadStream(TestFiles::Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(size)), 2020000021,
-                             project.get(), context),
-                  nullptr)
-            << size;
-        EXPECT_TRUE(context.HasFailed()) << size;
-    }
+    ExpectEveryCutFails(TestFiles::ActorStream(record, 2020000021), 2020000021, project.get());
 }
 
 TEST_F(ActorTest, TreesKeepColoursAndMissingOnesTakeTheActorsOwn)
@@ -446,14 +436,10 @@ TEST_F(ActorTest, ClonesCopyTheValuesAndBuild)
 TEST_F(ActorTest, ProjectsOfBothFormsReadTheirActorsSharingBodies)
 {
     for (const auto& [version, tree] :
-         {std::pair{1090000u, true}, std::pair{240000017u, false}, std::pair{2020000021u, false}})
+         {ProjectForm{1090000u, true}, ProjectForm{240000017u, false}, ProjectForm{2020000021u, false}})
     {
-        TestFiles::ProjectFileRecord record;
-        record.version = version;
-        record.treeForm = tree;
-        record.actors = {TestFiles::ActorSetPiece(), TestFiles::ActorSetPiece()};
-        record.actors[1].head.object.identifier = "22222222-2222-4333-8444-555555555555";
-        ProjectTesting::ReadResult result = ProjectTesting::ReadProjectBytes(TestFiles::ProjectFile(record));
+        ProjectTesting::ReadResult result =
+            ReadProjectOfTwo(version, tree, &TestFiles::ProjectFileRecord::actors, TestFiles::ActorSetPiece());
         ASSERT_TRUE(result.project) << version << " " << result.error;
         auto* first = dynamic_cast<Actor*>(result.project->Objects.Get(0));
         auto* second = dynamic_cast<Actor*>(result.project->Objects.Get(1));

@@ -7,11 +7,11 @@
 #include "Model/Wizards/FlatScreen.h"
 #include "WizardFileTesting.h"
 #include "WizardTesting.h"
-#include "testfiles/ProjectFileWriter.h"
 #include "testfiles/ScreenRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -26,17 +26,6 @@ using Core::Types::Composite::Extent;
 using Core::Types::Composite::Matrix4f;
 using Core::Types::Composite::Vector3f;
 using Model::Wizards::FlatScreen;
-
-void ExpectBox(const Extent& box, const Vector3f& min, const Vector3f& max, const std::string& what)
-{
-    ASSERT_TRUE(box.Valid) << what;
-    EXPECT_NEAR(box.Min.x, min.x, 1e-5f) << what;
-    EXPECT_NEAR(box.Min.y, min.y, 1e-5f) << what;
-    EXPECT_NEAR(box.Min.z, min.z, 1e-5f) << what;
-    EXPECT_NEAR(box.Max.x, max.x, 1e-5f) << what;
-    EXPECT_NEAR(box.Max.y, max.y, 1e-5f) << what;
-    EXPECT_NEAR(box.Max.z, max.z, 1e-5f) << what;
-}
 
 TEST(FlatScreenTest, TheDefaultNineteenInchScreenHasItsDisplayAndBezel)
 {
@@ -210,16 +199,7 @@ TEST(FlatScreenTest, StreamRecordsKeepTheWeightOnlyAfterItsGate)
         EXPECT_EQ(dynamic_cast<FlatScreen*>(reread.get())->Weight.Get(), copy->Weight.Get());
     }
     // Every cut of a record fails cleanly.
-    const TestFiles::Bytes bytes = TestFiles::FlatScreenStream(record, 2020000021);
-    for (std::size_t size = 0; size < bytes.size(); size += 3)
-    {
-        ProjectDeserializationContext context;
-        EXPECT_EQ(ReadStream(TestFiles::Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(size)), 2020000021,
-                             project.get(), context),
-                  nullptr)
-            << size;
-        EXPECT_TRUE(context.HasFailed()) << size;
-    }
+    ExpectEveryCutFails(TestFiles::FlatScreenStream(record, 2020000021), 2020000021, project.get());
 }
 
 TEST(FlatScreenTest, TreeElementsKeepTheDisplaysPictureAndNotTheWeight)
@@ -259,6 +239,29 @@ TEST(FlatScreenTest, TreeElementsKeepTheDisplaysPictureAndNotTheWeight)
     EXPECT_EQ(dynamic_cast<FlatScreen*>(fromRecord.get())->DisplaySize.Get(), 0.8f);
 }
 
+// What the renderer reads of the parts.
+TEST(FlatScreenTest, ThePartsReachTheRendererWithTheirColoursMaterialsAndBodies)
+{
+    FlatScreen screen(nullptr);
+    const Model::Base::BodyPartSource& source = screen;
+    ASSERT_EQ(source.GetBodyPartCount(), 2u);
+    Model::Base::BodyPartSource::Part display, bezel, past;
+    ASSERT_TRUE(source.GetBodyPart(0, display));
+    ASSERT_TRUE(source.GetBodyPart(1, bezel));
+    EXPECT_FALSE(source.GetBodyPart(2, past));
+    EXPECT_EQ(display.kind, 0x1E0001);
+    EXPECT_EQ(display.flags, 0xEu);
+    EXPECT_EQ(display.material, &screen.Display.Get()->Material);
+    EXPECT_EQ(display.body, screen.Display.Get()->GetBody());
+    EXPECT_EQ(bezel.kind, 0x260002);
+    EXPECT_EQ(bezel.body, screen.Bezel.Get()->GetBody());
+    // Blue, green, red, alpha.
+    const std::uint8_t grey[4] = {50, 50, 50, 255};
+    EXPECT_TRUE(std::equal(grey, grey + 4, bezel.color));
+    EXPECT_FLOAT_EQ(bezel.smoothness, 0.2f);
+    EXPECT_EQ(source.GetTransparencyImage(), nullptr);
+}
+
 TEST(FlatScreenTest, ClonesCopyEveryValueAndBuild)
 {
     auto project = Project::Create(nullptr);
@@ -278,14 +281,10 @@ TEST(FlatScreenTest, ClonesCopyEveryValueAndBuild)
 TEST(FlatScreenTest, ProjectsOfBothFormsReadTheirScreens)
 {
     for (const auto& [version, tree] :
-         {std::pair{1090000u, true}, std::pair{230000002u, false}, std::pair{2020000021u, false}})
+         {ProjectForm{1090000u, true}, ProjectForm{230000002u, false}, ProjectForm{2020000021u, false}})
     {
-        TestFiles::ProjectFileRecord record;
-        record.version = version;
-        record.treeForm = tree;
-        record.flatScreens = {TestFiles::FlatScreenSetPiece(), TestFiles::FlatScreenSetPiece()};
-        record.flatScreens[1].head.object.identifier = "22222222-2222-4333-8444-555555555555";
-        ProjectTesting::ReadResult result = ProjectTesting::ReadProjectBytes(TestFiles::ProjectFile(record));
+        ProjectTesting::ReadResult result = ReadProjectOfTwo(version, tree, &TestFiles::ProjectFileRecord::flatScreens,
+                                                             TestFiles::FlatScreenSetPiece());
         ASSERT_TRUE(result.project) << version << " " << result.error;
         auto* first = dynamic_cast<FlatScreen*>(result.project->Objects.Get(0));
         auto* second = dynamic_cast<FlatScreen*>(result.project->Objects.Get(1));

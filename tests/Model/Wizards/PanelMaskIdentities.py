@@ -10,31 +10,9 @@ import hashlib
 import struct
 import uuid
 
-M = 0xFFFFFFFF
-SEED = 0x5E81C8ED
+from WizardBodyHashes import SEED, bits, fold
+
 NAMESPACE = uuid.UUID("671AC8E5-0EE6-49E2-B153-F6631FD01A4F")
-
-
-def avalanche(h):
-    h ^= (h << 3) & M
-    h = (h + (h >> 5)) & M
-    h ^= (h << 4) & M
-    h = (h + (h >> 17)) & M
-    h ^= (h << 25) & M
-    h = (h + (h >> 6)) & M
-    return h
-
-
-def fold(h, v):
-    v &= M
-    h = (h + (v & 0xFFFF)) & M
-    h = ((h << 16) & M) ^ (((v >> 16) << 11) & M) ^ h
-    h = (h + (h >> 11)) & M
-    return avalanche(h)
-
-
-def bits(f):
-    return struct.unpack("<I", struct.pack("<f", f))[0]
 
 
 def mask_hash(kind, fx, fy):

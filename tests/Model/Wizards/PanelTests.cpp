@@ -3,11 +3,12 @@
 
 #include "Model/Base/Material.h"
 #include "Model/Base/Project.h"
+#include "Model/Operations/QueryOperations.h"
+#include "Model/Wizards/FlatScreen.h"
 #include "Model/Wizards/Panel.h"
 #include "Model/Wizards/PanelMaskTexture.h"
 #include "WizardFileTesting.h"
 #include "WizardTesting.h"
-#include "testfiles/ProjectFileWriter.h"
 #include "testfiles/ScreenRecords.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +28,6 @@ using Core::Types::Composite::Matrix4f;
 using Core::Types::Composite::Vector3f;
 using Model::Wizards::Panel;
 using Model::Wizards::PanelMaskTexture;
-
-void ExpectBox(const Extent& box, const Vector3f& min, const Vector3f& max, const std::string& what)
-{
-    ASSERT_TRUE(box.Valid) << what;
-    EXPECT_NEAR(box.Min.x, min.x, 1e-6f) << what;
-    EXPECT_NEAR(box.Min.y, min.y, 1e-6f) << what;
-    EXPECT_NEAR(box.Min.z, min.z, 1e-6f) << what;
-    EXPECT_NEAR(box.Max.x, max.x, 1e-6f) << what;
-    EXPECT_NEAR(box.Max.y, max.y, 1e-6f) << what;
-    EXPECT_NEAR(box.Max.z, max.z, 1e-6f) << what;
-}
 
 // A panel attached to the project.
 Panel* Attached(Project& project)
@@ -246,6 +236,22 @@ TEST(PanelTest, PanelsOfOneSizeShareBodiesAndMasksAndLoosePanelsMakeNoMasks)
     EXPECT_EQ(loose.GetFillFactor(), 1.0f);
 }
 
+TEST(PanelTest, TheSelectionInformationAddsWeightsAndRatings)
+{
+    auto project = Project::Create(nullptr);
+    Panel* panel = Attached(*project);
+    Panel* other = Attached(*project);
+    auto* screen = new Model::Wizards::FlatScreen(project.get());
+    project->Objects.AddWithoutUndo(screen);
+    panel->SetSelected(true, false);
+    screen->SetSelected(true, false);
+    other->Rating.Set(1000.0f, false);
+    Information information;
+    Model::Operations::GetSelectionInformationOperation::Execute(*project, information);
+    EXPECT_FLOAT_EQ(information.TotalWeight, 10.0f + 3.0f) << "the panel's and the screen's";
+    EXPECT_FLOAT_EQ(information.TotalRating, 400.0f) << "the unselected panel adds nothing";
+}
+
 TEST(PanelTest, TheMaterialStartsAtTheFacesLowerLeftCorner)
 {
     auto project = Project::Create(nullptr);
@@ -354,16 +360,7 @@ TEST(PanelTest, StreamRecordsGateTheFramesAndGapsAndWriteNoTree)
         EXPECT_EQ(dynamic_cast<Panel*>(reread.get())->LibrarySchemeRevisionRecognizedAtSave, 1);
         EXPECT_EQ(dynamic_cast<Panel*>(reread.get())->Rating.Get(), record.values[15]);
     }
-    const TestFiles::Bytes bytes = TestFiles::PanelStream(record, 2020000021);
-    for (std::size_t size = 0; size < bytes.size(); size += 3)
-    {
-        ProjectDeserializationContext context;
-        EXPECT_EQ(ReadStream(TestFiles::Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(size)), 2020000021,
-                             project.get(), context),
-                  nullptr)
-            << size;
-        EXPECT_TRUE(context.HasFailed()) << size;
-    }
+    ExpectEveryCutFails(TestFiles::PanelStream(record, 2020000021), 2020000021, project.get());
 }
 
 TEST(PanelTest, ATreeElementReadsItsKeysAndAbsentOnesKeepTheirDefaults)
@@ -393,14 +390,10 @@ TEST(PanelTest, ATreeElementReadsItsKeysAndAbsentOnesKeepTheirDefaults)
 TEST(PanelTest, ProjectsOfBothFormsReadAndBuildTheirPanels)
 {
     for (const auto& [version, tree] :
-         {std::pair{1090000u, true}, std::pair{220000001u, false}, std::pair{2020000021u, false}})
+         {ProjectForm{1090000u, true}, ProjectForm{220000001u, false}, ProjectForm{2020000021u, false}})
     {
-        TestFiles::ProjectFileRecord record;
-        record.version = version;
-        record.treeForm = tree;
-        record.panels = {TestFiles::PanelSetPiece(), TestFiles::PanelSetPiece()};
-        record.panels[1].head.object.identifier = "22222222-2222-4333-8444-555555555555";
-        ProjectTesting::ReadResult result = ProjectTesting::ReadProjectBytes(TestFiles::ProjectFile(record));
+        ProjectTesting::ReadResult result =
+            ReadProjectOfTwo(version, tree, &TestFiles::ProjectFileRecord::panels, TestFiles::PanelSetPiece());
         ASSERT_TRUE(result.project) << version << " " << result.error;
         auto* first = dynamic_cast<Panel*>(result.project->Objects.Get(0));
         auto* second = dynamic_cast<Panel*>(result.project->Objects.Get(1));

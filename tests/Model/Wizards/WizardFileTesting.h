@@ -1,20 +1,25 @@
 #pragma once
 
-// Helpers of the stored-form tests of set pieces: a set piece's stream record of a version, and reading a stream
-// record or a tree element back as a project would, as a set piece of the expected kind.
+// Helpers of the set-piece kind tests: a set piece's stream record of a version, reading one back from a stream
+// record or a tree element through the selectable readers, every cut of a record, a project file holding two
+// records of a kind, and a box compared within a tolerance.
 
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/Types/Collections/ValBuffer.h"
+#include "Core/Types/Composite/Extent.h"
 #include "Model/Base/ProjectDeserializationContext.h"
 #include "Model/Base/ProjectTesting.h"
 #include "Model/Wizards/Wizard.h"
 #include "testfiles/BlockTreeWriter.h"
 #include "testfiles/Bytes.h"
+#include "testfiles/ProjectFileWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace WizardFileTesting
 {
@@ -58,6 +63,55 @@ std::unique_ptr<K> ReadTree(TestFiles::TreeNode element, std::uint32_t version, 
     if (typed)
         read.release();
     return std::unique_ptr<K>(typed);
+}
+
+// Every cut of the record (in steps of 3 bytes) reads as nothing with the context failed.
+inline void ExpectEveryCutFails(const TestFiles::Bytes& bytes, std::uint32_t version, Model::Base::Document* document)
+{
+    for (std::size_t size = 0; size < bytes.size(); size += 3)
+    {
+        Model::Base::ProjectDeserializationContext context;
+        EXPECT_EQ(ReadStream(TestFiles::Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(size)), version, document,
+                             context),
+                  nullptr)
+            << size;
+        EXPECT_TRUE(context.HasFailed()) << size;
+    }
+}
+
+// A project file of the version and form holding the record twice (the second with an identifier of its own) in
+// the list of its kind, read.
+template <typename Record>
+ProjectTesting::ReadResult ReadProjectOfTwo(std::uint32_t version, bool tree,
+                                            std::vector<Record> TestFiles::ProjectFileRecord::*list,
+                                            const Record& record)
+{
+    TestFiles::ProjectFileRecord file;
+    file.version = version;
+    file.treeForm = tree;
+    Record second = record;
+    second.head.object.identifier = "22222222-2222-4333-8444-555555555555";
+    file.*list = {record, second};
+    return ProjectTesting::ReadProjectBytes(TestFiles::ProjectFile(file));
+}
+
+// The project forms the kind tests read: an old tree and the streams around the kinds' gates.
+struct ProjectForm
+{
+    std::uint32_t version;
+    bool tree;
+};
+
+inline void ExpectBox(const Core::Types::Composite::Extent& box, const Core::Types::Composite::Vector3f& min,
+                      const Core::Types::Composite::Vector3f& max, const std::string& what, float tolerance = 1e-5f)
+{
+    ASSERT_TRUE(box.Valid) << what;
+    EXPECT_NEAR(box.Min.x, min.x, tolerance) << what;
+    EXPECT_NEAR(box.Min.y, min.y, tolerance) << what;
+    EXPECT_NEAR(box.Min.z, min.z, tolerance) << what;
+    EXPECT_NEAR(box.Max.x, max.x, tolerance) << what;
+    EXPECT_NEAR(box.Max.y, max.y, tolerance) << what;
+    EXPECT_NEAR(box.Max.z, max.z, tolerance) << what;
 }
 
 } // namespace WizardFileTesting
