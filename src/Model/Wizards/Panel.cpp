@@ -143,6 +143,18 @@ bool Panel::Accept(Model::Base::ProjectVisitor& visitor)
     return AcceptAs(visitor, &Model::Base::ProjectVisitor::VisitPanel);
 }
 
+bool Panel::GetPanelScreen(Model::Base::BodyPartSource::PanelScreen& out) const
+{
+    out.width = Width.Get();
+    out.height = Height.Get();
+    out.pixelPitch = PixelPitch.Get();
+    out.intensity = Intensity.Get();
+    out.luminance = Luminance.Get();
+    out.fillRatio = fillFactor;
+    out.pixelMask = PixelMaskStore.GetImage();
+    return true;
+}
+
 bool Panel::WriteTreeContent(StreamingContext&, BlockTree*) const
 {
     return true;

@@ -98,6 +98,8 @@ public:
     Core::Types::Composite::Matrix4f GetDefaultMaterialMapping(const Model::Base::Material& material) const override;
     // The gap mask: what the face lets through between the pixel strips; null without strip gaps.
     const Core::Imaging::Image* GetTransparencyImage() const override { return GapMaskStore.GetImage(); }
+    // The face's size, pitch, intensity, luminance, fill factor and pixel mask, for the renderer.
+    bool GetPanelScreen(Model::Base::BodyPartSource::PanelScreen& out) const override;
 
     // The lit fraction of one pixel cell, at least 2^-14; 1 until the masks are made.
     float GetFillFactor() const { return fillFactor; }

@@ -88,6 +88,16 @@ TEST(PanelTest, TheDefaultsGiveThirtySixPixelsAndTheirMasks)
     EXPECT_EQ(panel->GetTransparencyImage(), nullptr);
     EXPECT_FALSE(panel->PixelMaskStore.HasGeneratedTexture());
     EXPECT_EQ(panel->PixelMaskStore.GetShadingTexture().Get(), mask);
+    // What the renderer reads of the face.
+    Model::Base::BodyPartSource::PanelScreen screen;
+    ASSERT_TRUE(static_cast<const Model::Base::BodyPartSource&>(*panel).GetPanelScreen(screen));
+    EXPECT_EQ(screen.width, 0.4f);
+    EXPECT_EQ(screen.pixelPitch, 0.0111f);
+    EXPECT_EQ(screen.luminance, 5000.0f);
+    EXPECT_EQ(screen.fillRatio, panel->GetFillFactor());
+    EXPECT_EQ(screen.pixelMask, mask);
+    Model::Wizards::FlatScreen other(nullptr);
+    EXPECT_FALSE(static_cast<const Model::Base::BodyPartSource&>(other).GetPanelScreen(screen)) << "no panel";
 }
 
 // Quotients that are no count of pixels give 0, huge ones the largest count.
