@@ -86,7 +86,12 @@ Core::Types::Color FilterColor::ToDisplayColor() const
 
 Core::Types::AcesCgColor FilterColor::ToAcesColor(float lampKelvin) const
 {
-    const Vector3f adapted = Adapt(ToXYZ(), WhiteOf(ReferenceTemperature), WhiteOf(lampKelvin));
+    return ToAcesColorUnder(WhiteOf(lampKelvin));
+}
+
+Core::Types::AcesCgColor FilterColor::ToAcesColorUnder(const Vector3f& whiteXyz) const
+{
+    const Vector3f adapted = Adapt(ToXYZ(), WhiteOf(ReferenceTemperature), whiteXyz);
     const Core::Types::AcesCgColor ap1 = Colorimetry::XYZToAcesCg(adapted);
     const float r = ap1.red > 0.0f ? ap1.red : 0.0f;
     const float g = ap1.green > 0.0f ? ap1.green : 0.0f;

@@ -72,6 +72,8 @@ public:
     // they stand: the mix changes the balance of the three components as well as blending them. A result that
     // is not finite (a luminance near the float range) is black.
     Core::Types::AcesCgColor ToAcesColor(float lampKelvin) const;
+    // The same under a white given as XYZ (the colour-mixing flags of a lighting fixture have one of their own).
+    Core::Types::AcesCgColor ToAcesColorUnder(const Vector3f& whiteXyz) const;
 
     // The 16-byte node form; Load fails (false) for any other size and leaves the colour as it was.
     bool Save(Core::IO::StreamingContext& context, Core::IO::BlockTree* node) override;

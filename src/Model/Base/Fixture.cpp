@@ -394,6 +394,11 @@ void Fixture::ResetRealTimeState()
 
 int Fixture::ApplyDmxCommand(MechanicalLockHolder& holder, const FixtureControllerCommand& command, std::uint16_t value)
 {
+    return mechanical.ApplyEventBatched(holder, command, MapDmxValue(command, value));
+}
+
+float Fixture::MapDmxValue(const FixtureControllerCommand& command, std::uint16_t value, float slope)
+{
     float t = 0.0f;
     if (command.DmxHigh != command.DmxLow)
         t = (float(value) - float(command.DmxLow)) / (float(command.DmxHigh) - float(command.DmxLow));
@@ -402,10 +407,10 @@ int Fixture::ApplyDmxCommand(MechanicalLockHolder& holder, const FixtureControll
     float v = from + (to - from) * t;
     const bool unitRange = (from == 0.0f && to == 1.0f) || (from == 1.0f && to == 0.0f);
     if (unitRange && command.Kind == DimmerCurveKind)
-        v = 1.0f - std::pow(1.0f - v, 6.3f - 5.1f * v);
+        v = 1.0f - std::pow(1.0f - v, 6.3f - slope * v);
     else if (unitRange && command.Kind == SecondCurveKind)
         v = 1.0f - std::pow(1.0f - v, 10.0f - 7.91f * v);
-    return mechanical.ApplyEventBatched(holder, command, v);
+    return v;
 }
 
 std::int32_t Fixture::GetMaxControlIndex(std::int32_t) const

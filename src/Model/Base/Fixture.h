@@ -195,6 +195,10 @@ public:
     // Mechanical. The mechanics' result: 0 nothing matched, 1 applied, 2 the state changed.
     virtual int ApplyDmxCommand(Model::RealTime::MechanicalLockHolder& holder, const FixtureControllerCommand& command,
                                 std::uint16_t value);
+    // The value a DMX level gives a command: mapped linearly from its DMX range onto its value range (the from
+    // value for a single-value DMX range), then for kinds 32 and 42 with a value range of exactly 0..1 or 1..0
+    // shaped by their response curves, v = 1 - (1 - v)^(6.3 - slope v) and v = 1 - (1 - v)^(10 - 7.91 v).
+    static float MapDmxValue(const FixtureControllerCommand& command, std::uint16_t value, float slope = 5.1f);
     // The highest index a control kind takes; base 0.
     virtual std::int32_t GetMaxControlIndex(std::int32_t kind) const;
     // The display colour of a control; base: none (false).

@@ -102,8 +102,6 @@ bool LightingFixture::AcceptChildren(ProjectVisitor& visitor)
     return passes;
 }
 
-void LightingFixture::UpdateMechanics(const Model::RealTime::MechanicalContext&) {}
-
 void LightingFixture::AttachAccessory(LightingFixture* accessory, bool yoke)
 {
     if (accessory)

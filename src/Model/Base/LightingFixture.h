@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Model::Base
 {
@@ -164,9 +165,55 @@ public:
     // (LightingFixtureWheel::Accept). Unless the scope is objects only: the annotation, whether or not the fixture
     // passed. Always: the front mount and the yoke, each traversed in full. Returns whether the fixture passed.
     bool AcceptChildren(ProjectVisitor& visitor) override;
-    // The real-time update of the fixture's parts and beams is built with the mechanics' parameters; until then a
-    // pass leaves the fixture as it is.
+    // The real-time update (LightingFixtureUpdate.cpp), on the mechanical thread under the document's read lock,
+    // the manager's mechanical lock and this fixture's Mechanical lock; it writes only without undo and begins no
+    // change. Accessories (Type 40 and 50) hand it to their host. Otherwise: the own state evaluated and the
+    // accessories' merged in, each beam's block pulled, cells, optics, fixture-wide values, wheels (re-described
+    // only when they moved) and shutters filled, then (unless no axis moved) the yoke, the parts, the head and
+    // the front mount posed and 0x4F002 announced, every beam placed, the blocks pushed and the state kept.
     void UpdateMechanics(const Model::RealTime::MechanicalContext& context) override;
+    // The flat record of the mechanics from the parts, light sources, wheels and controllers' current modes
+    // (LightingFixtureMechanics.cpp), handed to Mechanical::SetParameters. The caller holds the document.
+    void BuildMechanicalParameters();
+    // The parameters rebuilt, the components reset, the slot frames published, the per-cell emitters lit, the
+    // animation wheels stopped and the stored optical settings applied again, in this order.
+    void ResetRealTimeState() override;
+    // The slot frames and their angle into the first beam's block, under the Mechanical lock (a pass holds it
+    // throughout, so the document thread never writes a block that a pass is filling), then the beam's lock; when
+    // something changed the mechanics are marked for an update.
+    void PublishRealTimeParameters() override;
+    // Once per drawn frame on the renderer's thread: the media frames of the video and laser beams, each part's
+    // published pose and the published head pose.
+    void PrepareForDrawing();
+    // The five flag colours as render colours: each adapted (Bradford) from the white of its reference
+    // temperature to the flags' white, to linear AP1 with negatives cut to 0, then the renderer's mix. Kept
+    // until a flag colour changes.
+    const std::array<Core::Types::AcesCgColor, 5>& GetFlagRenderColors();
+    // The frame a wheel position stands on among frames (> 0): the position's integer part toward zero, taken as
+    // an unsigned 32-bit number (a position below 0 counts back from 2^32), mod the frame count. The integer part
+    // goes through a signed 64-bit number, as a float beyond the 32-bit range may not be converted: not a number
+    // gives 0, and a value beyond the 64-bit range is held at its end. 0 for no frames.
+    static std::uint32_t WheelFrameIndex(float position, std::uint32_t frames);
+    // The white the flag colours are adapted to (XYZ).
+    static constexpr float FlagWhiteX = 0.95267f;
+    static constexpr float FlagWhiteZ = 1.00883f;
+
+    // Controls (LightingFixtureControls.cpp): see Fixture::Control for the kinds.
+    int ApplyDmxCommand(Model::RealTime::MechanicalLockHolder& holder, const FixtureControllerCommand& command,
+                        std::uint16_t value) override;
+    std::int32_t GetMaxControlIndex(std::int32_t kind) const override;
+    bool GetControlColor(std::int32_t kind, std::uint32_t& color) const override;
+    bool GetControlValue(std::int32_t kind, std::int32_t index, float& value) const override;
+    bool SetControlValue(std::int32_t kind, std::int32_t index, float value, std::int32_t flag,
+                         UniverseFeedbackBuffer* feedback) override;
+    // The controllers' reset, then an update of the mechanics on the next pass.
+    void ResetControllerValues() override;
+    // SetControlValue with the direct flag for each stored setting: zoom, iris, focus, the segment offsets, the
+    // scales, the keystones, each blade's insertion and angle, the blade assembly rotation, the filament angle.
+    void RestoreStoredSettings();
+    // The zoom range of the first light source's active optics as field angles: A the mean of the minimum
+    // field's two angles, B that of the maximum field; false without such optics.
+    bool GetFieldAngleRange(float& a, float& b) const;
 
     // Sets the accessory's HostFixture to this fixture, then this fixture's FrontMount (yoke false) or Yoke (yoke
     // true) to the accessory, both without undo: the order readers keep.
@@ -335,6 +382,23 @@ public:
     float FramingShuttersAngle = 0.0f;
 
 private:
+    // The flag colours the render colours were made from, and those colours.
+    std::array<FilterColor, 5> flagSources{};
+    std::array<Core::Types::AcesCgColor, 5> flagColors{};
+    bool flagColorsValid = false;
+    // Scratch of the update, kept to spare an allocation a tick: which cells the first light source lights, and
+    // each cell's light.
+    std::vector<std::uint8_t> cellScratch;
+    std::vector<Core::Types::AcesCgColor> cellOutputs;
+    // Each beam with its working block, in order, to the end of the shorter list.
+    struct BeamPair
+    {
+        LightBeam* beam;
+        LightBeamRealTimeParameters* block;
+    };
+    std::vector<BeamPair> pairScratch;
+    const std::vector<BeamPair>& PairBeams();
+
     // One part's pose below its host: parent x T(o) x R(d, a) x T(-o).
     static Core::Types::Composite::Matrix4f PoseBelow(const Core::Types::Composite::Matrix4f& parent,
                                                       const LightingFixturePart& part, float angle);

@@ -46,9 +46,9 @@ public:
     static Core::Types::Ref<Model::Plots::PlotSymbol> ImportPlotSymbol(Importer& importer, const char* path,
                                                                        const Core::Types::String& name);
 
-    // The set the application made, for the model code that reads it while it builds (the actor set piece); null
-    // before the application installs one and after it withdraws it. The application installs its set once it is
-    // made and withdraws it (null) before deleting it; any thread may ask.
+    // The set the application made, for the model code handed no set: the actor set piece while it builds, the
+    // lighting fixtures' test cards on the renderer's thread. Null before the application installs one and after it
+    // withdraws it (before deleting it); any thread may ask.
     static const Resources* GetInstalled();
     static void Install(const Resources* resources);
 

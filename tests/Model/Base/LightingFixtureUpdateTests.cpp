@@ -1,0 +1,536 @@
+// The real-time update of lighting fixtures: from the evaluated mechanics to part poses and beam blocks, the
+// publishing of the slot frames, the reset of the live state and the preparation for drawing.
+
+#include "LightingFixtureTesting.h"
+
+#include "Model/RealTime/RealTimeTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+using namespace LightingFixtureTesting;
+using FixtureTesting::AddController;
+using FixtureTesting::Channel8;
+using FixtureTesting::CodeRecorder;
+using FixtureTesting::Command;
+using FixtureTesting::Mode;
+using FixtureTesting::Parameter;
+using Model::RealTime::MechanicalCommand;
+using SlotContent = LightBeamRealTimeParameters::SlotContent;
+
+constexpr float Pi = 3.14159265358979f;
+const float c45 = std::cos(Pi / 4);
+
+// Pan on channels 1 and 2, tilt on 3 and 4 (16 bits each), the dimmer on 5.
+FixtureControllerMode* PanTiltDimmer()
+{
+    return Mode({Parameter(FixtureControllerParameter::Width16, 1, {Command(10, 0, 65535, 0, 1)}), Channel8({}),
+                 Parameter(FixtureControllerParameter::Width16, 3, {Command(11, 0, 65535, 0, 1)}), Channel8({}),
+                 Channel8({Command(1, 0, 255, 0, 1, 1, 1, MechanicalCommand::EmitterMix)})});
+}
+
+bool Near(const Vector3f& a, const Vector3f& b)
+{
+    return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f;
+}
+
+std::string Text(const Vector3f& v)
+{
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
+
+struct TypeCase
+{
+    const char* what;
+    std::function<LightingFixture*(Document*)> make;
+    // A point of the beam's own frame, and where the DMX (full pan, full tilt) puts it, before the placement.
+    std::function<Vector3f(const LightingFixture&)> point;
+    std::function<Vector3f(const LightingFixture&)> expected;
+    // A part whose pose DMX moves (-1: none), a point on it and where it goes.
+    std::int32_t part;
+    Vector3f partPoint;
+    Vector3f partExpected;
+};
+
+// The beam's start as the beam holds it.
+Vector3f BeamLocation(const LightingFixture& fixture)
+{
+    LightBeam::State state(false);
+    fixture.GetBeams().Head()->Item()->CopyState(state);
+    return state.Location;
+}
+
+TEST(LightingFixtureUpdateThreadTest, DmxMovesEachTypeIntoPosesAndBeamTransforms)
+{
+    const TypeCase cases[] = {
+        {"moving head: the head part carries the beam",
+         [](Document* d) { return MovingHead(d); },
+         [](const LightingFixture&) { return Vector3f(0, -0.9f, 0); },
+         // Tilt 135 degrees swings the front up and back through -z; the pan of -270 degrees about -y then
+         // turns -z to -x.
+         [](const LightingFixture&) { return Vector3f(-0.5f * c45, -0.4f + 0.5f * c45, 0); }, 2, {0, -0.9f, 0},
+         {-0.5f * c45, -0.4f + 0.5f * c45, 0}},
+        {"moving mirror: the beam turns about its start",
+         [](Document* d) {
+             LightingFixture* f = LightingFixture::Create(d, LightingFixture::MovingMirror);
+             f->PanRange = 180;
+             f->TiltRange = 90;
+             f->Parts.AddWithoutUndo(MakePart(d, Joint{}));
+             f->LightSources.AddWithoutUndo(MakeSource(d, 1, 0));
+             return f;
+         },
+         [](const LightingFixture& f) { return BeamLocation(f) + Vector3f(0, -1, 0); },
+         // Tilt 45 degrees about x, then pan -90 degrees about z, about the start.
+         [](const LightingFixture& f) { return BeamLocation(f) + Vector3f(-c45, 0, -c45); }, -1, {}, {}},
+        {"fixed fixture with a tilting front mount: the accessory's tilt about x",
+         [](Document* d) {
+             LightingFixture* f = LightingFixture::Create(d, LightingFixture::FixedFixture);
+             f->AcceptsFrontMount = 1;
+             f->Parts.AddWithoutUndo(MakePart(d, Joint{}));
+             f->LightSources.AddWithoutUndo(MakeSource(d, 1, 0));
+             LightingFixture* mirror = LightingFixture::Create(d, LightingFixture::FrontMountAccessory);
+             mirror->TiltRange = 90;
+             mirror->Parts.AddWithoutUndo(MakePart(d, Joint{}, 0.1f));
+             f->AttachAccessory(mirror, false);
+             return f;
+         },
+         [](const LightingFixture& f) { return BeamLocation(f) + Vector3f(0, 0, 1); },
+         [](const LightingFixture& f) { return BeamLocation(f) + Vector3f(0, -c45, c45); }, -1, {}, {}},
+        {"fixed fixture: DMX moves nothing",
+         [](Document* d) {
+             LightingFixture* f = LightingFixture::Create(d, LightingFixture::FixedFixture);
+             f->Parts.AddWithoutUndo(MakePart(d, Joint{}));
+             f->LightSources.AddWithoutUndo(MakeSource(d, 1, 0));
+             return f;
+         },
+         [](const LightingFixture&) { return Vector3f(0.5f, -1, 0.25f); },
+         [](const LightingFixture&) { return Vector3f(0.5f, -1, 0.25f); }, -1, {}, {}},
+    };
+    for (const TypeCase& c : cases)
+    {
+        RealTimeTesting::RushingClock clock;
+        Model::RealTime::Manager manager(&clock);
+        std::unique_ptr<Project> project = Project::Create(nullptr, &manager);
+        ASSERT_NE(project, nullptr);
+        auto* universe = new Universe(project.get());
+        universe->SetIdentifier(Core::Types::Uuid::Create());
+        project->Universes.AddWithoutUndo(universe);
+        LightingFixture* fixture = c.make(project.get());
+        AddController(*fixture, {PanTiltDimmer()}, 0, universe, 0);
+        fixture->Transformation.Set(Matrix4f::Translation(1, 2, 3), false);
+        fixture->BuildBeams();
+        fixture->UpdateRestTransformations();
+        fixture->SyncAccessoryBody();
+        project->Objects.AddWithoutUndo(fixture);
+        ASSERT_TRUE(manager.Start()) << c.what;
+
+        const std::uint8_t levels[5] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        universe->SetLiveLevels(0, 5, levels);
+        const Vector3f expected = c.expected(*fixture) + Vector3f(1, 2, 3);
+        Vector3f got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;)
+        {
+            const LightBeamRealTimeParameters block = Published(*fixture);
+            got = Matrix4f::TransformPoint(block.Transformation, c.point(*fixture));
+            if ((Near(got, expected) && block.CellColorCount == 1 && block.CellColors[0].green > 0.5f) ||
+                std::chrono::steady_clock::now() > deadline)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        manager.Stop();
+        EXPECT_TRUE(Near(got, expected)) << c.what << ": " << Text(got) << " for " << Text(expected);
+        const LightBeamRealTimeParameters block = Published(*fixture);
+        EXPECT_EQ(block.CellColorCount, 1u) << c.what;
+        EXPECT_GT(block.CellColors[0].green, 0.5f) << c.what << ": the dimmer at full lights cell 1";
+        if (c.part >= 0)
+            ExpectPoint(fixture->Parts[static_cast<std::size_t>(c.part)]->LiveTransformation.Get(), c.partPoint,
+                        c.partExpected, c.what);
+    }
+}
+
+class LightingFixtureUpdateTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<Project> project = Project::Create(nullptr);
+    Document* document = project.get();
+};
+
+TEST_F(LightingFixtureUpdateTest, CellsPassTheFlagsOfTheFirstLightSourceOnlyIntoTheBeamsThatShowThem)
+{
+    std::unique_ptr<LightingFixture> f(LightingFixture::Create(document, LightingFixture::FixedFixture));
+    f->CellCount = 4;
+    f->Parts.AddWithoutUndo(MakePart(document, Joint{}));
+    f->LightSources.AddWithoutUndo(MakeSource(document, 1, 0, {1, 2}));
+    f->LightSources.AddWithoutUndo(MakeSource(document, 1, 0, {3, 2}));
+    Finish(*f);
+    for (std::uint16_t cell = 1; cell <= 4; ++cell)
+        Apply(*f, 1, 0.5f, cell, MechanicalCommand::EmitterMix);
+    Pass(*f);
+    const LightBeamRealTimeParameters plain0 = Published(*f, 0);
+    const LightBeamRealTimeParameters plain1 = Published(*f, 1);
+    EXPECT_EQ(plain0.CellColorCount, 2u);
+    EXPECT_EQ(plain1.CellColorCount, 3u);
+    EXPECT_GT(plain0.CellColors[0].red, 0.0f);
+    EXPECT_EQ(plain1.CellColors[0], (Core::Types::AcesCgColor{1, 1, 1})) << "cell 1 is no aperture of beam 2";
+    EXPECT_EQ(plain0.CellColors[2], (Core::Types::AcesCgColor{1, 1, 1})) << "cell 3 is no aperture of beam 1";
+
+    // A full cyan flag filters the cells of the first light source (1 and 2) by the cyan render colour; cell 3
+    // is the second one's alone and passes unfiltered.
+    Apply(*f, 20, 1.0f, 0);
+    Pass(*f);
+    const Core::Types::AcesCgColor cyan = f->GetFlagRenderColors()[0];
+    const LightBeamRealTimeParameters flagged0 = Published(*f, 0);
+    const LightBeamRealTimeParameters flagged1 = Published(*f, 1);
+    for (std::uint32_t cell : {0u, 1u})
+    {
+        EXPECT_NEAR(flagged0.CellColors[cell].red, plain0.CellColors[cell].red * cyan.red, 1e-6f) << cell;
+        EXPECT_NEAR(flagged0.CellColors[cell].green, plain0.CellColors[cell].green * cyan.green, 1e-6f) << cell;
+        EXPECT_NEAR(flagged0.CellColors[cell].blue, plain0.CellColors[cell].blue * cyan.blue, 1e-6f) << cell;
+    }
+    EXPECT_EQ(flagged1.CellColors[1], flagged0.CellColors[1]) << "cell 2 is the same cell in both beams";
+    EXPECT_EQ(flagged1.CellColors[2], plain1.CellColors[2]);
+    EXPECT_LT(cyan.red, 0.5f);
+}
+
+TEST_F(LightingFixtureUpdateTest, CellsStopAt512)
+{
+    std::unique_ptr<LightingFixture> f(LightingFixture::Create(document, LightingFixture::FixedFixture));
+    f->CellCount = 600;
+    f->Parts.AddWithoutUndo(MakePart(document, Joint{}));
+    f->LightSources.AddWithoutUndo(MakeSource(document, 2, 0, {512, 513, 600}));
+    Finish(*f);
+    Pass(*f);
+    const LightBeamRealTimeParameters block = Published(*f);
+    EXPECT_EQ(block.CellColorCount, 512u);
+    EXPECT_GT(block.CellColors[511].green, 0.0f) << "a pixel emitter's cells are lit by the reset";
+}
+
+TEST_F(LightingFixtureUpdateTest, WheelContentsAreDescribedOnlyWhenTheWheelMoves)
+{
+    using namespace FrameListTesting;
+    std::unique_ptr<LightingFixture> f(LightingFixture::Create(document, LightingFixture::FixedFixture));
+    f->Parts.AddWithoutUndo(MakePart(document, Joint{}));
+    f->LightSources.AddWithoutUndo(MakeSource(document, 1, 0));
+    f->Wheels.AddWithoutUndo(
+        MakeWheel(document, 1, {FilterFrame(document, "R", 0.6f), GoboFrame(document, "G"), OpenFrame(document)}));
+    Finish(*f);
+    // Slot numbers count from 1: 2.5 stands half way from frame 1 to frame 2.
+    Apply(*f, 31, 2.5f);
+    Apply(*f, 34, 30.0f);
+    Pass(*f);
+    LightBeamRealTimeParameters block = Published(*f);
+    EXPECT_EQ(block.WheelCurrent[0].Kind, SlotContent::GoboContent);
+    EXPECT_EQ(block.WheelNext[0].Kind, SlotContent::Empty);
+    EXPECT_FLOAT_EQ(block.WheelBlend[0], 0.5f);
+    EXPECT_FLOAT_EQ(block.WheelRotation[0], 30.0f);
+    for (std::uint32_t j = 10; j < 20; ++j)
+        EXPECT_EQ(block.WheelCurrent[j].Kind, SlotContent::Empty) << "no front mount";
+
+    // The frame list changes but the wheel stands still: its contents stay; its rotation still follows.
+    FrameList* list = f->Wheels[0]->WheelFrameList.Get();
+    list->Frames[1]->FrameGobo.Set(nullptr, false);
+    list->Frames[1]->FrameFilter.Set(MakeFilter(document, "B", 0.2f), false);
+    Apply(*f, 34, 45.0f);
+    Pass(*f);
+    block = Published(*f);
+    EXPECT_EQ(block.WheelCurrent[0].Kind, SlotContent::GoboContent);
+    EXPECT_FLOAT_EQ(block.WheelRotation[0], 45.0f);
+
+    // Moving to 3.25: frame 2 and, wrapping, frame 0.
+    Apply(*f, 31, 3.25f);
+    Pass(*f);
+    block = Published(*f);
+    EXPECT_EQ(block.WheelCurrent[0].Kind, SlotContent::Empty);
+    EXPECT_EQ(block.WheelNext[0].Kind, SlotContent::ColorFilter);
+    EXPECT_FLOAT_EQ(block.WheelBlend[0], 0.25f);
+    Apply(*f, 31, 2.0f);
+    Pass(*f);
+    EXPECT_EQ(Published(*f).WheelCurrent[0].Kind, SlotContent::ColorFilter) << "frame 1 now holds a filter";
+}
+
+TEST(LightingFixtureWheelFrameTest, FrameIndexOfAnyPosition)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float position;
+        std::uint32_t frames;
+        std::uint32_t index;
+    };
+    // Below 0 the integer part counts back from 2^32: -1 is 4294967295, which is 3 mod 7 and 0 mod 3.
+    const Case cases[] = {{0, 3, 0},    {2.99f, 3, 2}, {3, 3, 0},   {-0.5f, 7, 0}, {-1.5f, 7, 3},
+                          {-1, 3, 0},   {nan, 5, 0},   {inf, 1, 0}, {-inf, 1, 0},  {255.5f, 256, 255},
+                          {1e30f, 1, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(LightingFixture::WheelFrameIndex(c.position, c.frames), c.index) << c.position << " of " << c.frames;
+}
+
+TEST_F(LightingFixtureUpdateTest, ShuttersFollowTheBladesOrTheBarnDoorRule)
+{
+    struct Case
+    {
+        const char* what;
+        LightingFixture::AccessoryType accessory;
+        std::int32_t shutters;
+        float minField, maxField;
+        float position;
+        float zoom;
+        float depth;
+    };
+    const auto barnDoors = LightingFixture::AccessoryType::Barndoors;
+    const auto none = LightingFixture::AccessoryType::NoAccessory;
+    const Case cases[] = {
+        {"framing shutters take the position", none, 1, 10, 50, 0.6f, 0, 0.6f},
+        {"no framing shutters leave the depth", none, 0, 10, 50, 0.6f, 0, 0.0f},
+        // F near 50: (1 - 0.9) / (F / 2 / 90) of the beam is open (-1: by that rule).
+        {"barn doors at the widest field", barnDoors, 0, 10, 50, 0.9f, 0, -1},
+        {"barn doors half zoomed", barnDoors, 0, 10, 50, 0.9f, 0.5f, -1},
+        {"barn doors far out are held open", barnDoors, 0, 10, 50, 0.0f, 0, 0.0f},
+        {"a field of 0: any position below 1 opens all", barnDoors, 0, 0, 0, 0.99f, 0, 0.0f},
+        {"a field of 0: a closed door stays closed", barnDoors, 0, 0, 0, 1.0f, 0, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<LightingFixture> f(LightingFixture::Create(document, LightingFixture::FixedFixture));
+        f->Parts.AddWithoutUndo(MakePart(document, Joint{}));
+        f->LightSources.AddWithoutUndo(MakeSource(document, 1, 0));
+        AddOptics(*f->LightSources[0], c.minField, c.maxField);
+        f->UseFieldAngle.Set(false, false);
+        f->ExternalAccessory.Set(c.accessory, false);
+        f->FramingShutters = c.shutters;
+        Finish(*f);
+        for (std::uint16_t blade = 1; blade <= 4; ++blade)
+        {
+            Apply(*f, 50, c.position, blade);
+            Apply(*f, 51, 10.0f * blade, blade);
+        }
+        Apply(*f, 5, c.zoom, 0);
+        Apply(*f, 54, 33.0f, 0);
+        Pass(*f);
+        const LightBeamRealTimeParameters block = Published(*f);
+        // The field the optics give the profiles, F = B - (B - A) zoom.
+        const float a = block.MinFieldProfile.Angle;
+        const float b = block.MaxFieldProfile.Angle;
+        const float field = b - (b - a) * c.zoom;
+        const float depth = c.depth >= 0 ? c.depth : 1 - std::clamp((1 - c.position) / (field / 180), 0.0f, 1.0f);
+        if (c.minField == c.maxField)
+            ASSERT_LE(field, 0.0f) << c.what;
+        else
+            ASSERT_GT(field, 10.0f) << c.what;
+        for (std::uint32_t k = 0; k < 4; ++k)
+        {
+            EXPECT_NEAR(block.ShutterDepths[k], depth, 1e-5f) << c.what << ", blade " << k;
+            EXPECT_FLOAT_EQ(block.ShutterAngles[k], c.shutters != 0 || c.accessory == barnDoors ? 10.0f * (k + 1) : 0)
+                << c.what;
+        }
+        EXPECT_FLOAT_EQ(block.ShutterRotation, 33.0f) << c.what;
+    }
+}
+
+TEST_F(LightingFixtureUpdateTest, FixtureWideValuesGoToTheFirstBlockOnly)
+{
+    std::unique_ptr<LightingFixture> f(LightingFixture::Create(document, LightingFixture::FixedFixture));
+    f->Parts.AddWithoutUndo(MakePart(document, Joint{}));
+    f->LightSources.AddWithoutUndo(MakeSource(document, 1, 0));
+    f->LightSources.AddWithoutUndo(MakeSource(document, 1, 0));
+    f->InvertZoom.Set(true, false);
+    f->SimulateFocus.Set(false, false);
+    f->BeamIntensityScale.Set(0.75f, false);
+    Finish(*f);
+    Apply(*f, 5, 0.25f, 0);
+    Apply(*f, 4, 0.4f, 0);
+    Apply(*f, 8, 0.3f, 0);
+    Apply(*f, 6, 0.6f, 0);
+    Apply(*f, 25, 90.0f, 0);
+    Apply(*f, 72, -0.5f, 0);
+    Pass(*f);
+    const LightBeamRealTimeParameters first = Published(*f, 0);
+    const LightBeamRealTimeParameters second = Published(*f, 1);
+    EXPECT_FLOAT_EQ(first.Zoom, 0.75f);
+    EXPECT_FLOAT_EQ(first.Iris, 0.4f);
+    EXPECT_FLOAT_EQ(first.Focus, 1.0f) << "focus is not simulated";
+    EXPECT_FLOAT_EQ(first.Frost, 0.6f);
+    EXPECT_FLOAT_EQ(first.BeamRotation, 90.0f);
+    EXPECT_FLOAT_EQ(first.ImageShaping[4], -0.5f);
+    EXPECT_FLOAT_EQ(first.ImageShaping[2], 1.0f);
+    EXPECT_FLOAT_EQ(first.IntensityScale, 0.75f);
+    EXPECT_FLOAT_EQ(second.IntensityScale, 0.75f);
+    EXPECT_FLOAT_EQ(second.Zoom, 0.0f);
+    EXPECT_FLOAT_EQ(second.Frost, 0.0f);
+}
+
+TEST_F(LightingFixtureUpdateTest, UnmovedAxesMoveNoPartAndAnnounceNothing)
+{
+    LightingFixture* f = MovingHead(document);
+    f->AffectsLight.Set(true, false);
+    Finish(*f);
+    project->Objects.AddWithoutUndo(f);
+    CodeRecorder fixtureCodes(*f);
+    CodeRecorder headCodes(*f->Parts[2]);
+    Apply(*f, 10, 0.75f);
+    Pass(*f);
+    EXPECT_EQ(fixtureCodes.TakeCount(Object::LightObstructionChanged), 1);
+    EXPECT_EQ(headCodes.TakeCount(LightingFixturePart::LiveTransformationId), 1);
+    // Only the dimmer changes: no pose, no announcement.
+    Apply(*f, 1, 1.0f, 1, MechanicalCommand::EmitterMix);
+    Pass(*f);
+    EXPECT_EQ(fixtureCodes.TakeCount(Object::LightObstructionChanged), 0);
+    EXPECT_EQ(headCodes.TakeCount(LightingFixturePart::LiveTransformationId), 0);
+    // A hidden fixture moves without announcing.
+    f->Hidden.Set(true, false);
+    fixtureCodes.TakeCount(0);
+    Apply(*f, 10, 0.25f);
+    Pass(*f);
+    EXPECT_EQ(fixtureCodes.TakeCount(Object::LightObstructionChanged), 0);
+    EXPECT_EQ(headCodes.TakeCount(LightingFixturePart::LiveTransformationId), 1);
+}
+
+TEST_F(LightingFixtureUpdateTest, AnAccessoryWithoutHostAndAFixtureWithoutBeams)
+{
+    std::unique_ptr<LightingFixture> orphan(LightingFixture::Create(document, LightingFixture::FrontMountAccessory));
+    orphan->Parts.AddWithoutUndo(MakePart(document, Joint{}));
+    orphan->LightSources.AddWithoutUndo(MakeSource(document, 1, 0));
+    Finish(*orphan);
+    Apply(*orphan, 1, 1.0f, 1, MechanicalCommand::EmitterMix);
+    Pass(*orphan);
+    EXPECT_EQ(Published(*orphan).CellColorCount, 0u) << "an accessory without a host does nothing";
+    EXPECT_FALSE(orphan->HasPreviousState);
+
+    // No light source, so no beam: the parts are still posed.
+    std::unique_ptr<LightingFixture> head(MovingHead(document));
+    head->LightSources.RemoveAt(0);
+    Finish(*head);
+    ASSERT_EQ(head->GetBeamCount(), 0u);
+    Apply(*head, 11, 1.0f);
+    Pass(*head);
+    ExpectPoint(head->Parts[2]->LiveTransformation.Get(), {0, -0.9f, 0}, {0, -0.4f + 0.5f * c45, -0.5f * c45},
+                "full tilt without beams");
+}
+
+TEST_F(LightingFixtureUpdateTest, AFrontMountIsUpdatedWithItsHostAndRidesItsCarrier)
+{
+    using namespace FrameListTesting;
+    std::unique_ptr<LightingFixture> head(MovingHead(document));
+    head->AcceptsFrontMount = 1;
+    LightingFixture* scroller = LightingFixture::Create(document, LightingFixture::FrontMountAccessory);
+    scroller->Parts.AddWithoutUndo(MakePart(document, Joint{}, 0.1f));
+    scroller->Wheels.AddWithoutUndo(MakeWheel(document, 1, {GoboFrame(document, "G"), FilterFrame(document, "F")}));
+    head->AttachAccessory(scroller, false);
+    Finish(*head);
+    Finish(*scroller);
+    Apply(*head, 11, 1.0f);
+    Apply(*scroller, 31, 2.0f);
+    // The accessory's pass runs its host's update.
+    Pass(*scroller);
+    const LightBeamRealTimeParameters block = Published(*head);
+    EXPECT_EQ(block.WheelCurrent[10].Kind, SlotContent::ColorFilter) << "the accessory's wheel is entry 10";
+    EXPECT_EQ(block.WheelCurrent[0].Kind, SlotContent::Empty);
+    EXPECT_EQ(scroller->Parts[0]->LiveTransformation.Get(), head->Parts[2]->LiveTransformation.Get());
+    EXPECT_TRUE(head->HasPreviousState);
+    EXPECT_TRUE(scroller->HasPreviousState);
+}
+
+TEST_F(LightingFixtureUpdateTest, PublishingTakesTheSlotFramesAndAsksForAnUpdateOnlyOnAChange)
+{
+    using namespace FrameListTesting;
+    std::unique_ptr<LightingFixture> f(LightingFixture::Create(document, LightingFixture::FixedFixture));
+    f->Parts.AddWithoutUndo(MakePart(document, Joint{}));
+    f->LightSources.AddWithoutUndo(MakeSource(document, 1, 0));
+    f->InstallSlotFrames(Core::Types::String(u"Slots"));
+    f->SlotFrames.Get()->Frames.AddWithoutUndo(OpenFrame(document));
+    f->SlotFrames.Get()->Frames.AddWithoutUndo(GoboFrame(document, "G"));
+    Finish(*f);
+    Model::RealTime::Mechanical& mechanical = f->GetMechanicalSimulation();
+    LightBeamRealTimeParameters block = Published(*f);
+    EXPECT_EQ(block.SlotFrames[1].Kind, SlotContent::GoboContent);
+    EXPECT_EQ(block.SlotFrames[0].Kind, SlotContent::Empty);
+
+    // Clear the mark as a pass would, then publish what is already there.
+    Pass(*f);
+    EXPECT_TRUE(f->SetControlValue(Fixture::SlotFrameRotation, 0, 15.0f, 0, nullptr));
+    EXPECT_TRUE(mechanical.IsMarkedForUpdate());
+    block = Published(*f);
+    EXPECT_FLOAT_EQ(block.SlotFramesAngle, 15.0f);
+    float angle = 0;
+    EXPECT_TRUE(f->GetControlValue(Fixture::SlotFrameRotation, 0, angle));
+    EXPECT_FLOAT_EQ(angle, 15.0f);
+    // A pass keeps what was published: its pull takes the beam's block.
+    Pass(*f);
+    EXPECT_FLOAT_EQ(Published(*f).SlotFramesAngle, 15.0f);
+    EXPECT_EQ(Published(*f).SlotFrames[1].Kind, SlotContent::GoboContent);
+}
+
+TEST_F(LightingFixtureUpdateTest, ResetLightsPixelCellsStopsAnimationWheelsAndRestoresSettings)
+{
+    using namespace FrameListTesting;
+    std::unique_ptr<LightingFixture> f(LightingFixture::Create(document, LightingFixture::FixedFixture));
+    f->CellCount = 3;
+    f->Parts.AddWithoutUndo(MakePart(document, Joint{}));
+    f->LightSources.AddWithoutUndo(MakeSource(document, 1, 0, {1}));
+    f->LightSources.AddWithoutUndo(MakeSource(document, 2, 0, {2, 3}));
+    f->Wheels.AddWithoutUndo(MakeWheel(document, 1, {GoboFrame(document, "A", Gobo::AnimationWheel)}));
+    f->Zoom = 0.3f;
+    f->Iris = 0.2f;
+    f->FramingShutterDepths[2] = 0.4f;
+    f->FramingShutterAngles[1] = 12.0f;
+    f->FilamentAngle = 45.0f;
+    f->FramingShutters = 1;
+    f->BuildBeams();
+    Apply(*f, 34, 90.0f);
+    Apply(*f, 1, 0.7f, 1, MechanicalCommand::EmitterMix);
+    f->ResetRealTimeState();
+    auto value = [&](std::int32_t control, std::int32_t index) {
+        float v = -1000;
+        EXPECT_TRUE(f->GetControlValue(control, index, v)) << control;
+        return v;
+    };
+    EXPECT_EQ(value(Fixture::Dimmer, 0), 0.0f) << "cell 1 belongs to a lamp: reset dark";
+    EXPECT_EQ(value(Fixture::Dimmer, 1), 1.0f) << "cells of a pixel emitter are lit";
+    EXPECT_EQ(value(Fixture::Dimmer, 2), 1.0f);
+    EXPECT_EQ(value(Fixture::WheelRotation, 0), 0.0f);
+    EXPECT_FLOAT_EQ(value(Fixture::Zoom, 0), 0.3f);
+    EXPECT_FLOAT_EQ(value(Fixture::Iris, 0), 0.2f);
+    EXPECT_FLOAT_EQ(value(Fixture::BladeInsertion, 2), 0.4f);
+    EXPECT_FLOAT_EQ(value(Fixture::BladeAngle, 1), 12.0f);
+    EXPECT_FLOAT_EQ(value(Fixture::MediaScaleX, 0), 0.0f) << "read from the published state, not yet updated";
+    Pass(*f);
+    EXPECT_FLOAT_EQ(value(Fixture::FilamentAngle, 0), 45.0f);
+    EXPECT_FLOAT_EQ(value(Fixture::MediaScaleX, 0), 1.0f);
+}
+
+TEST_F(LightingFixtureUpdateTest, PreparingForDrawingPublishesThePoses)
+{
+    LightingFixture* f = MovingHead(document);
+    f->LightSources.AddWithoutUndo(MakeSource(document, 2, 2));
+    Finish(*f);
+    project->Objects.AddWithoutUndo(f);
+    Apply(*f, 10, 1.0f);
+    Pass(*f);
+    CodeRecorder headCodes(*f->Parts[2]);
+    f->PrepareForDrawing();
+    for (const LightingFixturePart* part : f->Parts)
+        EXPECT_EQ(part->PublishedTransformation.Get(), part->LiveTransformation.Get());
+    EXPECT_EQ(headCodes.TakeCount(LightingFixturePart::PublishedTransformationId), 1);
+    f->PrepareForDrawing();
+    EXPECT_EQ(headCodes.TakeCount(LightingFixturePart::PublishedTransformationId), 0)
+        << "an unchanged pose is not stored again";
+    // Without a media stream and without installed resources, the video beam shows nothing.
+    LightBeam::State state(false);
+    f->GetBeams().Tail()->Item()->CopyState(state);
+    EXPECT_EQ(state.VideoFrame.Get(), nullptr);
+}
+
+} // namespace
