@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace Model::Base
 {
@@ -391,13 +392,6 @@ void LightingFixture::PublishRealTimeParameters()
 
 void LightingFixture::PrepareForDrawing()
 {
-    // The live poses are written by the mechanical thread under the manager's mechanical lock (recursive: a
-    // renderer that holds it already goes on).
-    Model::RealTime::Manager* manager = ProjectServices::RealTimeManagerOf(this);
-    std::unique_ptr<Core::Concurrency::ScopedCriticalSection> guard;
-    if (manager)
-        guard = std::make_unique<Core::Concurrency::ScopedCriticalSection>(manager->GetMechanicalLock());
-
     const Resources* resources = Resources::GetInstalled();
     const bool testCard = DisplayTestCard.Get();
     std::size_t k = 0;
@@ -422,6 +416,12 @@ void LightingFixture::PrepareForDrawing()
             beam->SetImageSources(Core::Types::Ref<Core::Imaging::Image>(), laser);
         }
     }
+    // The live poses are written by the mechanical thread under the manager's mechanical lock (recursive: a
+    // renderer that holds it already goes on). The media brokers' locks above are not taken inside it.
+    Model::RealTime::Manager* manager = ProjectServices::RealTimeManagerOf(this);
+    std::unique_ptr<Core::Concurrency::ScopedCriticalSection> guard;
+    if (manager)
+        guard = std::make_unique<Core::Concurrency::ScopedCriticalSection>(manager->GetMechanicalLock());
     for (LightingFixturePart* part : Parts)
         part->PublishedTransformation.SetWithoutUndo(part->LiveTransformation.Get());
     PublishedHeadTransformation.SetWithoutUndo(HeadTransformation.Get());

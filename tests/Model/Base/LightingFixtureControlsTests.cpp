@@ -160,9 +160,7 @@ TEST_F(LightingFixtureControlsTest, TheShutterReadsFromThePublishedState)
 
 TEST_F(LightingFixtureControlsTest, StoredSettingsKeepDirectValuesOnly)
 {
-    auto* universe = new Universe(project.get());
-    universe->SetIdentifier(Core::Types::Uuid::Create());
-    project->Universes.AddWithoutUndo(universe);
+    Universe* universe = AddUniverse(*project);
     // A controller that takes zoom (channel 1, a fixture-wide command on no cell) but not iris.
     AddController(*fixture, {Mode({Channel8({Command(5, 0, 255, 0, 1, 0, 0)})})}, 0, universe, 0);
     EXPECT_TRUE(fixture->SetControlValue(Fixture::Zoom, 0, 0.5f, 0, nullptr));
@@ -182,9 +180,7 @@ TEST_F(LightingFixtureControlsTest, StoredSettingsKeepDirectValuesOnly)
 
 TEST_F(LightingFixtureControlsTest, AWheelSlotGoesOutAsDmxWhenTheCurrentModeHasTheSlotCommands)
 {
-    auto* universe = new Universe(project.get());
-    universe->SetIdentifier(Core::Types::Uuid::Create());
-    project->Universes.AddWithoutUndo(universe);
+    Universe* universe = AddUniverse(*project);
     // Channel 1: the wheel's mode (kind 30, position); channel 2: its slot 1..5 over 0..200.
     AddController(*fixture,
                   {Mode({Channel8({Command(30, 0, 255, 0, 0, 1, 1, MechanicalCommand::Position)}),

@@ -10,6 +10,7 @@
 #include "Model/Base/LightingFixture.h"
 #include "Model/Base/LightingFixtureOptics.h"
 #include "Model/Base/Project.h"
+#include "Model/Base/Universe.h"
 #include "Model/RealTime/Manager.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,15 @@ inline void Finish(LightingFixture& fixture)
     fixture.UpdateRestTransformations();
     fixture.SyncAccessoryBody();
     fixture.ResetRealTimeState();
+}
+
+// A universe of the project, not following any communication universe.
+inline Universe* AddUniverse(Project& project)
+{
+    auto* universe = new Universe(&project);
+    universe->SetIdentifier(Core::Types::Uuid::Create());
+    project.Universes.AddWithoutUndo(universe);
+    return universe;
 }
 
 // A pass of the mechanics as the manager's thread runs it for one fixture: its lock held, the handler called.

@@ -3,6 +3,10 @@
 
 #include "LightingFixtureTesting.h"
 
+#include "Support/EmbeddedTable.h"
+
+#include "Interoperability/WaveFront/ResourceImporter.h"
+#include "Model/Base/Resources.h"
 #include "Model/RealTime/RealTimeTesting.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -123,9 +129,7 @@ TEST(LightingFixtureUpdateThreadTest, DmxMovesEachTypeIntoPosesAndBeamTransforms
         Model::RealTime::Manager manager(&clock);
         std::unique_ptr<Project> project = Project::Create(nullptr, &manager);
         ASSERT_NE(project, nullptr);
-        auto* universe = new Universe(project.get());
-        universe->SetIdentifier(Core::Types::Uuid::Create());
-        project->Universes.AddWithoutUndo(universe);
+        Universe* universe = AddUniverse(*project);
         LightingFixture* fixture = c.make(project.get());
         AddController(*fixture, {PanTiltDimmer()}, 0, universe, 0);
         fixture->Transformation.Set(Matrix4f::Translation(1, 2, 3), false);
@@ -443,6 +447,46 @@ TEST_F(LightingFixtureUpdateTest, AFrontMountIsUpdatedWithItsHostAndRidesItsCarr
     EXPECT_TRUE(scroller->HasPreviousState);
 }
 
+TEST_F(LightingFixtureUpdateTest, ATwoPartYokeTurnsAndTiltsItsFixture)
+{
+    // A fixed fixture hung in a yoke accessory: the yoke's second part pans about z on the fixture's axis 1, and
+    // the yoke tilts the fixture's root part about x by its tilt range.
+    std::unique_ptr<LightingFixture> f(LightingFixture::Create(document, LightingFixture::FixedFixture));
+    f->Parts.AddWithoutUndo(MakePart(document, Joint{}));
+    f->LightSources.AddWithoutUndo(MakeSource(document, 1, 0));
+    LightingFixture* yoke = LightingFixture::Create(document, LightingFixture::YokeAccessory);
+    yoke->TiltRange = 180;
+    yoke->Parts.AddWithoutUndo(MakePart(document, Joint{}));
+    yoke->Parts.AddWithoutUndo(MakePart(document, AxisJoint(0, LightingFixturePart::Pan, 1, {}, {0, 0, 1}, 180)));
+    f->AttachAccessory(yoke, true);
+    Finish(*f);
+    Finish(*yoke);
+    struct Case
+    {
+        const char* what;
+        float pan, tilt;
+        Vector3f down, side;
+    };
+    // Tilt +1 is 90 degrees: down (0, -1, 0) turns to (0, 0, -1); pan +1 is -90 degrees about z, which turns the
+    // side (1, 0, 0) to (0, 1, 0).
+    const Case cases[] = {
+        {"at rest", 0.5f, 0.5f, {0, -1, 0}, {1, 0, 0}},
+        {"full tilt", 0.5f, 1.0f, {0, 0, -1}, {1, 0, 0}},
+        {"full tilt and pan", 1.0f, 1.0f, {0, 0, -1}, {0, 1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        Apply(*f, 10, c.pan);
+        Apply(*f, 11, c.tilt);
+        // The yoke's own pass runs its host's update.
+        Pass(*yoke);
+        const Matrix4f& root = f->Parts[0]->LiveTransformation.Get();
+        ExpectPoint(root, {0, -1, 0}, c.down, c.what);
+        ExpectPoint(root, {1, 0, 0}, c.side, c.what);
+        ExpectPoint(Published(*f).Transformation, {1, 0, 0}, c.side, c.what);
+    }
+}
+
 TEST_F(LightingFixtureUpdateTest, PublishingTakesTheSlotFramesAndAsksForAnUpdateOnlyOnAChange)
 {
     using namespace FrameListTesting;
@@ -531,6 +575,41 @@ TEST_F(LightingFixtureUpdateTest, PreparingForDrawingPublishesThePoses)
     LightBeam::State state(false);
     f->GetBeams().Tail()->Item()->CopyState(state);
     EXPECT_EQ(state.VideoFrame.Get(), nullptr);
+}
+
+TEST_F(LightingFixtureUpdateTest, MediaBeamsShowTheTestCardsWhileAskedTo)
+{
+    TestSupport::EmbeddedTable table(true);
+    Interoperability::WaveFront::ResourceImporter importer;
+    std::unique_ptr<Resources> resources(Resources::Create(importer));
+    ASSERT_NE(resources, nullptr);
+    ASSERT_NE(resources->VideoTestCard.Get(), nullptr);
+    ASSERT_NE(resources->LaserTestCard.Get(), nullptr);
+    Resources::Install(resources.get());
+    std::unique_ptr<LightingFixture> f(LightingFixture::Create(document, LightingFixture::FixedFixture));
+    f->Parts.AddWithoutUndo(MakePart(document, Joint{}));
+    for (std::int32_t kind : {1, 2, 3, 4})
+        f->LightSources.AddWithoutUndo(MakeSource(document, kind, 0));
+    Finish(*f);
+    auto frames = [&] {
+        std::vector<std::pair<const void*, const void*>> out;
+        for (const LightBeam* beam : f->GetBeams())
+        {
+            LightBeam::State state(false);
+            beam->CopyState(state);
+            out.emplace_back(state.VideoFrame.Get(), state.LaserFrame.Get());
+        }
+        return out;
+    };
+    f->PrepareForDrawing();
+    const void* video = resources->VideoTestCard.Get();
+    const void* laser = resources->LaserTestCard.Get();
+    using Pair = std::pair<const void*, const void*>;
+    EXPECT_EQ(frames(), (std::vector<Pair>{{nullptr, nullptr}, {video, nullptr}, {nullptr, laser}, {video, nullptr}}));
+    f->DisplayTestCard.Set(false, false);
+    f->PrepareForDrawing();
+    EXPECT_EQ(frames(), (std::vector<Pair>(4, Pair{nullptr, nullptr})));
+    Resources::Install(nullptr);
 }
 
 } // namespace

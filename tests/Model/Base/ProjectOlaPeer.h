@@ -25,9 +25,9 @@ protected:
         OlaPeer::TearDown();
     }
 
-    // Opens the provider's universe and makes the project with its following universe; null, with the failure
-    // added, when either cannot be had.
-    Model::Base::Universe* MakeFollowingUniverse()
+    // Opens the provider's universe and makes the project (simulated by the real-time manager when one is given)
+    // with its following universe; null, with the failure added, when either cannot be had.
+    Model::Base::Universe* MakeFollowingUniverse(Model::RealTime::Manager* realTime = nullptr)
     {
         Communication::Base::Universe* external = OpenArtNetUniverse();
         if (!external)
@@ -35,7 +35,7 @@ protected:
             ADD_FAILURE() << "no Art-Net universe";
             return nullptr;
         }
-        project = Model::Base::Project::Create(manager.get());
+        project = Model::Base::Project::Create(manager.get(), realTime);
         if (!project)
         {
             ADD_FAILURE() << "no project";
