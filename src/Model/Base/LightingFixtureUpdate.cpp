@@ -225,8 +225,9 @@ void LightingFixture::UpdateMechanics(const Model::RealTime::MechanicalContext& 
             for (std::uint32_t j = LightBeamRealTimeParameters::OwnWheelCount;
                  j < LightBeamRealTimeParameters::WheelCount; ++j)
             {
-                first->WheelCurrent[j] = SlotContent{};
-                first->WheelNext[j] = SlotContent{};
+                for (SlotContent* content : {&first->WheelCurrent[j], &first->WheelNext[j]})
+                    if (content->Kind != SlotContent::Empty || content->GoboImage)
+                        *content = SlotContent{};
             }
         }
 
@@ -347,6 +348,9 @@ void LightingFixture::UpdateMechanics(const Model::RealTime::MechanicalContext& 
 
 const std::vector<LightingFixture::BeamPair>& LightingFixture::PairBeams()
 {
+    // Beams and blocks are built once and live as long as the fixture: the pairs stand once made.
+    if (pairScratch.size() == std::min<std::size_t>(beams.Count(), blocks.Count()))
+        return pairScratch;
     pairScratch.clear();
     auto block = blocks.begin();
     for (LightBeam* beam : beams)
