@@ -7,10 +7,10 @@
 #include "Core/Types/Colorimetry.h"
 #include "LibraryTesting.h"
 #include "ProjectTesting.h"
+#include "RenderColourReference.h"
 #include "Support/ColordTables.h"
 #include "testfiles/LibraryRecords.h"
 
-#include <ImfChromaticities.h>
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -422,15 +422,6 @@ TEST(FilterTest, AcesColourOfTheDefaultFilterNeedsNoAdaptation)
 
 TEST(FilterTest, AcesColourMatchesLittleCmsAndTheOpenExrAp1Matrix)
 {
-    // AP1 from its published primaries and the ACES white, as OpenEXR derives it (row vectors: XYZ = RGB M).
-    const Imf::Chromaticities ap1(Imath::V2f(0.713f, 0.293f), Imath::V2f(0.165f, 0.830f), Imath::V2f(0.128f, 0.044f),
-                                  Imath::V2f(0.32168f, 0.33767f));
-    const Imath::M44f xyzToAp1 = Imf::RGBtoXYZ(ap1, 1.0f).inverse();
-    // The renderer's mix of the three components, as it stands (its rows do not sum to 1).
-    const double mix[3][3] = {{0.97088915, 0.010889155, 0.010889155},
-                              {0.026963284, 0.9869633, 0.026963284},
-                              {0.002147582, 0.002147582, 0.96214753}};
-
     const FilterColor filters[] = {
         FilterColor(),
         FilterColor::FromSRGBBytes(255, 0, 0, 6504),
@@ -456,11 +447,8 @@ TEST(FilterTest, AcesColourMatchesLittleCmsAndTheOpenExrAp1Matrix)
             const cmsCIEXYZ to = White(lamp);
             cmsCIEXYZ adapted;
             ASSERT_TRUE(cmsAdaptToIlluminant(&adapted, &from, &to, &value)) << what;
-            const Imath::V3f rgb = Imath::V3f(float(adapted.X), float(adapted.Y), float(adapted.Z)) * xyzToAp1;
-            const double clamped[3] = {std::max(0.0f, rgb.x), std::max(0.0f, rgb.y), std::max(0.0f, rgb.z)};
-            double expected[3];
-            for (int r = 0; r < 3; ++r)
-                expected[r] = mix[r][0] * clamped[0] + mix[r][1] * clamped[1] + mix[r][2] * clamped[2];
+            // To AP1 by OpenEXR's matrix, clamped and mixed (RenderColourReference).
+            const std::array<double, 3> expected = RenderColourReference::MixedAp1(adapted);
 
             auto filter = MakeFilter(nullptr, colour);
             const AcesCgColor aces = filter->GetAcesColor(lamp);

@@ -4,7 +4,8 @@
 
 #include "Core/Types/Colorimetry.h"
 
-#include <ImfChromaticities.h>
+#include "RenderColourReference.h"
+
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -365,12 +366,6 @@ TEST_F(LightingFixtureMechanicsTest, FlagColoursMatchLittleCmsAndTheOpenExrAp1Ma
     // The reference: each flag adapted by Little CMS from the Planckian white of its reference temperature to the
     // flags' white, to AP1 by the matrix OpenEXR derives from the published primaries, clamped at 0, then the
     // renderer's mix.
-    const Imf::Chromaticities ap1(Imath::V2f(0.713f, 0.293f), Imath::V2f(0.165f, 0.830f), Imath::V2f(0.128f, 0.044f),
-                                  Imath::V2f(0.32168f, 0.33767f));
-    const Imath::M44f xyzToAp1 = Imf::RGBtoXYZ(ap1, 1.0f).inverse();
-    const double mix[3][3] = {{0.97088915, 0.010889155, 0.010889155},
-                              {0.026963284, 0.9869633, 0.026963284},
-                              {0.002147582, 0.002147582, 0.96214753}};
     auto expected = [&](const FilterColor& colour) {
         std::array<double, 3> out{0, 0, 0};
         if (colour.y == 0.0f || colour.Y == 0.0f)
@@ -383,11 +378,7 @@ TEST_F(LightingFixtureMechanicsTest, FlagColoursMatchLittleCmsAndTheOpenExrAp1Ma
                               (1.0 - colour.x - colour.y) * colour.Y / colour.y};
         cmsCIEXYZ adapted;
         EXPECT_TRUE(cmsAdaptToIlluminant(&adapted, &from, &to, &value));
-        const Imath::V3f rgb = Imath::V3f(float(adapted.X), float(adapted.Y), float(adapted.Z)) * xyzToAp1;
-        const double clamped[3] = {std::max(0.0f, rgb.x), std::max(0.0f, rgb.y), std::max(0.0f, rgb.z)};
-        for (int r = 0; r < 3; ++r)
-            out[r] = mix[r][0] * clamped[0] + mix[r][1] * clamped[1] + mix[r][2] * clamped[2];
-        return out;
+        return RenderColourReference::MixedAp1(adapted);
     };
     struct Case
     {
