@@ -60,8 +60,7 @@ void ViewportRenderer::ModelLiveStateSynchronizationVisitor::VisitLightingFixtur
     Model::Base::LightingFixture* fixture)
 {
     VisitObject(fixture);
-    // The fixture's own live state (its emitters' media, its parts' and head's poses) is copied here by the
-    // fixture model's per-frame preparation once that lands; until then the parts keep their published poses.
+    fixtures.push_back(fixture);
 }
 
 ViewportRenderer* ViewportRenderer::Create(Model::Base::Project& project, Renderer* renderer,
@@ -172,6 +171,9 @@ void ViewportRenderer::Render(Texture* output, RenderingContext& context, const 
             }
             else
                 project->Accept(visitor, true);
+            // Each fixture's emitter media and its parts' and head's published poses.
+            for (Model::Base::LightingFixture* fixture : visitor.fixtures)
+                fixture->PrepareForDrawing();
         }
         // 6.
         context.SetCamera(cameraView);

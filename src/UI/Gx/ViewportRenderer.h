@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace Model::Base
 {
@@ -124,6 +125,9 @@ public:
         ModelLiveStateSynchronizationVisitor() : ProjectVisitor(FilterAll, ScopeObjects) {}
         void VisitObject(Model::Base::Object* object) override;
         void VisitLightingFixture(Model::Base::LightingFixture* fixture) override;
+        // The lighting fixtures met, prepared for drawing once the walk has given the mechanical lock back:
+        // their preparation takes the media brokers' locks first and then the mechanical lock itself.
+        std::vector<Model::Base::LightingFixture*> fixtures;
     };
 
     // A new viewport renderer registered with the project's project renderer (made and attached first when the

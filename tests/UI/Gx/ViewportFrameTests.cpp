@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -227,6 +228,27 @@ TEST_F(ViewportFrames, LiveFramesAreTimedWithTheirFourTimestampsAndOthersAreNot)
         }
     }
     EXPECT_EQ(record[1], 0.0) << "timestamp 0 is the first";
+}
+
+// A live frame draws the fixture's parts where the mechanical thread last posed them; other frames leave the
+// drawn pose alone.
+TEST_F(ViewportFrames, OnlyLiveFramesTakeTheFixturePartsLivePoses)
+{
+    const CameraView camera = Camera(Vector3f(4, 4, 9), Vector3f(0, 1, 0));
+    Model::Base::LightingFixturePart* part = venue->fixture->Parts.Get(0);
+    ASSERT_NE(part, nullptr);
+    const Core::Types::Composite::Matrix4f posed = Core::Types::Composite::Matrix4f::Translation(0, 0.25f, 0);
+    part->LiveTransformation.SetWithoutUndo(posed);
+    const Core::Types::Composite::Matrix4f before = part->PublishedTransformation.Get();
+    ASSERT_NE(std::memcmp(before.m, posed.m, 64), 0);
+
+    RenderingContext screen = Context(ViewPerspective, ModelSpaceScreen, true);
+    Frame(screen, camera);
+    EXPECT_EQ(std::memcmp(part->PublishedTransformation.Get().m, before.m, 64), 0) << "not live: left alone";
+
+    RenderingContext live = Context(ViewPerspective, ModelSpaceLive, false);
+    Frame(live, camera);
+    EXPECT_EQ(std::memcmp(part->PublishedTransformation.Get().m, posed.m, 64), 0) << "live: the pose drawn";
 }
 
 // A stall (here a message box) holds the records back: the frame that sees it and the nine after it store none.
