@@ -74,8 +74,8 @@ MotionConstructBinding BindingOfPath(const String& path)
 } // namespace
 
 MotionFixture::MotionFixture(Document* document)
-    : Fixture(MotionFixtureKind, false, document, TypeId),
-      broker(ProjectServices::CommunicationManagerOf(this), *this)
+    : Fixture(MotionFixtureKind, false, document, TypeId), broker(ProjectServices::CommunicationManagerOf(this), *this),
+      followerMotion(MotionTransformation.Get() * AppliedMotion.Get())
 {
 }
 
@@ -108,6 +108,9 @@ void MotionFixture::Detach(bool undoRedo)
 
 void MotionFixture::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
 {
+    // Before anybody hears of it: the followers take this product as their motion.
+    if (code == AppliedMotionId || code == MotionTransformationId)
+        followerMotion = MotionTransformation.Get() * AppliedMotion.Get();
     const bool attached = IsAttached();
     if (attached)
     {

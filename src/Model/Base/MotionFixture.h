@@ -106,6 +106,8 @@ public:
     void HandleConstructLost(MotionConstructBroker& broker) override;
 
     const Core::Types::Composite::Matrix4f& GetLiveTransformation() const override { return AppliedMotion.Get(); }
+    const MotionSource* AsMotionSource() const override { return this; }
+    const Core::Types::Composite::Matrix4f* GetFollowerMotion() const override { return &followerMotion; }
     const MotionConstructBroker& GetBroker() const { return broker; }
     // Whether a recompute waits in the deferral queue.
     bool IsMotionPending() const { return IsDeferred(); }
@@ -151,6 +153,9 @@ private:
     Core::Types::Composite::Matrix4f constructTransform;
     bool constructAbsolute = false;
     bool constructConnected = false;
+    // MotionTransformation x AppliedMotion, made again whenever either announces a change (the document thread's,
+    // as both are).
+    Core::Types::Composite::Matrix4f followerMotion;
 };
 
 } // namespace Model::Base

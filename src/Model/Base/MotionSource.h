@@ -25,6 +25,9 @@ public:
 
     // The fixture's current live transformation (the identity while nothing moves it).
     virtual const Core::Types::Composite::Matrix4f& GetLiveTransformation() const = 0;
+    // The motion a follower takes, the fixture's own MotionTransformation x its live transformation, when the
+    // fixture keeps that product ready (once a change instead of once a follower); null: each follower makes it.
+    virtual const Core::Types::Composite::Matrix4f* GetFollowerMotion() const { return nullptr; }
 
 protected:
     ~MotionSource() = default;

@@ -44,7 +44,7 @@ bool IsPlotTarget(std::int32_t target)
 const Object* FollowedMotionFixture(const Object* object)
 {
     const Object* fixture = object->MotionFixture.Get();
-    return fixture && dynamic_cast<const MotionSource*>(fixture) ? fixture : nullptr;
+    return fixture && fixture->AsMotionSource() ? fixture : nullptr;
 }
 
 // Whether the chain that starts at the fixture never ends: it comes back to the fixture or to any link after it
@@ -408,7 +408,7 @@ bool Object::ResolveMotionFixtureReference()
     pendingMotionFixtureIdentifier = Core::Types::Uuid::Nil();
     const ProjectServices* project = ProjectServices::Of(this);
     auto* fixture = dynamic_cast<Object*>(project ? project->FindSelectable(identifier) : nullptr);
-    if (!fixture || !dynamic_cast<MotionSource*>(fixture))
+    if (!fixture || !fixture->AsMotionSource())
         return false;
     MotionFixture.Set(fixture, false);
     return true;
@@ -416,21 +416,36 @@ bool Object::ResolveMotionFixtureReference()
 
 const MotionSource* Object::GetMotionSource() const
 {
-    return dynamic_cast<const MotionSource*>(MotionFixture.Get());
+    const Object* fixture = MotionFixture.Get();
+    return fixture ? fixture->AsMotionSource() : nullptr;
+}
+
+const MotionSource* Object::AsMotionSource() const
+{
+    return dynamic_cast<const MotionSource*>(this);
 }
 
 void Object::DeriveMotionTransformation(bool keepOnLoop)
 {
-    Matrix4f motion = Matrix4f::Identity;
-    if (const Object* fixture = FollowedMotionFixture(this))
+    const Object* fixture = FollowedMotionFixture(this);
+    if (!fixture)
     {
-        if (!ChainLoops(fixture))
-            motion = fixture->MotionTransformation.Get() *
-                     dynamic_cast<const MotionSource*>(fixture)->GetLiveTransformation();
-        else if (keepOnLoop)
-            return;
+        MotionTransformation.SetWithoutUndo(Matrix4f::Identity);
+        return;
     }
-    MotionTransformation.SetWithoutUndo(motion);
+    if (ChainLoops(fixture))
+    {
+        if (!keepOnLoop)
+            MotionTransformation.SetWithoutUndo(Matrix4f::Identity);
+        return;
+    }
+    // Stored straight from the fixture's ready product when it keeps one: one fixture change reaches every
+    // follower, and this runs once a follower.
+    const MotionSource* source = fixture->AsMotionSource();
+    if (const Matrix4f* ready = source->GetFollowerMotion())
+        MotionTransformation.SetWithoutUndo(*ready);
+    else
+        MotionTransformation.SetWithoutUndo(fixture->MotionTransformation.Get() * source->GetLiveTransformation());
 }
 
 Matrix4f Object::GetPlotViewTransformation(std::int32_t view, std::int32_t mode, bool applyPlot) const

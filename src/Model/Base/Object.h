@@ -205,6 +205,9 @@ public:
     // The motion fixture the object follows: the MotionFixture reference when it names a motion source; null
     // otherwise.
     const MotionSource* GetMotionSource() const;
+    // This object as a motion source, or null. Base: a dynamic_cast to the interface; an implementer overrides it
+    // with itself, since followers ask it on every change of the motion and the cross-cast is slow.
+    virtual const MotionSource* AsMotionSource() const;
 
     // The object's placement in a plot view: with mode 1 and apply set, views 0, 1, 2 (top, front, section)
     // give Tr(o) x P x R (the view's adjustment P about the object's origin o, in world axes, after the object's

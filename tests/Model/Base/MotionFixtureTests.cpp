@@ -415,6 +415,44 @@ TEST_F(MotionFixtures, AChainOfTwoFixturesAndAnObjectComposesInnermostFirst)
     EXPECT_NEAR(q.z, 2.0f, 1e-5f);
 }
 
+TEST_F(MotionFixtures, FollowersTakeTheFixturesOwnMotionTimesItsAppliedMotionWhicheverChanged)
+{
+    // The inner fixture follows the outer one; its followers must take exactly inner's own motion times its
+    // applied motion after either of the two changed alone, after an undo, and when they begin to follow.
+    MotionFixture* outer = AddFixture(MotionFixture::RotationMotion);
+    outer->AlphaRange.Set(180.0f, false);
+    MotionFixture* inner = AddFixture(MotionFixture::LinearMotion, Matrix4f::Translation(2, 0, 0));
+    TestObject* object = AddFollower(inner);
+    const auto expectFollowing = [&](const char* what) {
+        const Matrix4f expected = inner->MotionTransformation.Get() * inner->AppliedMotion.Get();
+        EXPECT_TRUE(object->MotionTransformation.Get() == expected) << what;
+    };
+    {
+        Document::ChangeScope change(project.get());
+        inner->Object::MotionFixture.Set(outer, true);
+    }
+    Set(*outer, Fixture::Rotation, 90.0f);
+    Set(*inner, Fixture::MotionX, 1.0f);
+    Settle();
+    ASSERT_FALSE(inner->MotionTransformation.Get().IsIdentity());
+    ASSERT_FALSE(inner->AppliedMotion.Get().IsIdentity());
+    expectFollowing("both moved");
+    Set(*outer, Fixture::Rotation, 45.0f);
+    Settle();
+    expectFollowing("only the outer fixture moved");
+    Set(*inner, Fixture::MotionX, -0.5f);
+    Settle();
+    expectFollowing("only the inner fixture's channels moved");
+    const TestObject* late = AddFollower(inner);
+    EXPECT_TRUE(late->MotionTransformation.Get() == object->MotionTransformation.Get()) << "a new follower";
+    // Undoing the inner fixture's reference stops its own motion: the followers keep only its applied one.
+    project->GetUndo().Undo();
+    ASSERT_EQ(inner->Object::MotionFixture.Get(), nullptr);
+    EXPECT_TRUE(inner->MotionTransformation.Get().IsIdentity());
+    expectFollowing("after the undo");
+    EXPECT_TRUE(object->MotionTransformation.Get() == inner->AppliedMotion.Get());
+}
+
 TEST_F(MotionFixtures, AFollowedFixtureCanNeitherBePlacedNorDeleted)
 {
     MotionFixture* fixture = AddFixture();
