@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace Model::RealTime
 {
 
@@ -28,6 +32,125 @@ void Across(const Vector3f& direction, Vector3f& first, Vector3f& second)
     first = first / first.Length();
     second = direction.Cross(first);
 }
+
+// The drops' records from the columns, and their bounds: low and high per axis and the largest size (from 0).
+// Four drops at a time where the processor has SSE: the records are the columns transposed, and every value is
+// the one the drop-by-drop loop gives (the same division and product; a minimum or maximum of floats is one of
+// them).
+struct Bounds
+{
+    float low[3];
+    float high[3];
+    float largest;
+};
+
+// Inlined into each of the two forms below, so that each is compiled for its own instruction set.
+[[gnu::always_inline]] inline Bounds MakeRecordsHere(const float* x, const float* y, const float* z, const float* size,
+                                                     const float* start, std::uint32_t n,
+                                                     WaterSource::ParticleState* out)
+{
+    Bounds bounds = {{x[0], y[0], z[0]}, {x[0], y[0], z[0]}, 0.0f};
+    std::uint32_t i = 0;
+#if defined(__SSE2__)
+    if (n >= 4)
+    {
+        __m128 lowX = _mm_set1_ps(x[0]), lowY = _mm_set1_ps(y[0]), lowZ = _mm_set1_ps(z[0]);
+        __m128 highX = lowX, highY = lowY, highZ = lowZ;
+        __m128 largest = _mm_setzero_ps();
+        auto* records = reinterpret_cast<float*>(out);
+        for (; i + 4 <= n; i += 4, records += 20)
+        {
+            const __m128 vx = _mm_loadu_ps(x + i), vy = _mm_loadu_ps(y + i), vz = _mm_loadu_ps(z + i);
+            const __m128 vs = _mm_loadu_ps(size + i);
+            const __m128 ratio = _mm_div_ps(_mm_loadu_ps(start + i), vs);
+            const __m128 density = _mm_mul_ps(ratio, ratio);
+            // std::min(low, p) keeps low unless p is below it, as _mm_min_ps(p, low) does; the same for max.
+            lowX = _mm_min_ps(vx, lowX), lowY = _mm_min_ps(vy, lowY), lowZ = _mm_min_ps(vz, lowZ);
+            highX = _mm_max_ps(vx, highX), highY = _mm_max_ps(vy, highY), highZ = _mm_max_ps(vz, highZ);
+            largest = _mm_max_ps(vs, largest);
+            // Rows (x, y, z, size) of the four drops, then the five vectors of their twenty record floats.
+            const __m128 xy01 = _mm_unpacklo_ps(vx, vy), xy23 = _mm_unpackhi_ps(vx, vy);
+            const __m128 zs01 = _mm_unpacklo_ps(vz, vs), zs23 = _mm_unpackhi_ps(vz, vs);
+            const __m128 row0 = _mm_movelh_ps(xy01, zs01);
+            const __m128 row1 = _mm_movehl_ps(zs01, xy01);
+            const __m128 row2 = _mm_movelh_ps(xy23, zs23);
+            const __m128 row3 = _mm_movehl_ps(zs23, xy23);
+            // d0 x1 y1 z1
+            const __m128 out1 = _mm_move_ss(_mm_shuffle_ps(row1, row1, _MM_SHUFFLE(2, 1, 0, 3)), density);
+            // s1 d1 x2 y2
+            const __m128 s1d1 = _mm_shuffle_ps(row1, density, _MM_SHUFFLE(1, 1, 3, 3));
+            const __m128 out2 = _mm_shuffle_ps(s1d1, row2, _MM_SHUFFLE(1, 0, 2, 0));
+            // z2 s2 d2 x3
+            const __m128 z2s2d2 = _mm_shuffle_ps(row2, density, _MM_SHUFFLE(2, 2, 3, 2));
+            const __m128 d2x3 = _mm_shuffle_ps(density, row3, _MM_SHUFFLE(0, 0, 2, 2));
+            const __m128 out3 = _mm_shuffle_ps(z2s2d2, d2x3, _MM_SHUFFLE(2, 0, 1, 0));
+            // y3 z3 s3 d3
+            const __m128 s3d3 = _mm_shuffle_ps(row3, density, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128 out4 = _mm_shuffle_ps(row3, s3d3, _MM_SHUFFLE(2, 0, 2, 1));
+            _mm_storeu_ps(records, row0);
+            _mm_storeu_ps(records + 4, out1);
+            _mm_storeu_ps(records + 8, out2);
+            _mm_storeu_ps(records + 12, out3);
+            _mm_storeu_ps(records + 16, out4);
+        }
+        float lanes[7][4];
+        _mm_storeu_ps(lanes[0], lowX), _mm_storeu_ps(lanes[1], lowY), _mm_storeu_ps(lanes[2], lowZ);
+        _mm_storeu_ps(lanes[3], highX), _mm_storeu_ps(lanes[4], highY), _mm_storeu_ps(lanes[5], highZ);
+        _mm_storeu_ps(lanes[6], largest);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                bounds.low[axis] = std::min(bounds.low[axis], lanes[axis][lane]);
+                bounds.high[axis] = std::max(bounds.high[axis], lanes[3 + axis][lane]);
+            }
+            bounds.largest = std::max(bounds.largest, lanes[6][lane]);
+        }
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const float ratio = start[i] / size[i];
+        out[i] = WaterSource::ParticleState{x[i], y[i], z[i], size[i], ratio * ratio};
+        const float point[3] = {x[i], y[i], z[i]};
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            bounds.low[axis] = std::min(bounds.low[axis], point[axis]);
+            bounds.high[axis] = std::max(bounds.high[axis], point[axis]);
+        }
+        bounds.largest = std::max(bounds.largest, size[i]);
+    }
+    return bounds;
+}
+
+#if defined(__SSE2__)
+// The same instructions in the three-operand AVX encoding, which leaves out the register copies of the two-operand
+// one: about a fifth of the loop. Chosen once, by what the processor has.
+[[gnu::target("avx")]] Bounds MakeRecordsWithAvx(const float* x, const float* y, const float* z, const float* size,
+                                                 const float* start, std::uint32_t n, WaterSource::ParticleState* out)
+{
+    return MakeRecordsHere(x, y, z, size, start, n, out);
+}
+
+Bounds MakeRecordsWithSse(const float* x, const float* y, const float* z, const float* size, const float* start,
+                          std::uint32_t n, WaterSource::ParticleState* out)
+{
+    return MakeRecordsHere(x, y, z, size, start, n, out);
+}
+
+Bounds MakeRecords(const float* x, const float* y, const float* z, const float* size, const float* start,
+                   std::uint32_t n, WaterSource::ParticleState* out)
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx ? MakeRecordsWithAvx(x, y, z, size, start, n, out) : MakeRecordsWithSse(x, y, z, size, start, n, out);
+}
+#else
+Bounds MakeRecords(const float* x, const float* y, const float* z, const float* size, const float* start,
+                   std::uint32_t n, WaterSource::ParticleState* out)
+{
+    return MakeRecordsHere(x, y, z, size, start, n, out);
+}
+#endif
 
 } // namespace
 
@@ -135,35 +258,18 @@ void WaterSource::GetParticles(ParticleState* out, std::uint32_t capacity, std::
 {
     ScopedCriticalSection guard(GetLock());
     const std::uint32_t n = out ? std::min(count, capacity) : 0;
-    const float* x = Column(X);
-    const float* y = Column(Y);
-    const float* z = Column(Z);
-    const float* size = Column(Size);
-    const float* start = Column(StartSize);
-    double low[3] = {0, 0, 0};
-    double high[3] = {0, 0, 0};
-    float largest = 0.0f;
-    for (std::uint32_t i = 0; i < n; ++i)
-    {
-        const float ratio = start[i] / size[i];
-        out[i] = ParticleState{x[i], y[i], z[i], size[i], ratio * ratio};
-        const double point[3] = {x[i], y[i], z[i]};
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            low[axis] = i == 0 ? point[axis] : std::min(low[axis], point[axis]);
-            high[axis] = i == 0 ? point[axis] : std::max(high[axis], point[axis]);
-        }
-        largest = std::max(largest, size[i]);
-    }
     copied = n;
     if (n == 0)
     {
         radius = 0.0f;
         return;
     }
+    const Bounds bounds = MakeRecords(Column(X), Column(Y), Column(Z), Column(Size), Column(StartSize), n, out);
+    const double low[3] = {bounds.low[0], bounds.low[1], bounds.low[2]};
+    const double high[3] = {bounds.high[0], bounds.high[1], bounds.high[2]};
     centre = Vector3f(float((low[0] + high[0]) / 2), float((low[1] + high[1]) / 2), float((low[2] + high[2]) / 2));
     const double dx = high[0] - low[0], dy = high[1] - low[1], dz = high[2] - low[2];
-    radius = float(std::sqrt(dx * dx + dy * dy + dz * dz) / 2 + largest / 2.0);
+    radius = float(std::sqrt(dx * dx + dy * dy + dz * dz) / 2 + bounds.largest / 2.0);
 }
 
 bool WaterSource::Process(std::uint32_t time)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <limits>
 #include <memory>
@@ -230,6 +231,51 @@ TEST(RealTimeWaterSource, ParticlesComeWithTheCentreAndRadiusOfTheirBounds)
     std::uint32_t few = 0;
     jet.source.GetParticles(buffer, 3, few, centre, radius);
     EXPECT_EQ(few, 3u);
+}
+
+TEST(RealTimeWaterSource, EveryCopyLengthGivesTheSameRecordsAndTheBoundsOfWhatItCopied)
+{
+    // Drops are copied a block at a time with a tail: every length around the blocks must give the first drops
+    // of the whole copy bit for bit, each with density (start / size)^2, and the bounds of exactly those drops.
+    Jet jet;
+    jet.source.SetPosition(Vector3f(-1, 0.5f, 2));
+    jet.SwitchOn(Vector3f(3.0f, 5.0f, -2.0f), -5.0f);
+    jet.Run(0.6f);
+    Particles whole(WaterSource::Capacity);
+    std::uint32_t count = 0;
+    Vector3f centre;
+    float radius = 0.0f;
+    jet.source.GetParticles(whole.data(), WaterSource::Capacity, count, centre, radius);
+    ASSERT_GT(count, 40u);
+    for (std::uint32_t length = 1; length <= 40; ++length)
+    {
+        Particles part(length + 1, WaterSource::ParticleState{7, 7, 7, 7, 7});
+        std::uint32_t copied = 0;
+        jet.source.GetParticles(part.data(), length, copied, centre, radius);
+        ASSERT_EQ(copied, length);
+        EXPECT_EQ(part[length].x, 7.0f) << "nothing past the capacity is written, length " << length;
+        double low[3] = {part[0].x, part[0].y, part[0].z}, high[3] = {low[0], low[1], low[2]};
+        float largest = 0.0f;
+        for (std::uint32_t i = 0; i < length; ++i)
+        {
+            const WaterSource::ParticleState& p = part[i];
+            EXPECT_TRUE(std::memcmp(&p, &whole[i], sizeof p) == 0) << "drop " << i << " of length " << length;
+            const float ratio = 0.05f / p.size;
+            EXPECT_EQ(p.density, ratio * ratio) << "drop " << i << " of length " << length;
+            const double point[3] = {p.x, p.y, p.z};
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                low[axis] = std::min(low[axis], point[axis]);
+                high[axis] = std::max(high[axis], point[axis]);
+            }
+            largest = std::max(largest, p.size);
+        }
+        EXPECT_EQ(centre.x, float((low[0] + high[0]) / 2)) << "length " << length;
+        EXPECT_EQ(centre.y, float((low[1] + high[1]) / 2)) << "length " << length;
+        EXPECT_EQ(centre.z, float((low[2] + high[2]) / 2)) << "length " << length;
+        const double dx = high[0] - low[0], dy = high[1] - low[1], dz = high[2] - low[2];
+        EXPECT_EQ(radius, float(std::sqrt(dx * dx + dy * dy + dz * dz) / 2 + largest / 2.0)) << "length " << length;
+    }
 }
 
 TEST(RealTimeWaterSource, AJetSwitchedOnEmitsNoBacklogOfTheTimeItWasOff)
