@@ -406,6 +406,12 @@ private:
     template <typename AngleOf, typename Store>
     void WalkPoses(std::int32_t parentIndex, const Core::Types::Composite::Matrix4f& parent, AngleOf angleOf,
                    Store store);
+    // The same below every root part, from the identity, with the part lists made once for all of them.
+    template <typename AngleOf, typename Store> void WalkPosesBelowRoots(AngleOf angleOf, Store store);
+    // Poses top, its later siblings and everything below them, depth first.
+    template <typename Links, typename AngleOf, typename Store>
+    void WalkFrom(std::int32_t top, const Core::Types::Composite::Matrix4f& parent, Links& first, Links& next,
+                  AngleOf angleOf, Store store);
 };
 
 } // namespace Model::Base

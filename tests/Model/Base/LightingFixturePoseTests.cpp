@@ -17,6 +17,8 @@ namespace
 using Core::Types::Composite::Matrix4f;
 using Core::Types::Composite::Vector2f;
 using Core::Types::Composite::Vector3f;
+using Model::Base::DocumentNode;
+using Model::Base::DocumentNodeExtension;
 using Model::Base::LightBeam;
 using Model::Base::LightingFixture;
 using Model::Base::LightingFixtureBody;
@@ -282,6 +284,91 @@ TEST(LightingFixturePoseTest, RestPosesOfEachType)
         for (const auto& [point, expected] : c.pointsOfLastPart)
             ExpectPoint(last.RestTransformation.Get(), point, expected, "rest");
         EXPECT_TRUE(last.LiveTransformation.Get().IsIdentity()) << "the rest walk leaves the live poses";
+    }
+}
+
+// Logs the index of its part each time the part's live pose is stored.
+class PoseLog : public DocumentNodeExtension
+{
+public:
+    PoseLog(std::vector<std::int32_t>& log, std::int32_t index) : DocumentNodeExtension(0x7e58), log(log), index(index)
+    {
+    }
+    void OnNodeDetached(DocumentNode*) override {}
+    void OnNodeNotified(DocumentNode*, std::uint32_t code, bool) override
+    {
+        if (code == LightingFixturePart::LiveTransformationId)
+            log.push_back(index);
+    }
+    void OnChildNotified(DocumentNode*, std::uint32_t, bool) override {}
+
+private:
+    std::vector<std::int32_t>& log;
+    const std::int32_t index;
+};
+
+TEST(LightingFixturePoseTest, EveryRootIsWalkedInListOrderEachPartBeforeThePartsBelowIt)
+{
+    // Two roots whose parts interleave in the list, a part hosted outside the list and one hosting itself; then
+    // the same with a tail of links under the second root long enough that the walk's lists no longer fit its
+    // small buffers. Every moving part is stored once, depth first, siblings in list order, a root's parts before
+    // the next root's, and a second walk of the same state stores nothing.
+    for (const std::int32_t tail : {0, 40})
+    {
+        std::vector<std::unique_ptr<PoseLog>> logs;
+        std::vector<std::int32_t> order;
+        std::unique_ptr<Project> project = Project::Create(nullptr);
+        auto* f = LightingFixture::Create(project.get(), LightingFixture::MovingHead);
+        const Vector3f up(0, -1, 0), across(1, 0, 0);
+        const Joint joints[] = {
+            Root(),                                                            // 0
+            Root(),                                                            // 1
+            Axis(0, LightingFixturePart::Pan, 1, {0, -0.2f, 0}, up, 540),      // 2, below 0
+            Axis(1, LightingFixturePart::Tilt, 1, {0, -0.3f, 0}, across, 270), // 3, below 1
+            Axis(2, LightingFixturePart::Tilt, 1, {0, -0.4f, 0}, across, 270), // 4, below 2
+            Axis(0, LightingFixturePart::Tilt, 1, {0.1f, 0, 0}, across, 270),  // 5, below 0
+            Axis(99, LightingFixturePart::Pan, 1, {}, up, 540),                // 6, outside
+            Axis(7, LightingFixturePart::Pan, 1, {}, up, 540),                 // 7, itself
+            Axis(3, LightingFixturePart::Pan, 1, {0, -0.5f, 0}, up, 540),      // 8, below 3
+        };
+        for (const Joint& joint : joints)
+            f->Parts.AddWithoutUndo(MakePart(project.get(), joint));
+        std::vector<std::int32_t> expected = {2, 4, 5, 3, 8};
+        for (std::int32_t i = 0; i < tail; ++i)
+        {
+            const auto host = static_cast<std::int32_t>(f->Parts.GetCount()) - 1;
+            expected.push_back(host + 1);
+            f->Parts.AddWithoutUndo(LightingFixturePart::Create(project.get(), nullptr,
+                                                                Axis(host, LightingFixturePart::Pan, 1, {}, up, 90)));
+        }
+        project->Objects.AddWithoutUndo(f);
+        for (std::size_t i = 0; i < f->Parts.GetCount(); ++i)
+        {
+            logs.push_back(std::make_unique<PoseLog>(order, static_cast<std::int32_t>(i)));
+            f->Parts[i]->AddExtension(logs.back().get());
+        }
+
+        const MechanicalState state = StateWithAxes({{0.25f, -0.5f, 0}});
+        f->UpdateLiveTransformations(state);
+        EXPECT_EQ(order, expected) << "tail " << tail;
+        // Each pose is its host's times its own joint's.
+        for (const std::int32_t i : expected)
+        {
+            const LightingFixturePart& part = *f->Parts[static_cast<std::size_t>(i)];
+            const std::int32_t host = part.GetHostPartIndex();
+            const Matrix4f above = f->Parts[static_cast<std::size_t>(host)]->GetHostPartIndex() == -1
+                                       ? Matrix4f()
+                                       : f->Parts[static_cast<std::size_t>(host)]->LiveTransformation.Get();
+            const Vector3f o = part.GetHostAxisOrigin();
+            // The joint keeps its origin where the host puts it.
+            ExpectPoint(part.LiveTransformation.Get(), o, Matrix4f::TransformPoint(above, o), "the axis origin");
+            EXPECT_FALSE(part.LiveTransformation.Get() == above) << "part " << i << " turned";
+        }
+        order.clear();
+        f->UpdateLiveTransformations(state);
+        EXPECT_TRUE(order.empty()) << "an unchanged pose notifies nothing, tail " << tail;
+        for (std::size_t i = 0; i < f->Parts.GetCount(); ++i)
+            f->Parts[i]->RemoveExtension(logs[i].get());
     }
 }
 
