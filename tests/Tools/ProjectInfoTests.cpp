@@ -252,6 +252,40 @@ TEST(ProjectInfo, CountsTheTrussesAndTheirSharedMeshes)
     }
 }
 
+TEST(ProjectInfo, CountsTheStaticsTheirMeshesAndTheMeasures)
+{
+    TestSupport::TemporaryFolder folder;
+    for (const auto& [version, tree] : {std::pair<std::uint32_t, bool>{1090000, true}, {2020000021, false}})
+    {
+        TestFiles::ProjectFileRecord record = Record(version, tree);
+        record.cameras.clear();
+        TestFiles::TriangleRecord triangle;
+        triangle.Positions = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
+        TestFiles::TriangleRecord other = triangle;
+        other.Positions[2] = {0, 2, 0};
+        // Two statics of one mesh (written in full twice: one entry under its content hash), one of another and
+        // one of two blocks, which becomes a group of two one-block statics (beside the record's two groups).
+        TestFiles::StaticRecord first;
+        first.body.model = TestFiles::BodyModelContent{{triangle}};
+        TestFiles::StaticRecord second;
+        second.body.model = TestFiles::BodyModelContent{{other}};
+        TestFiles::StaticRecord split;
+        split.body.model = TestFiles::BodyModelContent{{triangle, other}};
+        split.body.model->blocks = {{1, 2, 3, 255, 0.2f, 0.0f, 1}, {4, 5, 6, 255, 0.2f, 0.0f, 1}};
+        record.statics = {first, first, second, split};
+        TestFiles::MeasureRecord angle;
+        angle.type = 30;
+        record.measures = {TestFiles::MeasureRecord{}, angle};
+        const std::string path = folder / ("statics-" + std::to_string(version) + ".k4p");
+        ASSERT_TRUE(TestFiles::WriteFile(path, TestFiles::ProjectFile(record)));
+        ToolRun run = Info(path);
+        EXPECT_EQ(run.exitCode, 0) << run.Both();
+        for (const char* expected :
+             {"groups: 3\n", "objects Static: 5\n", "objects Measure: 2\n", "static meshes: 2\n"})
+            EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " in\n" << run.out;
+    }
+}
+
 TEST(ProjectInfo, CountsTheSmallObjectsPlacedAroundTheRig)
 {
     TestSupport::TemporaryFolder folder;
@@ -312,10 +346,14 @@ TEST(ProjectInfo, AFailedReadSaysItsCodeWhatItMeansAndWhereTheReadStopped)
     TestFiles::ProjectFileRecord forgedMembers = Record(2019000002, false);
     forgedMembers.forgedList = TestFiles::ForgedListRecord{
         TestFiles::BodyList::Objects, TestFiles::ByteWriter().U32(1).I32(1).U32(0x40000000).Data(), {}, 0};
-    // An object record of a kind this version has no reader for (a measure), in a compressed body.
+    // An object record of a kind that is never stored on its own (a measure's handle), and a measure record
+    // that ends after its type, in a compressed body.
+    TestFiles::ProjectFileRecord handle = Record(2020000021, false);
+    handle.forgedList = TestFiles::ForgedListRecord{TestFiles::BodyList::Objects, U32(1),
+                                                    TestFiles::ByteWriter().I32(0).I32(3).Data(), 1};
     TestFiles::ProjectFileRecord measure = Record(2020000021, false);
     measure.forgedList = TestFiles::ForgedListRecord{TestFiles::BodyList::Objects, U32(1),
-                                                     TestFiles::ByteWriter().I32(0).I32(2).Data(), 1};
+                                                     TestFiles::ByteWriter().I32(0).I32(2).I32(10).Data(), 1};
     // A fixture of a class this version has no reader for yet (a lighting fixture).
     TestFiles::ProjectFileRecord fixture = Record(2020000021, false);
     TestFiles::TestFixtureRecord lightingFixture;
@@ -367,10 +405,14 @@ TEST(ProjectInfo, AFailedReadSaysItsCodeWhatItMeansAndWhereTheReadStopped)
          TestFiles::ProjectFile(material),
          "error: 5 - not readable: ",
          {"materials, element 4 of 4", "the body ends early"}},
+        {"handle.k4p",
+         TestFiles::ProjectFile(handle),
+         "error: 5 - not readable: ",
+         {"objects, element 1 of 1", "kind 3 (an annotation or measure handle)", "never on its own"}},
         {"measure.k4p",
          TestFiles::ProjectFile(measure),
          "error: 5 - not readable: ",
-         {"objects, element 1 of 1", "kind 2 (measure)", "cannot read yet"}},
+         {"objects, element 1 of 1", "ends early"}},
         {"fixture.k4p",
          TestFiles::ProjectFile(fixture),
          "error: 5 - not readable: ",

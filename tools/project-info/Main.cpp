@@ -8,6 +8,7 @@
 #include "Model/Base/MotionFixture.h"
 #include "Model/Base/Object.h"
 #include "Model/Base/Project.h"
+#include "Model/Base/Static.h"
 #include "Model/Base/Truss.h"
 #include "Model/Base/WaterJetFixture.h"
 #include "Model/Wizards/Wizard.h"
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -34,7 +36,8 @@ std::string Printable(const Core::Types::String& text)
 }
 
 // The groups and the objects of every kind in the venue, at every depth (the cameras of the views are not
-// counted), the fixtures among them with their DMX controllers, and the distinct meshes of the trusses.
+// counted), the fixtures among them with their DMX controllers, and the distinct meshes of the trusses and of the
+// statics.
 class ObjectCounter : public Model::Base::ProjectVisitor
 {
 public:
@@ -58,6 +61,11 @@ public:
             if (const Model::Base::StoredBodyModel* handle = body ? body->BodyModel.Get().Get() : nullptr)
                 trussMeshes.insert(handle->GetModel().Get());
         }
+        if (const auto* drawing = dynamic_cast<const Model::Base::Static*>(selectable))
+        {
+            if (const Model::Base::BodyModel* model = drawing->GetModel())
+                staticMeshes.insert(model);
+        }
         return true;
     }
     void VisitMotionFixture(Model::Base::MotionFixture*) override { ++motionFixtures; }
@@ -72,6 +80,7 @@ public:
     // Set pieces by their kind code.
     std::map<std::int32_t, std::uint32_t> setPieces;
     std::set<const Model::Base::BodyModel*> trussMeshes;
+    std::set<const Model::Base::BodyModel*> staticMeshes;
 };
 
 // "Static" for "+ Static"; the number for a kind without a text.
@@ -97,10 +106,13 @@ int main(int argc, char** argv)
     const ToolSupport::CommandLine line(argc, argv, Usage, {}, 1, 1);
     if (line.Ends())
         return line.GetExitCode();
-    Model::Base::ProjectDeserializationContext context;
     Model::Base::Project::ReadError error;
-    auto project =
-        Model::Base::Project::ReadFile(context, Core::Types::String::FromUtf8(line.GetArguments()[0]), &error);
+    std::unique_ptr<Model::Base::Project> project;
+    {
+        // The context keeps handles on the project's meshes: it goes first.
+        Model::Base::ProjectDeserializationContext context;
+        project = Model::Base::Project::ReadFile(context, Core::Types::String::FromUtf8(line.GetArguments()[0]), &error);
+    }
     if (!project)
     {
         // "error: N" leads the line: scripts read the code from there.
@@ -150,6 +162,7 @@ int main(int argc, char** argv)
     for (const auto& [kind, count] : counter.byKind)
         std::printf("objects %s: %u\n", KindName(kind).c_str(), static_cast<unsigned>(count));
     std::printf("truss meshes: %zu\n", counter.trussMeshes.size());
+    std::printf("static meshes: %zu\n", counter.staticMeshes.size());
     for (const auto& [kind, count] : counter.setPieces)
     {
         const char16_t* name = Model::Wizards::Wizard::GetKindName(kind);

@@ -137,7 +137,10 @@ Bytes BodyModelStream(const StreamModel& model)
 TreeNode BodyModelTree(const BodyModelContent& content, const std::string& name)
 {
     TreeNode node(name);
-    PolygonBlockNode(node, 200, 200, 200, 255, static_cast<std::uint32_t>(content.triangles.size()));
+    if (content.blocks.empty())
+        PolygonBlockNode(node, 200, 200, 200, 255, static_cast<std::uint32_t>(content.triangles.size()));
+    for (const StreamBlock& block : content.blocks)
+        PolygonBlockNode(node, block.Red, block.Green, block.Blue, block.Alpha, block.Count);
     std::vector<Bytes> records;
     for (const TriangleRecord& triangle : content.triangles)
         records.push_back(TexturedPolygonRecord(triangle));
@@ -153,9 +156,13 @@ TreeNode BodyModelTree(const BodyModelContent& content, const std::string& name)
 StreamModel BodyModelStreamOf(const BodyModelContent& content)
 {
     StreamModel model;
-    StreamBlock block;
-    block.Count = static_cast<std::uint32_t>(content.triangles.size());
-    model.Blocks.push_back(block);
+    model.Blocks = content.blocks;
+    if (model.Blocks.empty())
+    {
+        StreamBlock block;
+        block.Count = static_cast<std::uint32_t>(content.triangles.size());
+        model.Blocks.push_back(block);
+    }
     for (const TriangleRecord& triangle : content.triangles)
     {
         for (std::size_t k = 0; k < 3; ++k)

@@ -77,11 +77,15 @@ struct BodyModelContent
     std::vector<Bytes> lines;
     // Damage: the triangle count stated in the tree form ("VNTEPolygonCount") instead of the real one.
     std::optional<std::uint32_t> statedTriangleCount = std::nullopt;
+    // The polygon blocks, each taking the next Count triangles (the tree form keeps only their colours and
+    // counts); none: one default block of all the triangles.
+    std::vector<StreamBlock> blocks = {};
 };
-// A body-model node of the current form named `name`: one "PB" block (grey) of all the triangles,
+// A body-model node of the current form named `name`: its "PB" blocks (by default one grey block of all),
 // "VNTEPolygonCount" and "VNTEPolygons", and, when there are lines, "LineCount" and "Lines".
 TreeNode BodyModelTree(const BodyModelContent& content, const std::string& name = "BodyModel");
-// The stream model of the content: one default block, every corner's edge flag from its triangle's bits.
+// The stream model of the content: its blocks (by default one of all), every corner's edge flag from its
+// triangle's bits.
 StreamModel BodyModelStreamOf(const BodyModelContent& content);
 
 // A reference to a stored body model as an object writes it: by key (when a hash is given) or in full.

@@ -127,6 +127,10 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
         root.Child("Selectable").Adopt(PanelTree(panel));
     for (const ActorRecord& actor : record.actors)
         root.Child("Selectable").Adopt(ActorTree(actor));
+    for (const StaticRecord& drawing : record.statics)
+        root.Child("Selectable").Adopt(StaticTree(drawing));
+    for (const MeasureRecord& measure : record.measures)
+        root.Child("Selectable").Adopt(MeasureTree(measure));
     if (!record.imageStore.empty())
         root.Adopt(ImageStoreTree(record.imageStore));
     for (const FilterRecord& filter : record.filters)
@@ -247,6 +251,7 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
                                        record.motionFixtures.size() + record.symbols.size() +
                                        record.trusses.size() + record.setPieces.size() +
                                        record.flatScreens.size() + record.panels.size() + record.actors.size() +
+                                       record.statics.size() + record.measures.size() +
                                        record.objectRecords.size()));
     for (const GroupRecord& group : record.groups)
         out.Raw(GroupStream(group));
@@ -272,6 +277,10 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
         out.Raw(PanelStream(panel, v));
     for (const ActorRecord& actor : record.actors)
         out.Raw(ActorStream(actor, v));
+    for (const StaticRecord& drawing : record.statics)
+        out.Raw(StaticStream(drawing, v));
+    for (const MeasureRecord& measure : record.measures)
+        out.Raw(MeasureStream(measure, v));
     for (const Bytes& object : record.objectRecords)
         out.Raw(object);
     if (v >= 2020000001)

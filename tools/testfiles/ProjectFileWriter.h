@@ -6,6 +6,7 @@
 #include "testfiles/FixtureRecords.h"
 #include "testfiles/FrameListRecords.h"
 #include "testfiles/LibraryRecords.h"
+#include "testfiles/MeasureRecords.h"
 #include "testfiles/MaterialRecords.h"
 #include "testfiles/ObjectRecords.h"
 #include "testfiles/PlotRecords.h"
@@ -14,6 +15,7 @@
 #include "testfiles/ScreenRecords.h"
 #include "testfiles/WizardRecords.h"
 #include "testfiles/SnapshotRecords.h"
+#include "testfiles/StaticRecords.h"
 #include "testfiles/SymbolRecords.h"
 #include "testfiles/TrussRecords.h"
 #include "testfiles/VideoPlayerRecords.h"
@@ -99,6 +101,8 @@ struct ProjectFileRecord
     std::vector<FlatScreenRecord> flatScreens;
     std::vector<PanelRecord> panels;
     std::vector<ActorRecord> actors;
+    std::vector<StaticRecord> statics;     // then statics ("Selectable" elements holding "Static" in a tree)
+    std::vector<MeasureRecord> measures;   // then measures ("Selectable" elements holding "Measure" in a tree)
     // then object records as written (stream form only: SmokeStream and its neighbours)
     std::vector<Bytes> objectRecords;
     std::vector<FixtureGroupRecord> fixtureGroups; // stream form from 2020000001 only

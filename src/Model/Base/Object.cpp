@@ -400,6 +400,11 @@ Core::Types::Composite::Extent Object::GetMaterialMappingExtent(std::int32_t, co
 
 void Object::EmitEdges(EdgeSink&, const Matrix4f&) const {}
 
+Selectable* Object::FinishLoad(Core::IO::StreamingContext&)
+{
+    return this;
+}
+
 bool Object::ResolveMotionFixtureReference()
 {
     if (pendingMotionFixtureIdentifier.IsNil())

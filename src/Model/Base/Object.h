@@ -201,6 +201,10 @@ public:
     // Binds the motion fixture whose identifier a file stored: the project's selectable of that identifier when it
     // is a motion fixture. The identifier is cleared either way; false when it named no motion fixture.
     virtual bool ResolveMotionFixtureReference();
+    // The load conversions of a class, run by the object readers once a record is read: what stands in the
+    // project for the object the file described. Base: the object itself. A class may give a selectable that
+    // replaces it (the readers then delete the object read), or null with the context failed.
+    virtual Selectable* FinishLoad(Core::IO::StreamingContext& context);
 
     // The motion fixture the object follows: the MotionFixture reference when it names a motion source; null
     // otherwise.
@@ -237,9 +241,10 @@ public:
     static bool ReadStreamFields(Object& object, Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
                                  bool* reset);
     // One object record after its selectable kind: the int32 object kind, then the record of that kind read by
-    // the kind's class reader (ObjectReaders). Null with the context failed when the record cannot be read, and
+    // the kind's class reader (ObjectReaders) and finished by FinishLoad. Null with the context failed when the record cannot be read, and
     // for a kind with no reader (a record's length is not stored, so it cannot be skipped).
-    static Object* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader, Document* document);
+    static Selectable* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
+                                  Document* document);
 
     // The writers of the same fields, mirroring the readers: the project-item part, then the object part (keys in
     // the tree form: "Transformation", the three plot transformations, "Layer" and "MotionFixture" as identifiers,

@@ -10,10 +10,12 @@
 #include "Model/Base/Smoke.h"
 #include "Model/Base/Snapper.h"
 #include "Model/Base/Fixture.h"
+#include "Model/Base/Measure.h"
 #include "Model/Base/MotionFixture.h"
 #include "Model/Base/Object.h"
 #include "Model/Base/ObjectReaders.h"
 #include "Model/Base/ProjectServices.h"
+#include "Model/Base/Static.h"
 #include "Model/Base/Symbol.h"
 #include "Model/Base/Truss.h"
 #include "Model/Base/WaterJetFixture.h"
@@ -137,6 +139,22 @@ ObjectReaders MakeStandardReaders()
     readers.fixtureStream[Fixture::MotionFixtureKind] = &MotionFixture::ReadStream;
     readers.fixtureTree[ObjectReaders::WaterJetFixtureClass] = &WaterJetFixture::ReadTree;
     readers.waterJet = {&WaterJetFixture::Make, &WaterJetFixture::Store};
+    readers.tree[ObjectReaders::StaticSlot] = [](StreamingContext& context, const BlockTree* element,
+                                                 Document* document) -> Object* {
+        return Static::ReadTreeElement(context, element, document);
+    };
+    readers.stream[static_cast<std::size_t>(Object::Kind::Static)] =
+        [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
+        return Static::ReadStreamRecord(context, reader, document);
+    };
+    readers.tree[ObjectReaders::MeasureSlot] = [](StreamingContext& context, const BlockTree* element,
+                                                  Document* document) -> Object* {
+        return Measure::ReadTree(context, element, document);
+    };
+    readers.stream[static_cast<std::size_t>(Object::Kind::Measure)] =
+        [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
+        return Measure::ReadStream(context, reader, document);
+    };
     readers.tree[ObjectReaders::SymbolSlot] = [](StreamingContext& context, const BlockTree* element,
                                                  Document* document) -> Object* {
         return Symbol::ReadTree(context, element, document);
@@ -190,7 +208,29 @@ ObjectReaders::Scope::~Scope()
     currentReaders.store(previous, std::memory_order_release);
 }
 
-Object* ObjectReaders::ReadTree(StreamingContext& context, const BlockTree* element, Document* document) const
+Selectable* ObjectReaders::FinishLoad(Object* read, StreamingContext& context)
+{
+    std::unique_ptr<Object> object(read);
+    if (!object || context.HasFailed())
+    {
+        context.SetFailed();
+        return nullptr;
+    }
+    Selectable* result = object->FinishLoad(context);
+    if (result == object.get())
+        object.release();
+    else
+        object.reset();
+    if (!result || context.HasFailed())
+    {
+        delete result;
+        context.SetFailed();
+        return nullptr;
+    }
+    return result;
+}
+
+Selectable* ObjectReaders::ReadTree(StreamingContext& context, const BlockTree* element, Document* document) const
 {
     if (!element || context.HasFailed())
         return nullptr;
@@ -199,15 +239,15 @@ Object* ObjectReaders::ReadTree(StreamingContext& context, const BlockTree* elem
         if (!read)
             continue;
         if (Object* object = read(context, element, document))
-            return object;
+            return FinishLoad(object, context);
         if (context.HasFailed())
             return nullptr;
     }
     return nullptr;
 }
 
-Object* ObjectReaders::ReadStream(std::int32_t kind, StreamingContext& context, StreamReader& reader,
-                                  Document* document) const
+Selectable* ObjectReaders::ReadStream(std::int32_t kind, StreamingContext& context, StreamReader& reader,
+                                      Document* document) const
 {
     const RecordReader read =
         kind >= 0 && static_cast<std::uint32_t>(kind) < KindCount ? stream[static_cast<std::size_t>(kind)] : nullptr;
@@ -224,7 +264,7 @@ Object* ObjectReaders::ReadStream(std::int32_t kind, StreamingContext& context, 
         context.SetFailed();
         return nullptr;
     }
-    return object;
+    return FinishLoad(object, context);
 }
 
 bool Object::ReadTreeFields(Object& object, StreamingContext& context, const BlockTree* element, bool* reset)
@@ -299,7 +339,7 @@ bool Object::ReadStreamFields(Object& object, StreamingContext& context, StreamR
     return true;
 }
 
-Object* Object::ReadStream(StreamingContext& context, StreamReader& reader, Document* document)
+Selectable* Object::ReadStream(StreamingContext& context, StreamReader& reader, Document* document)
 {
     const std::int32_t kind = reader.ReadInt32();
     if (reader.HasFailed() || context.HasFailed())

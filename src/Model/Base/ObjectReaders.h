@@ -14,6 +14,7 @@ namespace Model::Base
 
 class Fixture;
 class Object;
+class Selectable;
 
 // The class readers of objects, by which both project readers (and the library-object read) dispatch.
 //
@@ -110,11 +111,16 @@ struct ObjectReaders
         const ObjectReaders* previous;
     };
 
-    // The dispatch over these readers: the object of a class element, or null (see the class comment).
-    Object* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element, Document* document) const;
-    // The record of an object kind whose int32 has just been read.
-    Object* ReadStream(std::int32_t kind, Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
-                       Document* document) const;
+    // The dispatch over these readers: the object of a class element, or null (see the class comment), finished
+    // by the object's FinishLoad (which may give a group in its place).
+    Selectable* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
+                         Document* document) const;
+    // The record of an object kind whose int32 has just been read, finished likewise.
+    Selectable* ReadStream(std::int32_t kind, Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
+                           Document* document) const;
+    // What stands for an object just read (Object::FinishLoad): the object, or what replaces it (the object
+    // deleted); null with the context failed (nothing kept) when the read or the conversions failed.
+    static Selectable* FinishLoad(Object* read, Core::IO::StreamingContext& context);
 };
 
 } // namespace Model::Base

@@ -7,6 +7,8 @@
 namespace Model::Base
 {
 
+class Selectable;
+
 // What the selected objects allow, filled by each object's GetOperationsMask: 40 entries of two bytes. The even
 // byte of an entry tells that some selected object supports it, the odd byte after it that some of those lies on
 // a locked layer or may not do it in this view; an action is enabled when its even byte is set and its odd byte
@@ -27,10 +29,15 @@ struct OperationsMask
     static constexpr int GroupSelection = 16;
     static constexpr int Ungroup = 18;
     static constexpr int MaterialMapping = 20;
+    // The view's edge refinement and line-to-pipe actions on a mesh with triangles, with lines.
+    static constexpr int HideDistractingEdges = 22;
+    static constexpr int ConvertLinesToPipes = 24;
     static constexpr int AcceptsDroppedLayer = 26;
     static constexpr int AcceptsDroppedMaterial = 30; // material assignment
     // An action of the views' own on placed library objects; its odd byte when the object's layer is locked.
     static constexpr int ViewObjectAction = 44;
+    // A dragged lighting fixture or lighting shape may replace the object.
+    static constexpr int ReplaceByDroppedFixture = 48;
     static constexpr int TransformSelection = 54;
     static constexpr int SecondHandles = 56;
     static constexpr int ResetPlotTransformation = 58;
@@ -50,6 +57,9 @@ struct OperationsMask
     static constexpr std::int32_t ViewSection = 4;
 
     void Set(int byte) { flags[byte] = 1; }
+    // The item a drag-and-drop query passes in the first context value; null for none.
+    const Selectable* GetDraggedItem() const { return reinterpret_cast<const Selectable*>(context[0]); }
+    void SetDraggedItem(const Selectable* item) { context[0] = reinterpret_cast<std::uint64_t>(item); }
     bool IsSet(int byte) const { return flags[byte] != 0; }
     // The entry's first byte is set and the one after it is not.
     bool IsEnabled(int entry) const { return flags[entry] != 0 && flags[entry + 1] == 0; }

@@ -5,12 +5,14 @@
 #include "Model/Base/Fixture.h"
 #include "Model/Base/FocusPlane.h"
 #include "Model/Base/LightingFixture.h"
+#include "Model/Base/Measure.h"
 #include "Model/Base/MotionFixture.h"
 #include "Model/Base/ReflectionPlane.h"
 #include "Model/Base/ReportItem.h"
 #include "Model/Base/Smoke.h"
 #include "Model/Base/Snapper.h"
 #include "Model/Base/Selectable.h"
+#include "Model/Base/Static.h"
 #include "Model/Base/Symbol.h"
 #include "Model/Base/Truss.h"
 #include "Model/Base/WaterJetFixture.h"
@@ -183,6 +185,11 @@ void ProjectVisitor::VisitMotionFixture(MotionFixture* fixture)
     VisitFixture(fixture);
 }
 
+void ProjectVisitor::VisitMeasure(Measure* measure)
+{
+    VisitObject(measure);
+}
+
 void ProjectVisitor::VisitLightingFixtureWheel(LightingFixtureWheel*) {}
 
 void ProjectVisitor::VisitLightingFixture(LightingFixture* fixture)
@@ -198,6 +205,11 @@ void ProjectVisitor::VisitFocusPlane(FocusPlane* plane)
 void ProjectVisitor::VisitFixture(Fixture* fixture)
 {
     VisitObject(fixture);
+}
+
+void ProjectVisitor::VisitStatic(Static* drawing)
+{
+    VisitObject(drawing);
 }
 
 void ProjectVisitor::VisitCamera(Camera* camera)

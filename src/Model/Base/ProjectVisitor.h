@@ -36,6 +36,7 @@ class Group;
 class LightingFixture;
 class LightingFixtureWheel;
 class Material;
+class Measure;
 class MotionFixture;
 class Object;
 class ReflectionPlane;
@@ -44,6 +45,7 @@ class Selectable;
 class SimulatorView;
 class Smoke;
 class Snapper;
+class Static;
 class Symbol;
 class TextureGenerator;
 class Truss;
@@ -134,6 +136,8 @@ public:
     // Base: VisitFixture.
     virtual void VisitWaterJetFixture(WaterJetFixture* fixture);
     virtual void VisitMotionFixture(MotionFixture* fixture);
+    // Base: VisitObject. A measure's handles fall to VisitObject, its label to VisitAnnotation.
+    virtual void VisitMeasure(Measure* measure);
     // Base: nothing. A wheel's walk goes on with the walk of its frame list.
     virtual void VisitLightingFixtureWheel(LightingFixtureWheel* wheel);
     // Base: VisitFixture.
@@ -142,6 +146,8 @@ public:
     virtual void VisitFocusPlane(FocusPlane* plane);
     // Base: VisitObject. Every fixture kind falls to VisitFixture.
     virtual void VisitFixture(Fixture* fixture);
+    // Base: VisitObject.
+    virtual void VisitStatic(Static* drawing);
     // Base: VisitObject.
     virtual void VisitCamera(Camera* camera);
     // Every kind of label. Base: VisitObject.
