@@ -12,11 +12,7 @@ Bytes MeasureStream(const MeasureRecord& r, std::uint32_t v)
     WriteMatrix(out, r.endHandle);
     if (v > 230000012)
         out.I32(r.precision);
-    if (v > 2020000002)
-        out.U8(r.labelVisible);
-    WriteMatrix(out, r.labelPlotTop);
-    WriteMatrix(out, r.labelPlotFront);
-    WriteMatrix(out, r.labelPlotSection);
+    WriteLabelPart(out, r.labelVisible, r.labelPlotTop, r.labelPlotFront, r.labelPlotSection, v);
     return out.Data();
 }
 
@@ -28,9 +24,7 @@ TreeNode MeasureTree(const MeasureRecord& r)
     element.Floats("StartHandleTransformation", MatrixElements(r.startHandle));
     if (r.endHandleKey)
         element.Floats("EndHandleTransformation", MatrixElements(r.endHandle));
-    element.Floats("UnitAnnotationPlotTopTransformation", MatrixElements(r.labelPlotTop));
-    element.Floats("UnitAnnotationPlotFrontTransformation", MatrixElements(r.labelPlotFront));
-    element.Floats("UnitAnnotationPlotSectionTransformation", MatrixElements(r.labelPlotSection));
+    AddLabelKeys(element, r.labelPlotTop, r.labelPlotFront, r.labelPlotSection);
     return element;
 }
 

@@ -42,6 +42,23 @@ void AddObjectPartKeys(TreeNode& element, const ObjectPartRecord& r)
         element.String("Note", *r.note);
 }
 
+void WriteLabelPart(ByteWriter& out, std::uint8_t visible, const Matrix& top, const Matrix& front,
+                    const Matrix& section, std::uint32_t version)
+{
+    if (version > 2020000002)
+        out.U8(visible);
+    WriteMatrix(out, top);
+    WriteMatrix(out, front);
+    WriteMatrix(out, section);
+}
+
+void AddLabelKeys(TreeNode& element, const Matrix& top, const Matrix& front, const Matrix& section)
+{
+    element.Floats("UnitAnnotationPlotTopTransformation", MatrixElements(top));
+    element.Floats("UnitAnnotationPlotFrontTransformation", MatrixElements(front));
+    element.Floats("UnitAnnotationPlotSectionTransformation", MatrixElements(section));
+}
+
 Bytes TestObjectStream(const TestObjectRecord& r)
 {
     ByteWriter out;

@@ -54,6 +54,12 @@ void WriteObjectPart(ByteWriter& out, const ObjectPartRecord& record);
 // "AffectsLight" (4 bytes each), "Unit" and "Note".
 void AddObjectPartKeys(TreeNode& element, const ObjectPartRecord& record);
 
+// The stream part of a host's label: the visibility byte (after 2020000002), then the three plot adjustments.
+void WriteLabelPart(ByteWriter& out, std::uint8_t visible, const Matrix& top, const Matrix& front,
+                    const Matrix& section, std::uint32_t version);
+// The label's keys in its host's element: "UnitAnnotationPlotTopTransformation" and so on.
+void AddLabelKeys(TreeNode& element, const Matrix& top, const Matrix& front, const Matrix& section);
+
 // The object class of the tests: an object of any kind with one u32 field of its own, its marker.
 struct TestObjectRecord
 {

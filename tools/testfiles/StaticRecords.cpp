@@ -22,13 +22,7 @@ Bytes StaticStream(const StaticRecord& r, std::uint32_t v)
         WriteMatrix(out, r.mappingTransformation);
     }
     if (v >= 2020000016)
-    {
-        if (v > 2020000002)
-            out.U8(r.labelVisible);
-        WriteMatrix(out, r.labelPlotTop);
-        WriteMatrix(out, r.labelPlotFront);
-        WriteMatrix(out, r.labelPlotSection);
-    }
+        WriteLabelPart(out, r.labelVisible, r.labelPlotTop, r.labelPlotFront, r.labelPlotSection, v);
     return out.Data();
 }
 

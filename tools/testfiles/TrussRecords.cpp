@@ -1,19 +1,7 @@
 #include "testfiles/TrussRecords.h"
 
-#include <vector>
-
 namespace TestFiles
 {
-
-namespace
-{
-
-std::vector<float> Elements(const Matrix& m)
-{
-    return std::vector<float>(m.begin(), m.end());
-}
-
-} // namespace
 
 Bytes TrussStream(const TrussRecord& r, std::uint32_t v)
 {
@@ -56,11 +44,7 @@ Bytes TrussStream(const TrussRecord& r, std::uint32_t v)
         out.U8(r.showTrimHeight);
     if (v >= 2019001001)
         out.I32(r.trimHeightPrecision);
-    if (v > 2020000002)
-        out.U8(r.labelVisible);
-    WriteMatrix(out, r.labelPlotTop);
-    WriteMatrix(out, r.labelPlotFront);
-    WriteMatrix(out, r.labelPlotSection);
+    WriteLabelPart(out, r.labelVisible, r.labelPlotTop, r.labelPlotFront, r.labelPlotSection, v);
     return out.Data();
 }
 
@@ -100,9 +84,7 @@ TreeNode TrussTree(const TrussRecord& r)
     if (r.annotation)
         element.String("Annotation", *r.annotation);
     element.Int("ShowDimensions", r.showDimensions);
-    element.Floats("UnitAnnotationPlotTopTransformation", Elements(r.labelPlotTop));
-    element.Floats("UnitAnnotationPlotFrontTransformation", Elements(r.labelPlotFront));
-    element.Floats("UnitAnnotationPlotSectionTransformation", Elements(r.labelPlotSection));
+    AddLabelKeys(element, r.labelPlotTop, r.labelPlotFront, r.labelPlotSection);
     return element;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Core/IO/StreamWriter.h"
 #include "Core/Types/Expression.h"
+#include "Model/Base/OwnedLabel.h"
 #include "Model/Base/ProjectVisitor.h"
 #include "Model/Base/TextMetrics.h"
 #include "Model/Plots/PlotStyle.h"
@@ -211,12 +212,7 @@ Selectable* Measure::Clone(Document* target) const
 
 void Measure::SetSelected(bool selected, bool withAnnotation)
 {
-    if (withAnnotation)
-    {
-        if (MeasureAnnotation* label = GetAnnotation())
-            label->SetSelected(selected);
-    }
-    Object::SetSelected(selected);
+    SetSelectedWithLabel(*this, selected, withAnnotation, GetAnnotation());
 }
 
 bool Measure::Accept(ProjectVisitor& visitor)

@@ -6,6 +6,7 @@
 #include "Model/Base/LightingFixture.h"
 #include "Model/Base/MappingRegion.h"
 #include "Model/Base/Project.h"
+#include "Model/Base/OwnedLabel.h"
 #include "Model/Base/ProjectVisitor.h"
 #include "Model/Base/TextMetrics.h"
 #include "Model/Plots/PlotStyle.h"
@@ -134,12 +135,7 @@ void Static::AppendDescription(const String& source, std::int32_t depth) const
 
 void Static::SetSelected(bool selected, bool withAnnotation)
 {
-    if (withAnnotation)
-    {
-        if (StaticAnnotation* label = GetAnnotation())
-            label->SetSelected(selected);
-    }
-    Object::SetSelected(selected);
+    SetSelectedWithLabel(*this, selected, withAnnotation, GetAnnotation());
 }
 
 bool Static::Accept(ProjectVisitor& visitor)
@@ -152,15 +148,7 @@ bool Static::Accept(ProjectVisitor& visitor)
 
 bool Static::AcceptChildren(ProjectVisitor& visitor)
 {
-    const bool passes = visitor.PassesFilter(this);
-    if (visitor.scope == ProjectVisitor::ScopeProject && passes)
-        Material.Accept(visitor);
-    if (visitor.scope == ProjectVisitor::ScopeProject || visitor.scope == ProjectVisitor::ScopeObjectsAndViews)
-    {
-        if (StaticAnnotation* label = GetAnnotation())
-            label->Traverse(visitor);
-    }
-    return passes;
+    return AcceptMaterialAndLabel(*this, visitor, Material, GetAnnotation());
 }
 
 void Static::CopyObjectProperties(const Object& other)

@@ -3,6 +3,7 @@
 #include "Core/Log.h"
 #include "Core/Types/Expression.h"
 #include "Model/Base/Project.h"
+#include "Model/Base/OwnedLabel.h"
 #include "Model/Base/ProjectVisitor.h"
 
 #include <memory>
@@ -200,12 +201,7 @@ void Truss::CopyProperties(const Object& other)
 
 void Truss::SetSelected(bool selected, bool withAnnotation)
 {
-    if (withAnnotation)
-    {
-        if (TrussAnnotation* label = GetAnnotation())
-            label->SetSelected(selected);
-    }
-    Object::SetSelected(selected);
+    SetSelectedWithLabel(*this, selected, withAnnotation, GetAnnotation());
 }
 
 bool Truss::Accept(ProjectVisitor& visitor)
@@ -218,15 +214,7 @@ bool Truss::Accept(ProjectVisitor& visitor)
 
 bool Truss::AcceptChildren(ProjectVisitor& visitor)
 {
-    const bool passes = visitor.PassesFilter(this);
-    if (visitor.scope == ProjectVisitor::ScopeProject && passes)
-        Material.Accept(visitor);
-    if (visitor.scope == ProjectVisitor::ScopeProject || visitor.scope == ProjectVisitor::ScopeObjectsAndViews)
-    {
-        if (TrussAnnotation* label = GetAnnotation())
-            label->Traverse(visitor);
-    }
-    return passes;
+    return AcceptMaterialAndLabel(*this, visitor, Material, GetAnnotation());
 }
 
 void Truss::GetOperationsMask(OperationsMask& mask) const

@@ -25,6 +25,7 @@ namespace
 using namespace Model::Base;
 using Core::Types::String;
 using Core::Types::Composite::Extent;
+using ProjectTesting::ExpectExtent;
 using Core::Types::Composite::Matrix4f;
 using Core::Types::Composite::Vector3f;
 using TestFiles::MeasureRecord;
@@ -62,17 +63,6 @@ std::unique_ptr<Measure> MakeMeasure(Document* document, std::int32_t type, Vect
 std::string Utf8(const String& text)
 {
     return text.IsNotNull() ? text.ToUtf8String() : std::string();
-}
-
-void ExpectExtent(const Extent& actual, Vector3f min, Vector3f max, const std::string& what)
-{
-    ASSERT_TRUE(actual.Valid) << what;
-    EXPECT_NEAR(actual.Min.x, min.x, 1e-5f) << what;
-    EXPECT_NEAR(actual.Min.y, min.y, 1e-5f) << what;
-    EXPECT_NEAR(actual.Min.z, min.z, 1e-5f) << what;
-    EXPECT_NEAR(actual.Max.x, max.x, 1e-5f) << what;
-    EXPECT_NEAR(actual.Max.y, max.y, 1e-5f) << what;
-    EXPECT_NEAR(actual.Max.z, max.z, 1e-5f) << what;
 }
 
 TEST(MeasureTest, TextsOfDistancesAnglesAndUnits)

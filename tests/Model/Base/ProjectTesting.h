@@ -7,6 +7,7 @@
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/StreamingContext.h"
+#include "Core/Types/Composite/Extent.h"
 #include "Core/Types/String.h"
 #include "Model/Base/Document.h"
 #include "Model/Base/DocumentNodeList.h"
@@ -58,6 +59,19 @@ std::unique_ptr<T> ReadSelectableStreamAs(ProjectDeserializationContext& context
     if (typed)
         read.release();
     return std::unique_ptr<T>(typed);
+}
+
+// A box whose corners are the given ones, within 1e-5.
+inline void ExpectExtent(const Core::Types::Composite::Extent& actual, Core::Types::Composite::Vector3f min,
+                         Core::Types::Composite::Vector3f max, const std::string& what)
+{
+    ASSERT_TRUE(actual.Valid) << what;
+    EXPECT_NEAR(actual.Min.x, min.x, 1e-5f) << what;
+    EXPECT_NEAR(actual.Min.y, min.y, 1e-5f) << what;
+    EXPECT_NEAR(actual.Min.z, min.z, 1e-5f) << what;
+    EXPECT_NEAR(actual.Max.x, max.x, 1e-5f) << what;
+    EXPECT_NEAR(actual.Max.y, max.y, 1e-5f) << what;
+    EXPECT_NEAR(actual.Max.z, max.z, 1e-5f) << what;
 }
 
 struct ReadResult

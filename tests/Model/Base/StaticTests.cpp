@@ -10,6 +10,7 @@
 #include "Model/Plots/PlotStyle.h"
 #include "BodyModelTesting.h"
 #include "ObjectTesting.h"
+#include "ProjectTesting.h"
 #include "Support/LogRecorder.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ namespace
 using namespace Model::Base;
 using Core::Types::String;
 using Core::Types::Composite::Extent;
+using ProjectTesting::ExpectExtent;
 using Core::Types::Composite::Matrix4f;
 using Core::Types::Composite::Vector3f;
 
@@ -58,17 +60,6 @@ void ExpectMatrix(const Matrix4f& actual, const Matrix4f& expected, const std::s
 {
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << " element " << i;
-}
-
-void ExpectExtent(const Extent& actual, Vector3f min, Vector3f max, const std::string& what)
-{
-    ASSERT_TRUE(actual.Valid) << what;
-    EXPECT_NEAR(actual.Min.x, min.x, 1e-5f) << what;
-    EXPECT_NEAR(actual.Min.y, min.y, 1e-5f) << what;
-    EXPECT_NEAR(actual.Min.z, min.z, 1e-5f) << what;
-    EXPECT_NEAR(actual.Max.x, max.x, 1e-5f) << what;
-    EXPECT_NEAR(actual.Max.y, max.y, 1e-5f) << what;
-    EXPECT_NEAR(actual.Max.z, max.z, 1e-5f) << what;
 }
 
 TEST(StaticTest, DrawingUnitRescalesTheBodyOfAnAttachedStaticWithoutUndo)
