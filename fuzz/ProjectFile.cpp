@@ -5,12 +5,15 @@
 // that a forged count in a compressed body (the seeds hold some) must end in an error code long before the fuzzer
 // would count an out-of-memory.
 //
-// The object classes of the program are few yet, so an object class of the fuzzer stands in for them at every
-// tree slot and stream kind (as the tests' test objects do): the object part of both forms, the dispatch and the
-// binding of motion-fixture references (loops included) are reached through whole files. Test objects carry a
-// body-model reference ("Body" and "BodyModelHash" in a tree; after the marker in the records of kind 4), so that
-// the store node of a tree, both reference forms and the sharing between them are read from whole files, and each
-// shape read is asked for its box and edges. Symbols and trusses keep their own readers, and each is asked for its
+// Fixture classes the program does not read yet are stood in for by an object class of the fuzzer (as the tests'
+// test objects do): the object part of both forms, the dispatch and the binding of motion-fixture references
+// (loops included) are reached through whole files. Test objects ("TestObject" elements, tried after the statics)
+// carry a body-model reference ("Body" and "BodyModelHash"), so that the store node of a tree, both reference
+// forms and the sharing between them are read from whole files, and each shape read is asked for its box and
+// edges. Statics keep their own readers, with the conversions of old files (polygons, transparency, block colours,
+// the split of a mesh of several blocks into a group), and each is asked for its boxes, its mapping box, its
+// label's box, its mask and its edges; so are measures, each with its handles, its label and its text. Symbols
+// and trusses keep their own readers, and each is asked for its
 // boxes, its label's box, its edges and its texts (a truss's mesh is generated from what was read); so do haze
 // volumes, focus and reflection planes, snappers and report items, each asked for its boxes. Set pieces keep their
 // own readers too, and each is asked for its box, its mapping box, its label's box and its edges, and made to
@@ -23,12 +26,15 @@
 #include "Core/Types/String.h"
 #include "Model/Base/Body.h"
 #include "Model/Base/BodyModelStore.h"
+#include "Model/Base/Group.h"
 #include "Model/Base/EdgeSink.h"
 #include "Model/Base/MappingRegion.h"
 #include "Model/Base/MaterialColor.h"
+#include "Model/Base/Measure.h"
 #include "Model/Base/MotionSource.h"
 #include "Model/Base/ObjectReaders.h"
 #include "Model/Base/Project.h"
+#include "Model/Base/Static.h"
 #include "Model/Base/Symbol.h"
 #include "Model/Base/TextMetrics.h"
 #include "Model/Base/Truss.h"
@@ -87,8 +93,13 @@ Object* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree*
     return context.HasFailed() ? nullptr : object.release();
 }
 
+// A "Static" element, else a "TestObject".
 Object* ReadObjectTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element, Document* document)
 {
+    if (Object* drawing = Static::ReadTreeElement(context, element, document))
+        return drawing;
+    if (context.HasFailed())
+        return nullptr;
     return ReadTree(context, element, u"TestObject", std::make_unique<FuzzObject>(document, Object::Kind::Static));
 }
 
@@ -102,8 +113,6 @@ Object* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& 
 {
     Object::ReadStreamFields(*object, context, reader, nullptr);
     object->marker = reader.ReadUInt32();
-    if (object->GetKind() == Object::Kind::Static && !reader.HasFailed())
-        object->shape = StoredBodyModel::ReadStream(context, reader, dynamic_cast<Project*>(object->GetDocument()));
     return Object::FinishStreamRead(std::move(object), context, reader);
 }
 
@@ -118,14 +127,13 @@ Object* ReadObjectStream(Core::IO::StreamingContext& context, Core::IO::StreamRe
 
 ObjectReaders FuzzReaders()
 {
-    // The classes of the program keep their own readers (cameras, symbols, trusses, set pieces, haze volumes,
-    // planes, snappers, report items); the other kinds read as fuzz objects.
+    // The classes of the program keep their own readers (cameras, statics, measures, symbols, trusses, set pieces,
+    // haze volumes, planes, snappers, report items); fixtures read as fuzz objects, and test objects join the
+    // statics' slot of the tree form.
     ObjectReaders readers = ObjectReaders::Standard();
     readers.tree[ObjectReaders::FixtureSlot] = &ReadFixtureTree;
     readers.tree[ObjectReaders::StaticSlot] = &ReadObjectTree;
     readers.stream[1] = &ReadObjectStream<Object::Kind::Fixture>;
-    readers.stream[2] = &ReadObjectStream<Object::Kind::Measure>;
-    readers.stream[4] = &ReadObjectStream<Object::Kind::Static>;
     return readers;
 }
 
@@ -329,6 +337,59 @@ std::uint32_t AskSetPieces(Project& project)
     return sum + sink.count;
 }
 
+// Every static and measure read, also inside groups (a split's statics): their boxes, mapping boxes, labels,
+// masks, edges and texts.
+class DrawingQuestions : public ProjectVisitor
+{
+public:
+    explicit DrawingQuestions(Project& project) : ProjectVisitor(FilterAll, ScopeObjects), style(&project) {}
+
+    void VisitStatic(Static* drawing) override
+    {
+        const auto identity = Core::Types::Composite::Matrix4f::Identity;
+        for (const std::int32_t mode : {0, 1, 2})
+            Count(drawing->GetExtent(0, identity, mode, 0, nullptr, &metrics).Valid);
+        Count(drawing->GetMaterialMappingExtent(nullptr).Valid);
+        for (const Model::Plots::PlotStyle* plotStyle : {static_cast<Model::Plots::PlotStyle*>(nullptr), &style})
+            Count(drawing->GetAnnotation()->GetExtent(0, identity, Object::ModePlot, 0, plotStyle, &metrics).Valid);
+        OperationsMask mask;
+        drawing->GetOperationsMask(mask);
+        Count(mask.IsSet(OperationsMask::HideDistractingEdges));
+        drawing->EmitEdges(sink, identity);
+        drawing->ResetMaterialMappingTransformation(false);
+        drawing->TransformMaterialMapping(Core::Types::Composite::Matrix4f::Translation(1, 0, 0), false);
+    }
+    void VisitMeasure(Measure* measure) override
+    {
+        const auto identity = Core::Types::Composite::Matrix4f::Identity;
+        sum += static_cast<std::uint32_t>(measure->GetText().Length());
+        Count(measure->GetExtent(0, identity, 0, 0, nullptr, &metrics).Valid);
+        for (const Object* handle : {static_cast<const Object*>(measure->GetStartHandle()),
+                                     static_cast<const Object*>(measure->GetEndHandle())})
+            for (const std::uint32_t options : {0u, 1u})
+                Count(handle->GetExtent(0, identity, 0, options, &style, &metrics).Valid);
+        for (std::int32_t view = 0; view < 3; ++view)
+            Count(measure->GetAnnotation()->GetExtent(view, identity, Object::ModePlot, 0, nullptr, &metrics).Valid);
+    }
+
+    std::uint32_t Total() const { return sum + sink.count; }
+
+private:
+    void Count(bool valid) { sum += valid ? 1u : 0u; }
+
+    Model::Plots::PlotStyle style;
+    HalfWidths metrics;
+    CountingSink sink;
+    std::uint32_t sum = 0;
+};
+
+std::uint32_t AskDrawings(Project& project)
+{
+    DrawingQuestions questions(project);
+    project.Accept(questions, true);
+    return questions.Total();
+}
+
 struct MemoryFile
 {
     MemoryFile()
@@ -365,11 +426,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const ObjectReaders::Scope scope(readers);
     file.Fill(data, size);
     const std::uint32_t small = ReadSmallRecords(data, size);
+    // The context keeps handles on the project's meshes (a split static's whole mesh): it goes first.
+    std::unique_ptr<Model::Base::Project> project;
     Model::Base::ProjectDeserializationContext context;
     context.SetMemoryLimit(std::uint64_t(64) << 20);
     Model::Base::Project::ReadError error;
-    std::unique_ptr<Model::Base::Project> project =
-        Model::Base::Project::ReadFile(context, Core::Types::String::FromUtf8(file.path), &error);
+    project = Model::Base::Project::ReadFile(context, Core::Types::String::FromUtf8(file.path), &error);
     if (!project)
     {
         switch (error.code)
@@ -406,5 +468,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     frames += AskPlacedObjects(*project);
     frames += AskTrusses(*project);
     frames += AskSetPieces(*project);
+    frames += AskDrawings(*project);
     return frames == 0xFFFFFFFFu ? 1 : 0;
 }
