@@ -172,21 +172,16 @@ void CommandBuffer::AddSynchronizeTexture(Texture* texture)
     commands.push_back(new SynchronizeTextureCommand(texture));
 }
 
-namespace
-{
-
-// Commits the buffer with a callback that sets a flag, then waits for the flag, 5 ms between checks. Execution is
-// synchronous, so the first check finds it set; the wait keeps this right for a renderer that runs later.
 void CommitAndWait(CommandBuffer* buffer)
 {
+    if (!buffer)
+        return;
     auto done = std::make_shared<std::atomic<std::uint8_t>>(0);
     buffer->completionCallback = [done] { done->exchange(1); };
     buffer->Commit();
     while (done->load() == 0)
         Platform::System::Sleep(5);
 }
-
-} // namespace
 
 void CopyTextureAndWait(Renderer* renderer, Texture* source, Texture* destination)
 {

@@ -294,6 +294,10 @@ protected:
     std::vector<VertexBuffer*> heldVertexBuffers;
 };
 
+// Commits the buffer with a completion callback that sets a flag and waits for the flag, 5 ms between checks.
+// Execution is synchronous, so the first check finds it set; the wait keeps this right for a renderer that runs
+// later. The buffer's own callback is replaced.
+void CommitAndWait(CommandBuffer* buffer);
 // Copies the source texture into the destination and waits until the copy has run; the caller then reads the
 // destination with ReadTexture. Nothing once the renderer's adapter has reported a failure.
 void CopyTextureAndWait(Renderer* renderer, Texture* source, Texture* destination);

@@ -1,7 +1,6 @@
 #include "UI/Gx/ViewportRenderer.h"
 
 #include "Core/Concurrency/CriticalSection.h"
-#include "Core/Types/Composite/Frustum.h"
 #include "Core/Windows/Window.h"
 #include "Model/Base/LightingFixture.h"
 #include "Model/Base/Object.h"
@@ -207,16 +206,7 @@ void ViewportRenderer::Render(Texture* output, RenderingContext& context, const 
             InsertTimestamp(commandBuffer, 2);
         }
         // 15.
-        const Matrix4f viewProjection = context.projection * context.view;
-        const Core::Types::Composite::Frustum frustum = Core::Types::Composite::Frustum::FromMatrix(viewProjection);
-        for (int i = 0; i < 6; ++i)
-        {
-            const auto& plane = frustum.Planes[i];
-            context.frustumPlanes[i][0] = plane.a;
-            context.frustumPlanes[i][1] = plane.b;
-            context.frustumPlanes[i][2] = plane.c;
-            context.frustumPlanes[i][3] = plane.d;
-        }
+        SetCullingFrustum(context, context.projection * context.view);
         // 16. and 17.
         if (live)
         {

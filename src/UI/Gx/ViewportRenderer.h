@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Destructable.h"
+#include "Core/Types/Composite/Matrix4f.h"
 #include "Core/Types/Ref.h"
 #include "Model/Base/ProjectVisitor.h"
 #include "UI/Gx/ProjectRenderer.h"
@@ -12,13 +13,15 @@
 
 namespace Model::Base
 {
+class DocumentNode;
 class Project;
-}
+} // namespace Model::Base
 
 namespace UI::Support
 {
+class ObjectSet;
 class PrimitiveBuffer;
-}
+} // namespace UI::Support
 
 namespace UI::Gx
 {
@@ -117,6 +120,20 @@ public:
         bool fullResolution = false;
     };
 
+    // What a pick finds (ViewportPicking.cpp): the nodes the pick pass drew, in id order (id k is entry k - 1), the
+    // indices of the entries hit, and the caller's object set, which receives every node hit once. A pick empties
+    // all three before it draws.
+    struct PickResult
+    {
+        explicit PickResult(UI::Support::ObjectSet& objects) : objects(objects) {}
+        void Clear();
+
+        std::vector<const Model::Base::DocumentNode*> nodes;
+        std::vector<std::uint32_t> hits;
+        UI::Support::ObjectSet& objects;
+    };
+    static constexpr std::uint32_t MaxPickHits = 65536;
+
     // Copies what the render instances read of the live state: each object's motion transformation into its
     // live copy (stored and notified only when it differs).
     class ModelLiveStateSynchronizationVisitor : public Model::Base::ProjectVisitor
@@ -152,6 +169,27 @@ public:
                              const CameraView& cameraView);
     static void DrawScreenRectangle(RenderCommandEncoder& encoder, RenderResources& resources, float x, float y,
                                     float width, float height);
+
+    // Picking and depth read-back (ViewportPicking.cpp), under the render lock the caller holds. RenderIdBuffer
+    // draws the context's pass (2, 3 or 4) into "ID Buffer" and "Native Depth Buffer" and commits it. PickAt finds
+    // the node nearest the point within a 5 x 5 window around it; PickInRectangle the nodes inside the rectangle
+    // (x0, y0, x1, y1): wholly inside when x0 < x1, touching it otherwise. Points are device pixels of the view; a
+    // point outside the view, a coordinate that is not a number, or a view below 5 pixels both ways picks nothing.
+    // The pick flag lets the pick take nodes on selection-locked layers.
+    void RenderIdBuffer(RenderingContext& context, const CameraView& cameraView);
+    void PickAt(RenderingContext& context, const CameraView& cameraView, const float point[2], std::uint8_t pickFlag,
+                PickResult& result);
+    void PickInRectangle(RenderingContext& context, const CameraView& cameraView, const float corners[4],
+                         std::uint8_t pickFlag, PickResult& result);
+    // The world point of the bodies or focus planes under the pixel (window pixels, scaled by the context's pixel
+    // scale); false over the background, outside the view or when the read fails.
+    bool ReadDepthAt(RenderingContext& context, const CameraView& cameraView, const std::int32_t pixel[2],
+                     float point[3]);
+    // The culling frustum of the matrix (a projection times a view) into the context.
+    static void SetCullingFrustum(RenderingContext& context, const Core::Types::Composite::Matrix4f& matrix);
+    // The pick matrix of PickInRectangle for the normalised rectangle in a device viewport (x, y, width, height).
+    static Core::Types::Composite::Matrix4f ComputePickMatrix(float xmin, float ymin, float xmax, float ymax,
+                                                              const std::int32_t viewport[4]);
 
     // The targets (ViewportTargets.cpp).
     void CreateFixedTargets();
@@ -215,6 +253,10 @@ private:
     void InsertTimestamp(CommandBuffer* commandBuffer, std::int32_t index);
     void FinishGpuTiming();
     void CountFrame();
+    // The id pass into a command buffer, with the marks texture attached and the rectangle given to the
+    // multi-selection program when there is one.
+    void RecordIdPass(CommandBuffer* commandBuffer, RenderingContext& context, Texture* activeIds,
+                      const float rectangle[4]);
 
     Model::Base::Project* project;
     Renderer* renderer;
@@ -249,6 +291,8 @@ private:
     std::int32_t holdOff = 8;
     std::int32_t stallCountSeen = 0;
     std::int32_t stallCountdown = 0;
+    // The marks of the last rectangle pick, 256 x 512 bytes.
+    std::vector<std::uint8_t> activeIdMarks;
 };
 
 } // namespace UI::Gx
