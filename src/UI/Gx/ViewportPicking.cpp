@@ -165,6 +165,15 @@ void ViewportRenderer::RecordIdPass(CommandBuffer* commandBuffer, RenderingConte
     // The project's 2D layer joins the pick passes (not the depth read-back) with the billboard layer's renderer.
 }
 
+void ViewportRenderer::PrepareIdPass(RenderingContext& context, const CameraView& cameraView)
+{
+    projectRenderer->Synchronize(renderer, resources);
+    // The instances as a frame would draw them, so that a pick before the next frame sees the current places.
+    projectRenderer->GetBodyRenderer().UpdateInstances();
+    context.SetCamera(cameraView);
+    EnsureNativeTargets(context);
+}
+
 void ViewportRenderer::RenderIdBuffer(RenderingContext& context, const CameraView& cameraView)
 {
     if (!project || !renderer || !resources || !projectRenderer)
@@ -172,11 +181,7 @@ void ViewportRenderer::RenderIdBuffer(RenderingContext& context, const CameraVie
     CommandBuffer* commandBuffer = nullptr;
     {
         IdPassLocks locks(*project);
-        projectRenderer->Synchronize(renderer, resources);
-        // The instances as a frame would draw them, so that a pick before the next frame sees the current places.
-        projectRenderer->GetBodyRenderer().UpdateInstances();
-        context.SetCamera(cameraView);
-        EnsureNativeTargets(context);
+        PrepareIdPass(context, cameraView);
         locks.LockMechanics();
         commandBuffer = renderer->AcquireCommandBuffer();
         if (!commandBuffer)
@@ -261,10 +266,7 @@ void ViewportRenderer::PickInRectangle(RenderingContext& context, const CameraVi
     CommandBuffer* commandBuffer = nullptr;
     {
         IdPassLocks locks(*project);
-        projectRenderer->Synchronize(renderer, resources);
-        projectRenderer->GetBodyRenderer().UpdateInstances();
-        context.SetCamera(cameraView);
-        EnsureNativeTargets(context);
+        PrepareIdPass(context, cameraView);
         context.pickLocked = pickFlag;
         result.Clear();
         // Corners that are not numbers make no rectangle.

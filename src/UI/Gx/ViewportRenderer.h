@@ -253,6 +253,9 @@ private:
     void InsertTimestamp(CommandBuffer* commandBuffer, std::int32_t index);
     void FinishGpuTiming();
     void CountFrame();
+    // Under the read lock: the project renderer synchronised, the body instances updated, the camera set and the
+    // native targets checked.
+    void PrepareIdPass(RenderingContext& context, const CameraView& cameraView);
     // The id pass into a command buffer, with the marks texture attached and the rectangle given to the
     // multi-selection program when there is one.
     void RecordIdPass(CommandBuffer* commandBuffer, RenderingContext& context, Texture* activeIds,

@@ -75,27 +75,21 @@ struct Cells
     int column0, row0, column1, row1; // the first and one past the last column and row
 };
 
-class ViewportPicking : public ::testing::Test
+// The boxes go into a project of their own, not the venue's.
+class ViewportPicking : public VenueTest
 {
 protected:
     void SetUp() override
     {
-        if (!TestSupport::GetGpuTestDevice())
-            GPU_TEST_SKIP_WITHOUT_CONTEXT();
-        Core::EmbeddedFiles::SetTable(Core::EmbeddedFiles::GetBuiltInTable());
-        renderer = TestSupport::CreateTestRenderer();
-        ASSERT_TRUE(renderer);
-        resources = RenderResources::Create(renderer.get());
-        ASSERT_TRUE(resources);
+        VenueTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         project = Model::Base::Project::Create(nullptr);
         storage.resize(ObjectSet::Capacity);
         objects = std::make_unique<ObjectSet>(storage.data());
     }
-    void TearDown() override
+    void ReleaseVenue() override
     {
-        if (!resources)
-            return;
-        RenderLock lock(*resources);
         viewport.reset();
         project.reset();
     }
@@ -200,8 +194,6 @@ protected:
         return scene;
     }
 
-    std::unique_ptr<D3D11Renderer> renderer;
-    std::unique_ptr<RenderResources> resources;
     std::unique_ptr<Model::Base::Project> project;
     std::unique_ptr<ViewportRenderer> viewport;
     std::vector<ObjectSet::Entry> storage;
