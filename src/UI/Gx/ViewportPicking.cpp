@@ -176,6 +176,12 @@ void ViewportRenderer::PrepareIdPass(RenderingContext& context, const CameraView
 
 void ViewportRenderer::RenderIdBuffer(RenderingContext& context, const CameraView& cameraView)
 {
+    RenderIdBuffer(context, cameraView, nullptr);
+}
+
+void ViewportRenderer::RenderIdBuffer(RenderingContext& context, const CameraView& cameraView,
+                                      const float* cullingRectangle)
+{
     if (!project || !renderer || !resources || !projectRenderer)
         return;
     CommandBuffer* commandBuffer = nullptr;
@@ -186,7 +192,13 @@ void ViewportRenderer::RenderIdBuffer(RenderingContext& context, const CameraVie
         commandBuffer = renderer->AcquireCommandBuffer();
         if (!commandBuffer)
             return;
-        SetCullingFrustum(context, context.projection * context.view);
+        const Matrix4f viewProjection = context.projection * context.view;
+        if (cullingRectangle)
+            SetCullingFrustum(context, ComputePickMatrix(cullingRectangle[0], cullingRectangle[1], cullingRectangle[2],
+                                                         cullingRectangle[3], context.scaledViewport) *
+                                           viewProjection);
+        else
+            SetCullingFrustum(context, viewProjection);
         RecordIdPass(commandBuffer, context, nullptr, nullptr);
     }
     commandBuffer->Commit();
@@ -204,18 +216,22 @@ void ViewportRenderer::PickAt(RenderingContext& context, const CameraView& camer
     if (!IsFinite(point, 2) || !(point[0] >= 0.0f) || !(point[1] >= 0.0f) || !(point[0] < float(width)) ||
         !(point[1] < float(height)))
         return;
+    const std::int32_t px = std::int32_t(point[0]), py = std::int32_t(point[1]);
+    const std::int32_t x0 = std::max(std::min(px - 2, width - PickWindow), 0);
+    const std::int32_t y0 = std::max(std::min(py - 2, height - PickWindow), 0);
     {
         PickListScope scope(context, result);
         context.passId = PassPointPick;
-        RenderIdBuffer(context, cameraView);
+        // Only what may reach the window is drawn: its pixels, with two more on every side, bound the culling
+        // (the window's ids are those of the whole view; the rest of the id buffer is not read).
+        const float window[4] = {float(x0 - 2), float(y0 - 2), float(x0 + PickWindow + 1),
+                                 float(y0 + PickWindow + 1)};
+        RenderIdBuffer(context, cameraView, window);
     }
     Texture* ids = targets.idBuffer;
     Texture* copy = targets.idBufferCpu;
     if (!ids || !copy || !renderer)
         return;
-    const std::int32_t px = std::int32_t(point[0]), py = std::int32_t(point[1]);
-    const std::int32_t x0 = std::max(std::min(px - 2, width - PickWindow), 0);
-    const std::int32_t y0 = std::max(std::min(py - 2, height - PickWindow), 0);
     // A view narrower (or lower) than the window: the copy stays inside the id buffer, the rest counts as id 0.
     const std::int32_t columns = std::min(PickWindow, targets.nativeSize[0] - x0);
     const std::int32_t rows = std::min(PickWindow, targets.nativeSize[1] - y0);

@@ -253,6 +253,8 @@ private:
     void InsertTimestamp(CommandBuffer* commandBuffer, std::int32_t index);
     void FinishGpuTiming();
     void CountFrame();
+    // The id pass culled to the pixel rectangle (x0, y0, x1, y1) when one is given.
+    void RenderIdBuffer(RenderingContext& context, const CameraView& cameraView, const float* cullingRectangle);
     // Under the read lock: the project renderer synchronised, the body instances updated, the camera set and the
     // native targets checked.
     void PrepareIdPass(RenderingContext& context, const CameraView& cameraView);

@@ -224,7 +224,9 @@ TEST_F(ViewportPicking, TheNearestIdOfTheFiveByFiveWindowIsPicked)
     {
         SCOPED_TRACE(c.name);
         const ViewportRenderer::PickResult result = PickAt(ViewContext(64, 48), c.x, c.y);
-        EXPECT_EQ(result.nodes.size(), boxes.size()) << "every box drawn once, with an id of its own";
+        const std::set<const DocumentNode*> drawn(result.nodes.begin(), result.nodes.end());
+        EXPECT_EQ(drawn.size(), result.nodes.size()) << "every box drawn at most once, with an id of its own";
+        EXPECT_LT(result.nodes.size(), boxes.size()) << "only the boxes near the window are drawn";
         if (!c.expected)
         {
             EXPECT_TRUE(result.hits.empty());
