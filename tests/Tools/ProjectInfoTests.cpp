@@ -354,11 +354,11 @@ TEST(ProjectInfo, AFailedReadSaysItsCodeWhatItMeansAndWhereTheReadStopped)
     TestFiles::ProjectFileRecord measure = Record(2020000021, false);
     measure.forgedList = TestFiles::ForgedListRecord{TestFiles::BodyList::Objects, U32(1),
                                                      TestFiles::ByteWriter().I32(0).I32(2).I32(10).Data(), 1};
-    // A fixture of a class this version has no reader for yet (a lighting fixture).
+    // A fixture of a class this version has no reader for yet (a lighting shape).
     TestFiles::ProjectFileRecord fixture = Record(2020000021, false);
-    TestFiles::TestFixtureRecord lightingFixture;
-    lightingFixture.fixtureKind = 0;
-    fixture.fixtures = {lightingFixture};
+    TestFiles::TestFixtureRecord lightingShape;
+    lightingShape.fixtureKind = 3;
+    fixture.fixtures = {lightingShape};
     const TestFiles::Bytes brokenRoot = TestFiles::ByteWriter().U32(12).Raw("Proj\0\xFF\xFF\xFF", 8).Data();
 
     struct Case
@@ -416,7 +416,7 @@ TEST(ProjectInfo, AFailedReadSaysItsCodeWhatItMeansAndWhereTheReadStopped)
         {"fixture.k4p",
          TestFiles::ProjectFile(fixture),
          "error: 5 - not readable: ",
-         {"objects, element 4 of 4", "fixture: kind 0 (a lighting fixture)", "cannot read yet"}},
+         {"objects, element 4 of 4", "fixture: kind 3 (a lighting shape)", "cannot read yet"}},
     };
     for (const Case& c : cases)
     {

@@ -4,6 +4,7 @@
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/Fixture.h"
+#include "Model/Base/LightingFixture.h"
 #include "Model/Base/ObjectReaders.h"
 
 #include <memory>
@@ -92,7 +93,19 @@ Fixture* Fixture::ReadTree(StreamingContext& context, const BlockTree* element, 
         if (!read)
             continue;
         if (Fixture* fixture = read(context, element, document))
+        {
+            // Old files kept a lighting fixture's accessories beside it.
+            if (auto* lighting = dynamic_cast<LightingFixture*>(fixture))
+            {
+                LightingFixture::MigrateAccessories(context, element, *lighting, document);
+                if (context.HasFailed())
+                {
+                    delete fixture;
+                    return nullptr;
+                }
+            }
             return fixture;
+        }
         if (context.HasFailed())
             return nullptr;
     }

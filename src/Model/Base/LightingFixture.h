@@ -215,6 +215,42 @@ public:
     // field's two angles, B that of the maximum field; false without such optics.
     bool GetFieldAngleRange(float& a, float& b) const;
 
+    // The stored forms (LightingFixtureTree.cpp, LightingFixtureStream.cpp). The readers make the fixture with
+    // Create, read the fixture base part first and end with FinishLoading; a broken record gives null with the
+    // context failed, and what was read (accessories included) goes with it. Accessories nest through the same
+    // readers: one nested deeper than MaxAccessoryDepth levels fails the read.
+    static constexpr std::uint32_t MaxAccessoryDepth = 8;
+    // A "LightingFixture" element (null, the context untouched, for an element of another name), with the
+    // conversions of older files: old light-source and body descriptions become light sources and parts.
+    static LightingFixture* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
+                                     Document* document);
+    // The record after the fixture kind byte 0.
+    static LightingFixture* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
+                                       Document* document);
+    // Files before AccessoryMigrationVersion kept a fixture's accessories beside it: of the element's next two
+    // siblings, each that holds a "LightingFixture" is read; a front-mount accessory (Type 40) becomes the
+    // fixture's FrontMount, a yoke (Type 50) its Yoke, any other is dropped. Nothing without a document.
+    static constexpr std::uint32_t AccessoryMigrationVersion = 20009002;
+    static void MigrateAccessories(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
+                                   LightingFixture& fixture, Document* document);
+    // The "LightingFixture" element added to the parent; false (no element left, the context failed) when
+    // writing failed.
+    bool WriteTreeContent(Core::IO::StreamingContext& context, Core::IO::BlockTree* element) const override;
+    // The whole selectable record: the fixture header, then the fields the readers read.
+    bool WriteStream(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer) const override;
+    // The auxiliary colours of old files, 4 bytes each (blue, green, red, alpha), as xyY: the bytes through the
+    // inverse sRGB transfer and the sRGB matrix; whole colours only, alpha not used.
+    static LightingFixtureLightSource::Colors AuxiliaryColorsOfBytes(const std::uint8_t* bytes, std::uint32_t size);
+    // The reverse: per colour X = x Y / y, Z = (1 - x - y) Y / y, to sRGB (clamped), each channel
+    // trunc(c x 255 + 0.5), stored blue, green, red, 255. A colour with y = 0 is stored black.
+    static Core::Types::Collections::ValBuffer<std::uint8_t> AuxiliaryColorBytes(
+        const LightingFixtureLightSource::Colors& colors);
+    // ExternalAccessory as a file of that version stores it: files before 240000012 cannot hold the Gitter (0).
+    std::int32_t StoredExternalAccessory(std::uint32_t version) const;
+    // The end of a read: the beams built and placed, the parts' rest poses from the root parts, the accessory
+    // body rebuilt and the live state reset.
+    void FinishLoading();
+
     // Sets the accessory's HostFixture to this fixture, then this fixture's FrontMount (yoke false) or Yoke (yoke
     // true) to the accessory, both without undo: the order readers keep.
     void AttachAccessory(LightingFixture* accessory, bool yoke);

@@ -294,6 +294,46 @@ LightingFixtureLightSource* LightingFixtureLightSource::CreateConverted(Document
     return made.release();
 }
 
+bool LightingFixtureLightSource::BuildApertureGrid(std::int32_t apertureType, bool video, std::int32_t columns,
+                                                   std::int32_t rows, float bodyWidth, float bodyHeight,
+                                                   float apertureWidth, Apertures& list)
+{
+    const auto isIn = [apertureType](std::initializer_list<std::int32_t> types) {
+        return std::find(types.begin(), types.end(), apertureType) != types.end();
+    };
+    const bool rectangular = isIn({1, 5, 6, 8, 12});
+    const bool circular = isIn({0, 2, 3, 4, 7, 11});
+    if (columns <= 0 || rows <= 0)
+        return true;
+    const std::int64_t cells = std::int64_t{columns} * rows;
+    float width = apertureWidth;
+    float height = apertureWidth;
+    if (rectangular || cells > 1)
+    {
+        if (bodyWidth > bodyHeight)
+            height = bodyHeight / bodyWidth * apertureWidth;
+        else
+            width = bodyWidth / bodyHeight * apertureWidth;
+    }
+    const float cellWidth = width / static_cast<float>(columns);
+    const float cellHeight = height / static_cast<float>(rows);
+    float dimA = cellWidth;
+    float dimB = cellHeight;
+    if ((circular && cells > 1) || video)
+        dimA = dimB = std::min(cellWidth, cellHeight);
+    for (std::int64_t i = 0; i < cells; ++i)
+    {
+        const Vector2f center((static_cast<float>(i % columns) + 0.5f) * cellWidth - width / 2,
+                              (static_cast<float>(i / columns) + 0.5f) * cellHeight - height / 2);
+        auto* aperture =
+            new (std::nothrow) Aperture(static_cast<std::uint32_t>(i + 1), center, dimA, dimB, 0.0f, 0.0f);
+        // AppendOwned deletes what it cannot hold.
+        if (!aperture || !list.AppendOwned(aperture))
+            return false;
+    }
+    return true;
+}
+
 void LightingFixtureLightSource::FinishOptics(std::int32_t activeOptics)
 {
     MarkDistinctOpticsNames();

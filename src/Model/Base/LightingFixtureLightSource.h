@@ -133,6 +133,14 @@ public:
                                                        std::int32_t hostPartIndex, const XyyColor& whiteColor,
                                                        const Colors& auxiliaryColors, std::int32_t lampTechnology);
 
+    // The apertures of an older fixture's emitter grid of columns x rows cells, appended to list: the grid spans
+    // the aperture width along the longer side of the housing's front (width by height) and in proportion
+    // along the other, a single circle of any other shape type spans the aperture width both ways; a circular
+    // grid of several cells and a video grid get square cells of the smaller side. Cell i + 1 sits at the centre
+    // of its place in the grid, row by row. False when memory runs out.
+    static bool BuildApertureGrid(std::int32_t apertureType, bool video, std::int32_t columns, std::int32_t rows,
+                                  float bodyWidth, float bodyHeight, float apertureWidth, Apertures& list);
+
     // A "LightSource" element: null without touching the context for another name; null with the context failed
     // when a key does not fit its field or an aperture or optics cannot be read. The host part index and the
     // auxiliary colours take the caller's defaults when the element has none.

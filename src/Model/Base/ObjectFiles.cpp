@@ -10,6 +10,7 @@
 #include "Model/Base/Smoke.h"
 #include "Model/Base/Snapper.h"
 #include "Model/Base/Fixture.h"
+#include "Model/Base/LightingFixture.h"
 #include "Model/Base/Measure.h"
 #include "Model/Base/MotionFixture.h"
 #include "Model/Base/Object.h"
@@ -134,6 +135,14 @@ ObjectReaders MakeStandardReaders()
     readers.stream[static_cast<std::size_t>(Object::Kind::Fixture)] =
         [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
         return Fixture::ReadStream(context, reader, document);
+    };
+    readers.fixtureTree[ObjectReaders::LightingFixtureClass] = [](StreamingContext& context, const BlockTree* element,
+                                                                  Document* document) -> Fixture* {
+        return LightingFixture::ReadTree(context, element, document);
+    };
+    readers.fixtureStream[Fixture::LightingFixtureKind] = [](StreamingContext& context, StreamReader& reader,
+                                                             Document* document) -> Fixture* {
+        return LightingFixture::ReadStream(context, reader, document);
     };
     readers.fixtureTree[ObjectReaders::MotionFixtureClass] = &MotionFixture::ReadTree;
     readers.fixtureStream[Fixture::MotionFixtureKind] = &MotionFixture::ReadStream;

@@ -177,13 +177,12 @@ TEST_F(FixtureFiles, KindsWithoutAReaderFailTheRead)
     const struct
     {
         std::uint8_t kind;
-        bool standardReaders; // the program's readers, which have no lighting fixture or lighting shape class yet
+        bool standardReaders; // the program's readers, which have no lighting shape class yet
         const char* reason;
     } cases[] = {
         {4, false, "kind 4, which is no kind of fixture"},
         {255, false, "kind 255, which is no kind of fixture"},
-        {0, true, "kind 0 (a lighting fixture), which this version cannot read yet"},
-        {3, true, "kind 3 (a lighting shape)"},
+        {3, true, "kind 3 (a lighting shape), which this version cannot read yet"},
     };
     for (const auto& c : cases)
     {
