@@ -115,6 +115,8 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
         root.Adopt(WaterJetTree(waterJet));
     for (const MotionFixtureRecord& fixture : record.motionFixtures)
         root.Adopt(MotionFixtureTree(fixture));
+    for (const LightingFixtureRecord& fixture : record.lightingFixtures)
+        root.Adopt(LightingFixtureSelectableTree(fixture));
     for (const SymbolRecord& symbol : record.symbols)
         root.Child("Selectable").Adopt(SymbolTree(symbol));
     for (const TrussRecord& truss : record.trusses)
@@ -248,7 +250,8 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
         return out.Data();
     out.U32(static_cast<std::uint32_t>(record.groups.size() + record.objects.size() + record.cameras.size() +
                                        record.fixtures.size() + record.waterJets.size() +
-                                       record.motionFixtures.size() + record.symbols.size() +
+                                       record.motionFixtures.size() + record.lightingFixtures.size() +
+                                       record.symbols.size() +
                                        record.trusses.size() + record.setPieces.size() +
                                        record.flatScreens.size() + record.panels.size() + record.actors.size() +
                                        record.statics.size() + record.measures.size() +
@@ -265,6 +268,8 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
         out.Raw(WaterJetStream(waterJet, v));
     for (const MotionFixtureRecord& fixture : record.motionFixtures)
         out.Raw(MotionFixtureStream(fixture, v));
+    for (const LightingFixtureRecord& fixture : record.lightingFixtures)
+        out.Raw(LightingFixtureStream(fixture, v));
     for (const SymbolRecord& symbol : record.symbols)
         out.Raw(SymbolStream(symbol, v));
     for (const TrussRecord& truss : record.trusses)

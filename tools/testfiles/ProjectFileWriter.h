@@ -6,6 +6,7 @@
 #include "testfiles/FixtureRecords.h"
 #include "testfiles/FrameListRecords.h"
 #include "testfiles/LibraryRecords.h"
+#include "testfiles/LightingFixtureRecords.h"
 #include "testfiles/MeasureRecords.h"
 #include "testfiles/MaterialRecords.h"
 #include "testfiles/ObjectRecords.h"
@@ -94,6 +95,7 @@ struct ProjectFileRecord
     std::vector<TestFixtureRecord> fixtures; // then test fixtures,
     std::vector<WaterJetRecord> waterJets;   // then water jets,
     std::vector<MotionFixtureRecord> motionFixtures; // then motion fixtures,
+    std::vector<LightingFixtureRecord> lightingFixtures; // then lighting fixtures,
     std::vector<SymbolRecord> symbols;     // then symbols ("Selectable" elements holding "Symbol" in a tree)
     std::vector<TrussRecord> trusses;      // then trusses ("Selectable" elements holding "Truss" in a tree)
     std::vector<SetPieceRecord> setPieces; // then set pieces ("Selectable" elements holding the kind's element)
