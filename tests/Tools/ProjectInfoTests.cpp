@@ -231,6 +231,26 @@ TEST(ProjectInfo, CountsTheMotionAndWaterJetFixturesOfEachForm)
     }
 }
 
+TEST(ProjectInfo, CountsTheLightingFixturesOfEachForm)
+{
+    TestSupport::TemporaryFolder folder;
+    for (const auto& [version, tree] :
+         {std::pair<std::uint32_t, bool>{20010000, true}, {240000015, false}, {2020000021, false}})
+    {
+        TestFiles::ProjectFileRecord record = Record(version, tree);
+        record.cameras.clear();
+        record.lightingFixtures = TestFiles::DemoLightingFixtures();
+        const std::string path = folder / ("rig-" + std::to_string(version) + ".k4p");
+        ASSERT_TRUE(TestFiles::WriteFile(path, TestFiles::ProjectFile(record)));
+        ToolRun run = Info(path);
+        EXPECT_EQ(run.exitCode, 0) << run.Both();
+        // Five fixtures of the rig and their three accessories; the accessories carry no light of their own.
+        for (const char* expected : {"lighting fixtures: 8\n", "lighting fixture accessories: 3\n",
+                                     "light sources: 5\n", "fixture controllers: 5\n"})
+            EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " in\n" << run.out;
+    }
+}
+
 TEST(ProjectInfo, CountsTheTrussesAndTheirSharedMeshes)
 {
     TestSupport::TemporaryFolder folder;

@@ -5,6 +5,7 @@
 
 #include "Core/Types/String.h"
 #include "Model/Base/Fixture.h"
+#include "Model/Base/LightingFixture.h"
 #include "Model/Base/MotionFixture.h"
 #include "Model/Base/Object.h"
 #include "Model/Base/Project.h"
@@ -70,11 +71,21 @@ public:
     }
     void VisitMotionFixture(Model::Base::MotionFixture*) override { ++motionFixtures; }
     void VisitWaterJetFixture(Model::Base::WaterJetFixture*) override { ++waterJets; }
+    void VisitLightingFixture(Model::Base::LightingFixture* fixture) override
+    {
+        ++lightingFixtures;
+        accessories += fixture->HostFixture.Get() ? 1u : 0u;
+        lightSources += static_cast<std::uint32_t>(fixture->LightSources.GetCount());
+    }
 
     std::uint32_t groups = 0;
     std::uint32_t fixtures = 0;
     std::uint32_t motionFixtures = 0;
     std::uint32_t waterJets = 0;
+    // Accessories (front mounts and yokes) are lighting fixtures of their own, counted among them.
+    std::uint32_t lightingFixtures = 0;
+    std::uint32_t accessories = 0;
+    std::uint32_t lightSources = 0;
     std::uint32_t controllers = 0;
     std::map<std::int32_t, std::uint32_t> byKind;
     // Set pieces by their kind code.
@@ -173,6 +184,9 @@ int main(int argc, char** argv)
     std::printf("fixture controllers: %u\n", static_cast<unsigned>(counter.controllers));
     std::printf("motion fixtures: %u\n", static_cast<unsigned>(counter.motionFixtures));
     std::printf("water-jet fixtures: %u\n", static_cast<unsigned>(counter.waterJets));
+    std::printf("lighting fixtures: %u\n", static_cast<unsigned>(counter.lightingFixtures));
+    std::printf("lighting fixture accessories: %u\n", static_cast<unsigned>(counter.accessories));
+    std::printf("light sources: %u\n", static_cast<unsigned>(counter.lightSources));
     std::uint32_t members = 0;
     for (const Model::Base::FixtureGroup* group : project->FixtureGroups)
         members += static_cast<std::uint32_t>(group->Fixtures.GetCount());
