@@ -5,15 +5,17 @@
 // that a forged count in a compressed body (the seeds hold some) must end in an error code long before the fuzzer
 // would count an out-of-memory.
 //
-// Fixture classes the program does not read yet are stood in for by an object class of the fuzzer (as the tests'
-// test objects do): the object part of both forms, the dispatch and the binding of motion-fixture references
-// (loops included) are reached through whole files. Test objects ("TestObject" elements, tried after the statics)
-// carry a body-model reference ("Body" and "BodyModelHash"), so that the store node of a tree, both reference
-// forms and the sharing between them are read from whole files, and each shape read is asked for its box and
-// edges. Statics keep their own readers, with the conversions of old files (polygons, transparency, block colours,
-// the split of a mesh of several blocks into a group), and each is asked for its boxes, its mapping box, its
-// label's box, its mask and its edges; so are measures, each with its handles, its label and its text. Symbols
-// and trusses keep their own readers, and each is asked for its
+// Where the program has no object class yet, an object class of the fuzzer stands in for it (as the tests' test
+// objects do): the object part of both forms, the dispatch and the binding of motion-fixture references (loops
+// included) are reached through whole files. Fixtures of every kind read with their own readers (a tree's
+// "TestMotionFixture" still reads as the stand-in); each lighting fixture read is written again in both forms.
+// Test objects ("TestObject" elements, tried after the statics) carry a body-model reference ("Body" and
+// "BodyModelHash"), so that the store node of a tree, both reference forms and the sharing between them are read
+// from whole files, and each shape read is asked for its box and edges. Statics keep their own readers, with the
+// conversions of old files (polygons, transparency, block colours, the split of a mesh of several blocks into a
+// group), and each is asked for its boxes, its mapping box, its label's box, its mask and its edges; so are
+// measures, each with its handles, its label and its text. Symbols and trusses keep their own readers, and each is
+// asked for its
 // boxes, its label's box, its edges and its texts (a truss's mesh is generated from what was read); so do haze
 // volumes, focus and reflection planes, snappers and report items, each asked for its boxes. Set pieces keep their
 // own readers too, and each is asked for its box, its mapping box, its label's box and its edges, and made to
@@ -23,11 +25,13 @@
 
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/MemoryStreamReader.h"
+#include "Core/IO/MemoryStreamWriter.h"
 #include "Core/Types/String.h"
 #include "Model/Base/Body.h"
 #include "Model/Base/BodyModelStore.h"
 #include "Model/Base/Group.h"
 #include "Model/Base/EdgeSink.h"
+#include "Model/Base/LightingFixture.h"
 #include "Model/Base/MappingRegion.h"
 #include "Model/Base/MaterialColor.h"
 #include "Model/Base/Measure.h"
@@ -103,37 +107,24 @@ Object* ReadObjectTree(Core::IO::StreamingContext& context, const Core::IO::Bloc
     return ReadTree(context, element, u"TestObject", std::make_unique<FuzzObject>(document, Object::Kind::Static));
 }
 
+// The fixture classes of the program first (lighting fixtures among them), then the stand-in.
 Object* ReadFixtureTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element, Document* document)
 {
+    if (Fixture* fixture = Fixture::ReadTree(context, element, document))
+        return fixture;
+    if (context.HasFailed())
+        return nullptr;
     return ReadTree(context, element, u"TestMotionFixture", std::make_unique<FuzzMotionFixture>(document));
-}
-
-template <typename T>
-Object* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader, std::unique_ptr<T> object)
-{
-    Object::ReadStreamFields(*object, context, reader, nullptr);
-    object->marker = reader.ReadUInt32();
-    return Object::FinishStreamRead(std::move(object), context, reader);
-}
-
-template <Object::Kind K>
-Object* ReadObjectStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader, Document* document)
-{
-    if constexpr (K == Object::Kind::Fixture)
-        return ReadStream(context, reader, std::make_unique<FuzzMotionFixture>(document));
-    else
-        return ReadStream(context, reader, std::make_unique<FuzzObject>(document, K));
 }
 
 ObjectReaders FuzzReaders()
 {
-    // The classes of the program keep their own readers (cameras, statics, measures, symbols, trusses, set pieces,
-    // haze volumes, planes, snappers, report items); fixtures read as fuzz objects, and test objects join the
-    // statics' slot of the tree form.
+    // The classes of the program keep their own readers (cameras, fixtures of every kind, statics, measures,
+    // symbols, trusses, set pieces, haze volumes, planes, snappers, report items); a tree's fixture slot takes the
+    // stand-in motion fixture after the fixture classes, and test objects join the statics' slot of the tree form.
     ObjectReaders readers = ObjectReaders::Standard();
     readers.tree[ObjectReaders::FixtureSlot] = &ReadFixtureTree;
     readers.tree[ObjectReaders::StaticSlot] = &ReadObjectTree;
-    readers.stream[1] = &ReadObjectStream<Object::Kind::Fixture>;
     return readers;
 }
 
@@ -238,6 +229,30 @@ std::uint32_t AskPlacedObjects(Project& project)
                                .Valid
                            ? 1u
                            : 0u;
+    }
+    return sum;
+}
+
+// Every lighting fixture read (accessories inside their hosts): its beams, and both writers, which must write
+// what was read.
+std::uint32_t AskLightingFixtures(Project& project)
+{
+    std::uint32_t sum = 0;
+    for (Selectable* selectable : project.Objects)
+    {
+        const LightingFixture* fixture = LightingFixture::AsLightingFixture(selectable);
+        if (!fixture)
+            continue;
+        sum += fixture->GetBeamCount();
+        Core::IO::StreamingContext context(project.GetFileVersion());
+        Core::Types::Collections::ValBuffer<std::uint8_t> bytes;
+        Core::IO::MemoryStreamWriter writer(&bytes);
+        if (!fixture->WriteStream(context, writer))
+            std::abort();
+        std::unique_ptr<Core::IO::BlockTree> parent(Core::IO::BlockTree::Create(u"Selectable", nullptr));
+        if (!fixture->WriteTreeContent(context, parent.get()))
+            std::abort();
+        sum += bytes.Count();
     }
     return sum;
 }
@@ -469,5 +484,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     frames += AskTrusses(*project);
     frames += AskSetPieces(*project);
     frames += AskDrawings(*project);
+    frames += AskLightingFixtures(*project);
     return frames == 0xFFFFFFFFu ? 1 : 0;
 }
