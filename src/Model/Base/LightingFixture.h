@@ -245,6 +245,9 @@ public:
     // trunc(c x 255 + 0.5), stored blue, green, red, 255. A colour with y = 0 is stored black.
     static Core::Types::Collections::ValBuffer<std::uint8_t> AuxiliaryColorBytes(
         const LightingFixtureLightSource::Colors& colors);
+    // The name of the slot frames a reader installs: the phrase "SlotFrames" of section "LightingFixture" when the
+    // read's context translates (a project read), else the empty text.
+    static Core::Types::String SlotFramesName(const Core::IO::StreamingContext& context);
     // ExternalAccessory as a file of that version stores it: files before 240000012 cannot hold the Gitter (0).
     std::int32_t StoredExternalAccessory(std::uint32_t version) const;
     // The end of a read: the beams built and placed, the parts' rest poses from the root parts, the accessory

@@ -6,7 +6,6 @@
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/LightingFixture.h"
-#include "Model/Base/ProjectDeserializationContext.h"
 #include "Model/Base/Selectable.h"
 
 #include <memory>
@@ -66,17 +65,6 @@ void ReadFlag(StreamReader& reader, DocumentProperty<bool>& property)
 void ReadFloat(StreamReader& reader, DocumentProperty<float>& property)
 {
     *property.GetValuePointer() = reader.ReadFloat();
-}
-
-String SlotFramesName(const StreamingContext& context)
-{
-    if (const auto* project = dynamic_cast<const ProjectDeserializationContext*>(&context))
-    {
-        const String name = project->TranslatePhrase(u"LightingFixture", u"SlotFrames");
-        if (name.IsNotNull())
-            return name;
-    }
-    return String(u"");
 }
 
 // A count of a list of the record; false with the context failed when the bytes left cannot hold it.

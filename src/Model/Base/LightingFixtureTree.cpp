@@ -120,7 +120,6 @@ private:
     void ReadPlotSymbol();
     void CorrectBarnDoors();
     void ReadAccessories();
-    String SlotFramesName() const;
 
     StreamingContext& context;
     const BlockTree* element;
@@ -129,17 +128,6 @@ private:
     LightingFixtureLightSource::Colors auxiliaryColors;
 };
 
-String TreeReader::SlotFramesName() const
-{
-    if (const auto* project = dynamic_cast<const ProjectDeserializationContext*>(&context))
-    {
-        const String name = project->TranslatePhrase(u"LightingFixture", u"SlotFrames");
-        if (name.IsNotNull())
-            return name;
-    }
-    return String(u"");
-}
-
 LightingFixture* TreeReader::Read()
 {
     std::int32_t type = LightingFixture::PlainFixture;
@@ -147,7 +135,7 @@ LightingFixture* TreeReader::Read()
     if (type == LightingFixture::OldFixedFixture)
         type = LightingFixture::FixedFixture;
     fixture.reset(LightingFixture::Create(document, type));
-    if (!fixture || !fixture->InstallSlotFrames(SlotFramesName()))
+    if (!fixture || !fixture->InstallSlotFrames(LightingFixture::SlotFramesName(context)))
     {
         context.Fail(u"lighting fixture", u"no fixture could be made: memory ran out");
         return nullptr;
@@ -273,7 +261,7 @@ void TreeReader::ReadChildren()
         }
         if (FrameList* frames = FrameList::ReadTree(context, child, document, true))
         {
-            *frames->Name.GetValuePointer() = SlotFramesName();
+            *frames->Name.GetValuePointer() = LightingFixture::SlotFramesName(context);
             f.SlotFrames.Set(frames, false);
         }
     }
@@ -536,6 +524,17 @@ void TreeReader::ReadAccessories()
 }
 
 } // namespace
+
+String LightingFixture::SlotFramesName(const StreamingContext& context)
+{
+    if (const auto* project = dynamic_cast<const ProjectDeserializationContext*>(&context))
+    {
+        const String name = project->TranslatePhrase(u"LightingFixture", u"SlotFrames");
+        if (name.IsNotNull())
+            return name;
+    }
+    return String(u"");
+}
 
 LightingFixture* LightingFixture::ReadTree(StreamingContext& context, const BlockTree* element, Document* document)
 {
