@@ -1,7 +1,10 @@
 // The edge refinement of body models: which triangle sides are drawn as outlines.
 #include "Model/Base/BodyModelBuilder.h"
 
+#include <bit>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <numbers>
 
 namespace Model::Base
@@ -141,6 +144,9 @@ public:
 
     bool Run()
     {
+        const Outcome separated = RunSeparated();
+        if (separated != Outcome::Unsuited)
+            return separated == Outcome::Done;
         const std::uint32_t triangles = positions.Count() / 3;
         if (!polygons.Reserve(triangles))
             return false;
@@ -159,6 +165,238 @@ public:
 private:
     static constexpr float Tolerance = 0.001f;
     static constexpr float Straight = 0.005f;
+
+    enum class Outcome
+    {
+        Done,
+        Unsuited,
+        OutOfMemory,
+    };
+
+    // Whether an edge shared by count polygons (counted up to 3) with the first two face normals is drawn.
+    bool IsHard(std::uint32_t count, const Vector3f& n1, Vector3f n2) const
+    {
+        if (count != 2)
+            return true;
+        const float pi = std::numbers::pi_v<float>;
+        const float angle = Vector3f::AngleTo(n1, n2);
+        if (std::fabs(angle) > crease && std::fabs(pi - angle) > crease)
+            return true;
+        if (std::fabs(angle) > Straight && std::fabs(pi - angle) > Straight)
+        {
+            // A curved surface: the edge shows where the face normal moves into another octant.
+            if (angle >= pi / 2)
+                n2 = -n2;
+            return Octant(n1) != Octant(n2);
+        }
+        return false;
+    }
+
+    static Vector3f FaceNormal(const Vector3f& p0, const Vector3f& p1, const Vector3f& p2)
+    {
+        const Vector3f normal = (p1 - p0).Cross(p2 - p0);
+        const float length = normal.Length();
+        return length != 0.0f ? normal / length : normal;
+    }
+
+    // A power of two at least twice count, for an open-addressed table.
+    static std::uint32_t SlotsFor(std::uint32_t count)
+    {
+        return std::bit_ceil(std::max<std::uint32_t>(16, 2 * count));
+    }
+
+    static std::uint64_t Mix(std::uint64_t h)
+    {
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ULL;
+        h ^= h >> 33;
+        return h;
+    }
+
+    // The bits of a coordinate with -0 and 0 alike, as the exact comparison has them.
+    static std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v == 0.0f ? 0.0f : v); }
+
+    // Cells of the proximity grid: wider than the tolerance, so that the points closer to a point than the
+    // tolerance lie in the cells its widened box overlaps. Coordinates beyond Reach leave the grid's key range.
+    static constexpr double Cell = 32.0 * Tolerance;
+    static constexpr float Reach = 4000.0f;
+
+    // floor(v / Cell) for coordinates within Reach (truncating a positive value floors it).
+    static std::int64_t CellOf(double v)
+    {
+        constexpr double Shift = double(std::int64_t(1) << 21);
+        return std::int64_t(v / Cell + Shift) - (std::int64_t(1) << 21);
+    }
+
+    static std::uint64_t CellKey(std::int64_t x, std::int64_t y, std::int64_t z)
+    {
+        constexpr std::int64_t Bias = std::int64_t(1) << 20;
+        return std::uint64_t(x + Bias) << 42 | std::uint64_t(y + Bias) << 21 | std::uint64_t(z + Bias);
+    }
+
+    // The refinement of a mesh whose distinct corner positions all lie farther apart than the tolerance (on
+    // some axis), which is the usual case. There the tolerant search of the general way below can only ever meet
+    // the edge with exactly the same endpoints, so edges are found by their exact endpoints in hash tables, with
+    // the same result. Unsuited for other meshes (and for coordinates that are not finite or very large).
+    Outcome RunSeparated()
+    {
+        const std::uint32_t corners = positions.Count();
+        const std::uint32_t triangles = corners / 3;
+        const Vector3f* p = positions.Data();
+        for (std::uint32_t c = 0; c < corners; ++c)
+        {
+            if (!(std::fabs(p[c].x) <= Reach && std::fabs(p[c].y) <= Reach && std::fabs(p[c].z) <= Reach))
+                return Outcome::Unsuited;
+        }
+
+        // Distinct positions, and the one of each corner.
+        const std::uint32_t vertexSlots = SlotsFor(corners);
+        std::unique_ptr<std::int32_t[]> vertexTable(new (std::nothrow) std::int32_t[vertexSlots]);
+        std::unique_ptr<std::uint32_t[]> vertexOf(new (std::nothrow) std::uint32_t[corners + 1]);
+        std::unique_ptr<Vector3f[]> distinct(new (std::nothrow) Vector3f[corners + 1]);
+        if (!vertexTable || !vertexOf || !distinct)
+            return Outcome::OutOfMemory;
+        std::fill_n(vertexTable.get(), vertexSlots, -1);
+        std::uint32_t vertexCount = 0;
+        for (std::uint32_t c = 0; c < corners; ++c)
+        {
+            const Vector3f& v = p[c];
+            std::uint32_t slot = std::uint32_t(
+                                     Mix(std::uint64_t(Bits(v.x)) * 0x9e3779b97f4a7c15ULL ^ std::uint64_t(Bits(v.y)) << 32 ^
+                                         std::uint64_t(Bits(v.z)) * 0xc2b2ae3d27d4eb4fULL)) &
+                                 (vertexSlots - 1);
+            while (vertexTable[slot] != -1 && !(distinct[std::uint32_t(vertexTable[slot])] == v))
+                slot = (slot + 1) & (vertexSlots - 1);
+            if (vertexTable[slot] == -1)
+            {
+                vertexTable[slot] = std::int32_t(vertexCount);
+                distinct[vertexCount++] = v;
+            }
+            vertexOf[c] = std::uint32_t(vertexTable[slot]);
+        }
+        vertexTable.reset();
+
+        // No two distinct positions within the tolerance: each lies in a cell of the grid, chained from the
+        // cell's slot, and meets the others of the cells its widened box overlaps.
+        {
+            const std::uint32_t cellSlots = SlotsFor(vertexCount);
+            std::unique_ptr<std::uint64_t[]> cellKeys(new (std::nothrow) std::uint64_t[cellSlots]);
+            std::unique_ptr<std::int32_t[]> cellFirst(new (std::nothrow) std::int32_t[cellSlots]);
+            std::unique_ptr<std::int32_t[]> next(new (std::nothrow) std::int32_t[vertexCount + 1]);
+            if (!cellKeys || !cellFirst || !next)
+                return Outcome::OutOfMemory;
+            std::fill_n(cellFirst.get(), cellSlots, -1);
+            auto slotOf = [&](std::uint64_t key) {
+                std::uint32_t slot = std::uint32_t(Mix(key)) & (cellSlots - 1);
+                while (cellFirst[slot] != -1 && cellKeys[slot] != key)
+                    slot = (slot + 1) & (cellSlots - 1);
+                return slot;
+            };
+            for (std::uint32_t v = 0; v < vertexCount; ++v)
+            {
+                const std::uint64_t key =
+                    CellKey(CellOf(distinct[v].x), CellOf(distinct[v].y), CellOf(distinct[v].z));
+                const std::uint32_t slot = slotOf(key);
+                cellKeys[slot] = key;
+                next[v] = cellFirst[slot];
+                cellFirst[slot] = std::int32_t(v);
+            }
+            const double widen = 2.0 * Tolerance;
+            for (std::uint32_t v = 0; v < vertexCount; ++v)
+            {
+                const Vector3f& a = distinct[v];
+                const std::int64_t x0 = CellOf(a.x - widen), x1 = CellOf(a.x + widen);
+                const std::int64_t y0 = CellOf(a.y - widen), y1 = CellOf(a.y + widen);
+                const std::int64_t z0 = CellOf(a.z - widen), z1 = CellOf(a.z + widen);
+                for (std::int64_t x = x0; x <= x1; ++x)
+                    for (std::int64_t y = y0; y <= y1; ++y)
+                        for (std::int64_t z = z0; z <= z1; ++z)
+                        {
+                            const std::uint32_t slot = slotOf(CellKey(x, y, z));
+                            for (std::int32_t w = cellFirst[slot]; w != -1; w = next[std::uint32_t(w)])
+                            {
+                                if (std::uint32_t(w) != v && Vector3f::Compare(a, distinct[w], Tolerance) == 0)
+                                    return Outcome::Unsuited;
+                            }
+                        }
+            }
+        }
+
+        // The edges by their exact endpoints, with the first two polygons that have them.
+        struct SharedEdge
+        {
+            std::uint64_t Key;
+            std::uint32_t First;
+            std::uint32_t Second;
+            std::uint32_t Count;
+            bool Hard;
+        };
+        const std::uint32_t edgeSlots = SlotsFor(corners);
+        std::unique_ptr<std::int32_t[]> edgeTable(new (std::nothrow) std::int32_t[edgeSlots]);
+        std::unique_ptr<SharedEdge[]> shared(new (std::nothrow) SharedEdge[corners + 1]);
+        std::unique_ptr<std::int32_t[]> sides(new (std::nothrow) std::int32_t[corners + 1]);
+        std::unique_ptr<Vector3f[]> normals(new (std::nothrow) Vector3f[triangles + 1]);
+        if (!edgeTable || !shared || !sides || !normals)
+            return Outcome::OutOfMemory;
+        std::fill_n(edgeTable.get(), edgeSlots, -1);
+        std::uint32_t edgeCount = 0;
+        for (std::uint32_t t = 0; t < triangles; ++t)
+        {
+            const std::uint32_t base = 3 * t;
+            if (p[base] == p[base + 1] || p[base + 1] == p[base + 2] || p[base + 2] == p[base])
+            {
+                sides[base] = sides[base + 1] = sides[base + 2] = -1;
+                continue;
+            }
+            for (std::uint32_t s = 0; s < 3; ++s)
+            {
+                std::uint32_t smaller = vertexOf[base + s];
+                std::uint32_t larger = vertexOf[base + (s + 1) % 3];
+                if (CompareExact(distinct[larger], distinct[smaller]) < 0)
+                    std::swap(smaller, larger);
+                const std::uint64_t key = std::uint64_t(smaller) << 32 | larger;
+                std::uint32_t slot = std::uint32_t(Mix(key)) & (edgeSlots - 1);
+                while (edgeTable[slot] != -1 && shared[std::uint32_t(edgeTable[slot])].Key != key)
+                    slot = (slot + 1) & (edgeSlots - 1);
+                if (edgeTable[slot] == -1)
+                {
+                    edgeTable[slot] = std::int32_t(edgeCount);
+                    shared[edgeCount++] = SharedEdge{key, t, 0, 0, false};
+                }
+                SharedEdge& edge = shared[std::uint32_t(edgeTable[slot])];
+                if (edge.Count == 1)
+                    edge.Second = t;
+                if (edge.Count < 3)
+                    ++edge.Count;
+                sides[base + s] = edgeTable[slot];
+            }
+            normals[t] = FaceNormal(p[base], p[base + 1], p[base + 2]);
+        }
+        edgeTable.reset();
+
+        for (std::uint32_t e = 0; e < edgeCount; ++e)
+        {
+            SharedEdge& edge = shared[e];
+            edge.Hard = edge.Count != 2 || IsHard(edge.Count, normals[edge.First], normals[edge.Second]);
+        }
+        ValBuffer<bool>& flags = model.EdgeFlags;
+        for (std::uint32_t corner = 0; corner < corners; ++corner)
+        {
+            if (sides[corner] == -1)
+            {
+                flags[corner] = false;
+                continue;
+            }
+            SharedEdge& edge = shared[std::uint32_t(sides[corner])];
+            // The first side that meets a hard edge carries it; with refineOnly it keeps the flag it had.
+            if (!refineOnly || !edge.Hard)
+                flags[corner] = edge.Hard;
+            edge.Hard = false;
+        }
+        return Outcome::Done;
+    }
 
     // -1, 0 or 1 by x, then y, then z, without tolerance.
     static int CompareExact(const Vector3f& a, const Vector3f& b)
@@ -255,9 +493,7 @@ private:
             if (polygon.Edges[s] == -2)
                 return false;
         }
-        const Vector3f normal = (p1 - p0).Cross(p2 - p0);
-        const float length = normal.Length();
-        polygon.Normal = length != 0.0f ? normal / length : normal;
+        polygon.Normal = FaceNormal(p0, p1, p2);
         return polygons.Add(polygon);
     }
 
@@ -268,7 +504,6 @@ private:
 
     void Classify()
     {
-        const float pi = std::numbers::pi_v<float>;
         for (std::uint32_t k = 0; k < edges.Count(); ++k)
         {
             Edge& edge = edges[k];
@@ -282,20 +517,10 @@ private:
                 continue;
             }
             const EdgePolygonReference& first = references[edge.FirstReference];
-            const Vector3f& n1 = polygons[std::uint32_t(first.Polygon)].Normal;
-            Vector3f n2 = polygons[std::uint32_t(references[first.Next].Polygon)].Normal;
-            const float angle = Vector3f::AngleTo(n1, n2);
-            if (std::fabs(angle) > crease && std::fabs(pi - angle) > crease)
-                edge.Hard = 1;
-            else if (std::fabs(angle) > Straight && std::fabs(pi - angle) > Straight)
-            {
-                // A curved surface: the edge shows where the face normal moves into another octant.
-                if (angle >= pi / 2)
-                    n2 = -n2;
-                edge.Hard = Octant(n1) != Octant(n2) ? 1 : 0;
-            }
-            else
-                edge.Hard = 0;
+            edge.Hard = IsHard(count, polygons[std::uint32_t(first.Polygon)].Normal,
+                               polygons[std::uint32_t(references[first.Next].Polygon)].Normal)
+                            ? 1
+                            : 0;
         }
     }
 

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <memory>
 #include <numbers>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -250,4 +253,263 @@ TEST(BodyModelEdgeRefinerTests, LargeFlatGridShowsOnlyItsBorder)
         }
     }
     EXPECT_EQ(shown, 4 * Cells);
+}
+
+namespace
+{
+
+// The refinement written plainly: one sorted vector of edges searched with the tolerant comparison, the polygons
+// of each edge in a list, every edge classified and then given to the first side that meets it.
+std::vector<bool> PlainlyRefined(const std::vector<Vector3f>& p, std::vector<bool> flags, float creaseDegrees,
+                                 bool refineOnly)
+{
+    const float pi = std::numbers::pi_v<float>;
+    const float crease = creaseDegrees * pi / 180.0f;
+    struct Edge
+    {
+        Vector3f a, b;
+        std::vector<std::size_t> polygons;
+        bool hard = false;
+    };
+    const auto exact = [](const Vector3f& u, const Vector3f& v) {
+        if (u.x != v.x)
+            return u.x < v.x ? -1 : 1;
+        if (u.y != v.y)
+            return u.y < v.y ? -1 : 1;
+        if (u.z != v.z)
+            return u.z < v.z ? -1 : 1;
+        return 0;
+    };
+    const auto compare = [&](const Vector3f& a, const Vector3f& b, const Edge& e) {
+        if (Vector3f::Compare(a, e.a, 0.001f) == 0 && Vector3f::Compare(b, e.b, 0.001f) == 0)
+            return 0;
+        const int first = exact(a, e.a);
+        return first != 0 ? first : exact(b, e.b);
+    };
+    std::vector<std::unique_ptr<Edge>> sorted;
+    std::vector<std::array<Edge*, 3>> sides(p.size() / 3, {nullptr, nullptr, nullptr});
+    std::vector<Vector3f> normals(p.size() / 3);
+    for (std::size_t t = 0; t < p.size() / 3; ++t)
+    {
+        const Vector3f& p0 = p[3 * t];
+        const Vector3f& p1 = p[3 * t + 1];
+        const Vector3f& p2 = p[3 * t + 2];
+        if (p0 == p1 || p1 == p2 || p2 == p0)
+            continue;
+        const Vector3f n = (p1 - p0).Cross(p2 - p0);
+        normals[t] = n.Length() != 0.0f ? n / n.Length() : n;
+        for (std::size_t s = 0; s < 3; ++s)
+        {
+            Vector3f a = p[3 * t + s];
+            Vector3f b = p[3 * t + (s + 1) % 3];
+            if (exact(b, a) < 0)
+                std::swap(a, b);
+            // Binary search with the first probe that matches as the edge found.
+            Edge* found = nullptr;
+            std::size_t insertAt = 0;
+            if (!sorted.empty())
+            {
+                std::size_t lo = 0, hi = sorted.size() - 1;
+                while (lo < hi && !found)
+                {
+                    const std::size_t m = (lo + hi) / 2;
+                    const int c = compare(a, b, *sorted[m]);
+                    if (c == 0)
+                        found = sorted[m].get();
+                    else if (c < 0)
+                        hi = m;
+                    else
+                        lo = m + 1;
+                }
+                if (!found)
+                {
+                    const int c = compare(a, b, *sorted[lo]);
+                    if (c == 0)
+                        found = sorted[lo].get();
+                    insertAt = c < 0 ? lo : lo + 1;
+                }
+            }
+            if (!found)
+            {
+                auto edge = std::make_unique<Edge>();
+                edge->a = a;
+                edge->b = b;
+                found = edge.get();
+                sorted.insert(sorted.begin() + std::ptrdiff_t(insertAt), std::move(edge));
+            }
+            found->polygons.push_back(t);
+            sides[t][s] = found;
+        }
+    }
+    const auto octant = [](const Vector3f& v) {
+        return (v.z >= 0.0f ? 4 : 0) | (v.y >= 0.0f ? 2 : 0) | (v.x >= 0.0f ? 1 : 0);
+    };
+    for (const auto& edge : sorted)
+    {
+        if (edge->polygons.size() != 2)
+        {
+            edge->hard = true;
+            continue;
+        }
+        const Vector3f n1 = normals[edge->polygons[0]];
+        Vector3f n2 = normals[edge->polygons[1]];
+        const float angle = Vector3f::AngleTo(n1, n2);
+        if (std::fabs(angle) > crease && std::fabs(pi - angle) > crease)
+            edge->hard = true;
+        else if (std::fabs(angle) > 0.005f && std::fabs(pi - angle) > 0.005f)
+        {
+            if (angle >= pi / 2)
+                n2 = -n2;
+            edge->hard = octant(n1) != octant(n2);
+        }
+    }
+    for (std::size_t corner = 0; corner < p.size(); ++corner)
+    {
+        Edge* edge = sides[corner / 3][corner % 3];
+        if (!edge)
+        {
+            flags[corner] = false;
+            continue;
+        }
+        if (!refineOnly || !edge->hard)
+            flags[corner] = edge->hard;
+        edge->hard = false;
+    }
+    return flags;
+}
+
+} // namespace
+
+TEST(BodyModelEdgeRefinerTests, AgreesWithThePlainFormulationOverManyMeshes)
+{
+    // Meshes from the builder's own shapes, as they are and with corners moved by less or more than the
+    // tolerance, with duplicate and degenerate triangles, signed zeros and far or undefined coordinates.
+    const auto shape = [](int kind) {
+        BodyModelBuilder builder(nullptr);
+        switch (kind == 7 ? 2 : kind)
+        {
+        case 0:
+            builder.AddBox(Vector3f(1, 2, 3));
+            break;
+        case 1:
+            builder.AddPipe(Vector3f(0, 0, 0), Vector3f(0, 0, 2), 2, 1, 0, 0, true, true, false, false, 24, 0, 0, 0,
+                            false);
+            break;
+        case 2:
+            builder.AddGrid(Vector3f(0, 0, 0), Vector3f(0, 0, 4), Vector3f(4, 0, 0), 12, 9);
+            break;
+        default:
+            // A dome of rings down to a pole, whose last ring lies within the tolerance of the pole.
+            for (int ring = 0; ring < 10; ++ring)
+            {
+                for (int step = 0; step < 16; ++step)
+                {
+                    const auto at = [](int r, int s) {
+                        const float polar = r == 10 ? std::numbers::pi_v<float> / 2 - 1e-4f
+                                                    : float(r) * std::numbers::pi_v<float> / 20;
+                        const float turn = float(s) * std::numbers::pi_v<float> / 8;
+                        return Vector3f(std::cos(polar) * std::cos(turn), std::sin(polar),
+                                        std::cos(polar) * std::sin(turn));
+                    };
+                    BodyModel::TexturedPolygon q;
+                    q.Positions[0] = at(ring, step);
+                    q.Positions[1] = at(ring + 1, step);
+                    q.Positions[2] = at(ring, step + 1);
+                    q.EdgeBits = 7;
+                    builder.AddTriangle(q);
+                    q.Positions[0] = at(ring + 1, step + 1);
+                    q.Positions[1] = at(ring, step + 1);
+                    q.Positions[2] = at(ring + 1, step);
+                    builder.AddTriangle(q);
+                }
+            }
+        }
+        const Ref<BodyModel> model = builder.Build();
+        return std::vector<Vector3f>(model->GetPositions().begin(), model->GetPositions().end());
+    };
+    const struct
+    {
+        const char* name;
+        int kind;
+        float jitter; // largest move of a corner along each axis
+        int every;    // every n-th triangle repeated, then every n-th collapsed (0: none)
+        float crease;
+    } cases[] = {
+        {"box", 0, 0, 0, 0.1f},
+        {"box with repeated and collapsed triangles", 0, 0, 3, 20},
+        {"pipe", 1, 0, 0, 20},
+        {"pipe with corners moved within the tolerance", 1, 0.0004f, 0, 20},
+        {"pipe with corners moved about the tolerance", 1, 0.0015f, 5, 0.1f},
+        {"grid", 2, 0, 0, 0.1f},
+        {"grid with repeated and collapsed triangles", 2, 0, 4, 0.1f},
+        {"grid with corners moved within the tolerance", 2, 0.0008f, 7, 0.1f},
+        {"dome with a pole of near corners", 3, 0, 0, 0.1f},
+        {"dome with repeated and collapsed triangles", 3, 0, 6, 30},
+        {"dome moved far off", 4, 0, 0, 0.1f},
+        {"dome with signed zeros", 5, 0, 0, 0.1f},
+        {"dome with an undefined corner", 6, 0, 0, 0.1f},
+        {"grid far off within the grid of cells", 7, 0, 2, 0.1f},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<Vector3f> p = shape(c.kind);
+        std::uint32_t seed = 12345;
+        const auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / float(1u << 24);
+        };
+        for (Vector3f& v : p)
+        {
+            if (c.jitter != 0)
+                v = v + Vector3f(next() - 0.5f, next() - 0.5f, next() - 0.5f) * (2 * c.jitter);
+            if (c.kind == 4)
+                v = v + Vector3f(5000, 0, -7000);
+            if (c.kind == 7)
+                v = v + Vector3f(-3990, 3990, 2500);
+            if (c.kind == 5)
+            {
+                if (v.x == 0)
+                    v.x = next() < 0.5f ? -0.0f : 0.0f;
+                if (v.z == 0)
+                    v.z = next() < 0.5f ? -0.0f : 0.0f;
+            }
+        }
+        if (c.kind == 6)
+            p[40].y = std::numeric_limits<float>::quiet_NaN();
+        if (c.every != 0)
+        {
+            const std::size_t triangles = p.size() / 3;
+            for (std::size_t t = 0; t < triangles; t += std::size_t(c.every))
+                p.insert(p.end(), p.begin() + std::ptrdiff_t(3 * t), p.begin() + std::ptrdiff_t(3 * t + 3));
+            for (std::size_t t = 1; t < p.size() / 3; t += std::size_t(c.every))
+                p[3 * t + 1] = p[3 * t + (t % 2 == 0 ? 0 : 2)];
+        }
+        for (const bool refineOnly : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (refineOnly ? ", refine only" : ""));
+            std::vector<bool> bits(p.size());
+            for (std::size_t corner = 0; corner < p.size(); ++corner)
+                bits[corner] = next() < 0.6f;
+            BodyModelBuilder builder(nullptr);
+            for (std::size_t t = 0; t < p.size() / 3; ++t)
+            {
+                BodyModel::TexturedPolygon q;
+                for (std::size_t k = 0; k < 3; ++k)
+                {
+                    q.Positions[k] = p[3 * t + k];
+                    q.Normals[k] = Vector3f(0, 1, 0);
+                    q.EdgeBits |= std::uint8_t(bits[3 * t + k] ? 1u << k : 0u);
+                }
+                builder.AddTriangle(q);
+            }
+            // The corners as the builder placed them (an undefined coordinate spreads over its corner).
+            const auto& placed = builder.GetModel()->GetPositions();
+            ASSERT_EQ(placed.Count(), p.size());
+            const std::vector<bool> expected =
+                PlainlyRefined(std::vector<Vector3f>(placed.begin(), placed.end()), bits, c.crease, refineOnly);
+            BodyModelBuilder::RefineEdges(builder.GetModel(), c.crease, refineOnly);
+            const Ref<BodyModel> model = builder.Build();
+            EXPECT_EQ(Flags(*model), expected);
+        }
+    }
 }
