@@ -173,6 +173,10 @@ void Wizard::AddPart(Model::Base::DocumentNodeProperty<WizardPart>& property, st
     AddPart(property.Get());
 }
 
+static_assert(WizardPart::MaterialAssignable == Model::Base::BodyPartSource::HasMaterialFlag &&
+              WizardPart::MappingAdjustable == Model::Base::BodyPartSource::MappingBoxFlag &&
+              WizardPart::MaterialId == Model::Base::BodyPartSource::PartMaterialChanged);
+
 void Wizard::AddParameter(const char16_t* key, Model::Base::DocumentProperty<float>& property)
 {
     parameters.push_back(FloatParameter{key, &property});

@@ -156,6 +156,8 @@ private:
 //
 // A kind enters the readers with one row in the kind table (WizardFiles.cpp): its element name, its kind code
 // and how it is made.
+//
+// The renderer reads the parts through BodyPartSource: one body per part, in part order.
 class Wizard : public Model::Base::Object, public Model::Base::BodyPartSource
 {
 public:

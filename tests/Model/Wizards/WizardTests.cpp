@@ -670,4 +670,74 @@ TEST(WizardTest, ValuesThatAreNoNumbersBuildEmptyBodies)
     }
 }
 
+// A kind of one part in a fixed colour of four different bytes, so that a swapped byte order shows.
+class FixedColourPiece : public Wizard
+{
+public:
+    explicit FixedColourPiece(Document* document) : Wizard(document, 0x7F0000, BoxKind)
+    {
+        Shell.Set(new WizardPart(document, 0x7F0001, 0x2, Core::Types::Color(10, 20, 30, 40), 0.7f, 0.5f), false);
+        AddPart(Shell.Get());
+    }
+    void Build() override {}
+    DocumentNodeProperty<WizardPart> Shell{this, 0x7F0001};
+
+protected:
+    Wizard* MakeEmpty(Document* document) const override { return new FixedColourPiece(document); }
+};
+
+// What the renderer draws of a set piece: every part in order, with its identifier, flags, colour bytes (blue,
+// green, red, alpha), shading values, material property and body; nothing past the last part.
+TEST(WizardTest, TheRendererReadsEveryPartInOrderAsABodyPart)
+{
+    auto project = Project::Create(nullptr);
+    std::vector<std::unique_ptr<Wizard>> pieces;
+    for (const KindRow& kind : Kinds)
+        pieces.emplace_back(kind.make(project.get()));
+    pieces.emplace_back(new FixedColourPiece(project.get()));
+    for (const auto& piece : pieces)
+    {
+        SCOPED_TRACE(piece->GetTypeId());
+        const BodyPartSource& source = *piece;
+        ASSERT_EQ(source.GetBodyPartCount(), piece->GetParts().size());
+        ASSERT_GT(source.GetBodyPartCount(), 0u);
+        for (std::uint32_t i = 0; i < source.GetBodyPartCount(); ++i)
+        {
+            WizardPart* part = piece->GetParts()[i];
+            BodyPartSource::Part read;
+            ASSERT_TRUE(source.GetBodyPart(i, read));
+            EXPECT_EQ(read.kind, part->GetPartIdentifier());
+            EXPECT_EQ(read.flags, std::uint32_t(part->GetFlags()));
+            EXPECT_EQ((read.flags & BodyPartSource::HasMaterialFlag) != 0, part->IsMaterialAssignable());
+            EXPECT_EQ((read.flags & BodyPartSource::MappingBoxFlag) != 0, part->IsMappingAdjustable());
+            const Core::Types::Color colour = part->GetFixedColor();
+            EXPECT_EQ(read.color[0], colour.blue);
+            EXPECT_EQ(read.color[1], colour.green);
+            EXPECT_EQ(read.color[2], colour.red);
+            EXPECT_EQ(read.color[3], colour.alpha);
+            EXPECT_FLOAT_EQ(read.smoothness, part->GetFixedSmoothness());
+            EXPECT_FLOAT_EQ(read.metallic, part->GetFixedMetallic());
+            EXPECT_EQ(read.material, &part->Material);
+            ASSERT_NE(read.body, nullptr);
+            EXPECT_EQ(read.body, part->GetBody());
+        }
+        BodyPartSource::Part past;
+        EXPECT_FALSE(source.GetBodyPart(source.GetBodyPartCount(), past));
+        EXPECT_FALSE(source.GetBodyPart(~0u, past));
+        BodyPartSource::PanelScreen screen;
+        EXPECT_FALSE(source.GetPanelScreen(screen)) << "no LED panel";
+    }
+    // The fixed-colour piece's bytes and values, spelled out.
+    BodyPartSource::Part shell;
+    ASSERT_TRUE(static_cast<const BodyPartSource&>(*pieces.back()).GetBodyPart(0, shell));
+    EXPECT_EQ(shell.kind, 0x7F0001);
+    EXPECT_EQ(shell.flags, 0x2u) << "takes no material: drawn in its colour";
+    EXPECT_EQ(shell.color[0], 30);
+    EXPECT_EQ(shell.color[1], 20);
+    EXPECT_EQ(shell.color[2], 10);
+    EXPECT_EQ(shell.color[3], 40);
+    EXPECT_FLOAT_EQ(shell.smoothness, 0.7f);
+    EXPECT_FLOAT_EQ(shell.metallic, 0.5f);
+}
+
 } // namespace
