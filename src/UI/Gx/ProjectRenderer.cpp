@@ -5,12 +5,18 @@
 #include "Model/Base/FilterSet.h"
 #include "Model/Base/FocusPlane.h"
 #include "Model/Base/LightingFixture.h"
+#include "Model/Base/MotionFixture.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/ProjectVisitor.h"
 #include "Model/Base/ReflectionPlane.h"
+#include "Model/Base/ReportItem.h"
 #include "Model/Base/SimulatorView.h"
 #include "Model/Base/Smoke.h"
+#include "Model/Base/Snapper.h"
+#include "Model/Base/Symbol.h"
 #include "Model/Base/Truss.h"
+#include "Model/Base/WaterJetFixture.h"
+#include "Model/Wizards/Wizard.h"
 #include "UI/Gx/BodyRenderInstance.h"
 #include "UI/Gx/PrimitiveRenderer.h"
 #include "UI/Gx/RenderCommandEncoder.h"
@@ -38,6 +44,29 @@ public:
 
     void VisitCamera(Model::Base::Camera* camera) override { Billboard(*camera, BillboardCamera); }
     void VisitSmoke(Model::Base::Smoke* smoke) override { Billboard(*smoke, BillboardSmoke); }
+    void VisitMotionFixture(Model::Base::MotionFixture* fixture) override
+    {
+        Billboard(*fixture, BillboardMotionFixture);
+    }
+    void VisitReportItem(Model::Base::ReportItem* item) override { Billboard(*item, BillboardReportItem); }
+    void VisitSnapper(Model::Base::Snapper* snapper) override { Billboard(*snapper, BillboardSnapper); }
+
+    // The jet's particles are its body (the viewport copies them in each live frame); its symbol comes after.
+    void VisitWaterJetFixture(Model::Base::WaterJetFixture* fixture) override
+    {
+        if (Missing(*fixture, RenderInstanceBody))
+            owner.bodyRenderer->AddWaterBody(*fixture);
+        Billboard(*fixture, BillboardWaterJetFixture);
+    }
+
+    // A symbol shows as a plot symbol with its label, drawn by their renderers: no billboard and no body.
+    void VisitSymbol(Model::Base::Symbol*) override {}
+
+    void VisitWizard(Model::Wizards::Wizard* wizard) override
+    {
+        if (Missing(*wizard, RenderInstanceBody))
+            owner.bodyRenderer->AddWizardBodies(*wizard, *wizard);
+    }
 
     void VisitFocusPlane(Model::Base::FocusPlane* plane) override
     {
@@ -82,7 +111,7 @@ public:
         owner.bodyRenderer->AddFixtureBodies(*fixture, bodies);
     }
 
-    // Objects of classes without an operation of their own: a set piece shows its parts.
+    // Objects of classes without an operation of their own that show parts of their own.
     void VisitObject(Model::Base::Object* object) override
     {
         if (const auto* parts = dynamic_cast<const Model::Base::BodyPartSource*>(object);

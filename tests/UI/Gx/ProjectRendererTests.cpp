@@ -6,10 +6,18 @@
 #include "Model/Base/Camera.h"
 #include "Model/Base/FilterSet.h"
 #include "Model/Base/FocusPlane.h"
+#include "Model/Base/MotionFixture.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/ReflectionPlane.h"
+#include "Model/Base/ReportItem.h"
 #include "Model/Base/SimulatorView.h"
 #include "Model/Base/Smoke.h"
+#include "Model/Base/Snapper.h"
+#include "Model/Base/Symbol.h"
+#include "Model/Base/WaterJetFixture.h"
+#include "Model/Wizards/BlackBox.h"
+#include "Model/Wizards/Box.h"
+#include "UI/Gx/MaterialCache.h"
 #include "UI/Gx/BodyRenderInstance.h"
 #include "UI/Gx/CommandBuffer.h"
 #include "UI/Gx/RenderCommandEncoder.h"
@@ -467,6 +475,120 @@ TEST(GxProjectRenderer, DrawGridEmptiesItsBufferAndPerspectiveRecordsNothing)
     m.renderer->DrawGrid(encoder, context);
     EXPECT_GT(m.device.vertexBufferSizes.size(), before) << "the grid's lines went up";
     commands->Commit();
+}
+
+// The body instances the body renderer holds for the node, in list order.
+std::vector<const BodyRenderInstance*> BodiesOf(const Mirror& m, const DocumentNode& node)
+{
+    std::vector<const BodyRenderInstance*> found;
+    for (const auto& instance : m.renderer->GetBodyRenderer().GetInstances())
+        if (instance->node == &node)
+            found.push_back(instance.get());
+    return found;
+}
+
+// Motion fixtures, report items and snappers show as billboards; a water jet as its particles and a billboard; a
+// symbol as neither; a set piece as one body per part. A second walk adds nothing.
+TEST(GxProjectRenderer, FixturesItemsSymbolsAndSetPiecesGetTheInstancesOfTheirRows)
+{
+    Mirror m;
+    m.Sync();
+    m.renderer->GetBodyRenderer().UpdateTransparentList();
+    ASSERT_TRUE(m.renderer->GetBodyRenderer().IsTransparentListValid());
+    auto& motion = m.Add<MotionFixture>();
+    auto& report = m.Add<ReportItem>();
+    auto& snapper = m.Add<Snapper>();
+    auto& jet = m.Add<WaterJetFixture>();
+    auto& symbol = m.Add<Symbol>();
+    auto& box = m.Add<Model::Wizards::Box>();
+    auto& blackBox = m.Add<Model::Wizards::BlackBox>();
+    blackBox.Build(); // a black box builds when made or read, not when attached
+    struct Row
+    {
+        const char* name;
+        const DocumentNode* node;
+        std::int32_t billboard;
+        std::size_t bodies;
+    };
+    const Row rows[] = {
+        {"motion fixture", &motion, BillboardMotionFixture, 0},
+        {"report item", &report, BillboardReportItem, 0},
+        {"snapper", &snapper, BillboardSnapper, 0},
+        {"water jet", &jet, BillboardWaterJetFixture, 1},
+        {"symbol", &symbol, -1, 0},
+        {"box", &box, -1, 1},
+        {"black box", &blackBox, -1, 2},
+    };
+    for (int run = 0; run < 2; ++run)
+    {
+        if (run == 1)
+            m.renderer->OnChildNotified(&motion, NotifyCode::AttachedOrDetached, false);
+        m.Sync();
+        for (const Row& r : rows)
+        {
+            EXPECT_EQ(BillboardKindOf(*r.node), r.billboard) << r.name << ", run " << run;
+            EXPECT_EQ(BodiesOf(m, *r.node).size(), r.bodies) << r.name << ", run " << run;
+        }
+        EXPECT_EQ(m.Billboards(), 4u) << "run " << run;
+        EXPECT_EQ(m.Bodies(), 4u) << "run " << run;
+    }
+
+    // The jet: a water body without a body, on the water material, and the transparent list is to be rebuilt.
+    const BodyRenderInstance* water = BodiesOf(m, jet).at(0);
+    EXPECT_EQ(water->bodyKind, BodyKindWaterJet);
+    EXPECT_EQ(water->body, nullptr);
+    ASSERT_NE(m.renderer->GetBodyRenderer().GetMaterialCache(), nullptr);
+    EXPECT_EQ(water->materialEntry, &m.renderer->GetBodyRenderer().GetMaterialCache()->GetWaterMaterial());
+    EXPECT_FALSE(m.renderer->GetBodyRenderer().IsTransparentListValid());
+
+    // The set pieces: each part's body and material property, in part order; mapping boxes where a part's
+    // mapping can be moved (the black box's floor, not its walls).
+    const auto boxBodies = BodiesOf(m, box);
+    EXPECT_EQ(boxBodies[0]->body, box.Part.Get()->GetBody());
+    EXPECT_EQ(boxBodies[0]->materialProperty, &box.Part.Get()->Material);
+    EXPECT_TRUE(boxBodies[0]->mappingBox);
+    const auto blackBoxBodies = BodiesOf(m, blackBox);
+    ASSERT_EQ(blackBoxBodies.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(blackBoxBodies[i]->body, blackBox.GetParts()[i]->GetBody()) << i;
+        EXPECT_EQ(blackBoxBodies[i]->materialProperty, &blackBox.GetParts()[i]->Material) << i;
+        EXPECT_NE(blackBoxBodies[i]->geometry, nullptr) << i;
+    }
+    EXPECT_TRUE(blackBoxBodies[0]->mappingBox);
+    EXPECT_FALSE(blackBoxBodies[1]->mappingBox);
+}
+
+// A set piece's body follows it: the placement, and a new mesh after a parameter change.
+TEST(GxProjectRenderer, ASetPieceBodyFollowsItsPlacementAndItsParameters)
+{
+    Mirror m;
+    auto* box = new Model::Wizards::Box(m.project.get());
+    *box->Transformation.GetValuePointer() = Matrix4f::Translation(1, 2, 3);
+    m.project->Objects.AddWithoutUndo(box);
+    m.Sync();
+    BodyRenderer& bodies = m.renderer->GetBodyRenderer();
+    ASSERT_EQ(BodiesOf(m, *box).size(), 1u);
+    const BodyRenderInstance* instance = BodiesOf(m, *box)[0];
+    bodies.UpdateInstances();
+    ASSERT_TRUE(instance->placed);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(instance->worldMatrix.m[i], Matrix4f::Translation(1, 2, 3).m[i]) << i;
+    EXPECT_NEAR(instance->worldCenter.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(instance->worldCenter.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(instance->worldCenter.z, 3.0f, 1e-4f);
+    EXPECT_NEAR(instance->worldRadius, std::sqrt(3.0f), 0.02f) << "half the diagonal of the 2 m cube";
+    ASSERT_NE(instance->geometry, nullptr);
+    const std::int32_t before = instance->geometry->modelHash;
+
+    box->Width.Set(4.0f, true);
+    box->Transformation.Set(Matrix4f::Translation(-1, 0, 0), true);
+    bodies.UpdateInstances();
+    EXPECT_NEAR(instance->worldCenter.x, -1.0f, 1e-4f);
+    EXPECT_NEAR(instance->worldRadius, std::sqrt(6.0f), 0.03f) << "the 4 x 2 x 2 block";
+    ASSERT_NE(instance->geometry, nullptr);
+    EXPECT_NE(instance->geometry->modelHash, before) << "the new mesh's geometry";
+    EXPECT_EQ(m.Bodies(), 1u) << "no second instance";
 }
 
 // The project's objects go before the project node: every instance has left its list when the project renderer
