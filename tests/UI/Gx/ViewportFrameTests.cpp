@@ -3,6 +3,8 @@
 
 #include "UI/Gx/ViewportRenderer.h"
 
+#include "Model/Wizards/Box.h"
+
 #include "FrameTesting.h"
 
 
@@ -366,6 +368,33 @@ TEST_F(ViewportFrames, TheOverlayIsCalledOnceWithAnEncoderOnTheFrame)
     EXPECT_EQ(calls, 1);
     EXPECT_NE(view, nullptr);
     EXPECT_EQ(alive.use_count(), 1) << "the callable went with the frame";
+}
+
+// A set piece joins the picture at the next frame: a 1 m box at (-3.5, 2.5, 1) on a magenta layer, left of the
+// truss and above the venue's box, shows its outline in the front wireframe view (29 px a metre: columns 44 to
+// 73, rows 77 to 105) where the frame before showed none.
+TEST_F(ViewportFrames, ASetPieceAddedToTheVenueIsDrawnAtTheNextFrame)
+{
+    const Core::Types::Color magenta{210, 40, 210};
+    const CameraView front = Camera(Vector3f(0, 1.5f, 10), Vector3f(0, 1.5f, 0));
+    RenderingContext context = Context(ViewFront, ModelSpaceScreen, false);
+    const Picture before = Frame(context, front);
+    EXPECT_FALSE(Finds(before, 40, 72, 78, 110, Of(magenta), 60)) << "nothing there yet";
+
+    auto* piece = new Model::Wizards::Box(venue->project.get());
+    *piece->Width.GetValuePointer() = 1.0f;
+    *piece->Height.GetValuePointer() = 1.0f;
+    *piece->Depth.GetValuePointer() = 1.0f;
+    *piece->Transformation.GetValuePointer() = Core::Types::Composite::Matrix4f::Translation(-3.5f, 2.5f, 1.0f);
+    piece->Layer.Set(TestVenue::AddLayer(*venue->project, magenta), false);
+    venue->project->Objects.AddWithoutUndo(piece);
+
+    const Picture after = Frame(context, front);
+    after.Keep("frame-set-piece");
+    EXPECT_TRUE(Finds(after, 50, 74, 66, 80, Of(magenta), 60)) << "the set piece's top edge";
+    EXPECT_TRUE(Finds(after, 41, 84, 47, 98, Of(magenta), 60)) << "its left edge";
+    EXPECT_TRUE(Finds(after, 58, 90, 58, 90, Pixel{0, 0, 0, 0}, 8)) << "black inside it";
+    EXPECT_TRUE(Finds(after, 100, 100, 100, 100, Pixel{0, 0, 0, 0}, 8)) << "black inside the wall stays";
 }
 
 } // namespace
