@@ -3,7 +3,10 @@
 
 #include "UI/Gx/ViewportRenderer.h"
 
+#include "Model/Base/WaterJetFixture.h"
+#include "Model/RealTime/Manager.h"
 #include "Model/Wizards/Box.h"
+#include "UI/Gx/BodyRenderInstance.h"
 
 #include "FrameTesting.h"
 
@@ -395,6 +398,52 @@ TEST_F(ViewportFrames, ASetPieceAddedToTheVenueIsDrawnAtTheNextFrame)
     EXPECT_TRUE(Finds(after, 41, 84, 47, 98, Of(magenta), 60)) << "its left edge";
     EXPECT_TRUE(Finds(after, 58, 90, 58, 90, Pixel{0, 0, 0, 0}, 8)) << "black inside it";
     EXPECT_TRUE(Finds(after, 100, 100, 100, 100, Pixel{0, 0, 0, 0}, 8)) << "black inside the wall stays";
+}
+
+// A running water jet's drops reach its body in live frames only: the frame copies the source's particles, count,
+// centre and radius, into the jet's water instance.
+TEST_F(ViewportFrames, LiveFramesCopyAWaterJetsDropsIntoItsBody)
+{
+    using namespace Model::Base;
+    Model::RealTime::Manager realTime;
+    std::unique_ptr<Project> project = Project::Create(nullptr, &realTime);
+    realTime.FreezeTime(1000);
+    auto* jet = new WaterJetFixture(project.get());
+    *jet->Transformation.GetValuePointer() = Core::Types::Composite::Matrix4f::Translation(0, 1, 0);
+    project->Objects.AddWithoutUndo(jet);
+    ASSERT_TRUE(jet->SetControlValue(Fixture::Pump, 0, 1.0f, 0, nullptr));
+    realTime.ProcessMechanics();
+    project->GetDeferralQueue()->Drain();
+    realTime.FreezeTime(1500);
+    ASSERT_TRUE(realTime.ProcessParticles());
+    ASSERT_NE(jet->GetWaterSource(), nullptr);
+    const std::uint32_t drops = jet->GetWaterSource()->GetParticleCount();
+    ASSERT_GT(drops, 0u);
+
+    std::unique_ptr<ViewportRenderer> view;
+    {
+        RenderLock lock(*resources);
+        view.reset(ViewportRenderer::Create(*project, renderer.get(), resources.get()));
+    }
+    const CameraView camera = FrameTesting::Camera(Vector3f(0, 2, 8), Vector3f(0, 2, 0));
+    auto frame = [&](std::int32_t space) {
+        RenderLock lock(*resources);
+        RenderingContext context = Context(ViewPerspective, space, false);
+        view->Render(output, context, camera, 2, [](RenderCommandEncoder*) {});
+    };
+    frame(ModelSpaceScreen);
+    const auto* water = dynamic_cast<const BodyRenderInstance*>(jet->FindExtension(RenderInstanceBody));
+    ASSERT_NE(water, nullptr);
+    EXPECT_EQ(water->bodyKind, BodyKindWaterJet);
+    EXPECT_EQ(water->particleCount, 0u) << "not a live frame";
+    frame(ModelSpaceLive);
+    EXPECT_EQ(water->particleCount, drops);
+    EXPECT_GT(water->particleRadius, 0.0f);
+    EXPECT_GE(water->particleCenter.y, 1.0f) << "the drops rise from the nozzle at 1 m";
+
+    RenderLock lock(*resources);
+    view.reset();
+    project.reset();
 }
 
 } // namespace
