@@ -74,7 +74,7 @@ Bytes BodyModelStream(const StreamModel& model);
 struct BodyModelContent
 {
     std::vector<TriangleRecord> triangles;
-    std::vector<Bytes> lines;
+    std::vector<Bytes> lines = {};
     // Damage: the triangle count stated in the tree form ("VNTEPolygonCount") instead of the real one.
     std::optional<std::uint32_t> statedTriangleCount = std::nullopt;
     // The polygon blocks, each taking the next Count triangles (the tree form keeps only their colours and
