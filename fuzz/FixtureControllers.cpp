@@ -5,6 +5,8 @@
 // must read again: in a stream to the very same bytes, in a tree (whose writer keeps only one layout) to a
 // controller or fixture without failure.
 
+#include "FormInput.h"
+
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
@@ -131,15 +133,5 @@ void Tree(const std::uint8_t* data, std::uint32_t size, std::uint32_t version)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 2 || size > 0x1000000)
-        return 0;
-    Core::IO::ReadBudget budget(64u << 20);
-    Core::IO::ReadBudget::Scope scope(budget);
-    const std::uint32_t version = Versions[data[0] % std::size(Versions)];
-    const auto rest = static_cast<std::uint32_t>(size - 2);
-    if (data[1] & 1)
-        Tree(data + 2, rest, version);
-    else
-        Stream(data + 2, rest, version);
-    return 0;
+    return FormFuzzing::ReadInEitherForm(data, size, Versions, Tree, Stream);
 }

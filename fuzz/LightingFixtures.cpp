@@ -7,6 +7,8 @@
 // light sources keep a colour temperature), a tree to a lighting fixture with as many parts, light sources,
 // wheels and beams.
 
+#include "FormInput.h"
+
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
@@ -17,7 +19,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
 #include <memory>
 
 namespace
@@ -107,15 +108,5 @@ void Tree(const std::uint8_t* data, std::uint32_t size, std::uint32_t version)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 2 || size > 0x1000000)
-        return 0;
-    Core::IO::ReadBudget budget(64u << 20);
-    Core::IO::ReadBudget::Scope scope(budget);
-    const std::uint32_t version = Versions[data[0] % std::size(Versions)];
-    const auto rest = static_cast<std::uint32_t>(size - 2);
-    if (data[1] & 1)
-        Tree(data + 2, rest, version);
-    else
-        Stream(data + 2, rest, version);
-    return 0;
+    return FormFuzzing::ReadInEitherForm(data, size, Versions, Tree, Stream);
 }

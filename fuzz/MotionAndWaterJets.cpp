@@ -5,6 +5,8 @@
 // asked for its extents and controls, attached and detached, and must write; in a stream what was written must
 // read again to the very same bytes, in a tree to a fixture of the same class.
 
+#include "FormInput.h"
+
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
@@ -114,15 +116,5 @@ void Tree(const std::uint8_t* data, std::uint32_t size, std::uint32_t version)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 2 || size > 0x1000000)
-        return 0;
-    Core::IO::ReadBudget budget(64u << 20);
-    Core::IO::ReadBudget::Scope scope(budget);
-    const std::uint32_t version = Versions[data[0] % std::size(Versions)];
-    const auto rest = static_cast<std::uint32_t>(size - 2);
-    if (data[1] & 1)
-        Tree(data + 2, rest, version);
-    else
-        Stream(data + 2, rest, version);
-    return 0;
+    return FormFuzzing::ReadInEitherForm(data, size, Versions, Tree, Stream);
 }
