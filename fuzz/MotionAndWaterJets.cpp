@@ -108,7 +108,10 @@ void Tree(const std::uint8_t* data, std::uint32_t size, std::uint32_t version)
     Check(selectable != nullptr && !selectable->GetChildren().IsEmpty());
     std::unique_ptr<Fixture> copy(
         Fixture::ReadTree(context, selectable->GetChildren().Head()->Item(), &TheProject()));
-    Check(copy != nullptr && typeid(*copy) == typeid(*fixture));
+    Check(copy != nullptr);
+    const Fixture& read = *fixture;
+    const Fixture& again = *copy;
+    Check(typeid(again) == typeid(read));
     Exercise(*fixture);
 }
 
