@@ -17,11 +17,11 @@ using Core::Types::Uuid;
 using Core::Types::Composite::Matrix4f;
 using Kind = Object::Kind;
 
-class Piece : public Object
+class Scenery : public Object
 {
 public:
     static constexpr std::int32_t Type = 0x7C0000;
-    explicit Piece(Document* document) : Object(Kind::Static, false, document, Type) {}
+    explicit Scenery(Document* document) : Object(Kind::Static, false, document, Type) {}
 };
 
 Matrix4f At(float x)
@@ -57,9 +57,9 @@ public:
         b->SetIdentifier(Uuid::Create());
     }
 
-    Piece* Add(float x, bool inScenes, Group* into = nullptr)
+    Scenery* Add(float x, bool inScenes, Group* into = nullptr)
     {
-        auto* piece = new Piece(&project);
+        auto* piece = new Scenery(&project);
         piece->SetIdentifier(Uuid::Create());
         *piece->Transformation.GetValuePointer() = At(x);
         *piece->IncludeInScenes.GetValuePointer() = inScenes;
@@ -92,9 +92,9 @@ public:
     Scene* a;
     Scene* b;
     Group* group;
-    Piece* chair;
-    Piece* table;
-    Piece* lamp;
+    Scenery* chair;
+    Scenery* table;
+    Scenery* lamp;
 };
 
 TEST(SceneTests, RecordTakesTheObjectsInScenesAndApplyPutsThemBack)
@@ -152,7 +152,7 @@ TEST(SceneTests, RecordingSelectedObjectsReplacesOnlyTheirRecords)
     for (bool record : {false, true})
     {
         SceneVenue venue;
-        Piece* gone = venue.Add(1.0f, true);
+        Scenery* gone = venue.Add(1.0f, true);
         venue.a->Record(venue.project.Objects, false, false);
         ASSERT_EQ(venue.a->ObjectRecords.GetCount(), 3u);
         venue.project.Objects.RemoveAt(venue.project.Objects.IndexOf(gone));
@@ -228,7 +228,7 @@ TEST(SceneTests, ObjectsFoundByIdentifierInGroupsOnly)
 TEST(SceneTests, ObjectsWithoutIdentifiersAreNeitherRecordedNorMoved)
 {
     SceneVenue venue;
-    Piece* anonymous = venue.Add(2.0f, true);
+    Scenery* anonymous = venue.Add(2.0f, true);
     anonymous->SetIdentifier(Uuid::Nil());
     venue.a->Record(false, false);
     EXPECT_EQ(venue.a->ObjectRecords.GetCount(), 2u);

@@ -19,11 +19,12 @@ using Core::Types::Composite::Vector3f;
 using Kind = Object::Kind;
 
 // A placeable object of any kind.
-class Piece : public Object
+class Scenery : public Object
 {
 public:
     static constexpr std::int32_t Type = 0x7D0000;
-    Piece(Document* document, Kind kind, std::string name) : Object(kind, false, document, Type), name(std::move(name))
+    Scenery(Document* document, Kind kind, std::string name)
+        : Object(kind, false, document, Type), name(std::move(name))
     {
     }
     std::string name;
@@ -33,9 +34,9 @@ public:
 class Venue
 {
 public:
-    Piece* Add(const std::string& name, Kind kind = Kind::Static, Group* into = nullptr, Vector3f at = {})
+    Scenery* Add(const std::string& name, Kind kind = Kind::Static, Group* into = nullptr, Vector3f at = {})
     {
-        auto* piece = new Piece(&project, kind, name);
+        auto* piece = new Scenery(&project, kind, name);
         Matrix4f placement;
         placement[12] = at.x;
         placement[13] = at.y;
@@ -88,7 +89,7 @@ private:
             }
             else if (node->IsSelected())
             {
-                out.emplace_back(node->GetSelectionOrder(), static_cast<Piece*>(node)->name);
+                out.emplace_back(node->GetSelectionOrder(), static_cast<Scenery*>(node)->name);
             }
         }
     }
@@ -105,9 +106,9 @@ TEST(SelectionTests, ClearDeselectsEveryKindInGroupsToo)
 {
     Venue venue;
     Group* group = venue.AddGroup();
-    Piece* camera = venue.Add("camera", Kind::Camera, group);
-    Piece* plane = venue.Add("plane", Kind::FocusPlane);
-    Piece* chair = venue.Add("chair");
+    Scenery* camera = venue.Add("camera", Kind::Camera, group);
+    Scenery* plane = venue.Add("plane", Kind::FocusPlane);
+    Scenery* chair = venue.Add("chair");
     for (Selectable* node : std::initializer_list<Selectable*>{group, camera, plane, chair})
         node->SetSelected(true);
     const std::size_t steps = venue.project.GetUndo().GetUndoStepCount();
@@ -122,7 +123,7 @@ TEST(SelectionTests, ClearDeselectsEveryKindInGroupsToo)
 TEST(SelectionTests, SelectingAGroupNumbersItsMembersInVisitingOrder)
 {
     Venue venue;
-    Piece* before = venue.Add("before");
+    Scenery* before = venue.Add("before");
     Group* outer = venue.AddGroup();
     venue.Add("a", Kind::Static, outer);
     Group* inner = venue.AddGroup(outer);
@@ -145,7 +146,7 @@ TEST(SelectionTests, SelectingAGroupNumbersItsMembersInVisitingOrder)
 TEST(SelectionTests, SetVisitorWithoutSpecialKindsDeselectsThem)
 {
     Venue venue;
-    std::vector<Piece*> pieces;
+    std::vector<Scenery*> pieces;
     for (std::int32_t kind = 0; kind <= 12; ++kind)
     {
         pieces.push_back(venue.Add(std::to_string(kind), static_cast<Kind>(kind)));
@@ -185,9 +186,9 @@ TEST(SelectionTests, PicksOfOneNodeFollowTheirMode)
     for (const Case& c : cases)
     {
         Venue venue;
-        Piece* a = venue.Add("a");
-        Piece* b = venue.Add("b");
-        Piece* other = venue.Add("c");
+        Scenery* a = venue.Add("a");
+        Scenery* b = venue.Add("b");
+        Scenery* other = venue.Add("c");
         a->SetSelected(true);
         b->SetSelected(true);
         const bool changed =
@@ -229,9 +230,9 @@ TEST(SelectionTests, SelectGroupsTogglesTheOutermostGroupButACameraItself)
     Venue venue;
     Group* outer = venue.AddGroup();
     Group* inner = venue.AddGroup(outer);
-    Piece* deep = venue.Add("deep", Kind::Static, inner);
+    Scenery* deep = venue.Add("deep", Kind::Static, inner);
     venue.Add("side", Kind::Static, outer);
-    Piece* camera = venue.Add("camera", Kind::Camera, inner);
+    Scenery* camera = venue.Add("camera", Kind::Camera, inner);
 
     EXPECT_TRUE(venue.selection.ApplyPick({Hit(deep)}, Matrix4f::Identity, Selection::ModeToggle, 1, false, true));
     EXPECT_TRUE(outer->IsSelected());
@@ -250,9 +251,9 @@ TEST(SelectionTests, SeveralHitsOnOneGroupSelectItOnce)
 {
     Venue venue;
     Group* group = venue.AddGroup();
-    Piece* a = venue.Add("a", Kind::Static, group);
-    Piece* b = venue.Add("b", Kind::Static, group);
-    Piece* loose = venue.Add("loose", Kind::Static, nullptr, {5, 0, 0});
+    Scenery* a = venue.Add("a", Kind::Static, group);
+    Scenery* b = venue.Add("b", Kind::Static, group);
+    Scenery* loose = venue.Add("loose", Kind::Static, nullptr, {5, 0, 0});
     // Toggle would undo a second selection of the same group; with one entry per node the group ends selected.
     EXPECT_TRUE(venue.selection.ApplyPick({Hit(a), Hit(loose), Hit(b)}, Matrix4f::Identity, Selection::ModeToggle, 1,
                                           false, true));
@@ -294,9 +295,9 @@ TEST(SelectionTests, SeveralPicksAreTakenInTheOrderOfTheirDepthInTheView)
     for (const Case& c : cases)
     {
         Venue venue;
-        Piece* a = venue.Add("a", Kind::Static, nullptr, {1, 0, 0});
-        Piece* b = venue.Add("b", Kind::Static, nullptr, {0, 1, 0});
-        Piece* pc = venue.Add("c", Kind::Static, nullptr, {2, 2, 0});
+        Scenery* a = venue.Add("a", Kind::Static, nullptr, {1, 0, 0});
+        Scenery* b = venue.Add("b", Kind::Static, nullptr, {0, 1, 0});
+        Scenery* pc = venue.Add("c", Kind::Static, nullptr, {2, 2, 0});
         venue.Add("d")->SetSelected(true);
         EXPECT_TRUE(venue.selection.ApplyPick({Hit(a, 1), Hit(b, 2), Hit(pc, 3)}, QuarterTurnView(),
                                               Selection::ModeReplace, c.projectionKind, false, false));
@@ -307,8 +308,8 @@ TEST(SelectionTests, SeveralPicksAreTakenInTheOrderOfTheirDepthInTheView)
 TEST(SelectionTests, SeveralPicksAddToggleOrChangeNothing)
 {
     Venue venue;
-    Piece* a = venue.Add("a", Kind::Static, nullptr, {3, 0, 0});
-    Piece* b = venue.Add("b", Kind::Static, nullptr, {1, 0, 0});
+    Scenery* a = venue.Add("a", Kind::Static, nullptr, {3, 0, 0});
+    Scenery* b = venue.Add("b", Kind::Static, nullptr, {1, 0, 0});
     venue.Add("c")->SetSelected(true);
     const std::vector<Selection::PickedNode> both{Hit(a), Hit(b)};
     EXPECT_FALSE(venue.selection.ApplyPick(both, Matrix4f::Identity, Selection::ModeReplaceWithNode, 1, false, false));
@@ -323,9 +324,9 @@ TEST(SelectionTests, SeveralPicksAddToggleOrChangeNothing)
 TEST(SelectionTests, NearestOnlyTakesTheSmallestPickedDepth)
 {
     Venue venue;
-    Piece* far = venue.Add("far");
-    Piece* near = venue.Add("near");
-    Piece* middle = venue.Add("middle");
+    Scenery* far = venue.Add("far");
+    Scenery* near = venue.Add("near");
+    Scenery* middle = venue.Add("middle");
     const std::vector<Selection::PickedNode> hits{Hit(far, 9), Hit(near, 1), Hit(middle, 4)};
     EXPECT_TRUE(venue.selection.ApplyPick(hits, Matrix4f::Identity, Selection::ModeReplace, 1, true, false));
     EXPECT_EQ(venue.SelectedInOrder(), Names{"near"});
@@ -343,7 +344,7 @@ TEST(SelectionTests, NearestOnlyTakesTheSmallestPickedDepth)
 TEST(SelectionTests, APickJoinsTheRunningChange)
 {
     Venue venue;
-    Piece* a = venue.Add("a");
+    Scenery* a = venue.Add("a");
     venue.project.BeginChange(Document::BeginNewGroup);
     a->Hidden.Set(true, true);
     EXPECT_TRUE(venue.selection.ApplyPick({Hit(a)}, Matrix4f::Identity, Selection::ModeReplace, 1, false, false));
@@ -376,8 +377,8 @@ TEST(SelectionTests, ExistsVisitorCountsSelectionAndFocusPlanes)
 TEST(SelectionTests, CopyToHighlightMirrorsSelectedWithoutUndo)
 {
     Venue venue;
-    Piece* a = venue.Add("a");
-    Piece* b = venue.Add("b");
+    Scenery* a = venue.Add("a");
+    Scenery* b = venue.Add("b");
     a->SetSelected(true);
     b->Highlighted.Set(true, false);
     Selection::CopyToHighlightVisitor visitor;

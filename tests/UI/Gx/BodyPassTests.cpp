@@ -397,7 +397,7 @@ TEST_F(BodyPasses, TheEmissivePassDrawsALightingShapesCappedColour)
 // half, dark right half), times the emissivity.
 TEST_F(BodyPasses, APanelScreenShowsItsPixelMaskOncePerCell)
 {
-    auto* panel = new TestVenue::Piece(venue->project.get());
+    auto* panel = new TestVenue::Scenery(venue->project.get());
     *panel->Shape.Get()->BodyModel.GetValuePointer() = TestVenue::BoxBody(Vector3f(1, 1, 0.01f), 105);
     *panel->Transformation.GetValuePointer() = Matrix4f::Translation(0.5f, 0.5f, 0);
     panel->part.kind = Model::Base::BodyPartSource::PanelScreenKind;

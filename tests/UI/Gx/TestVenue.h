@@ -47,10 +47,10 @@ inline Ref<StoredBodyModel> BoxBody(const Vector3f& size, std::int32_t hash)
 }
 
 // A set piece of one part: its body, drawn in the part's colour and values (or as an LED panel's screen).
-class Piece : public ObjectTesting::TestObject, public BodyPartSource
+class Scenery : public ObjectTesting::TestObject, public BodyPartSource
 {
 public:
-    explicit Piece(Document* document) : TestObject(document, Kind::Wizard)
+    explicit Scenery(Document* document) : TestObject(document, Kind::Wizard)
     {
         Shape.Set(new Body(document), false);
         AffectsLight.Set(true, false);
@@ -97,9 +97,9 @@ struct Venue
     {
         Core::EmbeddedFiles::SetTable(Core::EmbeddedFiles::GetBuiltInTable());
         project = Project::Create(nullptr);
-        floor = AddPiece(Vector3f(10, 0.1f, 8), Vector3f(0, -0.05f, 0), FloorColor, 101);
-        wall = AddPiece(Vector3f(10, 4, 0.2f), Vector3f(0, 2, -4), WallColor, 102);
-        box = AddPiece(Vector3f(1, 1, 1), Vector3f(-2, 0.5f, 0), BoxColor, 103);
+        floor = AddScenery(Vector3f(10, 0.1f, 8), Vector3f(0, -0.05f, 0), FloorColor, 101);
+        wall = AddScenery(Vector3f(10, 4, 0.2f), Vector3f(0, 2, -4), WallColor, 102);
+        box = AddScenery(Vector3f(1, 1, 1), Vector3f(-2, 0.5f, 0), BoxColor, 103);
 
         truss = Truss::Create(project.get());
         *truss->Transformation.GetValuePointer() = Matrix4f::Translation(-1.5f, 3.5f, -2);
@@ -122,9 +122,9 @@ struct Venue
         project->SimulatorViews.AddWithoutUndo(view);
     }
 
-    Piece* AddPiece(const Vector3f& size, const Vector3f& at, Color colour, std::int32_t hash)
+    Scenery* AddScenery(const Vector3f& size, const Vector3f& at, Color colour, std::int32_t hash)
     {
-        auto* piece = new Piece(project.get());
+        auto* piece = new Scenery(project.get());
         *piece->Shape.Get()->BodyModel.GetValuePointer() = BoxBody(size, hash);
         *piece->Transformation.GetValuePointer() = Matrix4f::Translation(at.x, at.y, at.z);
         piece->Layer.Set(AddLayer(*project, colour), false);
@@ -133,9 +133,9 @@ struct Venue
     }
 
     std::unique_ptr<Project> project;
-    Piece* floor = nullptr;
-    Piece* wall = nullptr;
-    Piece* box = nullptr;
+    Scenery* floor = nullptr;
+    Scenery* wall = nullptr;
+    Scenery* box = nullptr;
     Truss* truss = nullptr;
     LightingFixture* fixture = nullptr;
     SimulatorView* view = nullptr;

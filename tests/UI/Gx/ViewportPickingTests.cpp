@@ -47,11 +47,11 @@ RenderingContext ViewContext(int width, int height, float pixelScale = 1.0f,
 }
 
 // A box piece that knows its box, as every placed object the rectangle pick culls by does.
-class PickBox : public TestVenue::Piece
+class PickBox : public TestVenue::Scenery
 {
 public:
     PickBox(Model::Base::Document* document, const Vector3f& low, const Vector3f& high)
-        : Piece(document), low(low), high(high)
+        : Scenery(document), low(low), high(high)
     {
     }
     Core::Types::Composite::Extent GetExtent(std::int32_t, const Core::Types::Composite::Matrix4f& matrix,
@@ -96,7 +96,7 @@ protected:
 
     // A box over the cells of a view of the pixel height (columns and rows centred on the view), 1 m deep about
     // z = 0, covering the centres of exactly those pixels.
-    TestVenue::Piece* AddBox(const Cells& cells, int width = 64, int height = 48)
+    TestVenue::Scenery* AddBox(const Cells& cells, int width = 64, int height = 48)
     {
         const float s = 4.8f / float(height);
         const float x0 = -0.5f * s * float(width) + s * float(cells.column0) + 0.2f * s;
@@ -179,7 +179,7 @@ protected:
     // two columns, and one single pixel on its own.
     struct PointScene
     {
-        TestVenue::Piece *corner, *nearCorner, *left, *right, *left2, *right2, *single;
+        TestVenue::Scenery *corner, *nearCorner, *left, *right, *left2, *right2, *single;
     };
     PointScene MakePointScene()
     {
@@ -198,7 +198,7 @@ protected:
     std::unique_ptr<ViewportRenderer> viewport;
     std::vector<ObjectSet::Entry> storage;
     std::unique_ptr<ObjectSet> objects;
-    std::vector<TestVenue::Piece*> boxes;
+    std::vector<TestVenue::Scenery*> boxes;
 };
 
 TEST_F(ViewportPicking, TheNearestIdOfTheFiveByFiveWindowIsPicked)
@@ -208,7 +208,7 @@ TEST_F(ViewportPicking, TheNearestIdOfTheFiveByFiveWindowIsPicked)
     {
         const char* name;
         float x, y;
-        const TestVenue::Piece* expected;
+        const TestVenue::Scenery* expected;
     };
     const Case cases[] = {
         {"the centre of a box", 14, 15, s.left},
@@ -266,10 +266,10 @@ TEST_F(ViewportPicking, AViewNarrowerThanTheWindowPicksWithinItsBuffer)
 {
     // The narrow view is 4.8 m over 100 rows: its three columns span x = -0.072 to 0.072 m.
     AddBox({0, 45, 1, 55}, 3, 100);
-    TestVenue::Piece* narrow = boxes.back();
+    TestVenue::Scenery* narrow = boxes.back();
     // A box filling the wide view's window around (48, 24), for ids left in the copy.
     AddBox({44, 20, 53, 29}, 64, 48);
-    TestVenue::Piece* wide = boxes.back();
+    TestVenue::Scenery* wide = boxes.back();
     PickAt(ViewContext(64, 48), 48, 24);
     ASSERT_EQ(objects->Count, 1u);
     EXPECT_EQ(objects->Entries[0].Node, wide);
@@ -277,7 +277,7 @@ TEST_F(ViewportPicking, AViewNarrowerThanTheWindowPicksWithinItsBuffer)
     struct Case
     {
         float x, y;
-        const TestVenue::Piece* expected;
+        const TestVenue::Scenery* expected;
     } const cases[] = {{2, 50, narrow}, {0, 50, narrow}, {2, 20, nullptr}, {1, 99, nullptr}};
     for (const Case& c : cases)
     {
@@ -301,9 +301,9 @@ TEST_F(ViewportPicking, AViewNarrowerThanTheWindowPicksWithinItsBuffer)
 // (right to left) what it touches; a single row or column holds no pixel centre and selects nothing.
 TEST_F(ViewportPicking, RectanglesSelectByWindowOrByCrossing)
 {
-    TestVenue::Piece* a = AddBox({10, 10, 19, 20});
-    TestVenue::Piece* b = AddBox({22, 10, 30, 20});
-    TestVenue::Piece* corner = AddBox({1, 1, 3, 3});
+    TestVenue::Scenery* a = AddBox({10, 10, 19, 20});
+    TestVenue::Scenery* b = AddBox({22, 10, 30, 20});
+    TestVenue::Scenery* corner = AddBox({1, 1, 3, 3});
     using Nodes = std::set<const DocumentNode*>;
     struct Case
     {
@@ -345,7 +345,7 @@ TEST_F(ViewportPicking, RectanglesSelectByWindowOrByCrossing)
 // Without the multi-selection program a rectangle pick does nothing: the result stays as it was.
 TEST_F(ViewportPicking, WithoutTheMultiSelectionProgramRectanglePicksDoNothing)
 {
-    TestVenue::Piece* a = AddBox({10, 10, 19, 20});
+    TestVenue::Scenery* a = AddBox({10, 10, 19, 20});
     AddBox({22, 10, 30, 20});
     PickIn(ViewContext(64, 48), 8, 8, 21, 22);
     ASSERT_EQ(Picked(), std::set<const DocumentNode*>{a});
@@ -360,7 +360,7 @@ TEST_F(ViewportPicking, WithoutTheMultiSelectionProgramRectanglePicksDoNothing)
 // next box is not drawn at all.
 TEST_F(ViewportPicking, NodesPastTheLastIdAreNotDrawn)
 {
-    TestVenue::Piece* a = AddBox({10, 10, 19, 20});
+    TestVenue::Scenery* a = AddBox({10, 10, 19, 20});
     AddBox({22, 10, 30, 20});
     std::vector<const DocumentNode*> nodes(ViewportRenderer::MaxPickHits - 1, project.get());
     RenderingContext context = ViewContext(64, 48);
