@@ -8,7 +8,7 @@
 //   wall    10 x 4 x 0.2, front face at z = -3.9       blue     (40, 80, 220)
 //   box     1 x 1 x 1, centred at (-2, 0.5, 0)         red      (220, 40, 40)
 //   truss   a 3 m triangular section from (-1.5, 3.5, -2) yellow (230, 200, 30)
-//   fixture one part 0.4 x 0.6 x 0.4 at (2, 0.3, 0)    green    (40, 200, 60)
+//   fixture a 0.4 x 0.6 x 0.4 housing at (2, 0.3, 0)   green    (40, 200, 60)
 
 #include "Core/EmbeddedFiles.h"
 #include "Model/Base/Body.h"
