@@ -5,6 +5,7 @@
 // must read again: in a stream to the very same bytes, in a tree (whose writer keeps only one layout) to a
 // controller or fixture without failure.
 
+#include "FixtureRecords.h"
 #include "FormInput.h"
 
 #include "Core/IO/BlockTree.h"
@@ -25,7 +26,7 @@ namespace
 {
 
 using namespace Model::Base;
-using Bytes = Core::Types::Collections::ValBuffer<std::uint8_t>;
+using namespace FixtureFuzzing;
 
 class FuzzFixture final : public Fixture
 {
@@ -50,12 +51,6 @@ Project& TheProject()
         return made;
     }();
     return *project;
-}
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
 }
 
 // A controller and then the shared fixture fields, each written back and read again.

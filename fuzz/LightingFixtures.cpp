@@ -7,6 +7,7 @@
 // light sources keep a colour temperature), a tree to a lighting fixture with as many parts, light sources,
 // wheels and beams.
 
+#include "FixtureRecords.h"
 #include "FormInput.h"
 
 #include "Core/IO/BlockTree.h"
@@ -25,33 +26,16 @@ namespace
 {
 
 using namespace Model::Base;
-using Bytes = Core::Types::Collections::ValBuffer<std::uint8_t>;
+using namespace FixtureFuzzing;
 
 constexpr std::uint32_t Versions[] = {1090000u,   20002999u,  20007003u,  20009001u,  20010000u,
                                       220000007u, 220000008u, 230000008u, 230000015u, 230000021u,
                                       240000011u, 240000012u, 2019000001u, 2019001002u, 2020000021u};
-// What precedes the kind byte in a written record: the selectable kind and the object kind.
-constexpr std::uint32_t HeaderBytes = 8;
 
 Project& TheProject()
 {
     static std::unique_ptr<Project> project = Project::Create(nullptr);
     return *project;
-}
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-Bytes Written(const LightingFixture& fixture, Core::IO::StreamingContext& context)
-{
-    Bytes bytes;
-    Core::IO::MemoryStreamWriter writer(&bytes);
-    Check(fixture.WriteStream(context, writer));
-    Check(bytes.Count() > HeaderBytes);
-    return bytes;
 }
 
 void Stream(const std::uint8_t* data, std::uint32_t size, std::uint32_t version)

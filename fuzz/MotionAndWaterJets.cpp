@@ -5,6 +5,7 @@
 // asked for its extents and controls, attached and detached, and must write; in a stream what was written must
 // read again to the very same bytes, in a tree to a fixture of the same class.
 
+#include "FixtureRecords.h"
 #include "FormInput.h"
 
 #include "Core/IO/BlockTree.h"
@@ -25,22 +26,14 @@ namespace
 {
 
 using namespace Model::Base;
-using Bytes = Core::Types::Collections::ValBuffer<std::uint8_t>;
+using namespace FixtureFuzzing;
 
 constexpr std::uint32_t Versions[] = {1090000u, 230000017u, 230000018u, 2020000021u};
-// What precedes the kind byte in a written record: the selectable kind and the object kind.
-constexpr std::uint32_t HeaderBytes = 8;
 
 Project& TheProject()
 {
     static std::unique_ptr<Project> project = Project::Create(nullptr);
     return *project;
-}
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
 }
 
 // Extents, controls and a stay in the project.
@@ -63,15 +56,6 @@ void Exercise(Fixture& fixture)
         jet->UpdateWaterSource();
     project.Objects.DeleteAt(static_cast<std::size_t>(project.Objects.IndexOf(&fixture)));
     project.GetDeferralQueue()->Drain();
-}
-
-Bytes Written(const Fixture& fixture, Core::IO::StreamingContext& context)
-{
-    Bytes bytes;
-    Core::IO::MemoryStreamWriter writer(&bytes);
-    Check(fixture.WriteStream(context, writer));
-    Check(bytes.Count() > HeaderBytes);
-    return bytes;
 }
 
 void Stream(const std::uint8_t* data, std::uint32_t size, std::uint32_t version)
