@@ -19,6 +19,18 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
+    // Runs the benchmarks the command line selects through this reporter; false (having said why) when the
+    // command line holds arguments that are not the library's.
+    bool RunAll(int& argc, char** argv)
+    {
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return false;
+        benchmark::RunSpecifiedBenchmarks(this);
+        benchmark::Shutdown();
+        return true;
+    }
+
     // The real time of a run, or 0 when there was none of that name.
     double TimeOf(const std::string& name) const
     {
