@@ -185,7 +185,7 @@ int Rijndael::PadDecrypt(const std::uint8_t* input, int length, std::uint8_t* ou
     std::uint8_t chain[16];
     std::memcpy(chain, initialVector, 16);
     const int blocks = length / 16;
-    std::uint8_t block[16];
+    std::uint8_t block[16] = {};
     for (int b = 0; b < blocks; ++b)
     {
         std::uint8_t cipher[16];

@@ -374,7 +374,7 @@ int MechanicalComponents::Apply(const FixtureControllerCommand& command, float v
         {
             moved = Store(target, stored);
         }
-        if (strobeRate && emitter->StrobeFrequency != frequency)
+        if (strobeRate && emitter != nullptr && emitter->StrobeFrequency != frequency)
         {
             SetStrobeFrequency(*emitter, frequency, time);
             moved = true;
@@ -406,7 +406,8 @@ bool MechanicalComponents::ReleaseEvent(const FixtureControllerCommand& command,
             wheel->Mode = wheel->PreviousMode;
             moved = true;
         }
-        if (kind == ShutterKind || kind == StrobeRateKind)
+        // Shutter and strobe kinds address emitters only.
+        if ((kind == ShutterKind || kind == StrobeRateKind) && emitter != nullptr)
         {
             // A release comes when a latch is left, at no particular moment of the strobe: the phase runs on from
             // the time the strobe last changed.
