@@ -9,6 +9,7 @@
 #include "Model/Base/MotionFixture.h"
 #include "Model/Base/Object.h"
 #include "Model/Base/Project.h"
+#include "Model/Base/Static.h"
 #include "Model/Base/Truss.h"
 #include "Model/Operations/ExtentOperations.h"
 #include "Model/Operations/ObjectLocator.h"
@@ -157,6 +158,37 @@ void SelectByFixtureTypeOperation::VisitFixture(Model::Base::Fixture* fixture)
 void SelectByFixtureTypeOperation::Execute(Model::Base::Project& project)
 {
     SelectByFixtureTypeOperation operation;
+    RunTwoPasses(project, operation);
+}
+
+// By drawing block
+
+void SelectByDrawingBlockNameOperation::VisitStatic(Model::Base::Static* drawing)
+{
+    const Core::Types::String& name = drawing->DrawingBlock.Get();
+    if (name.IsEmpty())
+        return;
+    if (phase == PhaseCollect)
+    {
+        blockNames.push_back(name);
+        return;
+    }
+    if (drawing->IsSelected())
+        return;
+    const Core::Types::String::Comparer ignoringCase(false);
+    for (const Core::Types::String& collected : blockNames)
+    {
+        if (ignoringCase.Compare(collected, name) == 0)
+        {
+            drawing->SetSelected(true);
+            return;
+        }
+    }
+}
+
+void SelectByDrawingBlockNameOperation::Execute(Model::Base::Project& project)
+{
+    SelectByDrawingBlockNameOperation operation;
     RunTwoPasses(project, operation);
 }
 

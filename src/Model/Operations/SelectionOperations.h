@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Types/String.h"
 #include "Core/Types/Uuid.h"
 #include "Model/Base/ProjectVisitor.h"
 
@@ -61,6 +62,19 @@ public:
     static void Execute(Model::Base::Project& project);
 
     std::vector<Core::Types::Uuid> identifiers;
+};
+
+// Selects every static drawing of a block that a selected static belongs to: the block names of the selected
+// statics (statics without one give nothing) are compared with those of the statics not yet selected without
+// regard to letter case. A static without a block name is never selected by this.
+class SelectByDrawingBlockNameOperation : public SynchronizedGroupSelectionOperationBase
+{
+public:
+    void VisitStatic(Model::Base::Static* drawing) override;
+    static void Execute(Model::Base::Project& project);
+
+    // The names as collected, one per selected static (a name may occur more than once).
+    std::vector<Core::Types::String> blockNames;
 };
 
 // Selects every object that a selected motion fixture moves.

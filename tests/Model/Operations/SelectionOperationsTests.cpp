@@ -2,6 +2,7 @@
 #include "Model/Base/BodyModel.h"
 #include "Model/Base/Fixture.h"
 #include "Model/Base/MotionFixture.h"
+#include "Model/Base/Static.h"
 #include "Model/Base/Truss.h"
 #include "Model/Operations/ObjectLocator.h"
 #include "Model/Operations/SelectionOperations.h"
@@ -21,6 +22,7 @@ using Model::Operations::GetTrussModel;
 using Model::Operations::ObjectLocator;
 using Model::Operations::ObjectLocatorHandler;
 using Model::Operations::SelectAdjacentTrussOperation;
+using Model::Operations::SelectByDrawingBlockNameOperation;
 using Model::Operations::SelectByFixtureTypeOperation;
 using Model::Operations::SelectByLayerOperation;
 using Model::Operations::SelectByTrussOperation;
@@ -82,6 +84,58 @@ TEST(SelectByFixtureTypeTest, SameTypesAreSelectedANilTypeNeitherGivesNorTakes)
     EXPECT_TRUE(spotB->IsSelected());
     EXPECT_FALSE(wash->IsSelected());
     EXPECT_FALSE(plainB->IsSelected());
+}
+
+TEST(SelectByDrawingBlockNameTest, BlocksMatchWithoutCaseNamelessStaticsNeverMatch)
+{
+    Venue venue;
+    auto drawing = [&](const char16_t* block, Group* into = nullptr) {
+        Static* made = venue.Place(Static::Create(&venue.project), into);
+        made->DrawingBlock.Set(Core::Types::String(block), false);
+        return made;
+    };
+    Static* picked = drawing(u"Chair");
+    Static* nameless = drawing(u"");
+    Static* pickedAgain = drawing(u"TABLE");
+    struct Row
+    {
+        const char* what;
+        const char16_t* block;
+        bool selected;
+    };
+    const Row rows[] = {
+        {"the same name", u"Chair", true},
+        {"another case", u"cHAIR", true},
+        {"the second collected name", u"table", true},
+        {"a longer name", u"Chairs", false},
+        {"another block", u"Desk", false},
+        {"no name", u"", false},
+    };
+    std::vector<Static*> statics;
+    for (const Row& row : rows)
+        statics.push_back(drawing(row.block));
+    // A group of two matching statics follows its members; a group with a non-matching one does not.
+    Group* full = venue.AddGroup();
+    Static* fullA = drawing(u"CHAIR", full);
+    Static* fullB = drawing(u"chair", full);
+    Group* mixed = venue.AddGroup();
+    Static* mixedA = drawing(u"Chair", mixed);
+    drawing(u"Desk", mixed);
+    Box* box = venue.Add("box");
+    venue.Select({picked, nameless, pickedAgain});
+    const std::int32_t order = picked->GetSelectionOrder();
+
+    SelectByDrawingBlockNameOperation::Execute(venue.project);
+    for (std::size_t i = 0; i < statics.size(); ++i)
+        EXPECT_EQ(statics[i]->IsSelected(), rows[i].selected) << rows[i].what;
+    EXPECT_TRUE(fullA->IsSelected());
+    EXPECT_TRUE(fullB->IsSelected());
+    EXPECT_TRUE(full->IsSelected());
+    EXPECT_TRUE(mixedA->IsSelected());
+    EXPECT_FALSE(mixed->IsSelected());
+    EXPECT_FALSE(box->IsSelected());
+    EXPECT_TRUE(nameless->IsSelected()) << "a selection it gave nothing to stays";
+    EXPECT_EQ(picked->GetSelectionOrder(), order) << "a static selected already is left alone";
 }
 
 TEST(SelectMotionControlledTest, WhatASelectedMotionFixtureMoves)
