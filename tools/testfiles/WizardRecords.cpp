@@ -197,13 +197,13 @@ SetPieceRecord StageDeckSetPiece(float width, float depth, float thickness, floa
 {
     SetPieceValue height = Float("TotalHeight", totalHeight);
     height.afterMaterials = true;
-    SetPieceValue extra = Float("Extra", 30.0f);
-    extra.afterMaterials = true;
-    extra.inTree = false;
-    extra.sinceVersion = 230000003;
+    SetPieceValue weight = Float("Weight", 30.0f);
+    weight.afterMaterials = true;
+    weight.inTree = false;
+    weight.sinceVersion = 230000003;
     SetPieceRecord record = Typed(12, "StageDeck",
                                   {Whole("DeckShape", 0), Float("DeckWidth", width), Float("DeckDepth", depth),
-                                   Float("DeckThickness", thickness), height, extra});
+                                   Float("DeckThickness", thickness), height, weight});
     record.materialKey = "DeckMaterial";
     record.oldColorKey = "DeckColor";
     record.firstColourPart = 1;

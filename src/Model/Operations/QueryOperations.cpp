@@ -13,6 +13,7 @@
 #include "Model/Base/Universe.h"
 #include "Model/Wizards/FlatScreen.h"
 #include "Model/Wizards/Panel.h"
+#include "Model/Wizards/StageDeck.h"
 #include "Model/Operations/ExtentOperations.h"
 
 #include <algorithm>
@@ -139,6 +140,12 @@ void GetSelectionInformationOperation::VisitPanel(Model::Wizards::Panel* panel)
     information.TotalWeight += panel->Weight.Get();
     information.TotalRating += panel->Rating.Get();
     VisitObject(panel);
+}
+
+void GetSelectionInformationOperation::VisitStageDeck(Model::Wizards::StageDeck* deck)
+{
+    information.TotalWeight += deck->Weight.Get();
+    VisitObject(deck);
 }
 
 void GetSelectionInformationOperation::Execute(Model::Base::Project& project, Model::Base::Information& information)

@@ -69,7 +69,8 @@ public:
 // Sums up the visited objects into an information record: every object's layer; per fixture one more fixture,
 // its channel (low 16 bits, when not 0), each patched controller's (universe number, start channel) pair, all
 // listed once, and its weight; per lighting fixture the rating of each light source's active optics and the
-// filters of its slot frames (counted by name); per truss its weight.
+// filters of its slot frames (counted by name); per truss, flat screen and stage deck its weight, per LED panel its
+// weight and power rating.
 class GetSelectionInformationOperation : public Model::Base::ProjectVisitor
 {
 public:
@@ -81,9 +82,9 @@ public:
     void VisitFixture(Model::Base::Fixture* fixture) override;
     void VisitLightingFixture(Model::Base::LightingFixture* fixture) override;
     void VisitTruss(Model::Base::Truss* truss) override;
-    // Screens add their weight, LED panels their weight and power rating.
     void VisitFlatScreen(Model::Wizards::FlatScreen* screen) override;
     void VisitPanel(Model::Wizards::Panel* panel) override;
+    void VisitStageDeck(Model::Wizards::StageDeck* deck) override;
 
     // The selection of the project under its read lock.
     static void Execute(Model::Base::Project& project, Model::Base::Information& information);

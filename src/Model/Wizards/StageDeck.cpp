@@ -24,8 +24,8 @@ StageDeck::StageDeck(Model::Base::Document* document) : MixedWizard(document, Ty
     AddValue(u"DeckDepth", DeckDepth);
     AddValue(u"DeckThickness", DeckThickness);
     AddValue(u"TotalHeight", TotalHeight, {.afterMaterials = true});
-    AddValue(u"Extra", Extra,
-             {.afterMaterials = true, .inTree = false, .sinceVersion = VersionExtra, .rebuilds = false});
+    AddValue(u"Weight", Weight,
+             {.afterMaterials = true, .inTree = false, .sinceVersion = VersionWeight, .rebuilds = false});
 }
 
 StageDeck::~StageDeck() = default;

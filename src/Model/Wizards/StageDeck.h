@@ -16,8 +16,8 @@ namespace Model::Wizards
 // material), "SupportColor" (the support's colour), "TotalHeight"; trees older than 200000000 also hold
 // "DeckColor" (127, 127, 127, 255 when absent) and "Transparency" (0), converted with the deck's material. Stream:
 // the shape, the three floats, the deck's material record, the support's colour word (before 240000018) or
-// material record, TotalHeight, and from 230000003 on the stored value Extra, which no geometry uses: it is
-// neither hashed nor does it rebuild.
+// material record, TotalHeight, and from 230000003 on the Weight, which no geometry uses: it is neither hashed
+// nor does it rebuild. Trees do not hold the weight.
 class StageDeck : public MixedWizard
 {
 public:
@@ -29,11 +29,11 @@ public:
     static constexpr std::uint32_t DeckDepthId = TypeId + 5;
     static constexpr std::uint32_t DeckThicknessId = TypeId + 6;
     static constexpr std::uint32_t TotalHeightId = TypeId + 7;
-    static constexpr std::uint32_t ExtraId = TypeId + 8;
+    static constexpr std::uint32_t WeightId = TypeId + 8;
     static constexpr std::int32_t DeckPart = 0x2B0001;
     static constexpr std::int32_t SupportPart = 0x2B0002;
-    // Streams from this version on store Extra.
-    static constexpr std::uint32_t VersionExtra = 230000003;
+    // Streams from this version on store the weight.
+    static constexpr std::uint32_t VersionWeight = 230000003;
 
     enum DeckShape : std::int32_t
     {
@@ -56,7 +56,8 @@ public:
     Model::Base::DocumentProperty<float> DeckDepth{this, DeckDepthId, 1.0f};
     Model::Base::DocumentProperty<float> DeckThickness{this, DeckThicknessId, 0.1f};
     Model::Base::DocumentProperty<float> TotalHeight{this, TotalHeightId, 1.0f};
-    Model::Base::DocumentProperty<float> Extra{this, ExtraId, 30.0f};
+    // Kilograms; the selection's information adds it up.
+    Model::Base::DocumentProperty<float> Weight{this, WeightId, 30.0f};
 
 protected:
     Wizard* MakeEmpty(Model::Base::Document* document) const override { return new StageDeck(document); }

@@ -7,6 +7,10 @@
 #include "Model/Base/Truss.h"
 #include "Model/Base/Universe.h"
 #include "Model/Operations/QueryOperations.h"
+#include "Model/Wizards/Box.h"
+#include "Model/Wizards/FlatScreen.h"
+#include "Model/Wizards/Panel.h"
+#include "Model/Wizards/StageDeck.h"
 #include "OperationsTesting.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +145,52 @@ TEST(SelectionInformationTest, TotalsOfTheSelection)
     ASSERT_EQ(information.Filters.Count(), 2u);
     EXPECT_EQ(information.Filters.Head()->Item()->count, 2u);
     EXPECT_EQ(information.Filters.Head()->Item()->filter->Code.Get().ToUtf8String(), "R02");
+}
+
+TEST(SelectionInformationTest, SetPiecesAddTheirWeightsAndPanelsTheirRatings)
+{
+    Show show;
+    auto* panel = show.Place(new Model::Wizards::Panel(&show.project));
+    panel->Weight.Set(11.0f, false);
+    panel->Rating.Set(350.0f, false);
+    auto* screen = show.Place(new Model::Wizards::FlatScreen(&show.project));
+    screen->Weight.Set(4.0f, false);
+    auto* deck = show.Place(new Model::Wizards::StageDeck(&show.project));
+    deck->Weight.Set(55.0f, false);
+    Group* riser = show.AddGroup();
+    auto* groupedDeck = show.Place(new Model::Wizards::StageDeck(&show.project), riser);
+    groupedDeck->Weight.Set(7.0f, false);
+    auto* plain = show.Place(new Model::Wizards::Box(&show.project));
+    struct Row
+    {
+        const char* what;
+        std::vector<Selectable*> selected;
+        float weight, rating;
+    };
+    const Row rows[] = {
+        {"a panel", {panel}, 11.0f, 350.0f},
+        {"a screen", {screen}, 4.0f, 0.0f},
+        {"a deck", {deck}, 55.0f, 0.0f},
+        {"a deck inside a group not selected", {groupedDeck}, 7.0f, 0.0f},
+        {"a set piece without a weight", {plain}, 0.0f, 0.0f},
+        {"all of them", {panel, screen, deck, groupedDeck, plain}, 77.0f, 350.0f},
+        {"the group alone", {riser}, 0.0f, 0.0f},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        for (Selectable* node : {static_cast<Selectable*>(panel), static_cast<Selectable*>(screen),
+                                 static_cast<Selectable*>(deck), static_cast<Selectable*>(groupedDeck),
+                                 static_cast<Selectable*>(plain), static_cast<Selectable*>(riser)})
+            node->SetSelected(false);
+        for (Selectable* node : row.selected)
+            node->SetSelected(true);
+        Information information;
+        GetSelectionInformationOperation::Execute(show.project, information);
+        EXPECT_FLOAT_EQ(information.TotalWeight, row.weight);
+        EXPECT_FLOAT_EQ(information.TotalRating, row.rating);
+        EXPECT_EQ(information.FixtureCount, 0u);
+    }
 }
 
 } // namespace

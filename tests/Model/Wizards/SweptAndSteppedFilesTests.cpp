@@ -84,16 +84,16 @@ TEST(StaircaseFilesTest, TheTreeKeepsAColourAndAWordForTheSides)
     }
 }
 
-TEST(StageDeckFilesTest, TheSupportColourAndTheExtraValueFollowTheirGates)
+TEST(StageDeckFilesTest, TheSupportColourAndTheWeightFollowTheirGates)
 {
     auto project = Project::Create(nullptr);
     StageDeck deck(project.get());
-    deck.Extra.Set(12.5f, false);
+    deck.Weight.Set(12.5f, false);
     EXPECT_EQ(Written(deck, 230000003).size(), Written(deck, 230000002).size() + 4);
     struct Row
     {
         std::uint32_t version;
-        float extra;
+        float weight;
         bool supportMaterial;
     };
     for (const Row& row : {Row{230000002, 30.0f, true}, Row{230000003, 12.5f, true}, Row{240000018, 12.5f, false},
@@ -102,7 +102,7 @@ TEST(StageDeckFilesTest, TheSupportColourAndTheExtraValueFollowTheirGates)
         ProjectDeserializationContext context;
         auto read = ReadStream<StageDeck>(Written(deck, row.version), row.version, project.get(), context);
         ASSERT_NE(read, nullptr) << row.version;
-        EXPECT_EQ(read->Extra.Get(), row.extra) << row.version;
+        EXPECT_EQ(read->Weight.Get(), row.weight) << row.version;
         EXPECT_EQ(read->Support.Get()->GetMaterial() != nullptr, row.supportMaterial) << row.version;
         EXPECT_EQ(read->Deck.Get()->GetMaterial(), nullptr) << row.version;
     }

@@ -425,7 +425,7 @@ TEST(StageDeckTest, TheLegsStandInsideTheCornersUnderTheSlab)
     }
 }
 
-TEST(StageDeckTest, TheExtraValueNeitherRebuildsNorChangesTheKey)
+TEST(StageDeckTest, TheWeightNeitherRebuildsNorChangesTheKey)
 {
     auto project = Project::Create(nullptr);
     auto* deck = new StageDeck(project.get());
@@ -434,7 +434,7 @@ TEST(StageDeckTest, TheExtraValueNeitherRebuildsNorChangesTheKey)
     const BodyModel* before = ModelOf(*deck, 0);
     const std::int32_t key = KeyOf(*deck, 1);
     const std::size_t steps = project->GetUndo().GetUndoStepCount();
-    deck->Extra.Set(10.0f, true);
+    deck->Weight.Set(10.0f, true);
     EXPECT_EQ(project->GetUndo().GetUndoStepCount(), steps + 1);
     EXPECT_EQ(ModelOf(*deck, 0), before);
     EXPECT_EQ(KeyOf(*deck, 1), key);
