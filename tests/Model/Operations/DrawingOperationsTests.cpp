@@ -3,14 +3,18 @@
 #include "Model/Base/BodyModelStore.h"
 #include "Model/Base/Document.h"
 #include "Model/Base/DocumentUndo.h"
+#include "Model/Base/Material.h"
 #include "Model/Base/Static.h"
 #include "Model/Base/BodyModelTesting.h"
 #include "Model/Operations/DrawingOperations.h"
+#include "Model/Operations/ExtentOperations.h"
+#include "Model/Operations/GeometricOperations.h"
 #include "OperationsTesting.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -20,6 +24,12 @@ using namespace OperationsTesting;
 using Core::Types::Ref;
 using Model::Operations::ConvertLinesToPipesOperation;
 using Model::Operations::EdgeRefineOperation;
+using Model::Operations::GetExtentOperation;
+using Model::Operations::GetMaterialMappingExtentOperation;
+using Model::Operations::ResetMaterialMappingTransformationOperation;
+using Model::Operations::ResetTransformationOperation;
+using Model::Operations::SetMaterialMappingTransformationOperation;
+using Model::Operations::TransformMaterialMappingOperation;
 
 // A flat square of two triangles (0,0,0)-(1,0,0)-(1,1,0) and (1,1,0)-(0,1,0)-(0,0,0), every edge shown, and the
 // lines given.
@@ -189,6 +199,106 @@ TEST(ConvertLinesToPipesTest, EveryLineBecomesAnOpenTubeFiveCentimetresAcross)
         EXPECT_EQ(HandleOf(*drawing), before);
         EXPECT_EQ(drawing->GetModel()->GetLines().Count(), 2u);
     }
+}
+
+void ExpectMatrix(const Matrix4f& actual, const Matrix4f& expected)
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1e-5f) << "element " << i;
+}
+
+TEST(MaterialMappingOperationsTest, EachChangesTheMappingsOfWhatPassesItsFilterInOneGroup)
+{
+    const Matrix4f start = Matrix4f::Translation(0, 0, 9);
+    struct Row
+    {
+        const char* what;
+        std::function<void(Project&)> run;
+        Matrix4f expected; // the selected drawing's mapping
+    };
+    const Row rows[] = {
+        {"moved with the drawing's placement taken out",
+         [](Project& project) {
+             TransformMaterialMappingOperation(project, ProjectVisitor::FilterSelected, Matrix4f::Translation(1, 0, 0),
+                                               true)
+                 .Run();
+         },
+         Matrix4f::Translation(1, 0, 0) * start},
+        {"set in the world",
+         [](Project& project) {
+             SetMaterialMappingTransformationOperation set(ProjectVisitor::FilterSelected,
+                                                           Matrix4f::Translation(7, 0, 0));
+             Document::ChangeScope change(&project);
+             project.Accept(set, true);
+         },
+         Matrix4f::Translation(2, 0, 0)},
+        {"reset to the material's size at the box corner",
+         [](Project& project) {
+             ResetMaterialMappingTransformationOperation reset(ProjectVisitor::FilterSelected);
+             Document::ChangeScope change(&project);
+             project.Accept(reset, true);
+         },
+         Matrix4f::Scale(2, 4, 1)},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        Drawings venue;
+        Static* picked = venue.AddDrawing(Square());
+        Static* other = venue.AddDrawing(Square());
+        Static* plain = venue.AddDrawing(Square()); // selected, without a material
+        for (Static* drawing : {picked, other})
+        {
+            auto* material = new Model::Base::Material(&venue.project);
+            material->Width.Set(2.0f, false);
+            material->Height.Set(4.0f, false);
+            drawing->Material.SetMaterial(material, false);
+            drawing->Material.MappingTransformation.Set(start, false);
+            *drawing->Transformation.GetValuePointer() = Matrix4f::Translation(5, 0, 0);
+        }
+        venue.Select({picked, plain});
+        DocumentUndo& undo = venue.project.GetUndo();
+        const std::size_t groups = undo.GetUndoGroupCount();
+
+        row.run(venue.project);
+        ExpectMatrix(picked->Material.MappingTransformation.Get(), row.expected);
+        ExpectMatrix(other->Material.MappingTransformation.Get(), start);
+        EXPECT_EQ(plain->Material.GetMaterial(), nullptr);
+        EXPECT_EQ(undo.GetUndoGroupCount(), groups + 1);
+        undo.Undo();
+        ExpectMatrix(picked->Material.MappingTransformation.Get(), start);
+    }
+}
+
+TEST(MaterialMappingOperationsTest, TheMappingExtentJoinsTheSelectedDrawingsAndTheResetClearsTheirPlotAdjustments)
+{
+    Drawings venue;
+    Static* picked = venue.AddDrawing(Square());
+    Static* other = venue.AddDrawing(Square());
+    for (Static* drawing : {picked, other})
+    {
+        drawing->Material.SetMaterial(new Model::Base::Material(&venue.project), false);
+        drawing->Material.MappingTransformation.Set(Matrix4f::Translation(0, 0, 9), false);
+        drawing->PlotTopTransformation.Set(Matrix4f::Translation(0, 3, 0), false);
+    }
+    *other->Transformation.GetValuePointer() = Matrix4f::Translation(50, 0, 0);
+    venue.Select({picked});
+
+    GetMaterialMappingExtentOperation mapping(ProjectVisitor::FilterSelected, GetExtentOperation::ViewArguments{});
+    venue.project.Accept(mapping, true);
+    ASSERT_TRUE(mapping.extent.Valid);
+    ExpectNear(mapping.extent.Min, {0, 0, 9});
+    ExpectNear(mapping.extent.Max, {1, 1, 9});
+
+    ResetTransformationOperation reset(ProjectVisitor::FilterSelected, Object::TargetPlotTop);
+    {
+        Document::ChangeScope change(&venue.project);
+        venue.project.Accept(reset, true);
+    }
+    ExpectMatrix(picked->PlotTopTransformation.Get(), Matrix4f::Identity);
+    ExpectMatrix(other->PlotTopTransformation.Get(), Matrix4f::Translation(0, 3, 0));
+    venue.project.GetUndo().Undo();
+    ExpectMatrix(picked->PlotTopTransformation.Get(), Matrix4f::Translation(0, 3, 0));
 }
 
 } // namespace
