@@ -5,6 +5,7 @@
 #include "Model/Base/FilterSet.h"
 #include "Model/Base/FocusPlane.h"
 #include "Model/Base/LightingFixture.h"
+#include "Model/Base/Measure.h"
 #include "Model/Base/MotionFixture.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/ProjectVisitor.h"
@@ -13,6 +14,7 @@
 #include "Model/Base/SimulatorView.h"
 #include "Model/Base/Smoke.h"
 #include "Model/Base/Snapper.h"
+#include "Model/Base/Static.h"
 #include "Model/Base/Symbol.h"
 #include "Model/Base/Truss.h"
 #include "Model/Base/WaterJetFixture.h"
@@ -57,6 +59,15 @@ public:
         if (Missing(*fixture, RenderInstanceBody))
             owner.bodyRenderer->AddWaterBody(*fixture);
         Billboard(*fixture, BillboardWaterJetFixture);
+    }
+
+    void VisitMeasure(Model::Base::Measure* measure) override { Billboard(*measure, BillboardMeasure); }
+
+    // A static drawing is its body under its own material, whose mapping box shows while it is selected.
+    void VisitStatic(Model::Base::Static* drawing) override
+    {
+        if (Missing(*drawing, RenderInstanceBody))
+            owner.bodyRenderer->AddMaterialBody(*drawing, drawing->Body.Get(), &drawing->Material, true);
     }
 
     // A symbol shows as a plot symbol with its label, drawn by their renderers: no billboard and no body.

@@ -6,6 +6,8 @@
 #include "Model/Base/Camera.h"
 #include "Model/Base/FilterSet.h"
 #include "Model/Base/FocusPlane.h"
+#include "Model/Base/Material.h"
+#include "Model/Base/Measure.h"
 #include "Model/Base/MotionFixture.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/ReflectionPlane.h"
@@ -13,6 +15,7 @@
 #include "Model/Base/SimulatorView.h"
 #include "Model/Base/Smoke.h"
 #include "Model/Base/Snapper.h"
+#include "Model/Base/Static.h"
 #include "Model/Base/Symbol.h"
 #include "Model/Base/WaterJetFixture.h"
 #include "Model/Wizards/BlackBox.h"
@@ -487,8 +490,8 @@ std::vector<const BodyRenderInstance*> BodiesOf(const Mirror& m, const DocumentN
     return found;
 }
 
-// Motion fixtures, report items and snappers show as billboards; a water jet as its particles and a billboard; a
-// symbol as neither; a set piece as one body per part. A second walk adds nothing.
+// Motion fixtures, report items, snappers and measures show as billboards; a water jet as its particles and a
+// billboard; a symbol as neither; a set piece as one body per part, a static as one. A second walk adds nothing.
 TEST(GxProjectRenderer, FixturesItemsSymbolsAndSetPiecesGetTheInstancesOfTheirRows)
 {
     Mirror m;
@@ -503,6 +506,11 @@ TEST(GxProjectRenderer, FixturesItemsSymbolsAndSetPiecesGetTheInstancesOfTheirRo
     auto& box = m.Add<Model::Wizards::Box>();
     auto& blackBox = m.Add<Model::Wizards::BlackBox>();
     blackBox.Build(); // a black box builds when made or read, not when attached
+    auto& drawing = *Static::Create(m.project.get());
+    m.project->Objects.AddWithoutUndo(&drawing);
+    auto& bare = m.Add<Static>(); // read from a file without a body
+    auto* distance = new Measure(m.project.get(), Measure::Distance);
+    m.project->Objects.AddWithoutUndo(distance);
     struct Row
     {
         const char* name;
@@ -518,6 +526,11 @@ TEST(GxProjectRenderer, FixturesItemsSymbolsAndSetPiecesGetTheInstancesOfTheirRo
         {"symbol", &symbol, -1, 0},
         {"box", &box, -1, 1},
         {"black box", &blackBox, -1, 2},
+        {"static", &drawing, -1, 1},
+        {"static without a body", &bare, -1, 1},
+        {"measure", distance, BillboardMeasure, 0},
+        {"a measure's handle", distance->GetStartHandle(), -1, 0},
+        {"a measure's label", distance->GetAnnotation(), -1, 0},
     };
     for (int run = 0; run < 2; ++run)
     {
@@ -529,9 +542,27 @@ TEST(GxProjectRenderer, FixturesItemsSymbolsAndSetPiecesGetTheInstancesOfTheirRo
             EXPECT_EQ(BillboardKindOf(*r.node), r.billboard) << r.name << ", run " << run;
             EXPECT_EQ(BodiesOf(m, *r.node).size(), r.bodies) << r.name << ", run " << run;
         }
-        EXPECT_EQ(m.Billboards(), 4u) << "run " << run;
-        EXPECT_EQ(m.Bodies(), 4u) << "run " << run;
+        EXPECT_EQ(m.Billboards(), 5u) << "run " << run;
+        EXPECT_EQ(m.Bodies(), 6u) << "run " << run;
     }
+
+    // The static: its body under its own material, made at the first preparation; the mapping box shows.
+    for (const Static* s : {&drawing, &bare})
+    {
+        const BodyRenderInstance* body = BodiesOf(m, *s).at(0);
+        EXPECT_EQ(body->bodyKind, BodyKindBody);
+        EXPECT_EQ(body->body, s->Body.Get());
+        EXPECT_EQ(body->materialProperty, &s->Material);
+        EXPECT_TRUE(body->mappingBox);
+        EXPECT_FALSE(body->materialValid.load());
+        EXPECT_EQ(body->materialEntry, nullptr);
+    }
+    EXPECT_EQ(BodiesOf(m, bare).at(0)->geometry, nullptr) << "nothing to draw without a body";
+    // A material given to the static later reaches its body: the next preparation takes it.
+    auto* drawn = const_cast<BodyRenderInstance*>(BodiesOf(m, drawing).at(0));
+    drawn->materialValid.store(true);
+    drawing.Material.SetMaterial(new Model::Base::Material(m.project.get()), false);
+    EXPECT_FALSE(drawn->materialValid.load()) << "the static's material property notifies its body";
 
     // The jet: a water body without a body, on the water material, and the transparent list is to be rebuilt.
     const BodyRenderInstance* water = BodiesOf(m, jet).at(0);
