@@ -5,6 +5,8 @@
 #include "Model/Base/FilterSet.h"
 #include "Model/Base/Fixture.h"
 #include "Model/Base/FixtureController.h"
+#include "Model/Base/FrameList.h"
+#include "Model/Base/LightingFixture.h"
 #include "Model/Base/Layer.h"
 #include "Model/Base/Object.h"
 #include "Model/Base/Project.h"
@@ -378,6 +380,27 @@ void GetDrawingStyle(DrawingStyle& out, const Model::Base::Object& node, const R
         out.highlightColor = context.selectionColor;
     }
     out.lineColor.alpha = out.fillColor.alpha = out.textColor.alpha = out.highlightColor.alpha = 255;
+
+    // On paper a lighting fixture that asks for it is filled with the colour of its gel.
+    if (plot && node.GetKind() == Model::Base::Object::Kind::Fixture)
+        if (const auto* fixture = dynamic_cast<const Model::Base::LightingFixture*>(&node);
+            fixture && fixture->PlotSymbolColorByFilter.Get())
+            if (const Model::Base::FrameList* frames = fixture->SlotFrames.Get())
+                out.fillColor = GetFilterFillColor(frames->GetFilterColor(6504.0f));
+}
+
+Color GetFilterFillColor(const Core::Types::AcesCgColor& colour)
+{
+    // AP1 to CIE XYZ, then gamma-encoded sRGB (clamped to 0-1).
+    const Vector3f xyz{0.6624542f * colour.red + 0.1340042f * colour.green + 0.15618768f * colour.blue,
+                       0.27222872f * colour.red + 0.67408174f * colour.green + 0.053689517f * colour.blue,
+                       -0.0055746497f * colour.red + 0.0040607336f * colour.green + 1.0103391f * colour.blue};
+    const Vector3f srgb = Core::Types::Colorimetry::XYZToSRGB(xyz);
+    auto byte = [](float c) {
+        const float value = c * 255.0f + 0.5f;
+        return std::uint8_t(!(value > 0.0f) ? 0.0f : value >= 255.0f ? 255.0f : value);
+    };
+    return Color(byte(srgb.x), byte(srgb.y), byte(srgb.z), 255);
 }
 
 bool IsNodeVisible(const Model::Base::Object& node, const RenderingContext& context, bool drawnSelected)

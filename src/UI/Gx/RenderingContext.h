@@ -231,9 +231,11 @@ std::int32_t GetViewDirectionKind(const Model::Base::SimulatorView& view);
 // The model space: 0 screen, 1 plot, 2 live.
 std::int32_t GetViewRenderMode(const Model::Base::SimulatorView& view);
 // The node's colours and line width in the context, faded in the plot-shadow pass, highlighted when highlighted
-// or selected.
+// or selected; on paper a lighting fixture set to show its gel is filled with the gel's colour.
 void GetDrawingStyle(DrawingStyle& out, const Model::Base::Object& node, const RenderingContext& context,
                      bool selected, bool highlighted);
+// The fill of a lighting fixture on paper for the colour of its gel (linear ACEScg): opaque 8-bit sRGB.
+Core::Types::Color GetFilterFillColor(const Core::Types::AcesCgColor& colour);
 // Whether the context draws the node: hidden and marked nodes, layer and universe tables, locked layers in pick
 // passes, the selection outline and plot-shadow passes.
 bool IsNodeVisible(const Model::Base::Object& node, const RenderingContext& context, bool drawnSelected);

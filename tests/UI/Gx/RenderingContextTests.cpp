@@ -3,6 +3,8 @@
 #include "Model/Base/Camera.h"
 #include "Model/Base/FilterSet.h"
 #include "Model/Base/FixtureTesting.h"
+#include "Model/Base/FrameListTesting.h"
+#include "Model/Base/LightingFixture.h"
 #include "Model/Base/Layer.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/SimulatorView.h"
@@ -10,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -354,6 +358,106 @@ TEST(GxRenderingContextTests, DrawingStyles)
         EXPECT_EQ(style.highlightColor.ToArgb(), c.highlightColor) << c.what;
     }
     RenderingConfiguration::Set(previous);
+}
+
+TEST(GxRenderingContextTests, GelColoursAsOpaqueSrgbBytes)
+{
+    const struct
+    {
+        const char* what;
+        Core::Types::AcesCgColor colour;
+        int red, green, blue; // expected, within 2
+    } cases[] = {
+        // The working space's white lies beside sRGB's and is not adapted: it comes out a little warm.
+        {"the working space's white", {1, 1, 1}, 255, 254, 245},
+        {"18 percent grey", {0.18f, 0.18f, 0.18f}, 120, 117, 113},
+        {"the working space's green", {0, 1, 0}, 0, 255, 0},
+        {"the working space's red is out of gamut: clipped", {1, 0, 0}, 255, 0, 0},
+        {"brighter than white clips", {4, 4, 4}, 255, 255, 255},
+        {"not a number gives black", {NaN, NaN, NaN}, 0, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const Color fill = GetFilterFillColor(c.colour);
+        EXPECT_NEAR(fill.red, c.red, 2) << c.what;
+        EXPECT_NEAR(fill.green, c.green, 2) << c.what;
+        EXPECT_NEAR(fill.blue, c.blue, 2) << c.what;
+        EXPECT_EQ(fill.alpha, 255) << c.what;
+    }
+}
+
+// On paper a lighting fixture with its gel switch on and a frame list is filled with the gel's colour; its lines
+// and text keep the layer's.
+TEST(GxRenderingContextTests, LightingFixturesOnPaperAreFilledWithTheirGel)
+{
+    Venue venue;
+    Layer& layer = *venue.layers[0];
+    layer.PaperSolidColor.Set(Color(10, 20, 30), false);
+    layer.PaperColor.Set(Color(1, 2, 3), false);
+    layer.ScreenColor.Set(Color(40, 50, 60), false);
+    Project* p = venue.project.get();
+    using Model::Base::LightingFixture;
+    enum Gel
+    {
+        None,
+        Open,
+        Red
+    };
+    const struct
+    {
+        const char* what;
+        std::int32_t space;
+        bool byFilter;
+        Gel gel;
+        const char* fill; // "layer", "screen", "white", "red"
+    } cases[] = {
+        {"switch off", ModelSpacePlot, false, Red, "layer"},
+        {"no frame list", ModelSpacePlot, true, None, "layer"},
+        {"a list without filters lets (warm) white through", ModelSpacePlot, true, Open, "white"},
+        {"a red gel", ModelSpacePlot, true, Red, "red"},
+        {"live views keep the layer's screen colour", ModelSpaceLive, true, Red, "screen"},
+    };
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<LightingFixture> fixture(LightingFixture::Create(p, LightingFixture::FixedFixture));
+        fixture->Layer.Set(&layer, false);
+        fixture->PlotSymbolColorByFilter.Set(c.byFilter, false);
+        if (c.gel != None)
+        {
+            auto* list = new Model::Base::FrameList(p, true);
+            list->Frames.AddWithoutUndo(FrameListTesting::OpenFrame(p));
+            if (c.gel == Red)
+                list->Frames.AddWithoutUndo(FrameListTesting::FilterFrame(p, "Primary Red", 0.64f));
+            fixture->SlotFrames.Set(list, false);
+        }
+        RenderingContext context(0, 0, 10, 10, 1.0f, LineFactor);
+        context.modelSpace = c.space;
+        DrawingStyle style;
+        GetDrawingStyle(style, *fixture, context, false, false);
+        const std::string fill = c.fill;
+        EXPECT_EQ(style.fillColor.alpha, 255) << c.what;
+        if (fill == "layer")
+        {
+            EXPECT_EQ(style.fillColor.ToArgb(), Color(10, 20, 30).ToArgb()) << c.what;
+        }
+        else if (fill == "screen")
+        {
+            EXPECT_EQ(style.fillColor.ToArgb(), Color(40, 50, 60).ToArgb()) << c.what;
+        }
+        else if (fill == "white")
+        {
+            EXPECT_GE(std::min({style.fillColor.red, style.fillColor.green, style.fillColor.blue}), 243) << c.what;
+        }
+        else
+        {
+            EXPECT_GT(style.fillColor.red, style.fillColor.green + 40) << c.what;
+            EXPECT_GT(style.fillColor.red, style.fillColor.blue) << c.what;
+        }
+        if (c.space == ModelSpacePlot)
+        {
+            EXPECT_EQ(style.lineColor.ToArgb(), Color(1, 2, 3).ToArgb()) << c.what << ": lines keep the layer's";
+        }
+    }
 }
 
 TEST(GxRenderingContextTests, CameraViewFromTheCameraNode)
