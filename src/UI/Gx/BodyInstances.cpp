@@ -66,24 +66,23 @@ void ApplyScale(Matrix4f& m, float s)
         m.m[i] *= s;
 }
 
-// Finite, with a 3 x 3 part that does not flatten space (a cheaper test than Matrix4f::IsValid, for every frame).
+// A 3 x 3 part that is finite and does not flatten space, and a finite fourth column: an infinity or NaN among
+// the nine makes the determinant NaN or infinite, and one in the column their sum. (The translation row is
+// checked through the world centre, which adds it in.) Cheaper than Matrix4f::IsValid, for every frame.
 bool Placeable(const Matrix4f& m)
 {
-    float sum = 0.0f;
-    for (float e : m.m)
-        sum += e * 0.0f;
-    if (sum != 0.0f) // NaN or an infinity somewhere
-        return false;
     const float* a = m.m;
     const float determinant =
         a[0] * (a[5] * a[10] - a[9] * a[6]) - a[4] * (a[1] * a[10] - a[9] * a[2]) + a[8] * (a[1] * a[6] - a[5] * a[2]);
-    return std::isnormal(determinant);
+    return std::isnormal(determinant) && std::isfinite(a[3] + a[7] + a[11] + a[15]);
 }
 
 // M x second(), then the scale s: the shape's own, else the body's, else 1; a scale matrix only when s is not 1.
 float FinishTransform(const BodyRenderInstance& instance, Matrix4f& m)
 {
-    if (instance.secondTransform)
+    if (instance.transformSources[1])
+        m *= instance.transformSources[1]->Get();
+    else if (instance.secondTransform)
         m *= instance.secondTransform();
     float s = 1.0f;
     if (instance.scaleSource)
@@ -98,6 +97,36 @@ float FinishTransform(const BodyRenderInstance& instance, Matrix4f& m)
 bool IsFixture(const Object& node)
 {
     return node.GetKind() == Object::Kind::Fixture;
+}
+
+using NodeList = std::vector<const Model::Base::DocumentNode*>;
+
+bool Holds(const NodeList& list, const Model::Base::DocumentNode* node)
+{
+    return std::find(list.begin(), list.end(), node) != list.end();
+}
+
+// Whether the node takes part in lighting: shown and affecting light, and, under a lighting filter set, on one
+// of its layers with an unpatched controller or one patched to one of its universes (when it has controllers).
+bool AffectsLight(const Object& node, const Model::Base::FilterSet* set, const NodeList& layers,
+                  const NodeList& universes)
+{
+    if (node.Hidden.Get() || !node.AffectsLight.Get())
+        return false;
+    const Model::Base::Layer* layer = node.Layer.Get();
+    if (!set || !layer)
+        return true;
+    if (IsFixture(node))
+    {
+        const auto& controllers = static_cast<const Model::Base::Fixture&>(node).Controllers;
+        if (controllers.GetCount() > 0 &&
+            !controllers.Any([&universes](const Model::Base::FixtureController* controller) {
+                const Model::Base::Universe* universe = controller ? controller->Patch.universe.Get() : nullptr;
+                return !universe || Holds(universes, universe);
+            }))
+            return false;
+    }
+    return Holds(layers, layer);
 }
 
 } // namespace
@@ -232,6 +261,8 @@ void BodyRenderer::AddFixtureBodies(Object& fixture, const FixtureBodies& bodies
         instance->plotLift = lift;
         instance->firstTransform = [part] { return part->PublishedTransformation.Get(); };
         instance->secondTransform = [part] { return part->MountTransformation.Get(); };
+        instance->transformSources[0] = &part->PublishedTransformation;
+        instance->transformSources[1] = &part->MountTransformation;
     }
     std::uint8_t bgra[4];
     colorOf(bodies.housing, bgra);
@@ -266,7 +297,7 @@ BodyRenderInstance* BodyRenderer::AddLightingShapeBodies(Object& shape, Model::B
 void BodyRenderer::UpdateInstances()
 {
     // The layers and universes of the project that the lighting filter set holds.
-    std::vector<const Model::Base::DocumentNode*> layers, universes;
+    NodeList layers, universes;
     const Model::Base::FilterSet* set = lightingFilterSet;
     if (set)
     {
@@ -281,59 +312,67 @@ void BodyRenderer::UpdateInstances()
                     universes.push_back(universe);
         }
     }
-    auto holds = [](const std::vector<const Model::Base::DocumentNode*>& list, const Model::Base::DocumentNode* n) {
-        return std::find(list.begin(), list.end(), n) != list.end();
-    };
+    const bool refreshFlags = membershipChanged.exchange(false, std::memory_order_acq_rel);
 
     const std::size_t count = instances.size();
     for (std::size_t index = 0; index < count; ++index)
     {
-        // The walk waits on memory, not arithmetic: ask early for the nodes a few steps ahead.
+        // The walk waits on memory, not arithmetic: ask early for the instances eight steps ahead and for the
+        // nodes of those four steps ahead (whose instances came in by now).
+        if (index + 8 < count)
+        {
+            // The fields up to the transform callables span four lines.
+            const char* further = reinterpret_cast<const char*>(instances[index + 8].get());
+            for (int line = 0; line < 4; ++line)
+                __builtin_prefetch(further + 64 * line);
+        }
         if (index + 4 < count)
         {
-            const Object* ahead = instances[index + 4]->node;
-            __builtin_prefetch(&ahead->Hidden);
-            __builtin_prefetch(&ahead->Transformation);
-            __builtin_prefetch(&ahead->LiveMotionTransformation);
+            const BodyRenderInstance& next = *instances[index + 4];
+            const Object* ahead = next.node;
+            if (refreshFlags || !next.flagsValid.load(std::memory_order_relaxed))
+            {
+                __builtin_prefetch(&ahead->Selected);
+                __builtin_prefetch(&ahead->Highlighted);
+                __builtin_prefetch(&ahead->Hidden);
+                __builtin_prefetch(&ahead->AffectsLight);
+                __builtin_prefetch(&ahead->Layer);
+            }
+            if (!next.transformValid.load(std::memory_order_relaxed))
+            {
+                __builtin_prefetch(&ahead->Transformation);
+                __builtin_prefetch(reinterpret_cast<const char*>(&ahead->Transformation) + 64);
+                __builtin_prefetch(&ahead->LiveMotionTransformation);
+                __builtin_prefetch(reinterpret_cast<const char*>(&ahead->LiveMotionTransformation) + 64);
+                if (next.body)
+                    __builtin_prefetch(&next.body->Scale);
+                for (const auto* source : next.transformSources)
+                    if (source)
+                    {
+                        __builtin_prefetch(source);
+                        __builtin_prefetch(reinterpret_cast<const char*>(source) + 64);
+                    }
+            }
         }
         BodyRenderInstance& instance = *instances[index];
         const Object& node = *instance.node;
-        // Light membership.
-        bool affects = false;
-        if (!node.Hidden.Get() && node.AffectsLight.Get())
+        if (refreshFlags || !instance.flagsValid.load(std::memory_order_acquire))
         {
-            const Model::Base::Layer* layer = node.Layer.Get();
-            affects = true;
-            if (set && layer)
-            {
-                if (IsFixture(node))
-                {
-                    const auto& controllers = static_cast<const Model::Base::Fixture&>(node).Controllers;
-                    if (controllers.GetCount() > 0)
-                    {
-                        affects = false;
-                        for (std::size_t i = 0; i < controllers.GetCount() && !affects; ++i)
-                        {
-                            const Model::Base::FixtureController* controller = controllers[i];
-                            const Model::Base::Universe* universe =
-                                controller ? controller->Patch.universe.Get() : nullptr;
-                            affects = !universe || holds(universes, universe);
-                        }
-                    }
-                }
-                if (affects)
-                    affects = holds(layers, layer);
-            }
+            // A notification from now on is seen by the next frame.
+            instance.flagsValid.store(true, std::memory_order_relaxed);
+            instance.nodeAffectsLight = AffectsLight(node, set, layers, universes);
+            instance.selected = node.IsSelected();
+            instance.highlighted = node.IsHighlighted();
         }
-        instance.selected = node.IsSelected();
-        instance.highlighted = node.IsHighlighted();
 
         if (!instance.transformValid.load(std::memory_order_acquire))
         {
             // Cleared again by a notification from now on is seen by the next frame.
             instance.transformValid.store(true, std::memory_order_relaxed);
             Matrix4f m = node.LiveMotionTransformation.Get() * node.Transformation.Get();
-            if (instance.firstTransform)
+            if (instance.transformSources[0])
+                m *= instance.transformSources[0]->Get();
+            else if (instance.firstTransform)
                 m *= instance.firstTransform();
             const float s = FinishTransform(instance, m);
             instance.worldMatrix = m;
@@ -362,9 +401,12 @@ void BodyRenderer::UpdateInstances()
                 instance.worldRadius = 0.0f;
             }
         }
-        instance.affectsLight = affects && instance.placed;
+        instance.affectsLight = instance.nodeAffectsLight && instance.placed;
     }
 
+    // The geometry step walks the list only when a body model changed since the last update.
+    if (!geometryChanged.exchange(false, std::memory_order_acq_rel))
+        return;
     for (const auto& owned : instances)
     {
         BodyRenderInstance& instance = *owned;
@@ -704,6 +746,11 @@ void BodyRenderInstance::OnNodeDetached(Model::Base::DocumentNode*)
 
 void BodyRenderInstance::OnNodeNotified(Model::Base::DocumentNode*, std::uint32_t code, bool)
 {
+    // Anything but a move may have changed what the update copies of the node's flags. (A change of Hidden or
+    // AffectsLight comes with its own code beside the light event.)
+    if (code != Object::LiveMotionTransformationId && code != Object::MotionTransformationId &&
+        code != Object::TransformationId && code != Object::LightObstructionChanged)
+        flagsValid.store(false, std::memory_order_release);
     switch (code)
     {
     case Object::LiveMotionTransformationId:
@@ -727,6 +774,9 @@ void BodyRenderInstance::OnNodeNotified(Model::Base::DocumentNode*, std::uint32_
 
 void BodyRenderInstance::OnChildNotified(Model::Base::DocumentNode*, std::uint32_t code, bool)
 {
+    // A controller's patch, among others, decides the light membership of a fixture; its parts' moves do not.
+    if (code != 0x50004 && code != Model::Base::LightingFixturePart::PublishedTransformationId)
+        flagsValid.store(false, std::memory_order_release);
     switch (code)
     {
     case Model::Base::Material::AppearanceChangedCode:
@@ -737,6 +787,7 @@ void BodyRenderInstance::OnChildNotified(Model::Base::DocumentNode*, std::uint32
     case Model::Base::Body::BodyModelId:
         geometryValid.store(false, std::memory_order_release);
         transformValid.store(false, std::memory_order_release);
+        owner.NoteGeometryChanged();
         break;
     case Model::Base::Body::ScaleId: // a new scale moves the sphere as the model does
     case 0x50004:                    // a fixture's housing placement

@@ -3,6 +3,7 @@
 #include "Core/Types/Composite/Matrix4f.h"
 #include "Core/Types/Composite/Vector.h"
 #include "Model/Base/DocumentNode.h"
+#include "Model/Base/DocumentProperty.h"
 #include "UI/Gx/BodyRenderer.h"
 #include "UI/Gx/MaterialCache.h"
 
@@ -65,19 +66,34 @@ public:
     void OnNodeNotified(Model::Base::DocumentNode* node, std::uint32_t code, bool undoRedo) override;
     void OnChildNotified(Model::Base::DocumentNode* child, std::uint32_t code, bool undoRedo) override;
 
+    // What every frame's update reads of each instance stands together at the front.
     Model::Base::Object* node;
-    BodyKind bodyKind;
-    Model::Base::Body* body;
-    Matrix4f worldMatrix;
-    float scale = 1.0f;
-    Vector3f worldCenter;
-    float worldRadius = 0.0f;
+    std::atomic<bool> transformValid{false};
+    // The node's flags as last read (membership before the placement test); read again while false.
+    std::atomic<bool> flagsValid{false};
+    bool nodeAffectsLight = false;
     bool affectsLight = false;
     // The last update found a finite, invertible placement; without one the body is neither drawn nor lit.
     bool placed = false;
     bool selected = false;
     bool highlighted = false;
-    std::atomic<bool> transformValid{false};
+    BodyKind bodyKind;
+    Model::Base::Body* body;
+    // The matrices the two transforms return, when they are a property's value as it stands: read directly (and
+    // asked for early) in place of the callables.
+    const Model::Base::DocumentProperty<Matrix4f>* transformSources[2] = {};
+    Matrix4f worldMatrix;
+    float scale = 1.0f;
+    Vector3f worldCenter;
+    float worldRadius = 0.0f;
+    // The body model's sphere as last read (the update reads it again after a model change).
+    Vector3f localCenter;
+    float localRadius = 0.0f;
+    bool localSphereKnown = false;
+    std::atomic<bool> geometryValid{true};
+    std::function<float()> scaleSource;
+    std::function<Matrix4f()> firstTransform;
+    std::function<Matrix4f()> secondTransform;
     Model::Base::MaterialProperty* materialProperty = nullptr;
     bool mappingBox = false;
     const std::uint8_t* colorSource = nullptr; // four bytes, blue, green, red, alpha
@@ -92,18 +108,10 @@ public:
     bool outlinedInPlot = false;
     std::function<bool(const RenderingContext&)> visibilityRule;
     std::function<float(const RenderingContext&)> plotLift;
-    std::function<Matrix4f()> firstTransform;
-    std::function<Matrix4f()> secondTransform;
-    std::function<float()> scaleSource;
     float sortDepth = 0.0f;
     BodyRenderer& owner;
-    std::atomic<bool> geometryValid{true};
     std::atomic<bool> materialValid{true};
     std::atomic<bool> particlesValid{true};
-    // The body model's sphere as last read (the update reads it again after a model change).
-    Vector3f localCenter;
-    float localRadius = 0.0f;
-    bool localSphereKnown = false;
     // Water: the copied particles and their vertices.
     Core::Types::Collections::ValBuffer<Model::RealTime::WaterSource::ParticleState> particles;
     std::uint32_t particleCount = 0;

@@ -179,11 +179,20 @@ public:
                                                std::function<bool()> hasPlotSymbol);
 
     // The lighting filter set whose layers and universes decide which bodies affect light; null for all.
-    void SetLightingFilterSet(const Model::Base::FilterSet* set) { lightingFilterSet = set; }
+    void SetLightingFilterSet(const Model::Base::FilterSet* set)
+    {
+        lightingFilterSet = set;
+        InvalidateMembership();
+    }
+    // The lighting filter set's contents or the project's layers or universes changed: the next update reads
+    // every body's light membership again.
+    void InvalidateMembership() { membershipChanged.store(true, std::memory_order_release); }
     const Model::Base::FilterSet* GetLightingFilterSet() const { return lightingFilterSet; }
 
     // The per-frame update: light membership, flags, world transforms and spheres, then the geometry of bodies
-    // whose model changed.
+    // whose model changed. What a body takes of its node's flags (hidden, affects light, layer, controllers,
+    // selected, highlighted) is read again only after a notification of the node or below it other than a
+    // motion, or after InvalidateMembership; live motion alone costs the transforms.
     void UpdateInstances();
     // Before an instance is drawn: its particle quads and its material.
     void Prepare(BodyRenderInstance& instance, RenderCommandEncoder& encoder, const RenderingContext& context);
@@ -246,6 +255,10 @@ public:
 
     // Copies a water instance's live particles (on its first use sizes its buffer) and marks them for rebuilding.
     void CopyParticles(BodyRenderInstance& instance, const Model::RealTime::WaterSource& source);
+
+    // An instance's body model changed: the next update walks the list for geometry to rebuild (after the
+    // instance cleared its own flag).
+    void NoteGeometryChanged() { geometryChanged.store(true, std::memory_order_release); }
 
     // Called by an instance's OnNodeDetached: releases what it holds, deletes it and marks the lists.
     void RemoveInstance(BodyRenderInstance* instance);
@@ -328,6 +341,8 @@ private:
     std::atomic<bool> emissiveValid{false};
     std::atomic<bool> transparentValid{false};
     std::atomic<bool> focusPlaneValid{false};
+    std::atomic<bool> geometryChanged{false};
+    std::atomic<bool> membershipChanged{true};
     VertexFormat bodyFormat;
     VertexFormat particleFormat;
     VertexFormat lineFormat;

@@ -246,6 +246,8 @@ void ProjectRenderer::OnChildNotified(Model::Base::DocumentNode* child, std::uin
     {
     case Model::Base::NotifyCode::AttachedOrDetached:
         needsSynchronization.store(true, std::memory_order_release);
+        // A layer or universe may have come or gone.
+        bodyRenderer->InvalidateMembership();
         break;
     case Model::Base::SimulatorView::TypeIdProperty:
     case Model::Base::SimulatorView::ViewValue2Id:
@@ -256,7 +258,10 @@ void ProjectRenderer::OnChildNotified(Model::Base::DocumentNode* child, std::uin
         break;
     case Model::Base::FilterSet::ItemsId:
         if (child && child == lightingFilterSet)
+        {
             sceneChanged.store(true, std::memory_order_release);
+            bodyRenderer->InvalidateMembership();
+        }
         break;
     case Model::Base::Object::LightObstructionChanged:
         sceneChanged.store(true, std::memory_order_release);

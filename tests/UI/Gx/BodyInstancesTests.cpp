@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <limits>
 #include <thread>
@@ -180,6 +181,74 @@ TEST(GxBodyInstances, LightMembershipFollowsFlagsLayersAndUniverses)
         // A body that does not affect light leaves the light hashes at their seed.
         const std::uint32_t sphere = s.bodies.HashBodiesInSphere(Vector3f(), 5.0f, nullptr);
         EXPECT_EQ(sphere == Seed, !c.affects) << c.name;
+        s.bodies.RemoveInstance(instance);
+    }
+}
+
+// What the update takes of a node's flags follows every change made through the document, however seldom it
+// reads them again; live motion alone leaves them as they are.
+TEST(GxBodyInstances, FlagsFollowTheirNodesChanges)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Model::Base::Object&, FixtureController&, Layer& outside, Universe& outsideUniverse)> change;
+        bool affects, selected, highlighted;
+    };
+    const Case cases[] = {
+        {"nothing but live motion", [](auto& node, auto&, auto&, auto&) {
+             node.LiveMotionTransformation.SetWithoutUndo(Matrix4f::Translation(0, 1, 0));
+         }, true, false, false},
+        {"hidden", [](auto& node, auto&, auto&, auto&) { node.Hidden.Set(true, false); }, false, false, false},
+        {"affects light off", [](auto& node, auto&, auto&, auto&) { node.AffectsLight.Set(false, false); }, false,
+         false, false},
+        {"moved to a layer outside the set", [](auto& node, auto&, Layer& outside, auto&) {
+             node.Layer.Set(&outside, false);
+         }, false, false, false},
+        {"its controller repatched outside the set", [](auto&, FixtureController& controller, auto&,
+                                                        Universe& universe) {
+             controller.Patch.universe.Set(&universe, false);
+         }, false, false, false},
+        {"selected", [](auto& node, auto&, auto&, auto&) { node.Selected.Set(true, false); }, true, true, false},
+        {"highlighted", [](auto& node, auto&, auto&, auto&) { node.Highlighted.Set(true, false); }, true, false,
+         true},
+        {"undone", [](auto& node, auto&, auto&, auto&) {
+             node.Hidden.Set(true, true);
+             node.GetDocument()->GetUndo().Undo();
+         }, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        Scene s;
+        Layer* layers[2] = {new Layer(s.project.get()), new Layer(s.project.get())};
+        Universe* universes[2] = {new Universe(s.project.get()), new Universe(s.project.get())};
+        for (int i = 0; i < 2; ++i)
+        {
+            s.project->Layers.AddWithoutUndo(layers[i]);
+            s.project->Universes.AddWithoutUndo(universes[i]);
+        }
+        auto* set = new FilterSet(s.project.get());
+        s.project->FilterSets.AddWithoutUndo(set);
+        for (const DocumentNode* held : {static_cast<DocumentNode*>(layers[0]), static_cast<DocumentNode*>(universes[0])})
+            set->Items.AddWithoutUndo(new FilterSet::ItemRecord(s.project.get(), held->GetIdentifier()));
+        auto* fixture = new FixtureTesting::TestFixture(s.project.get());
+        *fixture->AffectsLight.GetValuePointer() = true;
+        s.project->Objects.AddWithoutUndo(fixture);
+        FixtureController* controller = FixtureTesting::AddController(*fixture, {}, 0, universes[0]);
+        fixture->Layer.Set(layers[0], false);
+        Body body(s.project.get());
+        *body.BodyModel.GetValuePointer() = TriangleAt(Vector3f(), 3);
+        BodyRenderInstance* instance = s.bodies.AddColoredBody(*fixture, &body, Grey, 0, 0);
+        s.bodies.SetLightingFilterSet(set);
+        s.bodies.UpdateInstances();
+        ASSERT_TRUE(instance->affectsLight) << c.name;
+        ASSERT_FALSE(instance->selected || instance->highlighted) << c.name;
+
+        c.change(*fixture, *controller, *layers[1], *universes[1]);
+        s.bodies.UpdateInstances();
+        EXPECT_EQ(instance->affectsLight, c.affects) << c.name;
+        EXPECT_EQ(instance->selected, c.selected) << c.name;
+        EXPECT_EQ(instance->highlighted, c.highlighted) << c.name;
         s.bodies.RemoveInstance(instance);
     }
 }

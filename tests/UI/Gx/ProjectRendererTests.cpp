@@ -6,6 +6,7 @@
 #include "Model/Base/Camera.h"
 #include "Model/Base/FilterSet.h"
 #include "Model/Base/FocusPlane.h"
+#include "Model/Base/Layer.h"
 #include "Model/Base/Material.h"
 #include "Model/Base/Measure.h"
 #include "Model/Base/MotionFixture.h"
@@ -636,6 +637,55 @@ TEST(GxProjectRenderer, TheProjectTakesItsRendererAndInstancesAlong)
     // Every test runs under AddressSanitizer: an instance left on a list of the freed renderer, or a renderer
     // that outlives its project, fails here.
     m.reset();
+}
+
+// The bodies' light membership follows the lighting filter set: its layers, a set handed over by another view,
+// and a layer that leaves the project.
+TEST(GxProjectRenderer, BodiesFollowTheLightingSetsLayers)
+{
+    Mirror m;
+    auto* inSet = new Layer(m.project.get());
+    auto* other = new Layer(m.project.get());
+    m.project->Layers.AddWithoutUndo(inSet);
+    m.project->Layers.AddWithoutUndo(other);
+    FilterSet* first = m.Set();
+    FilterSet* second = m.Set();
+    first->Items.AddWithoutUndo(new FilterSet::ItemRecord(m.project.get(), inSet->GetIdentifier()));
+    second->Items.AddWithoutUndo(new FilterSet::ItemRecord(m.project.get(), other->GetIdentifier()));
+    SimulatorView& view = m.View(2, first);
+    m.renderer->UpdateLightingFilterSet();
+    auto& piece = m.Add<TwoPartPiece>();
+    piece.AffectsLight.Set(true, false);
+    piece.Layer.Set(inSet, false);
+    m.Sync();
+    BodyRenderer& bodies = m.renderer->GetBodyRenderer();
+    const BodyRenderInstance* body = BodiesOf(m, piece).at(0);
+    bodies.UpdateInstances();
+    ASSERT_TRUE(body->affectsLight);
+
+    // The set loses the layer.
+    first->Items.RemoveAt(0);
+    bodies.UpdateInstances();
+    EXPECT_FALSE(body->affectsLight) << "the layer left the lighting set";
+    // ... and gets it back by undo.
+    m.project->GetUndo().Undo();
+    bodies.UpdateInstances();
+    EXPECT_TRUE(body->affectsLight) << "undo";
+    // Another set takes over lighting.
+    view.LayerSet.Set(second, false);
+    bodies.UpdateInstances();
+    EXPECT_FALSE(body->affectsLight) << "the second set holds only the other layer";
+    piece.Layer.Set(other, false);
+    bodies.UpdateInstances();
+    EXPECT_TRUE(body->affectsLight) << "moved onto the second set's layer";
+    // The layer leaves the project: the body has no layer and affects light whatever the set holds.
+    piece.Layer.Set(inSet, false);
+    bodies.UpdateInstances();
+    ASSERT_FALSE(body->affectsLight);
+    m.project->Layers.RemoveAt(0);
+    bodies.UpdateInstances();
+    EXPECT_EQ(piece.Layer.Get(), nullptr);
+    EXPECT_TRUE(body->affectsLight) << "no layer left";
 }
 
 } // namespace
