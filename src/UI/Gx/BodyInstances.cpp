@@ -13,6 +13,7 @@
 #include "Model/Base/Fixture.h"
 #include "Model/Base/FixtureController.h"
 #include "Model/Base/Layer.h"
+#include "Model/Base/LightingFixture.h"
 #include "Model/Base/LightingFixtureBody.h"
 #include "Model/Base/LightingFixturePart.h"
 #include "Model/Base/Material.h"
@@ -38,6 +39,11 @@ using Vector3f = Core::Types::Composite::Vector3f;
 using Model::Base::Object;
 
 constexpr std::uint32_t HashSeed = 0x5E81C8ED;
+// A lighting fixture's head placement as the mechanics move it, and as they publish it for drawing.
+constexpr std::uint32_t HeadTransformationCode = 0x50003;
+constexpr std::uint32_t PublishedHeadTransformationCode = 0x50004;
+static_assert(HeadTransformationCode == Model::Base::LightingFixture::HeadTransformationId);
+static_assert(PublishedHeadTransformationCode == Model::Base::LightingFixture::PublishedHeadTransformationId);
 
 bool Finite(const Vector3f& v)
 {
@@ -749,10 +755,13 @@ void BodyRenderInstance::OnNodeNotified(Model::Base::DocumentNode*, std::uint32_
     // Anything but a move may have changed what the update copies of the node's flags. (A change of Hidden or
     // AffectsLight comes with its own code beside the light event.)
     if (code != Object::LiveMotionTransformationId && code != Object::MotionTransformationId &&
-        code != Object::TransformationId && code != Object::LightObstructionChanged)
+        code != Object::TransformationId && code != Object::LightObstructionChanged && code != HeadTransformationCode &&
+        code != PublishedHeadTransformationCode)
         flagsValid.store(false, std::memory_order_release);
     switch (code)
     {
+    // A lighting fixture's published head placement is a property of the fixture itself: it moves the housing.
+    case PublishedHeadTransformationCode:
     case Object::LiveMotionTransformationId:
     case Object::GeometryChanged:
     case Object::LightObstructionChanged:
@@ -775,7 +784,9 @@ void BodyRenderInstance::OnNodeNotified(Model::Base::DocumentNode*, std::uint32_
 void BodyRenderInstance::OnChildNotified(Model::Base::DocumentNode*, std::uint32_t code, bool)
 {
     // A controller's patch, among others, decides the light membership of a fixture; its parts' moves do not.
-    if (code != 0x50004 && code != Model::Base::LightingFixturePart::PublishedTransformationId)
+    if (code != PublishedHeadTransformationCode &&
+        code != Model::Base::LightingFixturePart::PublishedTransformationId &&
+        code != Model::Base::LightingFixturePart::LiveTransformationId)
         flagsValid.store(false, std::memory_order_release);
     switch (code)
     {
@@ -790,7 +801,7 @@ void BodyRenderInstance::OnChildNotified(Model::Base::DocumentNode*, std::uint32
         owner.NoteGeometryChanged();
         break;
     case Model::Base::Body::ScaleId: // a new scale moves the sphere as the model does
-    case 0x50004:                    // a fixture's housing placement
+    case PublishedHeadTransformationCode: // a fixture's housing placement
     case Model::Base::LightingFixturePart::PublishedTransformationId:
         transformValid.store(false, std::memory_order_release);
         break;

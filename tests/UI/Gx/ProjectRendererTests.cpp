@@ -7,6 +7,9 @@
 #include "Model/Base/FilterSet.h"
 #include "Model/Base/FocusPlane.h"
 #include "Model/Base/Layer.h"
+#include "Model/Base/LightingFixture.h"
+#include "Model/Base/LightingFixtureBody.h"
+#include "Model/Base/LightingFixturePart.h"
 #include "Model/Base/Material.h"
 #include "Model/Base/Measure.h"
 #include "Model/Base/MotionFixture.h"
@@ -686,6 +689,31 @@ TEST(GxProjectRenderer, BodiesFollowTheLightingSetsLayers)
     bodies.UpdateInstances();
     EXPECT_EQ(piece.Layer.Get(), nullptr);
     EXPECT_TRUE(body->affectsLight) << "no layer left";
+}
+
+// A lighting fixture's bodies follow what the mechanics publish of it: the head's placement moves the housing,
+// a part's live transform moves the part, each at the next frame's update, whatever the flags did before.
+TEST(GxProjectRenderer, FixtureBodiesFollowThePublishedMechanics)
+{
+    Mirror m;
+    LightingFixture* fixture = LightingFixture::Create(m.project.get(), LightingFixture::FixedFixture);
+    auto* housing = new LightingFixtureBody(m.project.get(), false, Vector3f(), 0, LightingFixtureBody::Values());
+    fixture->Parts.AddWithoutUndo(new LightingFixturePart(m.project.get(), housing, LightingFixturePart::Joint()));
+    m.project->Objects.AddWithoutUndo(fixture);
+    m.Sync();
+    const auto bodies = BodiesOf(m, *fixture);
+    ASSERT_EQ(bodies.size(), 2u) << "the part, then the housing";
+    const BodyRenderInstance* part = bodies[0];
+    const BodyRenderInstance* head = bodies[1];
+    m.renderer->GetBodyRenderer().UpdateInstances();
+
+    // As the mechanical thread publishes them: without undo.
+    fixture->PublishedHeadTransformation.SetWithoutUndo(Matrix4f::Translation(0, 2, 0));
+    m.renderer->GetBodyRenderer().UpdateInstances();
+    EXPECT_NEAR(head->worldMatrix.m[13], 2.0f, 1e-6f) << "the housing follows the head";
+    fixture->Parts[0]->PublishedTransformation.SetWithoutUndo(Matrix4f::Translation(3, 0, 0));
+    m.renderer->GetBodyRenderer().UpdateInstances();
+    EXPECT_NEAR(part->worldMatrix.m[12], 3.0f, 1e-6f) << "the part follows its live transform";
 }
 
 } // namespace
