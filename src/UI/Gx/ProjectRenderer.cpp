@@ -119,6 +119,10 @@ public:
         for (std::size_t i = 0; i < fixture->Parts.GetCount(); ++i)
             bodies.parts.push_back(fixture->Parts[i]);
         bodies.housingTransform = [fixture] { return fixture->PublishedHeadTransformation.Get(); };
+        // Where the plots show the fixture's symbol they show no body; without a symbol the body stays.
+        bodies.plotBodyMode = [fixture] {
+            return fixture->PlotSymbol.Get() ? std::int32_t(fixture->PlotSymbolUse.Get()) : std::int32_t(0);
+        };
         owner.bodyRenderer->AddFixtureBodies(*fixture, bodies);
     }
 

@@ -716,4 +716,46 @@ TEST(GxProjectRenderer, FixtureBodiesFollowThePublishedMechanics)
     EXPECT_NEAR(part->worldMatrix.m[12], 3.0f, 1e-6f) << "the part follows its live transform";
 }
 
+// In plots a lighting fixture shows as its symbol where its symbol is used, and as its bodies elsewhere; a fixture
+// without a symbol always shows its bodies.
+TEST(GxProjectRenderer, FixtureBodiesGiveWayToTheirPlotSymbol)
+{
+    Mirror m;
+    LightingFixture* fixture = LightingFixture::Create(m.project.get(), LightingFixture::FixedFixture);
+    auto* housing = new LightingFixtureBody(m.project.get(), false, Vector3f(), 0, LightingFixtureBody::Values());
+    fixture->Parts.AddWithoutUndo(new LightingFixturePart(m.project.get(), housing, LightingFixturePart::Joint()));
+    m.project->Objects.AddWithoutUndo(fixture);
+    m.Sync();
+    const BodyRenderInstance* part = BodiesOf(m, *fixture).at(0);
+    ASSERT_TRUE(part->visibilityRule);
+    const Core::Types::Ref<Model::Plots::PlotSymbol> symbol(new Model::Plots::PlotSymbol(1, u"Profile"));
+    struct Case
+    {
+        const char* name;
+        bool withSymbol;
+        LightingFixture::PlotSymbolUses use;
+        bool top, front, live; // shown in a plot's top view, its front view, a live perspective view
+    };
+    const Case cases[] = {
+        {"no symbol", false, LightingFixture::SymbolInEveryView, true, true, true},
+        {"symbol in every view", true, LightingFixture::SymbolInEveryView, false, false, true},
+        {"symbol in the top view", true, LightingFixture::SymbolInTopView, false, true, true},
+        {"symbol never used", true, LightingFixture::SymbolNever, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        fixture->PlotSymbol.Set(c.withSymbol ? symbol : Core::Types::Ref<Model::Plots::PlotSymbol>(), false);
+        fixture->PlotSymbolUse.Set(c.use, false);
+        RenderingContext context(0, 0, 10, 10, 1, 1);
+        context.modelSpace = ModelSpacePlot;
+        context.viewDirectionKind = ViewTop;
+        EXPECT_EQ(part->visibilityRule(context), c.top) << c.name;
+        context.viewDirectionKind = ViewFront;
+        EXPECT_EQ(part->visibilityRule(context), c.front) << c.name;
+        context.modelSpace = ModelSpaceLive;
+        context.viewDirectionKind = ViewPerspective;
+        EXPECT_EQ(part->visibilityRule(context), c.live) << c.name;
+    }
+}
+
 } // namespace
