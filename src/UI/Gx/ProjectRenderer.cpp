@@ -113,6 +113,8 @@ public:
 
     void VisitLightingFixture(Model::Base::LightingFixture* fixture) override
     {
+        // Its live information is drawn on the 2D layer.
+        Billboard(*fixture, BillboardLightingFixture);
         if (!Missing(*fixture, RenderInstanceBody))
             return;
         BodyRenderer::FixtureBodies bodies;

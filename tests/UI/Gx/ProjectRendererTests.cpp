@@ -21,6 +21,7 @@
 #include "Model/Base/Snapper.h"
 #include "Model/Base/Static.h"
 #include "Model/Base/Symbol.h"
+#include "Model/Base/Truss.h"
 #include "Model/Base/WaterJetFixture.h"
 #include "Model/Wizards/BlackBox.h"
 #include "Model/Wizards/Box.h"
@@ -495,7 +496,8 @@ std::vector<const BodyRenderInstance*> BodiesOf(const Mirror& m, const DocumentN
 }
 
 // Motion fixtures, report items, snappers and measures show as billboards; a water jet as its particles and a
-// billboard; a symbol as neither; a set piece as one body per part, a static as one. A second walk adds nothing.
+// billboard; a symbol as neither; a set piece as one body per part, a static and a truss as one; a lighting
+// fixture as a billboard and its bodies. A second walk adds nothing.
 TEST(GxProjectRenderer, FixturesItemsSymbolsAndSetPiecesGetTheInstancesOfTheirRows)
 {
     Mirror m;
@@ -515,6 +517,12 @@ TEST(GxProjectRenderer, FixturesItemsSymbolsAndSetPiecesGetTheInstancesOfTheirRo
     auto& bare = m.Add<Static>(); // read from a file without a body
     auto* distance = new Measure(m.project.get(), Measure::Distance);
     m.project->Objects.AddWithoutUndo(distance);
+    Truss* truss = Truss::Create(m.project.get());
+    m.project->Objects.AddWithoutUndo(truss);
+    LightingFixture* fixture = LightingFixture::Create(m.project.get(), LightingFixture::FixedFixture);
+    auto* housing = new LightingFixtureBody(m.project.get(), false, Vector3f(), 0, LightingFixtureBody::Values());
+    fixture->Parts.AddWithoutUndo(new LightingFixturePart(m.project.get(), housing, LightingFixturePart::Joint()));
+    m.project->Objects.AddWithoutUndo(fixture);
     struct Row
     {
         const char* name;
@@ -535,6 +543,8 @@ TEST(GxProjectRenderer, FixturesItemsSymbolsAndSetPiecesGetTheInstancesOfTheirRo
         {"measure", distance, BillboardMeasure, 0},
         {"a measure's handle", distance->GetStartHandle(), -1, 0},
         {"a measure's label", distance->GetAnnotation(), -1, 0},
+        {"truss", truss, -1, 1},
+        {"lighting fixture: its part and its housing", fixture, BillboardLightingFixture, 2},
     };
     for (int run = 0; run < 2; ++run)
     {
@@ -546,8 +556,8 @@ TEST(GxProjectRenderer, FixturesItemsSymbolsAndSetPiecesGetTheInstancesOfTheirRo
             EXPECT_EQ(BillboardKindOf(*r.node), r.billboard) << r.name << ", run " << run;
             EXPECT_EQ(BodiesOf(m, *r.node).size(), r.bodies) << r.name << ", run " << run;
         }
-        EXPECT_EQ(m.Billboards(), 5u) << "run " << run;
-        EXPECT_EQ(m.Bodies(), 6u) << "run " << run;
+        EXPECT_EQ(m.Billboards(), 6u) << "run " << run;
+        EXPECT_EQ(m.Bodies(), 9u) << "run " << run;
     }
 
     // The static: its body under its own material, made at the first preparation; the mapping box shows.
