@@ -3,10 +3,11 @@
 #include "Core/WindowThread.h"
 #include "Core/Windows/SubClassWindow.h"
 #include "Core/Windows/Window.h"
-#include "Platform/Windowing/Controls/Controls.h"
 #include "Platform/System/Thread.h"
+#include "Platform/Windowing/Controls/Controls.h"
 #include "Platform/Windowing/Cursors.h"
 #include "WindowFixture.h"
+#include "WindowThreadTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -155,40 +156,6 @@ public:
     Vector2i dropPoint;
     Native::WindowHandle droppedBy = Native::NoWindow;
 };
-
-struct CallAction : Core::WindowThread::Action
-{
-    std::function<void()> function;
-    void Run() override { function(); }
-};
-
-void RunOn(Core::WindowThread& thread, std::function<void()> function)
-{
-    CallAction action;
-    action.function = std::move(function);
-    ASSERT_TRUE(thread.RunAction(action));
-}
-
-// Waits until a window's thread has handled everything queued for it before this call; false after 2 s (a hang
-// shows as a failure, not as a stuck test).
-bool Settle(Native::WindowHandle window)
-{
-    auto* promise = new std::promise<void>();
-    auto future = promise->get_future();
-    bool posted = WindowHandle(window).PostCall(
-        [](void* first, void*) {
-            auto* done = static_cast<std::promise<void>*>(first);
-            done->set_value();
-            delete done;
-        },
-        promise, nullptr);
-    if (!posted)
-    {
-        delete promise;
-        return false;
-    }
-    return future.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
-}
 
 class DragAndDropTests : public ::testing::Test
 {
@@ -440,16 +407,15 @@ TEST_F(DragAndDropTests, SubclassedControlsDragAndTakeDropsAcrossThreads)
         from = new DragStatic();
         from->log = &log;
         from->handler = &handler;
-        ASSERT_TRUE(from->Create(String(u"STATIC"), String(u"from"), 0,
-                                 Native::Styles::Child | Native::Styles::Visible, 10, 10, 100, 40,
-                                 WindowHandle(sourceWindow), 1));
+        ASSERT_TRUE(from->Create(String(u"STATIC"), String(u"from"), 0, Native::Styles::Child | Native::Styles::Visible,
+                                 10, 10, 100, 40, WindowHandle(sourceWindow), 1));
     });
     RunOn(targetThread, [&] {
         to = new DragStatic();
         to->log = &log;
         to->accepts = ObjectsKind;
-        ASSERT_TRUE(to->Create(String(u"STATIC"), String(u"to"), 0, Native::Styles::Child | Native::Styles::Visible,
-                               10, 10, 100, 40, WindowHandle(targetWindow), 1));
+        ASSERT_TRUE(to->Create(String(u"STATIC"), String(u"to"), 0, Native::Styles::Child | Native::Styles::Visible, 10,
+                               10, 100, 40, WindowHandle(targetWindow), 1));
     });
     ASSERT_NE(from, nullptr);
     ASSERT_NE(to, nullptr);

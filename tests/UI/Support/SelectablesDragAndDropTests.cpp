@@ -6,6 +6,7 @@
 #include "Core/WindowThread.h"
 #include "Core/Windows/Window.h"
 #include "Core/Windows/WindowFixture.h"
+#include "Core/Windows/WindowThreadTesting.h"
 #include "Model/Base/Group.h"
 #include "Model/Base/HighlightMarking.h"
 #include "Model/Base/ObjectTesting.h"
@@ -33,6 +34,7 @@ using Core::Windows::WindowHandle;
 using Model::Base::Project;
 using Model::Base::Selectable;
 using ObjectTesting::TestObject;
+using WindowTests::Settle;
 namespace Native = Platform::Windowing;
 namespace Cursors = Platform::Windowing::Cursors;
 
@@ -206,32 +208,6 @@ public:
     std::atomic<int> left{0};
 };
 
-struct CallAction : Core::WindowThread::Action
-{
-    std::function<void()> function;
-    void Run() override { function(); }
-};
-
-// Waits until the window's thread has handled everything queued for it; false after 2 s.
-bool Settle(Native::WindowHandle window)
-{
-    auto* promise = new std::promise<void>();
-    auto future = promise->get_future();
-    bool posted = WindowHandle(window).PostCall(
-        [](void* first, void*) {
-            auto* done = static_cast<std::promise<void>*>(first);
-            done->set_value();
-            delete done;
-        },
-        promise, nullptr);
-    if (!posted)
-    {
-        delete promise;
-        return false;
-    }
-    return future.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
-}
-
 class SelectablesDragOverAViewTests : public ::testing::Test
 {
 protected:
@@ -254,8 +230,8 @@ protected:
         view = new ViewWindow(*project);
         ASSERT_TRUE(source->CreateOnThread(&sourceThread, WindowHandle(), String(u"Universe"), 0, 100, 100, 300, 200));
         ASSERT_TRUE(view->CreateOnThread(&viewThread, WindowHandle(), String(u"View"), 0, 500, 100, 300, 200));
-        Run(sourceThread, [&] { Native::ShowWindow(source->handle, Native::ShowCommands::Show); });
-        Run(viewThread, [&] { Native::ShowWindow(view->handle, Native::ShowCommands::Show); });
+        WindowTests::RunOn(sourceThread, [&] { Native::ShowWindow(source->handle, Native::ShowCommands::Show); });
+        WindowTests::RunOn(viewThread, [&] { Native::ShowWindow(view->handle, Native::ShowCommands::Show); });
         sourceWindow = source->handle;
         viewWindow = view->handle;
     }
@@ -268,12 +244,6 @@ protected:
         sourceThread.Stop();
         viewThread.Stop();
         project.reset();
-    }
-    static void Run(Core::WindowThread& thread, std::function<void()> function)
-    {
-        CallAction action;
-        action.function = std::move(function);
-        ASSERT_TRUE(thread.RunAction(action));
     }
     void MoveTo(int x, int y)
     {
