@@ -2,6 +2,7 @@
 
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
+#include "Model/Base/FrameContentRevision.h"
 
 #include <memory>
 
@@ -24,9 +25,21 @@ FilterColor FromBytes(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 
 } // namespace
 
-Filter::Filter(Document* document) : CatalogueItem(document, TypeId, FilterTexts) {}
+Filter::Filter(Document* document) : CatalogueItem(document, TypeId, FilterTexts)
+{
+    FrameContentRevision::Advance();
+}
 
-Filter::~Filter() = default;
+Filter::~Filter()
+{
+    FrameContentRevision::Advance();
+}
+
+void Filter::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+{
+    FrameContentRevision::Advance();
+    CatalogueItem::Notify(code, recorded, undoRedo, fireTriggers);
+}
 
 Filter* Filter::Clone(Document* target) const
 {

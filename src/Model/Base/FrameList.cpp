@@ -2,6 +2,7 @@
 
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
+#include "Model/Base/FrameContentRevision.h"
 #include "Model/Base/NodeListWalk.h"
 #include "Model/Base/Project.h"
 
@@ -63,9 +64,21 @@ private:
 
 } // namespace
 
-FrameList::Frame::Frame(Document* document) : ProjectItem(document, TypeId) {}
+FrameList::Frame::Frame(Document* document) : ProjectItem(document, TypeId)
+{
+    FrameContentRevision::Advance();
+}
 
-FrameList::Frame::~Frame() = default;
+FrameList::Frame::~Frame()
+{
+    FrameContentRevision::Advance();
+}
+
+void FrameList::Frame::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+{
+    FrameContentRevision::Advance();
+    ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);
+}
 
 FrameList::Frame* FrameList::Frame::Clone(Document* target) const
 {
@@ -91,9 +104,13 @@ bool FrameList::Frame::Equals(const Frame& other) const
 FrameList::FrameList(Document* document, bool isSlotFrames)
     : ProjectItem(document, TypeId), OriginalIdentifier(GetIdentifier()), slotFrames(isSlotFrames)
 {
+    FrameContentRevision::Advance();
 }
 
-FrameList::~FrameList() = default;
+FrameList::~FrameList()
+{
+    FrameContentRevision::Advance();
+}
 
 bool FrameList::StartsSynchronization(bool undoRedo) const
 {
@@ -111,6 +128,7 @@ template <typename Visitor, typename... Arguments> void FrameList::Synchronize(A
 
 void FrameList::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
 {
+    FrameContentRevision::Advance();
     if ((code == NameId || code == FramesId) && StartsSynchronization(undoRedo))
         Synchronize<FrameListSynchronizationVisitor>(code, recorded);
     ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);

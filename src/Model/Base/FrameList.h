@@ -57,6 +57,9 @@ public:
         explicit Frame(Document* document);
         ~Frame() override;
 
+        // Moves the frame content revision (FrameContentRevision) before the node passes the notification on.
+        void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+
         // A new frame in the document holding a clone of the filter, or else of the gobo; nothing is recorded.
         Frame* Clone(Document* target) const;
         // Both without a filter or both with equal filters (Filter::Equals), and both without a gobo or both with
@@ -72,7 +75,8 @@ public:
     FrameList(Document* document, bool isSlotFrames);
     ~FrameList() override;
 
-    // Start the synchronisation of the copies (see the class) before the node passes the notification on.
+    // Moves the frame content revision (FrameContentRevision) and starts the synchronisation of the copies (see
+    // the class) before the node passes the notification on.
     void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
     void NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
                       bool fireTriggers) override;

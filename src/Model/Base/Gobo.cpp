@@ -2,6 +2,7 @@
 
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
+#include "Model/Base/FrameContentRevision.h"
 #include "Model/Base/Project.h"
 
 #include <memory>
@@ -79,12 +80,19 @@ bool IsSynchronizedCode(std::uint32_t code)
 
 } // namespace
 
-Gobo::Gobo(Document* document) : CatalogueItem(document, TypeId, GoboTexts) {}
+Gobo::Gobo(Document* document) : CatalogueItem(document, TypeId, GoboTexts)
+{
+    FrameContentRevision::Advance();
+}
 
-Gobo::~Gobo() = default;
+Gobo::~Gobo()
+{
+    FrameContentRevision::Advance();
+}
 
 void Gobo::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
 {
+    FrameContentRevision::Advance();
     if (IsAttached() && IsSynchronizedCode(code) && !synchronizing && !undoRedo)
     {
         if (auto* project = dynamic_cast<Project*>(GetDocument()))

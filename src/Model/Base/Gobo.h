@@ -66,7 +66,8 @@ public:
     explicit Gobo(Document* document);
     ~Gobo() override;
 
-    // Starts the synchronisation of the copies (see the class) before passing the notification on.
+    // Moves the frame content revision (FrameContentRevision) and starts the synchronisation of the copies (see
+    // the class) before passing the notification on.
     void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
 
     // A copy in the target document with the same identifier and library identity, its texts, kind and tags set

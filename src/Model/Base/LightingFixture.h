@@ -438,6 +438,22 @@ private:
     std::vector<BeamPair> pairScratch;
     const std::vector<BeamPair>& PairBeams();
 
+    // The own wheels' frames as beam contents, each described when a pass first stands a wheel on it and kept
+    // while the wheel is the same and the frame content revision stands (FrameContentRevision): a rig turns its
+    // wheels on every tick, and a fresh description walks from the wheel to the filter or gobo of a frame.
+    struct WheelContents
+    {
+        const LightingFixtureWheel* wheel = nullptr;
+        const FrameList* list = nullptr;
+        std::uint64_t revision = 0;
+        std::vector<LightBeamRealTimeParameters::SlotContent> contents;
+        std::vector<std::uint8_t> described;
+    };
+    std::vector<WheelContents> wheelContents;
+    // The wheel entries from offset on of a block from this fixture's wheels and states (a front mount fills its
+    // host's entries 10 to 19): contents only for a wheel that moved, rotation and effect always.
+    void FillWheels(LightBeamRealTimeParameters& block, std::uint32_t offset);
+
     // One part's pose below its host: parent x T(o) x R(d, a) x T(-o).
     static Core::Types::Composite::Matrix4f PoseBelow(const Core::Types::Composite::Matrix4f& parent,
                                                       const LightingFixturePart& part, float angle);

@@ -2,6 +2,7 @@
 // publishing of its slot frames and its preparation for a drawn frame.
 #include "Model/Base/LightingFixture.h"
 
+#include "Model/Base/FrameContentRevision.h"
 #include "Model/Base/ProjectServices.h"
 #include "Model/Base/Resources.h"
 #include "Model/RealTime/Manager.h"
@@ -47,42 +48,6 @@ namespace
 SlotContent ContentOf(const FrameList::Frame* frame)
 {
     return frame ? SlotContent::OfFrame(frame->FrameFilter.Get(), frame->FrameGobo.Get()) : SlotContent{};
-}
-
-// Wheel entries from offset on from a fixture's wheels and states (the fixture's own, or its front mount's).
-void FillWheels(LightBeamRealTimeParameters& block, std::uint32_t offset, const LightingFixture& owner,
-                const MechanicalState& current, const MechanicalState& previous, bool hasPrevious)
-{
-    const std::size_t count = std::min<std::size_t>(current.Wheels.size(), LightBeamRealTimeParameters::OwnWheelCount);
-    const bool sameCount = hasPrevious && previous.Wheels.size() == current.Wheels.size();
-    for (std::size_t j = 0; j < count; ++j)
-    {
-        const MechanicalState::WheelState& wheel = current.Wheels[j];
-        const std::size_t entry = offset + j;
-        const bool moved = !sameCount || previous.Wheels[j].Position != wheel.Position;
-        if (moved)
-        {
-            if (const LightingFixtureWheel* source = owner.Wheels.Get(j))
-            {
-                const FrameList* list = source->WheelFrameList.Get();
-                const auto frames = static_cast<std::uint32_t>(list ? list->Frames.GetCount() : 0);
-                if (frames > 0)
-                {
-                    block.WheelCurrent[entry] = ContentOf(list->Frames.Get(LightingFixture::WheelFrameIndex(wheel.Position, frames)));
-                    block.WheelNext[entry] = ContentOf(list->Frames.Get(LightingFixture::WheelFrameIndex(wheel.Position + 1.0f, frames)));
-                    block.WheelBlend[entry] = wheel.Position - std::trunc(wheel.Position);
-                }
-                else
-                {
-                    block.WheelCurrent[entry] = SlotContent{};
-                    block.WheelNext[entry] = SlotContent{};
-                }
-            }
-        }
-        block.WheelRotation[entry] = wheel.Rotation;
-        block.WheelEffectOffset[entry] = wheel.EffectOffset;
-        block.WheelEffectAngle[entry] = wheel.EffectAngle;
-    }
 }
 
 // How far a barn door closes the beam at the current field angle F (degrees): the door at position p covers
@@ -216,10 +181,9 @@ void LightingFixture::UpdateMechanics(const Model::RealTime::MechanicalContext& 
         std::copy(std::begin(shaping), std::end(shaping), first->ImageShaping);
 
         // 10. and 11. Wheels: the own ones, then the front mount's.
-        FillWheels(*first, 0, *this, CurrentState, PreviousState, HasPreviousState);
+        FillWheels(*first, 0);
         if (front)
-            FillWheels(*first, LightBeamRealTimeParameters::OwnWheelCount, *front, front->CurrentState,
-                       front->PreviousState, front->HasPreviousState);
+            front->FillWheels(*first, LightBeamRealTimeParameters::OwnWheelCount);
         else
         {
             for (std::uint32_t j = LightBeamRealTimeParameters::OwnWheelCount;
@@ -344,6 +308,63 @@ void LightingFixture::UpdateMechanics(const Model::RealTime::MechanicalContext& 
     }
     if (yoke)
         yoke->PreviousState = yoke->CurrentState;
+}
+
+void LightingFixture::FillWheels(LightBeamRealTimeParameters& block, std::uint32_t offset)
+{
+    const MechanicalState& current = CurrentState;
+    const std::size_t count = std::min<std::size_t>(current.Wheels.size(), LightBeamRealTimeParameters::OwnWheelCount);
+    const bool sameCount = HasPreviousState && PreviousState.Wheels.size() == current.Wheels.size();
+    if (wheelContents.size() < count)
+        wheelContents.resize(count);
+    const std::uint64_t revision = FrameContentRevision::Current();
+    for (std::size_t j = 0; j < count; ++j)
+    {
+        const MechanicalState::WheelState& wheel = current.Wheels[j];
+        const std::size_t entry = offset + j;
+        const bool moved = !sameCount || PreviousState.Wheels[j].Position != wheel.Position;
+        if (moved)
+        {
+            if (const LightingFixtureWheel* source = Wheels.Get(j))
+            {
+                WheelContents& cache = wheelContents[j];
+                if (cache.wheel != source || cache.revision != revision)
+                {
+                    // Described afresh, frame by frame as the wheel comes to them.
+                    const FrameList* list = source->WheelFrameList.Get();
+                    const std::size_t frames = list ? list->Frames.GetCount() : 0;
+                    cache.wheel = source;
+                    cache.list = list;
+                    cache.revision = revision;
+                    cache.contents.assign(frames, SlotContent{});
+                    cache.described.assign(frames, 0);
+                }
+                const auto frames = static_cast<std::uint32_t>(cache.contents.size());
+                if (frames > 0)
+                {
+                    const auto describe = [&cache](std::uint32_t index) -> const SlotContent& {
+                        if (!cache.described[index])
+                        {
+                            cache.contents[index] = ContentOf(cache.list->Frames.Get(index));
+                            cache.described[index] = 1;
+                        }
+                        return cache.contents[index];
+                    };
+                    block.WheelCurrent[entry] = describe(WheelFrameIndex(wheel.Position, frames));
+                    block.WheelNext[entry] = describe(WheelFrameIndex(wheel.Position + 1.0f, frames));
+                    block.WheelBlend[entry] = wheel.Position - std::trunc(wheel.Position);
+                }
+                else
+                {
+                    block.WheelCurrent[entry] = SlotContent{};
+                    block.WheelNext[entry] = SlotContent{};
+                }
+            }
+        }
+        block.WheelRotation[entry] = wheel.Rotation;
+        block.WheelEffectOffset[entry] = wheel.EffectOffset;
+        block.WheelEffectAngle[entry] = wheel.EffectAngle;
+    }
 }
 
 const std::vector<LightingFixture::BeamPair>& LightingFixture::PairBeams()

@@ -2,6 +2,7 @@
 
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
+#include "Model/Base/FrameContentRevision.h"
 
 #include <memory>
 #include <utility>
@@ -31,9 +32,21 @@ constexpr TimeKey Times[] = {
 
 } // namespace
 
-LightingFixtureWheel::LightingFixtureWheel(Document* document) : ProjectItem(document, TypeId) {}
+LightingFixtureWheel::LightingFixtureWheel(Document* document) : ProjectItem(document, TypeId)
+{
+    FrameContentRevision::Advance();
+}
 
-LightingFixtureWheel::~LightingFixtureWheel() = default;
+LightingFixtureWheel::~LightingFixtureWheel()
+{
+    FrameContentRevision::Advance();
+}
+
+void LightingFixtureWheel::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+{
+    FrameContentRevision::Advance();
+    ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);
+}
 
 LightingFixtureWheel* LightingFixtureWheel::Clone(Document* target) const
 {

@@ -264,6 +264,94 @@ TEST_F(LightingFixtureUpdateTest, WheelContentsAreDescribedOnlyWhenTheWheelMoves
     EXPECT_EQ(Published(*f).WheelCurrent[0].Kind, SlotContent::ColorFilter) << "frame 1 now holds a filter";
 }
 
+// Every field of two contents, the gobo type and the image's identity among them.
+bool SameContent(const SlotContent& a, const SlotContent& b)
+{
+    return a.Kind == b.Kind && a.GoboType == b.GoboType && a.Color == b.Color &&
+           a.HorizontalFrost == b.HorizontalFrost && a.VerticalFrost == b.VerticalFrost &&
+           a.GoboImage.Get() == b.GoboImage.Get();
+}
+
+SlotContent ContentOfFrame(const FrameList::Frame* frame)
+{
+    return frame ? SlotContent::OfFrame(frame->FrameFilter.Get(), frame->FrameGobo.Get()) : SlotContent{};
+}
+
+// A wheel described once keeps no stale description: whatever changed in its frames while it stood, the next
+// move shows the frames as they are then.
+TEST_F(LightingFixtureUpdateTest, AWheelThatMovesAgainShowsItsFramesAsTheyAreNow)
+{
+    using namespace FrameListTesting;
+    auto frames = [](LightingFixture& f) -> FrameList& { return *f.Wheels[0]->WheelFrameList.Get(); };
+    struct Case
+    {
+        const char* what;
+        // The frame the wheel stands on while the change is made.
+        std::uint32_t frame;
+        std::function<void(LightingFixture&, Document*)> change;
+    };
+    const Case cases[] = {
+        {"a filter's colour", 0,
+         [&](LightingFixture& f, Document*) {
+             frames(f).Frames[0]->FrameFilter.Get()->Color.Set(FilterColor(0.2f, 0.45f, 0.3f, 5600.0f), false);
+         }},
+        {"a filter's frost", 0,
+         [&](LightingFixture& f, Document*) { frames(f).Frames[0]->FrameFilter.Get()->VerticalFrost.Set(0.5f, false); }},
+        {"a gobo's type", 1,
+         [&](LightingFixture& f, Document*) { frames(f).Frames[1]->FrameGobo.Get()->Type.Set(Gobo::Types(14), false); }},
+        {"a frame's gobo for a filter", 1,
+         [&](LightingFixture& f, Document* d) {
+             frames(f).Frames[1]->FrameGobo.Set(nullptr, false);
+             frames(f).Frames[1]->FrameFilter.Set(MakeFilter(d, "Y", 0.45f), false);
+         }},
+        {"a frame put in front", 0,
+         [&](LightingFixture& f, Document* d) { frames(f).Frames.InsertWithoutUndo(GoboFrame(d, "N"), 0); }},
+        {"the first frame deleted", 0, [&](LightingFixture& f, Document*) { frames(f).Frames.DeleteAt(0); }},
+        {"the wheel's frame list", 0,
+         [&](LightingFixture& f, Document* d) {
+             auto* list = new FrameList(d, false);
+             list->Frames.AddWithoutUndo(OpenFrame(d));
+             list->Frames.AddWithoutUndo(FilterFrame(d, "C", 0.25f));
+             f.Wheels[0]->WheelFrameList.Set(list, false);
+         }},
+        {"the wheel itself", 0,
+         [&](LightingFixture& f, Document* d) {
+             f.Wheels.DeleteAt(0);
+             f.Wheels.InsertWithoutUndo(MakeWheel(d, 1, {GoboFrame(d, "W"), FilterFrame(d, "M", 0.35f)}), 0);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<LightingFixture> f(LightingFixture::Create(document, LightingFixture::FixedFixture));
+        f->Parts.AddWithoutUndo(MakePart(document, Joint{}));
+        f->LightSources.AddWithoutUndo(MakeSource(document, 1, 0));
+        f->Wheels.AddWithoutUndo(MakeWheel(
+            document, 1, {FilterFrame(document, "R", 0.6f), GoboFrame(document, "G"), FilterFrame(document, "B", 0.3f)}));
+        Finish(*f);
+        // Every frame described once, then the wheel brought to the frame of the case.
+        for (float slot : {1.5f, 2.5f, 3.5f, float(c.frame) + 1.0f})
+        {
+            Apply(*f, 31, slot);
+            Pass(*f);
+        }
+        const SlotContent before = Published(*f).WheelCurrent[0];
+        ASSERT_TRUE(SameContent(before, ContentOfFrame(frames(*f).Frames[c.frame]))) << c.what;
+
+        c.change(*f, document);
+        Apply(*f, 31, float(c.frame) + 1.5f);
+        Pass(*f);
+        const FrameList& now = frames(*f);
+        const std::size_t count = now.Frames.GetCount();
+        const SlotContent current = ContentOfFrame(now.Frames[c.frame % count]);
+        const SlotContent next = ContentOfFrame(now.Frames[(c.frame + 1) % count]);
+        ASSERT_FALSE(SameContent(before, current)) << c.what << ": the case changes what the frame shows";
+        const LightBeamRealTimeParameters block = Published(*f);
+        EXPECT_TRUE(SameContent(block.WheelCurrent[0], current)) << c.what;
+        EXPECT_TRUE(SameContent(block.WheelNext[0], next)) << c.what;
+        EXPECT_FLOAT_EQ(block.WheelBlend[0], 0.5f) << c.what;
+    }
+}
+
 TEST(LightingFixtureWheelFrameTest, FrameIndexOfAnyPosition)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
