@@ -554,8 +554,11 @@ bool Fixture::ApplyCommand(const FixtureControllerCommand& command, float value,
             continue;
         if (!controller->HasCommand(command.Kind, command.Mode, command.FirstCell, command.LastCell))
             continue;
-        controller->ApplyCommand(command, value, feedback);
-        return true;
+        // A matching command does not promise the value: a fixture-wide query (elements 0) matches a command of
+        // cell 1 but takes no level from it, and a slot too far from any, or a 16-bit channel without its fine
+        // byte, gives none either. Such a value is not taken, so that the caller applies it to the mechanics
+        // instead of losing it.
+        return controller->ApplyCommand(command, value, feedback);
     }
     return false;
 }

@@ -232,7 +232,8 @@ public:
     // "{0} {1}" with make and name.
     Core::Types::String GetTypeName() const;
     // Writes a control's value back as DMX through the first controller with a universe and a valid mode that has
-    // a command of the command's kind, mode and elements. False when no controller has one.
+    // a command of the command's kind, mode and elements. False when no controller has one, and when that
+    // controller cannot give the value (FixtureController::ApplyCommand false): the value is then not taken.
     bool ApplyCommand(const FixtureControllerCommand& command, float value, UniverseFeedbackBuffer* feedback);
     // A control's value for the command of that kind and mode on one element: offered to the controllers first
     // (ApplyCommand, so a patched fixture sends it as DMX and feeds it back), else applied to the mechanics.

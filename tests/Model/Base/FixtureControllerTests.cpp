@@ -311,6 +311,64 @@ TEST_F(Controllers, ReverseWritesChooseTheLevelsThatGiveTheValue)
     }
 }
 
+// A controller whose mode has a command of the kind and elements, but that cannot give the value, does not take
+// it: nothing is written, and a control value goes to the mechanics instead of being lost.
+TEST_F(Controllers, AValueTheMatchingControllerCannotGiveIsNotTaken)
+{
+    struct Case
+    {
+        const char* name;
+        FixtureControllerParameter* parameter;
+        std::uint32_t kind;
+        std::uint16_t element;
+        float value;
+        bool taken;
+        // Whether the component takes a value at once (a wheel travels to its slot).
+        bool instant;
+    };
+    using P = FixtureControllerParameter;
+    const Case cases[] = {
+        {"fixture-wide on a command of cell 1", Parameter(P::Width8, -1, {Command(5, 0, 255, 0, 1)}), 5, 0, 0.4f,
+         false, true},
+        {"a slot too far from any", Parameter(P::Width8, -1, {Command(31, 0, 99, 1, 2, 1, 1)}), 31, 1, 4.0f, false,
+         false},
+        {"16 bits without the fine byte", Parameter(P::Width16, 5, {Command(4, 0, 65535, 0, 1)}), 4, 1, 0.75f, false,
+         true},
+        {"a channel of width 2", Parameter(2, -1, {Command(8, 0, 255, 0, 1)}), 8, 1, 0.3f, false, true},
+        {"fixture-wide on a fixture-wide command", Parameter(P::Width8, -1, {Command(5, 0, 255, 0, 1, 0, 0)}), 5, 0,
+         0.4f, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        Patch(Mode({c.parameter, Channel8({}), Channel8({})}), 20);
+        Levels(20, {0, 0, 0});
+        const FixtureControllerCommand query = Query(c.kind, c.element, c.element);
+        ASSERT_TRUE(controller->HasCommand(c.kind, MechanicalCommand::None, c.element, c.element)) << c.name;
+        EXPECT_EQ(fixture->ApplyCommand(query, c.value, nullptr), c.taken) << c.name;
+        if (c.taken)
+        {
+            EXPECT_NE(Level(20), 0) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ((std::vector<std::uint8_t>{Level(20), Level(21), Level(22)}), (std::vector<std::uint8_t>{0, 0, 0}))
+                << c.name;
+        }
+        // The control route: a value not taken goes to the mechanics directly.
+        const float before = fixture->Value(c.kind);
+        fixture->ApplyControl(c.kind, MechanicalCommand::None, c.element, c.value, nullptr);
+        if (!c.taken && c.instant)
+        {
+            EXPECT_NEAR(fixture->Value(c.kind), c.value, 1e-6f) << c.name;
+        }
+        else if (!c.taken)
+        {
+            EXPECT_NE(fixture->Value(c.kind), before) << c.name << ": on its way";
+        }
+        project->Objects.RemoveAt(0);
+    }
+}
+
 TEST_F(Controllers, ReverseWritesFollowTheLocalPathIntoTheFixtureAgain)
 {
     Patch(Mode({Channel8({Command(1, 0, 255, 0, 1)})}), 4);

@@ -178,6 +178,42 @@ TEST_F(LightingFixtureControlsTest, StoredSettingsKeepDirectValuesOnly)
     EXPECT_EQ(fixture->AccessoryBody.Get()->Rotation, 12.0f);
 }
 
+// A fixture-wide control whose command the controller has only on cell 1: the controller cannot give the value
+// (no level of a cell command stands for the whole fixture), so the value goes to the mechanics, and a stored
+// setting keeps it, instead of being lost.
+TEST_F(LightingFixtureControlsTest, AFixtureWideValueACellCommandCannotGiveGoesToTheMechanics)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t control;
+        std::uint32_t kind;
+        float value;
+        float LightingFixture::*stored;
+    };
+    const Case cases[] = {
+        {"zoom", Fixture::Zoom, 5, 0.4f, &LightingFixture::Zoom},
+        {"iris", Fixture::Iris, 4, 0.3f, &LightingFixture::Iris},
+        {"focus", Fixture::Focus, 8, 0.6f, &LightingFixture::Focus},
+        {"frost", Fixture::Frost, 6, 0.7f, nullptr},
+        {"blinder", Fixture::BlinderIntensity, 2, 0.2f, nullptr},
+    };
+    Universe* universe = AddUniverse(*project);
+    for (const Case& c : cases)
+    {
+        FixtureController* controller =
+            AddController(*fixture, {Mode({Channel8({Command(c.kind, 0, 255, 0, 1, 1, 1)})})}, 0, universe, 40);
+        EXPECT_TRUE(fixture->SetControlValue(c.control, 0, c.value, 0, nullptr)) << c.name;
+        EXPECT_EQ(universe->GetOutputLevel(40), 0) << c.name << ": nothing written";
+        EXPECT_NEAR(ValueOf(*fixture, c.kind), c.value, 1e-6f) << c.name << ": applied to the mechanics";
+        if (c.stored)
+        {
+            EXPECT_EQ(fixture->*c.stored, c.value) << c.name << ": kept as a stored setting";
+        }
+        fixture->Controllers.DeleteAt(fixture->Controllers.IndexOf(controller));
+    }
+}
+
 TEST_F(LightingFixtureControlsTest, AWheelSlotGoesOutAsDmxWhenTheCurrentModeHasTheSlotCommands)
 {
     Universe* universe = AddUniverse(*project);
