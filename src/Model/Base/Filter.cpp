@@ -2,7 +2,7 @@
 
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
-#include "Model/Base/FrameContentRevision.h"
+#include "Model/Base/BeamContentRevision.h"
 
 #include <memory>
 
@@ -27,17 +27,17 @@ FilterColor FromBytes(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 
 Filter::Filter(Document* document) : CatalogueItem(document, TypeId, FilterTexts)
 {
-    FrameContentRevision::Advance();
+    BeamContentRevision::Advance();
 }
 
 Filter::~Filter()
 {
-    FrameContentRevision::Advance();
+    BeamContentRevision::Advance();
 }
 
 void Filter::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
 {
-    FrameContentRevision::Advance();
+    BeamContentRevision::Advance();
     CatalogueItem::Notify(code, recorded, undoRedo, fireTriggers);
 }
 

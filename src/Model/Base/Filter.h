@@ -54,7 +54,7 @@ public:
     explicit Filter(Document* document);
     ~Filter() override;
 
-    // Moves the frame content revision (FrameContentRevision) before passing the notification on.
+    // Moves the beam content revision (BeamContentRevision) before passing the notification on.
     void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
 
     // A copy in the target document with its own new identifier, the same library identity, and the texts,

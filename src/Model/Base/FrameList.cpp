@@ -2,7 +2,7 @@
 
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
-#include "Model/Base/FrameContentRevision.h"
+#include "Model/Base/BeamContentRevision.h"
 #include "Model/Base/NodeListWalk.h"
 #include "Model/Base/Project.h"
 
@@ -66,17 +66,17 @@ private:
 
 FrameList::Frame::Frame(Document* document) : ProjectItem(document, TypeId)
 {
-    FrameContentRevision::Advance();
+    BeamContentRevision::Advance();
 }
 
 FrameList::Frame::~Frame()
 {
-    FrameContentRevision::Advance();
+    BeamContentRevision::Advance();
 }
 
 void FrameList::Frame::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
 {
-    FrameContentRevision::Advance();
+    BeamContentRevision::Advance();
     ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);
 }
 
@@ -104,12 +104,12 @@ bool FrameList::Frame::Equals(const Frame& other) const
 FrameList::FrameList(Document* document, bool isSlotFrames)
     : ProjectItem(document, TypeId), OriginalIdentifier(GetIdentifier()), slotFrames(isSlotFrames)
 {
-    FrameContentRevision::Advance();
+    BeamContentRevision::Advance();
 }
 
 FrameList::~FrameList()
 {
-    FrameContentRevision::Advance();
+    BeamContentRevision::Advance();
 }
 
 bool FrameList::StartsSynchronization(bool undoRedo) const
@@ -128,7 +128,7 @@ template <typename Visitor, typename... Arguments> void FrameList::Synchronize(A
 
 void FrameList::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
 {
-    FrameContentRevision::Advance();
+    BeamContentRevision::Advance();
     if ((code == NameId || code == FramesId) && StartsSynchronization(undoRedo))
         Synchronize<FrameListSynchronizationVisitor>(code, recorded);
     ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);

@@ -57,7 +57,7 @@ public:
         explicit Frame(Document* document);
         ~Frame() override;
 
-        // Moves the frame content revision (FrameContentRevision) before the node passes the notification on.
+        // Moves the beam content revision (BeamContentRevision) before the node passes the notification on.
         void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
 
         // A new frame in the document holding a clone of the filter, or else of the gobo; nothing is recorded.
@@ -75,7 +75,7 @@ public:
     FrameList(Document* document, bool isSlotFrames);
     ~FrameList() override;
 
-    // Moves the frame content revision (FrameContentRevision) and starts the synchronisation of the copies (see
+    // Moves the beam content revision (BeamContentRevision) and starts the synchronisation of the copies (see
     // the class) before the node passes the notification on.
     void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
     void NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,

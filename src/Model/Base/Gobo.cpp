@@ -2,7 +2,7 @@
 
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
-#include "Model/Base/FrameContentRevision.h"
+#include "Model/Base/BeamContentRevision.h"
 #include "Model/Base/Project.h"
 
 #include <memory>
@@ -82,17 +82,17 @@ bool IsSynchronizedCode(std::uint32_t code)
 
 Gobo::Gobo(Document* document) : CatalogueItem(document, TypeId, GoboTexts)
 {
-    FrameContentRevision::Advance();
+    BeamContentRevision::Advance();
 }
 
 Gobo::~Gobo()
 {
-    FrameContentRevision::Advance();
+    BeamContentRevision::Advance();
 }
 
 void Gobo::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
 {
-    FrameContentRevision::Advance();
+    BeamContentRevision::Advance();
     if (IsAttached() && IsSynchronizedCode(code) && !synchronizing && !undoRedo)
     {
         if (auto* project = dynamic_cast<Project*>(GetDocument()))

@@ -66,7 +66,7 @@ public:
     explicit Gobo(Document* document);
     ~Gobo() override;
 
-    // Moves the frame content revision (FrameContentRevision) and starts the synchronisation of the copies (see
+    // Moves the beam content revision (BeamContentRevision) and starts the synchronisation of the copies (see
     // the class) before passing the notification on.
     void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
 

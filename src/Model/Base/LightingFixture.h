@@ -426,8 +426,11 @@ private:
     std::array<Core::Types::AcesCgColor, 5> flagColors{};
     bool flagColorsValid = false;
     // Scratch of the update, kept to spare an allocation a tick: which cells the first light source lights, and
-    // each cell's light.
+    // each cell's light. The first is worked out again only when the first light source, the cell count or the
+    // beam content revision (BeamContentRevision) differ from those it was made for.
     std::vector<std::uint8_t> cellScratch;
+    const LightingFixtureLightSource* cellScratchSource = nullptr;
+    std::uint64_t cellScratchRevision = 0;
     std::vector<Core::Types::AcesCgColor> cellOutputs;
     // Each beam with its working block, in order, to the end of the shorter list.
     struct BeamPair
@@ -439,7 +442,7 @@ private:
     const std::vector<BeamPair>& PairBeams();
 
     // The own wheels' frames as beam contents, each described when a pass first stands a wheel on it and kept
-    // while the wheel is the same and the frame content revision stands (FrameContentRevision): a rig turns its
+    // while the wheel is the same and the beam content revision stands (BeamContentRevision): a rig turns its
     // wheels on every tick, and a fresh description walks from the wheel to the filter or gobo of a frame.
     struct WheelContents
     {

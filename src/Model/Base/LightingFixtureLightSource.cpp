@@ -6,6 +6,7 @@
 #include "Core/IO/StreamWriter.h"
 #include "Core/Types/Colorimetry.h"
 #include "Model/Base/ApertureShape.h"
+#include "Model/Base/BeamContentRevision.h"
 
 #include <algorithm>
 #include <cmath>
@@ -250,9 +251,13 @@ LightingFixtureLightSource::LightingFixtureLightSource(
 {
     AuxiliaryColors.Assign(auxiliaryColors.Data(), auxiliaryColors.Count());
     CopyApertures(apertures);
+    BeamContentRevision::Advance();
 }
 
-LightingFixtureLightSource::~LightingFixtureLightSource() = default;
+LightingFixtureLightSource::~LightingFixtureLightSource()
+{
+    BeamContentRevision::Advance();
+}
 
 bool LightingFixtureLightSource::CopyApertures(const Apertures& from)
 {

@@ -234,6 +234,8 @@ public:
     DocumentNodeList<LightingFixtureOptics> Optics{this, OpticsId};
     // Index into Optics; -1 none.
     DocumentProperty<std::int32_t> ActiveOptics{this, ActiveOpticsId, -1};
+    // Fixed when the light source is made: the beams copy them once, and the fixture's update keeps the cells
+    // they light (BeamContentRevision).
     Apertures ApertureList;
 
 private:

@@ -2,7 +2,7 @@
 // publishing of its slot frames and its preparation for a drawn frame.
 #include "Model/Base/LightingFixture.h"
 
-#include "Model/Base/FrameContentRevision.h"
+#include "Model/Base/BeamContentRevision.h"
 #include "Model/Base/ProjectServices.h"
 #include "Model/Base/Resources.h"
 #include "Model/RealTime/Manager.h"
@@ -81,6 +81,23 @@ void LightingFixture::UpdateMechanics(const Model::RealTime::MechanicalContext& 
         return;
     }
 
+    // A rig of thousands of fixtures is far larger than the caches, and what a pass reads of a fixture beyond its
+    // state lies spread over the whole object: it is asked for at once here, to arrive while the mechanics
+    // evaluate, instead of one wait after another below.
+    for (const void* field : {static_cast<const void*>(&LightSources), static_cast<const void*>(&Wheels),
+                              static_cast<const void*>(&Parts), static_cast<const void*>(&AffectsLight),
+                              static_cast<const void*>(&Hidden), static_cast<const void*>(&Transformation),
+                              static_cast<const void*>(&MotionTransformation),
+                              static_cast<const void*>(&BeamIntensityScale), static_cast<const void*>(&InvertZoom),
+                              static_cast<const void*>(&SimulateFocus), static_cast<const void*>(&UseFieldAngle),
+                              static_cast<const void*>(&ExternalAccessory), static_cast<const void*>(&FramingShutters),
+                              static_cast<const void*>(&CyanFlagColor), static_cast<const void*>(&ColdFlagColor),
+                              static_cast<const void*>(&flagSources), static_cast<const void*>(&PreviousState),
+                              static_cast<const void*>(&cellScratch), static_cast<const void*>(&pairScratch),
+                              static_cast<const void*>(&wheelContents), static_cast<const void*>(&OpticsDirty),
+                              static_cast<const void*>(&PanRange)})
+        __builtin_prefetch(field);
+
     // 2. Evaluate, with the accessories' states merged in.
     GetMechanicalSimulation().Update(InvertColorMix.Get(), CurrentState);
     LightingFixture* front = FrontMount.Get();
@@ -118,12 +135,19 @@ void LightingFixture::UpdateMechanics(const Model::RealTime::MechanicalContext& 
         AcesCgColor flags[5];
         const std::array<AcesCgColor, 5>& converted = GetFlagRenderColors();
         std::copy(converted.begin(), converted.end(), flags);
-        cellScratch.assign(cellLimit, 0);
-        if (const LightingFixtureLightSource* source = LightSources.Get(0))
+        const LightingFixtureLightSource* source = LightSources.Get(0);
+        const std::uint64_t revision = BeamContentRevision::Current();
+        if (cellScratch.size() != cellLimit || cellScratchSource != source || cellScratchRevision != revision)
         {
-            for (const LightingFixtureLightSource::Aperture* aperture : source->ApertureList)
-                if (aperture->GetCellIndex() < cellLimit)
-                    cellScratch[aperture->GetCellIndex()] = 1;
+            cellScratch.assign(cellLimit, 0);
+            if (source)
+            {
+                for (const LightingFixtureLightSource::Aperture* aperture : source->ApertureList)
+                    if (aperture->GetCellIndex() < cellLimit)
+                        cellScratch[aperture->GetCellIndex()] = 1;
+            }
+            cellScratchSource = source;
+            cellScratchRevision = revision;
         }
         cellOutputs.resize(cellLimit);
         for (std::size_t i = 0; i < cellLimit; ++i)
@@ -317,7 +341,7 @@ void LightingFixture::FillWheels(LightBeamRealTimeParameters& block, std::uint32
     const bool sameCount = HasPreviousState && PreviousState.Wheels.size() == current.Wheels.size();
     if (wheelContents.size() < count)
         wheelContents.resize(count);
-    const std::uint64_t revision = FrameContentRevision::Current();
+    const std::uint64_t revision = BeamContentRevision::Current();
     for (std::size_t j = 0; j < count; ++j)
     {
         const MechanicalState::WheelState& wheel = current.Wheels[j];

@@ -2,7 +2,7 @@
 
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
-#include "Model/Base/FrameContentRevision.h"
+#include "Model/Base/BeamContentRevision.h"
 
 #include <memory>
 #include <utility>
@@ -34,17 +34,17 @@ constexpr TimeKey Times[] = {
 
 LightingFixtureWheel::LightingFixtureWheel(Document* document) : ProjectItem(document, TypeId)
 {
-    FrameContentRevision::Advance();
+    BeamContentRevision::Advance();
 }
 
 LightingFixtureWheel::~LightingFixtureWheel()
 {
-    FrameContentRevision::Advance();
+    BeamContentRevision::Advance();
 }
 
 void LightingFixtureWheel::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
 {
-    FrameContentRevision::Advance();
+    BeamContentRevision::Advance();
     ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);
 }
 

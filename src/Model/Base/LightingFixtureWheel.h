@@ -43,7 +43,7 @@ public:
     // The frame list (a member) goes before the project item part.
     ~LightingFixtureWheel() override;
 
-    // Moves the frame content revision (FrameContentRevision) before passing the notification on.
+    // Moves the beam content revision (BeamContentRevision) before passing the notification on.
     void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
 
     // A wheel in the target document with the same values, set without undo steps, and a clone of the frame list

@@ -206,6 +206,18 @@ TEST_F(LightingFixtureUpdateTest, CellsPassTheFlagsOfTheFirstLightSourceOnlyInto
     EXPECT_EQ(flagged1.CellColors[1], flagged0.CellColors[1]) << "cell 2 is the same cell in both beams";
     EXPECT_EQ(flagged1.CellColors[2], plain1.CellColors[2]);
     EXPECT_LT(cyan.red, 0.5f);
+
+    // Another light source comes first (made before the pass that goes ahead of the change): its one cell, 3, is
+    // filtered now, and cell 1 passes.
+    LightingFixtureLightSource* front = MakeSource(document, 1, 0, {3});
+    Pass(*f);
+    f->LightSources.InsertWithoutUndo(front, 0);
+    Pass(*f);
+    const LightBeamRealTimeParameters moved0 = Published(*f, 0);
+    const LightBeamRealTimeParameters moved1 = Published(*f, 1);
+    EXPECT_EQ(moved0.CellColors[0], plain0.CellColors[0]) << "cell 1 is no aperture of the first light source";
+    EXPECT_NEAR(moved1.CellColors[2].red, plain1.CellColors[2].red * cyan.red, 1e-6f);
+    EXPECT_NEAR(moved1.CellColors[2].blue, plain1.CellColors[2].blue * cyan.blue, 1e-6f);
 }
 
 TEST_F(LightingFixtureUpdateTest, CellsStopAt512)
@@ -488,6 +500,32 @@ TEST_F(LightingFixtureUpdateTest, UnmovedAxesMoveNoPartAndAnnounceNothing)
     Pass(*f);
     EXPECT_EQ(fixtureCodes.TakeCount(Object::LightObstructionChanged), 0);
     EXPECT_EQ(headCodes.TakeCount(LightingFixturePart::LiveTransformationId), 1);
+}
+
+// A pass starts from what the beam holds: a block published into the beam between two passes is what the next
+// pass works on, not the copy the fixture pushed before it.
+TEST_F(LightingFixtureUpdateTest, APassWorksOnTheBlockTheBeamHoldsNow)
+{
+    std::unique_ptr<LightingFixture> f(LightingFixture::Create(document, LightingFixture::FixedFixture));
+    f->Parts.AddWithoutUndo(MakePart(document, Joint{}));
+    f->LightSources.AddWithoutUndo(MakeSource(document, 1, 0));
+    Finish(*f);
+    Apply(*f, 1, 0.5f, 1, MechanicalCommand::EmitterMix);
+    Pass(*f);
+    Pass(*f);
+    LightBeam* beam = f->GetBeams().Head()->Item();
+    LightBeamRealTimeParameters block = Published(*f);
+    // Values a pass takes over as they stand (it fills neither the slot frames' angle nor the wheel entries of a
+    // wheel that does not move).
+    block.SlotFramesAngle = 33.0f;
+    block.WheelBlend[3] = 0.75f;
+    beam->PublishParameters(block);
+    Apply(*f, 1, 1.0f, 1, MechanicalCommand::EmitterMix);
+    Pass(*f);
+    const LightBeamRealTimeParameters after = Published(*f);
+    EXPECT_EQ(after.SlotFramesAngle, 33.0f);
+    EXPECT_EQ(after.WheelBlend[3], 0.75f);
+    EXPECT_GT(after.CellColors[0].green, block.CellColors[0].green) << "and the pass did its own work on it";
 }
 
 TEST_F(LightingFixtureUpdateTest, AnAccessoryWithoutHostAndAFixtureWithoutBeams)
