@@ -1,6 +1,8 @@
 #include "Model/Base/Annotation.h"
 
 #include "Core/IO/StreamWriter.h"
+#include "Model/Base/Layer.h"
+#include "Model/Base/MotionSource.h"
 #include "Model/Base/ProjectVisitor.h"
 #include "Model/Base/TextMetrics.h"
 
@@ -78,6 +80,15 @@ void Annotation::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool f
     Object::Notify(code, recorded, undoRedo, fireTriggers);
     if (code == VisibleId && IsAttached())
         Notify(DrawingChanged, recorded, undoRedo, fireTriggers);
+}
+
+void Annotation::HostReference::OnNodeNotified(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
+                                               bool fireTriggers)
+{
+    const std::int32_t type = source ? source->GetTypeId() : 0;
+    if (fireTriggers || code == LayerId || code == TransformationId || type == MotionSource::MotionFixtureTypeId ||
+        type == Model::Base::Layer::TypeId)
+        DocumentNodeReferenceProperty<Object>::OnNodeNotified(source, code, recorded, undoRedo, fireTriggers);
 }
 
 void Annotation::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,

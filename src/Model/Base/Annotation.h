@@ -131,7 +131,19 @@ public:
     float GetHorizontalMargin() const { return horizontalMargin; }
     float GetVerticalMargin() const { return verticalMargin; }
 
-    DocumentNodeReferenceProperty<Object> Host{this, HostId};
+    // The reference to the host, which hands on only the host's notifications the label acts on: its layer and
+    // placement (OnNodeNotification), any that fires triggers, and every one of a motion fixture or a layer (what
+    // each object acts on, Object::OnNodeNotification). A host that follows a motion fixture announces its new
+    // motion on every change of the fixture; its label has nothing to do with that.
+    class HostReference : public DocumentNodeReferenceProperty<Object>
+    {
+    public:
+        using DocumentNodeReferenceProperty<Object>::DocumentNodeReferenceProperty;
+        void OnNodeNotified(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
+                            bool fireTriggers) override;
+    };
+
+    HostReference Host{this, HostId};
     DocumentProperty<bool> Visible{this, VisibleId, true};
 
 private:

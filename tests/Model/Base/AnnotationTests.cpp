@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -182,6 +183,33 @@ TEST(AnnotationFollowTest, TheLabelFollowsItsHostWithoutUndoSteps)
     f.project->GetUndo().Undo();
     EXPECT_EQ(f.label->Transformation.Get(), Matrix4f::Identity);
     EXPECT_EQ(f.label->Layer.Get(), nullptr);
+}
+
+// Every way a host's layer and placement change reaches its label, the live one (no change, no triggers) too.
+TEST(AnnotationFollowTest, EveryWayTheHostMovesReachesTheLabel)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Object&, const Matrix4f&)> move;
+    };
+    const Case cases[] = {
+        {"set with undo", [](Object& host, const Matrix4f& m) { host.Transformation.Set(m, true); }},
+        {"set without undo", [](Object& host, const Matrix4f& m) { host.Transformation.Set(m, false); }},
+        {"set live", [](Object& host, const Matrix4f& m) { host.Transformation.SetWithoutUndo(m); }},
+    };
+    float angle = 0.1f;
+    for (const Case& c : cases)
+    {
+        Fixture f;
+        const Matrix4f moved = Placed(Matrix4f::RotationY(angle += 0.2f), Vector3f(1, 2, 3));
+        c.move(*f.host, moved);
+        EXPECT_EQ(f.label->Transformation.Get(), moved) << c.what;
+        auto* layer = new Layer(f.project.get());
+        f.project->Layers.AddWithoutUndo(layer);
+        f.host->Layer.Set(layer, false);
+        EXPECT_EQ(f.label->Layer.Get(), layer) << c.what;
+    }
 }
 
 TEST(AnnotationFollowTest, AttachTakesTheHostsPlacementAndLayer)
