@@ -363,6 +363,18 @@ void String::Release() noexcept
 
 void String::AssignUnits(const char16_t* units, std::size_t length)
 {
+    if (length == 0)
+    {
+        // The empty text wraps one constant instead of taking a block: documents hold many empty texts (every
+        // text property starts empty, and most stored ones are), and a block each cost an allocation.
+        static constexpr char16_t Empty[] = u"";
+        Release();
+        constant_.text = const_cast<char16_t*>(Empty);
+        constant_.length = 0;
+        constant_.count.store(ConstantCount, std::memory_order_relaxed);
+        buffer_ = &constant_;
+        return;
+    }
     Record* record = Allocate(length);
     if (record != nullptr && length > 0)
         std::memcpy(record->text, units, length * sizeof(char16_t));
@@ -424,6 +436,11 @@ String::String(const char* bytes, int length, Encoding encoding)
         // Size the buffer for well-formed text, decode, and only when the text was not well-formed count it
         // exactly and decode again: the buffer always holds exactly the decoded units.
         std::size_t units = WellFormedUtf8Units(data, end);
+        if (end == 0)
+        {
+            AssignUnits(nullptr, 0);
+            return;
+        }
         Record* record = Allocate(units);
         if (record == nullptr)
             return;
@@ -441,6 +458,11 @@ String::String(const char* bytes, int length, Encoding encoding)
     }
 
     const std::size_t count = BoundedLength(bytes, limit);
+    if (count == 0)
+    {
+        AssignUnits(nullptr, 0);
+        return;
+    }
     Record* record = Allocate(count);
     if (record == nullptr)
         return;
@@ -459,6 +481,11 @@ String::String(const char16_t* units, int length)
     if (units == nullptr)
         return;
     const std::size_t count = BoundedLength(units, NormaliseLimit(length));
+    if (count == 0)
+    {
+        AssignUnits(nullptr, 0);
+        return;
+    }
     Record* record = Allocate(count);
     if (record == nullptr)
         return;

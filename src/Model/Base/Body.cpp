@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <new>
 
 namespace Model::Base
 {
@@ -40,12 +41,15 @@ Extent Body::GetExtent(const Matrix4f& matrix) const
         return Extent();
     const Matrix4f key = Scaled(matrix);
     std::lock_guard<std::mutex> guard(cacheLock);
-    for (CacheEntry& entry : cache)
+    if (cache)
     {
-        if (entry.Value.Valid && std::memcmp(&entry.Key, &key, sizeof key) == 0)
+        for (CacheEntry& entry : cache->entries)
         {
-            entry.Stamp = useCounter++;
-            return entry.Value;
+            if (entry.Value.Valid && std::memcmp(&entry.Key, &key, sizeof key) == 0)
+            {
+                entry.Stamp = useCounter++;
+                return entry.Value;
+            }
         }
     }
 
@@ -61,8 +65,15 @@ Extent Body::GetExtent(const Matrix4f& matrix) const
     if (!extent.Valid)
         return extent;
 
+    if (!cache)
+    {
+        cache.reset(new (std::nothrow) Cache());
+        // Without memory for the entries the box is still right, only not kept.
+        if (!cache)
+            return extent;
+    }
     CacheEntry* target = nullptr;
-    for (CacheEntry& entry : cache)
+    for (CacheEntry& entry : cache->entries)
     {
         if (!entry.Value.Valid)
         {
@@ -72,8 +83,8 @@ Extent Body::GetExtent(const Matrix4f& matrix) const
     }
     if (target == nullptr)
     {
-        target = &cache[0];
-        for (CacheEntry& entry : cache)
+        target = &cache->entries[0];
+        for (CacheEntry& entry : cache->entries)
         {
             if (entry.Stamp < target->Stamp)
                 target = &entry;
@@ -136,7 +147,9 @@ Polygon3f Body::GetTriangle(std::uint32_t triangle) const
 void Body::ClearExtentCache()
 {
     std::lock_guard<std::mutex> guard(cacheLock);
-    for (CacheEntry& entry : cache)
+    if (!cache)
+        return;
+    for (CacheEntry& entry : cache->entries)
         entry.Value = Extent();
 }
 
@@ -144,7 +157,9 @@ bool Body::HasCachedExtent(const Matrix4f& matrix) const
 {
     const Matrix4f key = Scaled(matrix);
     std::lock_guard<std::mutex> guard(cacheLock);
-    for (const CacheEntry& entry : cache)
+    if (!cache)
+        return false;
+    for (const CacheEntry& entry : cache->entries)
     {
         if (entry.Value.Valid && std::memcmp(&entry.Key, &key, sizeof key) == 0)
             return true;

@@ -9,6 +9,7 @@
 #include "Model/Base/ProjectItem.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace Model::Base
@@ -24,7 +25,8 @@ class EdgeSink;
 // Bounding boxes are cached, ten entries keyed by the bytes of the scaled matrix: a query whose matrix equals an
 // entry's key answers from it; a miss fills the first empty entry, else the one used longest ago (the smallest
 // stamp of a counter that every use advances; the lower index on ties). An empty model's box (invalid) is never
-// cached. Changing BodyModel clears the cache; a change of Scale changes the key instead.
+// cached. Changing BodyModel clears the cache; a change of Scale changes the key instead. The entries are made
+// with the first box that is cached: most bodies of a large venue are never asked for one.
 //
 // Owners hold their body as an owned child node and write its model themselves, under keys of their own, through
 // the reference forms of StoredBodyModel; the body has no file form of its own.
@@ -79,8 +81,14 @@ private:
 
     Core::Types::Composite::Matrix4f Scaled(const Core::Types::Composite::Matrix4f& matrix) const;
 
+    struct Cache
+    {
+        CacheEntry entries[CacheSize];
+    };
+
     mutable std::mutex cacheLock;
-    mutable CacheEntry cache[CacheSize];
+    // Null until a box is cached.
+    mutable std::unique_ptr<Cache> cache;
     mutable std::uint32_t useCounter = 0;
 };
 

@@ -194,4 +194,10 @@ private:
     std::vector<DocumentTrigger*> triggerQueue;
 };
 
+inline DocumentUndo* DocumentPropertyBase::GetUndoTarget() const
+{
+    Document* document = owner ? owner->GetDocument() : nullptr;
+    return document ? &document->GetUndo() : nullptr;
+}
+
 } // namespace Model::Base

@@ -10,12 +10,6 @@
 namespace Model::Base
 {
 
-DocumentPropertyBase::DocumentPropertyBase(DocumentNode* owner, std::uint32_t propertyId)
-    : owner(owner), propertyId(propertyId),
-      undoTarget(owner && owner->GetDocument() ? &owner->GetDocument()->GetUndo() : nullptr)
-{
-}
-
 DocumentStructuralPropertyBase::DocumentStructuralPropertyBase(DocumentNode* owner, std::uint32_t propertyId)
     : DocumentPropertyBase(owner, propertyId)
 {

@@ -87,8 +87,8 @@ public:
         T* predecessor = index > 0 ? entries[index - 1].node : nullptr;
         entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
         auto step = std::make_unique<UndoData>(*this, entry.node, entry.owned, predecessor, Removal, moving, false);
-        if (undoTarget)
-            undoTarget->AddStep(std::move(step));
+        if (GetUndoTarget())
+            GetUndoTarget()->AddStep(std::move(step));
         // Detaching clears every reference to the node, with undo steps in the same group.
         if (IsAttached() && !moving)
             entry.node->Detach(false);
@@ -311,8 +311,8 @@ private:
         Document::ChangeScope scope(Owner()->GetDocument());
         T* predecessor = index > 0 ? entries[index - 1].node : nullptr;
         entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(index), Entry{node, owned});
-        if (undoTarget)
-            undoTarget->AddStep(std::make_unique<UndoData>(*this, node, owned, predecessor, Insertion, moving, true));
+        if (GetUndoTarget())
+            GetUndoTarget()->AddStep(std::make_unique<UndoData>(*this, node, owned, predecessor, Insertion, moving, true));
         if (IsAttached())
             node->Attach(owner, false, moving);
         owner->Notify(propertyId, true, false, true);

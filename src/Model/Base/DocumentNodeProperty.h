@@ -35,7 +35,7 @@ public:
     void Set(T* newChild, bool record)
     {
         Document::ChangeScope scope(owner ? owner->GetDocument() : nullptr);
-        const bool recorded = record && undoTarget;
+        const bool recorded = record && GetUndoTarget();
         // Setting the child it already holds must neither delete nor detach it.
         if (newChild != child)
         {
@@ -45,7 +45,7 @@ public:
                 if (old && IsAttached())
                     old->Detach(false);
                 child = newChild;
-                undoTarget->AddStep(std::make_unique<UndoStep>(*this, old, false));
+                GetUndoTarget()->AddStep(std::make_unique<UndoStep>(*this, old, false));
             }
             else
             {

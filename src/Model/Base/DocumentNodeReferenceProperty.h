@@ -31,11 +31,11 @@ public:
     {
         Document::ChangeScope scope(owner ? owner->GetDocument() : nullptr);
         Unregister();
-        const bool recorded = record && undoTarget;
+        const bool recorded = record && GetUndoTarget();
         T* before = node;
         node = target;
         if (recorded)
-            undoTarget->AddStep(std::make_unique<UndoStep>(*this, before, target));
+            GetUndoTarget()->AddStep(std::make_unique<UndoStep>(*this, before, target));
         Register();
         if (owner)
             owner->Notify(propertyId, recorded, false, true);

@@ -32,11 +32,11 @@ public:
     void Set(T value, bool record)
     {
         Document::ChangeScope scope(owner ? owner->GetDocument() : nullptr);
-        if (record && undoTarget)
+        if (record && GetUndoTarget())
         {
             auto step = std::make_unique<UndoStep>(*this, std::move(stored));
             stored = std::move(value);
-            undoTarget->AddStep(std::move(step));
+            GetUndoTarget()->AddStep(std::move(step));
         }
         else
         {

@@ -16,23 +16,28 @@ class DocumentUndo;
 
 // What every document property knows: its owner node, its property id (the owner's type id plus an index from 1)
 // and the undo store of the owner's document (null when the owner has no document).
+//
+// A node holds dozens of properties and documents hold many thousands of nodes, so a property keeps only the two
+// words it needs and is made inline: the undo store is found through the owner when a change records a step.
 class DocumentPropertyBase
 {
 public:
-    DocumentPropertyBase(DocumentNode* owner, std::uint32_t propertyId);
+    DocumentPropertyBase(DocumentNode* owner, std::uint32_t propertyId) noexcept : owner(owner), propertyId(propertyId)
+    {
+    }
     DocumentPropertyBase(const DocumentPropertyBase&) = delete;
     DocumentPropertyBase& operator=(const DocumentPropertyBase&) = delete;
 
     DocumentNode* GetOwner() const { return owner; }
     std::uint32_t GetPropertyId() const { return propertyId; }
-    DocumentUndo* GetUndoTarget() const { return undoTarget; }
+    // Defined with the document (Document.h).
+    DocumentUndo* GetUndoTarget() const;
 
 protected:
     ~DocumentPropertyBase() = default;
 
     DocumentNode* const owner;
     const std::uint32_t propertyId;
-    DocumentUndo* const undoTarget;
 };
 
 // Base of the properties that own or reference nodes and of node lists. The constructor appends the property

@@ -388,6 +388,46 @@ TEST(String, ConstantIsWrappedAndCopiesOutliveTheWrapper)
     EXPECT_EQ(std::u16string(constant), u"pattern {0}");
 }
 
+TEST(String, EmptyTextsOfEveryFormStandAlone)
+{
+    // Empty texts share no block, whatever made them: each is empty but not null, keeps its state through
+    // copies, moves and reassignment, and a change of one touches no other. Bytes that decode to something are
+    // not empty.
+    static const char16_t none[] = u"";
+    std::vector<String> empties;
+    empties.emplace_back(u"");
+    empties.emplace_back(char16_t(0));
+    empties.emplace_back("", 0, String::Encoding::Utf8);
+    empties.emplace_back("x", 0, String::Encoding::Latin1);
+    empties.emplace_back("", -1, String::Encoding::EightBit);
+    empties.emplace_back(none, 0);
+    empties.emplace_back(none, -1, String::Unchanged);
+    String assigned(u"text");
+    assigned = u"";
+    empties.push_back(assigned);
+    empties.push_back(String::FromUtf8(""));
+    for (std::size_t i = 0; i < empties.size(); ++i)
+    {
+        EXPECT_TRUE(empties[i].IsNotNull()) << i;
+        EXPECT_TRUE(empties[i].IsEmpty()) << i;
+        ASSERT_NE(empties[i].Text(), nullptr) << i;
+        EXPECT_EQ(empties[i].Text()[0], u'\0') << i;
+    }
+    // Growing the list moves every text; then each is changed in turn.
+    for (int i = 0; i < 50; ++i)
+        empties.push_back(empties[std::size_t(i) % 9]);
+    for (std::size_t i = 0; i < empties.size(); ++i)
+    {
+        String copy = empties[i];
+        empties[i] += String(u"#{0}").Format(int(i));
+        EXPECT_EQ(Units(empties[i]), Units(String(u"#{0}").Format(int(i)))) << i;
+        EXPECT_TRUE(copy.IsNotNull() && copy.IsEmpty()) << i;
+        ASSERT_TRUE(copy.MakeUnique());
+        EXPECT_TRUE(copy == String(u"")) << i;
+    }
+    EXPECT_EQ(String("\x80", 1, String::Encoding::Utf8).Length(), 1) << "a stray continuation byte is a character";
+}
+
 TEST(String, MovesCarryHeapBuffersAndConstantsAlike)
 {
     static const char16_t constant[] = u"constant";
