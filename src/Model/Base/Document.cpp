@@ -272,13 +272,14 @@ bool Document::IsReading() const
 void Document::BeginChange(std::uint8_t kind, bool undoRedoFlag)
 {
     const std::uint32_t self = CurrentThreadId();
-    std::unique_lock<std::mutex> lock(mutex);
+    // A nested change: the kind and the flag belong to the outermost one. Only this thread writes its own slot,
+    // so a nested change (every property set inside a change is one) passes without the mutex.
     if (Slot* slot = FindOwnSlot(self); slot && slot->writeCount > 0)
     {
-        // A nested change: the kind and the flag belong to the outermost one.
         ++slot->writeCount;
         return;
     }
+    std::unique_lock<std::mutex> lock(mutex);
     ++pendingWriters;
     UpdateGateLocked();
     for (;;)
@@ -335,10 +336,8 @@ void Document::EndChange(std::int32_t kind)
         --slot->writeCount;
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        flag = undoRedo;
-    }
+    // Written by this thread when it began the change.
+    flag = undoRedo;
     // The outermost end: the slot still excludes every other thread while the group is finished.
     if (kind == EndCommit)
     {
@@ -350,6 +349,29 @@ void Document::EndChange(std::int32_t kind)
         undo.RollBackGroup();
     }
     OnChangeEnd(kind == EndCommit, flag);
+    // Only the owner of the change queues triggers, so while this thread still owns it an empty queue stays
+    // empty: such an end (and a release, which keeps its triggers for later) has no end phase, and gives the lock
+    // back in one step.
+    bool nothingToFire = kind == EndRelease;
+    if (!nothingToFire)
+    {
+        std::lock_guard<std::recursive_mutex> guard(triggerSection);
+        nothingToFire = triggerQueue.empty();
+    }
+    if (nothingToFire)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ownerThread.store(0, std::memory_order_release);
+        slot->writeCount = 0;
+        writing = false;
+        if (slot->readCount == 0)
+            ReleaseSlotLocked(*slot);
+        UpdateGateLocked();
+        // As the end phase's end would: waiters may go on, unless this change ran inside another's end phase.
+        if (firingDepth == 0)
+            WakeAll();
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex);
         ++firingDepth;

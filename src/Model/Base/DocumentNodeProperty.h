@@ -34,6 +34,15 @@ public:
 
     void Set(T* newChild, bool record)
     {
+        // The first child of a node outside the tree (what constructors and readers of new nodes give): nothing is
+        // detached, deleted, recorded or attached, and only the owner itself hears of it, so no change of the
+        // document is needed, and none is opened.
+        if (!child && !(record && GetUndoTarget()) && owner && !owner->IsAttached())
+        {
+            child = newChild;
+            owner->Notify(propertyId, false, false, true);
+            return;
+        }
         Document::ChangeScope scope(owner ? owner->GetDocument() : nullptr);
         const bool recorded = record && GetUndoTarget();
         // Setting the child it already holds must neither delete nor detach it.

@@ -18,7 +18,8 @@ using Core::Types::Composite::Matrix4f;
 Truss::Truss(Document* document)
     : Object(Kind::Truss, true, document, TypeId), Material(this, MaterialId, document)
 {
-    AffectsLight.Set(true, false);
+    // A new truss is outside the tree: nobody hears its first values.
+    *AffectsLight.GetValuePointer() = true;
     UnitAnnotation.Set(new TrussAnnotation(this), false);
 }
 
