@@ -6,6 +6,8 @@
 #include "Model/Base/DocumentTrigger.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 namespace Model::Base
 {
@@ -72,6 +74,13 @@ void DocumentNode::operator delete(void* memory, const std::nothrow_t&) noexcept
     ::operator delete(memory);
 }
 
+std::mutex& DocumentNode::NodeSection() const
+{
+    // Neighbouring nodes (made one after the other) fall on different sections.
+    static std::mutex sections[64];
+    return sections[(reinterpret_cast<std::uintptr_t>(this) >> 6) % std::size(sections)];
+}
+
 DocumentNode::DocumentNode(Document* document, std::int32_t typeId)
     : document(document), typeId(typeId), identifier(Core::Types::Uuid::Create())
 {
@@ -88,7 +97,7 @@ DocumentNode::~DocumentNode()
     ClearExtensions();
     std::vector<DocumentTrigger*> attachedTriggers;
     {
-        std::lock_guard<std::mutex> guard(nodeSection);
+        std::lock_guard<std::mutex> guard(NodeSection());
         attachedTriggers.swap(triggers);
         hasTriggers.store(false, std::memory_order_release);
     }
@@ -201,7 +210,7 @@ void DocumentNode::FireTriggers(std::int32_t matchTypeId, std::uint32_t code, bo
     std::vector<Core::Types::Ref<DocumentTrigger>> moreMatches;
     std::size_t count = 0;
     {
-        std::lock_guard<std::mutex> guard(nodeSection);
+        std::lock_guard<std::mutex> guard(NodeSection());
         for (DocumentTrigger* trigger : triggers)
         {
             if (!((matchProperty && trigger->MatchesProperty(code)) || trigger->MatchesNode(matchTypeId, code)))
@@ -323,32 +332,54 @@ void DocumentNode::ClearExtensions()
     }
 }
 
+std::size_t DocumentNode::HandlerSlots::Add(DocumentNodeHandler* handler)
+{
+    const std::size_t count = size();
+    for (std::size_t index = 0; index < count; ++index)
+    {
+        if (Slot(index) == nullptr)
+        {
+            Slot(index) = handler;
+            return index;
+        }
+    }
+    if (count == 0)
+    {
+        first = handler;
+        return 0;
+    }
+    rest.push_back(handler);
+    return count;
+}
+
+void DocumentNode::HandlerSlots::Free(std::size_t index)
+{
+    if (index >= size())
+        return;
+    Slot(index) = nullptr;
+    // Trailing free slots go, so the list does not grow without bound; inner ones wait for reuse.
+    while (!rest.empty() && rest.back() == nullptr)
+        rest.pop_back();
+}
+
 std::int32_t DocumentNode::AddHandler(DocumentNodeHandler* handler)
 {
-    auto freeSlot = std::find(handlers.begin(), handlers.end(), nullptr);
-    if (freeSlot != handlers.end())
-    {
-        *freeSlot = handler;
-        return static_cast<std::int32_t>(freeSlot - handlers.begin());
-    }
-    handlers.push_back(handler);
-    return static_cast<std::int32_t>(handlers.size() - 1);
+    return static_cast<std::int32_t>(handlers.Add(handler));
 }
 
 void DocumentNode::RemoveHandler(std::int32_t index)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= handlers.size())
+    if (index < 0)
         return;
-    handlers[static_cast<std::size_t>(index)] = nullptr;
-    // Trailing free slots go, so the list does not grow without bound; inner ones wait for reuse.
-    while (!handlers.empty() && handlers.back() == nullptr)
-        handlers.pop_back();
+    handlers.Free(static_cast<std::size_t>(index));
 }
 
 std::size_t DocumentNode::GetHandlerCount() const
 {
-    return static_cast<std::size_t>(
-        std::count_if(handlers.begin(), handlers.end(), [](const DocumentNodeHandler* h) { return h != nullptr; }));
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < handlers.size(); ++i)
+        count += handlers[i] != nullptr ? 1 : 0;
+    return count;
 }
 
 void DocumentNode::EnumerateLinks(const std::function<void(DocumentNode*, std::uint32_t)>& callback) const
@@ -362,14 +393,14 @@ void DocumentNode::EnumerateLinks(const std::function<void(DocumentNode*, std::u
 
 void DocumentNode::AddTrigger(DocumentTrigger* trigger)
 {
-    std::lock_guard<std::mutex> guard(nodeSection);
+    std::lock_guard<std::mutex> guard(NodeSection());
     triggers.push_back(trigger);
     hasTriggers.store(true, std::memory_order_release);
 }
 
 void DocumentNode::RemoveTrigger(DocumentTrigger* trigger)
 {
-    std::lock_guard<std::mutex> guard(nodeSection);
+    std::lock_guard<std::mutex> guard(NodeSection());
     auto found = std::find(triggers.begin(), triggers.end(), trigger);
     if (found != triggers.end())
         triggers.erase(found);

@@ -157,22 +157,46 @@ private:
         bool owned;
     };
 
+    // The handler slots by index, the first held in the node itself: most nodes that have handlers have one (a
+    // label's reference to its host, a part's to its material), and a list of their own cost each of them an
+    // allocation. A free slot holds null; free slots at the end are dropped.
+    class HandlerSlots
+    {
+    public:
+        std::size_t size() const { return rest.empty() ? (first ? 1 : 0) : rest.size() + 1; }
+        DocumentNodeHandler* operator[](std::size_t index) const { return index == 0 ? first : rest[index - 1]; }
+        DocumentNodeHandler*& Slot(std::size_t index) { return index == 0 ? first : rest[index - 1]; }
+        // Puts the handler into the first free slot, else into a new one at the end; returns its index.
+        std::size_t Add(DocumentNodeHandler* handler);
+        // Frees a slot, then drops the free slots at the end.
+        void Free(std::size_t index);
+
+    private:
+        DocumentNodeHandler* first = nullptr;
+        std::vector<DocumentNodeHandler*> rest;
+    };
+
+    // What every notification and every attach reads comes first, so that it shares the node's first cache lines
+    // (a large venue's nodes are rarely in the cache when a change reaches them).
     Document* const document;
-    const std::int32_t typeId;
-    DocumentStructuralPropertyBase* firstProperty = nullptr;
-    DocumentStructuralPropertyBase* lastProperty = nullptr;
-    Core::Types::Uuid identifier;
     std::atomic<DocumentNode*> parent{nullptr};
+    DocumentStructuralPropertyBase* firstProperty = nullptr;
+    const std::int32_t typeId;
     std::atomic<bool> attached{false};
-    std::vector<DocumentNodeHandler*> handlers;
-    std::vector<ExtensionEntry> extensions;
-    // Guards triggers only. It is never held while another lock is taken or a handler runs, so it cannot take
-    // part in a lock-order cycle with the document's trigger section.
-    mutable std::mutex nodeSection;
-    std::vector<DocumentTrigger*> triggers;
     // Whether triggers is not empty, written under the node section: most nodes have no trigger, and a
     // notification that travels up through them need not take their sections.
     std::atomic<bool> hasTriggers{false};
+    HandlerSlots handlers;
+    std::vector<ExtensionEntry> extensions;
+    DocumentStructuralPropertyBase* lastProperty = nullptr;
+    Core::Types::Uuid identifier;
+    // The node section (NodeSection()) guards triggers only. It is never held while another lock is taken or a
+    // handler runs, so it cannot take part in a lock-order cycle with the document's trigger section. Nodes share
+    // a small table of sections by address instead of carrying one each: few nodes ever hold a trigger, and a
+    // section of their own made every node 40 bytes larger. No code holds two node sections at once, so sharing
+    // cannot deadlock.
+    std::mutex& NodeSection() const;
+    std::vector<DocumentTrigger*> triggers;
 };
 
 } // namespace Model::Base

@@ -15,17 +15,21 @@ namespace Model::Base
 // at, so the owner hears that node's notifications (OnNodeNotification), follows a replacement, and the
 // reference never dangles: it clears itself when the node leaves the document (with an undo step, so an undo
 // brings it back) and when the node is destroyed (without a step).
-template <typename T>
-class DocumentNodeReferenceProperty : public DocumentStructuralPropertyBase, public DocumentNodeHandler
+//
+// A reference holds no node of its own to attach, so it is not one of the owner's structural properties: it
+// is live exactly while its owner is attached, and attaching or detaching the owner does not visit it.
+template <typename T> class DocumentNodeReferenceProperty : public DocumentPropertyBase, public DocumentNodeHandler
 {
 public:
-    DocumentNodeReferenceProperty(DocumentNode* owner, std::uint32_t propertyId)
-        : DocumentStructuralPropertyBase(owner, propertyId)
+    DocumentNodeReferenceProperty(DocumentNode* owner, std::uint32_t propertyId) noexcept
+        : DocumentPropertyBase(owner, propertyId)
     {
     }
-    ~DocumentNodeReferenceProperty() override { Unregister(); }
+    ~DocumentNodeReferenceProperty() { Unregister(); }
 
     T* Get() const { return node; }
+    // Whether the owner is in the live document tree.
+    bool IsAttached() const { return owner && owner->IsAttached(); }
 
     void Set(T* target, bool record)
     {
