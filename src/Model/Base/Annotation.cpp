@@ -67,6 +67,17 @@ Annotation::~Annotation() = default;
 
 void Annotation::Attach(DocumentNode* parent, bool undoRedo, bool silent)
 {
+    // The label takes its host's layer and placement before it joins the tree, so that whoever hears it arrive
+    // (code 1 and its GeometryChanged) finds it in place already, and the three settings cost no walks of their
+    // own up the tree. A label that stays attached (silent) is only pointed at its host again.
+    if (!silent && !IsAttached() && host)
+    {
+        Host.Set(host, false);
+        Layer.Set(host->Layer.Get(), false);
+        Transformation.SetWithoutUndo(host->Transformation.Get());
+        Object::Attach(parent, undoRedo, silent);
+        return;
+    }
     Object::Attach(parent, undoRedo, silent);
     Host.Set(host, false);
     if (silent || !host)

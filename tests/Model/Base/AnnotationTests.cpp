@@ -233,6 +233,59 @@ TEST(AnnotationFollowTest, AttachTakesTheHostsPlacementAndLayer)
     label.Detach(false);
 }
 
+TEST(AnnotationFollowTest, WhoeverHearsTheLabelArriveFindsItInPlace)
+{
+    // An extension of the host hears the label's arrival (code 1) and its GeometryChanged, and at that moment
+    // the label already stands where its host does, on its host's layer.
+    struct Listener : DocumentNodeExtension
+    {
+        Listener() : DocumentNodeExtension(77) {}
+        void OnNodeDetached(DocumentNode*) override {}
+        void OnNodeNotified(DocumentNode*, std::uint32_t, bool) override {}
+        void OnChildNotified(DocumentNode* child, std::uint32_t code, bool) override
+        {
+            if (code != NotifyCode::AttachedOrDetached && code != Object::GeometryChanged)
+                return;
+            const auto* label = dynamic_cast<const TestLabel*>(child);
+            if (!label)
+                return;
+            heard.push_back({code, label->Layer.Get(), label->Transformation.Get()});
+        }
+        struct Heard
+        {
+            std::uint32_t code;
+            const Layer* layer;
+            Matrix4f placement;
+        };
+        std::vector<Heard> heard;
+    };
+    auto project = Project::Create(nullptr);
+    auto* layer = new Layer(project.get());
+    project->Layers.AddWithoutUndo(layer);
+    auto host = std::make_unique<ObjectTesting::TestObject>(project.get());
+    const Matrix4f placement = Placed(Matrix4f::RotationY(0.3f), Vector3f(7, 1, -2));
+    host->Transformation.Set(placement, false);
+    host->Layer.Set(layer, false);
+    auto* raw = host.get();
+    project->Objects.AddWithoutUndo(host.release());
+    Listener listener;
+    raw->AddExtension(&listener);
+    TestLabel label(raw);
+    label.Attach(raw, false, false);
+    ASSERT_FALSE(listener.heard.empty());
+    bool arrival = false;
+    for (const Listener::Heard& heard : listener.heard)
+    {
+        arrival = arrival || heard.code == NotifyCode::AttachedOrDetached;
+        EXPECT_EQ(heard.layer, layer) << heard.code;
+        EXPECT_EQ(heard.placement, placement) << heard.code;
+    }
+    EXPECT_TRUE(arrival);
+    EXPECT_EQ(label.Host.Get(), raw);
+    label.Detach(false);
+    raw->RemoveExtension(&listener);
+}
+
 TEST(AnnotationFollowTest, ShowingAndHidingRedraws)
 {
     Fixture f;
