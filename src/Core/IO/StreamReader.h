@@ -100,6 +100,20 @@ public:
         std::memcpy(&value, &bits, sizeof value);
         return value;
     }
+    // count little-endian floats into values, as count ReadFloat calls would: from the read window in one copy
+    // when it holds them all, else one by one (each 0 once the bytes run out).
+    void ReadFloats(float* values, std::uint32_t count)
+    {
+        const std::size_t bytes = std::size_t(count) * sizeof(float);
+        if (std::size_t(readEnd - readNext) >= bytes)
+        {
+            std::memcpy(values, readNext, bytes);
+            readNext += bytes;
+            return;
+        }
+        for (std::uint32_t i = 0; i < count; ++i)
+            values[i] = ReadFloat();
+    }
     // 16 bytes with Data1, Data2 and Data3 most significant byte first, then Data4; the nil identifier when the
     // reader has failed.
     Core::Types::Uuid ReadGuid();

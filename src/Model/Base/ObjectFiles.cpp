@@ -304,8 +304,8 @@ bool Object::ReadTreeFields(Object& object, StreamingContext& context, const Blo
 Matrix4f Object::ReadStreamMatrix(StreamReader& reader)
 {
     Matrix4f m;
-    for (float& element : m.m)
-        element = reader.ReadFloat();
+    static_assert(sizeof(m.m) == 16 * sizeof(float));
+    reader.ReadFloats(m.m, 16);
     return m;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -472,5 +473,43 @@ TEST(StreamReader, TypedReadsAndPositionsAgreeAcrossRefills)
         }
         EXPECT_EQ(reader->GetRemaining(), 0u);
         EXPECT_FALSE(reader->HasFailed());
+    }
+}
+
+TEST(StreamReader, FloatRunsReadAsSingleFloatsDo)
+{
+    // Runs of 16 floats, one byte out of step with the 16384-byte buffer, so that some runs straddle it, and a
+    // last run cut short: each reader gives what 16 ReadFloat calls give, zeros after the end included.
+    Bytes bytes(1);
+    for (std::uint32_t i = 0; i < 16 * 300 - 5; ++i)
+    {
+        const float value = 0.5f * float(i) - 100.0f;
+        std::uint8_t raw[4];
+        std::memcpy(raw, &value, 4);
+        bytes.insert(bytes.end(), raw, raw + 4);
+    }
+    bytes.push_back(0xAB); // a float's first byte and no more
+    Readers readers(bytes);
+    for (StreamReader* reader : readers.Both())
+    {
+        reader->ReadUInt8();
+        MemoryStreamReader expected(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        expected.ReadUInt8();
+        for (std::uint32_t run = 0; run < 300; ++run)
+        {
+            float values[16];
+            reader->ReadFloats(values, 16);
+            for (std::uint32_t k = 0; k < 16; ++k)
+            {
+                const float one = expected.ReadFloat();
+                ASSERT_EQ(std::memcmp(&values[k], &one, 4), 0) << "run " << run << " float " << k;
+            }
+            ASSERT_EQ(reader->HasFailed(), expected.HasFailed()) << run;
+            if (!expected.HasFailed())
+            {
+                ASSERT_EQ(reader->GetPosition(), expected.GetPosition()) << run;
+            }
+        }
+        EXPECT_TRUE(reader->HasFailed());
     }
 }
