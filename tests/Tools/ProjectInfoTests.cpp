@@ -231,6 +231,25 @@ TEST(ProjectInfo, CountsTheMotionAndWaterJetFixturesOfEachForm)
     }
 }
 
+TEST(ProjectInfo, CountsTheLightingShapesOfEachForm)
+{
+    TestSupport::TemporaryFolder folder;
+    for (const auto& [version, tree] :
+         {std::pair<std::uint32_t, bool>{20010000, true}, {230000008, false}, {2020000021, false}})
+    {
+        TestFiles::ProjectFileRecord record = Record(version, tree);
+        record.cameras.clear();
+        record.lightingShapes = {TestFiles::LightingShapeRecord{}, TestFiles::LightingShapeRecord{}};
+        record.waterJets = {TestFiles::WaterJetRecord{}};
+        const std::string path = folder / ("shapes-" + std::to_string(version) + ".k4p");
+        ASSERT_TRUE(TestFiles::WriteFile(path, TestFiles::ProjectFile(record)));
+        ToolRun run = Info(path);
+        EXPECT_EQ(run.exitCode, 0) << run.Both();
+        for (const char* expected : {"fixtures: 3\n", "lighting shapes: 2\n", "water-jet fixtures: 1\n"})
+            EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " in\n" << run.out;
+    }
+}
+
 TEST(ProjectInfo, CountsTheLightingFixturesOfEachForm)
 {
     TestSupport::TemporaryFolder folder;
@@ -374,11 +393,15 @@ TEST(ProjectInfo, AFailedReadSaysItsCodeWhatItMeansAndWhereTheReadStopped)
     TestFiles::ProjectFileRecord measure = Record(2020000021, false);
     measure.forgedList = TestFiles::ForgedListRecord{TestFiles::BodyList::Objects, U32(1),
                                                      TestFiles::ByteWriter().I32(0).I32(2).I32(10).Data(), 1};
-    // A fixture of a class this version has no reader for yet (a lighting shape).
+    // A fixture of a kind that no fixture class has, and a lighting shape whose record ends inside its colours.
     TestFiles::ProjectFileRecord fixture = Record(2020000021, false);
-    TestFiles::TestFixtureRecord lightingShape;
-    lightingShape.fixtureKind = 3;
-    fixture.fixtures = {lightingShape};
+    TestFiles::TestFixtureRecord unknownKind;
+    unknownKind.fixtureKind = 4;
+    fixture.fixtures = {unknownKind};
+    TestFiles::ProjectFileRecord shape = Record(2020000021, false);
+    TestFiles::LightingShapeRecord cutShape;
+    cutShape.statedColorBytes = 0x7FFFFFF0u;
+    shape.lightingShapes = {cutShape};
     const TestFiles::Bytes brokenRoot = TestFiles::ByteWriter().U32(12).Raw("Proj\0\xFF\xFF\xFF", 8).Data();
 
     struct Case
@@ -436,7 +459,11 @@ TEST(ProjectInfo, AFailedReadSaysItsCodeWhatItMeansAndWhereTheReadStopped)
         {"fixture.k4p",
          TestFiles::ProjectFile(fixture),
          "error: 5 - not readable: ",
-         {"objects, element 4 of 4", "fixture: kind 3 (a lighting shape)", "cannot read yet"}},
+         {"objects, element 4 of 4", "fixture: kind 4, which is no kind of fixture"}},
+        {"shape.k4p",
+         TestFiles::ProjectFile(shape),
+         "error: 5 - not readable: ",
+         {"objects, element 4 of 4", "lighting shape", "more than the record holds"}},
     };
     for (const Case& c : cases)
     {

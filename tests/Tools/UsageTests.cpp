@@ -43,7 +43,7 @@ std::vector<Tool> Tools()
     };
     for (const char* step :
          {"fuzz", "layers", "tsan-communication", "tsan-document", "tsan-realtime", "tsan-universe", "tsan-ui", "tsan-body",
-          "tsan-brokers", "tsan-beams", "tsan-motion", "shader-variants"})
+          "tsan-brokers", "tsan-beams", "tsan-motion", "tsan-shapes", "shader-variants"})
         tools.push_back({"bash", {source + "/tools/ci.d/" + step}, false});
     return tools;
 }

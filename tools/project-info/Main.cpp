@@ -11,6 +11,7 @@
 #include "Model/Base/Project.h"
 #include "Model/Base/Static.h"
 #include "Model/Base/Truss.h"
+#include "Model/Base/LightingShape.h"
 #include "Model/Base/WaterJetFixture.h"
 #include "Model/Wizards/Wizard.h"
 #include "support/CommandLine.h"
@@ -71,6 +72,7 @@ public:
     }
     void VisitMotionFixture(Model::Base::MotionFixture*) override { ++motionFixtures; }
     void VisitWaterJetFixture(Model::Base::WaterJetFixture*) override { ++waterJets; }
+    void VisitLightingShape(Model::Base::LightingShape*) override { ++lightingShapes; }
     void VisitLightingFixture(Model::Base::LightingFixture* fixture) override
     {
         ++lightingFixtures;
@@ -82,6 +84,7 @@ public:
     std::uint32_t fixtures = 0;
     std::uint32_t motionFixtures = 0;
     std::uint32_t waterJets = 0;
+    std::uint32_t lightingShapes = 0;
     // Accessories (front mounts and yokes) are lighting fixtures of their own, counted among them.
     std::uint32_t lightingFixtures = 0;
     std::uint32_t accessories = 0;
@@ -185,6 +188,7 @@ int main(int argc, char** argv)
     std::printf("motion fixtures: %u\n", static_cast<unsigned>(counter.motionFixtures));
     std::printf("water-jet fixtures: %u\n", static_cast<unsigned>(counter.waterJets));
     std::printf("lighting fixtures: %u\n", static_cast<unsigned>(counter.lightingFixtures));
+    std::printf("lighting shapes: %u\n", static_cast<unsigned>(counter.lightingShapes));
     std::printf("lighting fixture accessories: %u\n", static_cast<unsigned>(counter.accessories));
     std::printf("light sources: %u\n", static_cast<unsigned>(counter.lightSources));
     std::uint32_t members = 0;

@@ -203,6 +203,77 @@ TreeNode WaterJetTree(const WaterJetRecord& r)
 
 namespace
 {
+
+Bytes ColorBlock(const std::vector<std::array<float, 3>>& colors)
+{
+    ByteWriter out;
+    for (const auto& color : colors)
+        out.F32(color[0]).F32(color[1]).F32(color[2]);
+    return out.Data();
+}
+
+} // namespace
+
+Bytes LightingShapeStream(const LightingShapeRecord& r, std::uint32_t version)
+{
+    ByteWriter out;
+    out.I32(0).I32(1).U8(3);
+    out.Raw(FixtureBaseStream(r.base, version));
+    out.U8(static_cast<std::uint8_t>(r.userEditable));
+    if (version > 2020000001)
+        out.CountedString(r.objectText);
+    Bytes colors;
+    if (version > 230000008)
+    {
+        const std::array<float, 3> none{};
+        for (const auto* primary : {&r.red, &r.green, &r.blue})
+        {
+            const std::array<float, 3>& c = primary->value_or(none);
+            out.F32(c[0]).F32(c[1]).F32(c[2]);
+        }
+        colors = ColorBlock(r.auxiliaryColors.value_or(std::vector<std::array<float, 3>>()));
+    }
+    else
+    {
+        ByteWriter old;
+        for (const auto& color : r.oldAuxiliaryColors)
+            old.Raw(color.data(), color.size());
+        colors = old.Data();
+    }
+    colors.insert(colors.end(), r.colorTail.begin(), r.colorTail.end());
+    out.U32(r.statedColorBytes.value_or(static_cast<std::uint32_t>(colors.size()))).Raw(colors);
+    out.F32(r.diameter).U8(static_cast<std::uint8_t>(r.throwsLight)).F32(r.lumen).F32(r.colorTemperature);
+    WriteLabelPart(out, r.labelVisible ? 1 : 0, r.labelTop, r.labelFront, r.labelSection, version);
+    return out.Data();
+}
+
+TreeNode LightingShapeTree(const LightingShapeRecord& r)
+{
+    TreeNode selectable("Selectable");
+    TreeNode& element = selectable.Child("LightingShape");
+    AddFixtureBaseKeys(element, r.base);
+    element.Int("UserEditable", static_cast<std::int32_t>(r.userEditable));
+    if (r.auxiliaryColors)
+        element.Data("AuxiliaryLightColors", ColorBlock(*r.auxiliaryColors));
+    element.Float("Diameter", r.diameter).Int("ThrowsLight", static_cast<std::int32_t>(r.throwsLight));
+    element.Float("Lumen", r.lumen).Float("ColorTemperature", r.colorTemperature);
+    const char* const names[] = {"RedColor", "GreenColor", "BlueColor"};
+    const std::optional<std::array<float, 3>>* primaries[] = {&r.red, &r.green, &r.blue};
+    for (std::size_t i = 0; i < 3; ++i)
+        if (*primaries[i])
+            element.Floats(names[i], {(**primaries[i])[0], (**primaries[i])[1], (**primaries[i])[2]});
+    if (r.olderAuxiliaryColors)
+        element.Data("AuxiliaryColors", ColorBlock(*r.olderAuxiliaryColors));
+    if (r.treePlotSymbol)
+        element.Adopt(PlotSymbolTree(*r.treePlotSymbol));
+    element.Floats("PlotBlockPlotTopTransformation", MatrixElements(r.labelTop));
+    element.Floats("PlotBlockPlotFrontTransformation", MatrixElements(r.labelFront));
+    element.Floats("PlotBlockPlotSectionTransformation", MatrixElements(r.labelSection));
+    return selectable;
+}
+
+namespace
+{
 const char* const MotionValueKeys[] = {"XRange",  "YRange",  "ZRange",     "XOrigin",
                                        "YOrigin", "ZOrigin", "AlphaRange", "AlphaOrigin"};
 const float MotionValueDefaults[] = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 360.0f, 0.0f};

@@ -136,6 +136,40 @@ Bytes WaterJetStream(const WaterJetRecord& record, std::uint32_t version);
 // floor offset has no key).
 TreeNode WaterJetTree(const WaterJetRecord& record);
 
+struct LightingShapeRecord
+{
+    FixtureBaseRecord base;
+    std::uint32_t userEditable = 0;
+    std::optional<std::string> objectText = std::string(); // stream, after 2020000001
+    // x, y, Y each; stream after 230000008 only. Tree form: none leaves the key out.
+    std::optional<std::array<float, 3>> red = std::array<float, 3>{0.6400746f, 0.3299705f, 0.2126f};
+    std::optional<std::array<float, 3>> green = std::array<float, 3>{0.3f, 0.6f, 0.7152f};
+    std::optional<std::array<float, 3>> blue = std::array<float, 3>{0.1500166f, 0.0600066f, 0.0722f};
+    // Stream after 230000008 and tree: 12 bytes each (x, y, Y). Tree form: none leaves the key out.
+    std::optional<std::vector<std::array<float, 3>>> auxiliaryColors = std::vector<std::array<float, 3>>();
+    // Tree form: the older key "AuxiliaryColors", written after the newer one; none leaves it out.
+    std::optional<std::vector<std::array<float, 3>>> olderAuxiliaryColors;
+    // Stream up to 230000008: the 4-byte colours as blue, green, red, unused.
+    std::vector<std::array<std::uint8_t, 4>> oldAuxiliaryColors;
+    // Stream: extra bytes after the colours that the byte count takes in (not whole colours: damage).
+    Bytes colorTail;
+    // Stream: a byte count other than the colours written (damage).
+    std::optional<std::uint32_t> statedColorBytes;
+    float diameter = 0.1f;
+    std::uint32_t throwsLight = 1;
+    float lumen = 500.0f;
+    float colorTemperature = 3200.0f;
+    bool labelVisible = true; // stream, after 2020000002
+    Matrix labelTop = IdentityMatrix, labelFront = IdentityMatrix, labelSection = IdentityMatrix;
+    std::optional<PlotSymbolRecord> treePlotSymbol; // tree: a "PlotSymbol" element
+};
+// Selectable kind 0, object kind 1, fixture kind 3, the base part, then the shape's fields gated by the version.
+Bytes LightingShapeStream(const LightingShapeRecord& record, std::uint32_t version);
+// "Selectable" holding "LightingShape": the base keys, "UserEditable", "AuxiliaryLightColors", "Diameter",
+// "ThrowsLight", "Lumen", "ColorTemperature", "RedColor", "GreenColor", "BlueColor", "AuxiliaryColors",
+// "PlotSymbol" and the label's "PlotBlock" keys.
+TreeNode LightingShapeTree(const LightingShapeRecord& record);
+
 struct MotionFixtureRecord
 {
     FixtureBaseRecord base;

@@ -117,6 +117,8 @@ TreeNode ProjectTree(const ProjectFileRecord& record)
         root.Adopt(MotionFixtureTree(fixture));
     for (const LightingFixtureRecord& fixture : record.lightingFixtures)
         root.Adopt(LightingFixtureSelectableTree(fixture));
+    for (const LightingShapeRecord& shape : record.lightingShapes)
+        root.Adopt(LightingShapeTree(shape));
     for (const SymbolRecord& symbol : record.symbols)
         root.Child("Selectable").Adopt(SymbolTree(symbol));
     for (const TrussRecord& truss : record.trusses)
@@ -251,6 +253,7 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
     out.U32(static_cast<std::uint32_t>(record.groups.size() + record.objects.size() + record.cameras.size() +
                                        record.fixtures.size() + record.waterJets.size() +
                                        record.motionFixtures.size() + record.lightingFixtures.size() +
+                                       record.lightingShapes.size() +
                                        record.symbols.size() +
                                        record.trusses.size() + record.setPieces.size() +
                                        record.flatScreens.size() + record.panels.size() + record.actors.size() +
@@ -270,6 +273,8 @@ Bytes ProjectStreamBody(const ProjectFileRecord& record)
         out.Raw(MotionFixtureStream(fixture, v));
     for (const LightingFixtureRecord& fixture : record.lightingFixtures)
         out.Raw(LightingFixtureStream(fixture, v));
+    for (const LightingShapeRecord& shape : record.lightingShapes)
+        out.Raw(LightingShapeStream(shape, v));
     for (const SymbolRecord& symbol : record.symbols)
         out.Raw(SymbolStream(symbol, v));
     for (const TrussRecord& truss : record.trusses)

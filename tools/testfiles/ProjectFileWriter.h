@@ -96,6 +96,7 @@ struct ProjectFileRecord
     std::vector<WaterJetRecord> waterJets;   // then water jets,
     std::vector<MotionFixtureRecord> motionFixtures; // then motion fixtures,
     std::vector<LightingFixtureRecord> lightingFixtures; // then lighting fixtures,
+    std::vector<LightingShapeRecord> lightingShapes;     // then lighting shapes,
     std::vector<SymbolRecord> symbols;     // then symbols ("Selectable" elements holding "Symbol" in a tree)
     std::vector<TrussRecord> trusses;      // then trusses ("Selectable" elements holding "Truss" in a tree)
     std::vector<SetPieceRecord> setPieces; // then set pieces ("Selectable" elements holding the kind's element)

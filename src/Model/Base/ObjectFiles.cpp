@@ -11,6 +11,7 @@
 #include "Model/Base/Snapper.h"
 #include "Model/Base/Fixture.h"
 #include "Model/Base/LightingFixture.h"
+#include "Model/Base/LightingShape.h"
 #include "Model/Base/Measure.h"
 #include "Model/Base/MotionFixture.h"
 #include "Model/Base/Object.h"
@@ -144,6 +145,8 @@ ObjectReaders MakeStandardReaders()
                                                              Document* document) -> Fixture* {
         return LightingFixture::ReadStream(context, reader, document);
     };
+    readers.fixtureTree[ObjectReaders::LightingShapeClass] = &LightingShape::ReadTree;
+    readers.fixtureStream[Fixture::LightingShapeKind] = &LightingShape::ReadStream;
     readers.fixtureTree[ObjectReaders::MotionFixtureClass] = &MotionFixture::ReadTree;
     readers.fixtureStream[Fixture::MotionFixtureKind] = &MotionFixture::ReadStream;
     readers.fixtureTree[ObjectReaders::WaterJetFixtureClass] = &WaterJetFixture::ReadTree;

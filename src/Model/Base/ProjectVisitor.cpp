@@ -5,6 +5,7 @@
 #include "Model/Base/Fixture.h"
 #include "Model/Base/FocusPlane.h"
 #include "Model/Base/LightingFixture.h"
+#include "Model/Base/LightingShape.h"
 #include "Model/Base/Measure.h"
 #include "Model/Base/MotionFixture.h"
 #include "Model/Base/ReflectionPlane.h"
@@ -188,6 +189,11 @@ void ProjectVisitor::VisitMotionFixture(MotionFixture* fixture)
 void ProjectVisitor::VisitMeasure(Measure* measure)
 {
     VisitObject(measure);
+}
+
+void ProjectVisitor::VisitLightingShape(LightingShape* shape)
+{
+    VisitFixture(shape);
 }
 
 void ProjectVisitor::VisitLightingFixtureWheel(LightingFixtureWheel*) {}

@@ -35,6 +35,7 @@ class Gobo;
 class Group;
 class LightingFixture;
 class LightingFixtureWheel;
+class LightingShape;
 class Material;
 class Measure;
 class MotionFixture;
@@ -138,6 +139,8 @@ public:
     virtual void VisitMotionFixture(MotionFixture* fixture);
     // Base: VisitObject. A measure's handles fall to VisitObject, its label to VisitAnnotation.
     virtual void VisitMeasure(Measure* measure);
+    // Base: VisitFixture.
+    virtual void VisitLightingShape(LightingShape* shape);
     // Base: nothing. A wheel's walk goes on with the walk of its frame list.
     virtual void VisitLightingFixtureWheel(LightingFixtureWheel* wheel);
     // Base: VisitFixture.

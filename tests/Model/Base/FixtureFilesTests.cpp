@@ -174,10 +174,13 @@ TEST_F(FixtureFiles, AFixtureWithoutSymbolOrControllersRoundTrips)
 
 TEST_F(FixtureFiles, KindsWithoutAReaderFailTheRead)
 {
+    // The program's readers with the lighting shape's stream reader taken out: a kind whose class has no reader.
+    ObjectReaders withoutShapes = ObjectReaders::Standard();
+    withoutShapes.fixtureStream[Fixture::LightingShapeKind] = nullptr;
     const struct
     {
         std::uint8_t kind;
-        bool standardReaders; // the program's readers, which have no lighting shape class yet
+        bool withoutShapeReader;
         const char* reason;
     } cases[] = {
         {4, false, "kind 4, which is no kind of fixture"},
@@ -187,8 +190,8 @@ TEST_F(FixtureFiles, KindsWithoutAReaderFailTheRead)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(static_cast<int>(c.kind));
-        const ObjectReaders standard = ObjectReaders::Standard();
-        std::unique_ptr<ObjectReaders::Scope> scope(c.standardReaders ? new ObjectReaders::Scope(standard) : nullptr);
+        std::unique_ptr<ObjectReaders::Scope> scope(c.withoutShapeReader ? new ObjectReaders::Scope(withoutShapes)
+                                                                         : nullptr);
         // The record of a valid fixture follows the kind byte: without a reader it must not be taken for anything.
         const TestFiles::TestFixtureRecord record{.fixtureKind = c.kind, .base = FullBase()};
         const StreamRead read = ReadRecord(TestFiles::TestFixtureStream(record, 2020000021), 2020000021, project.get());
