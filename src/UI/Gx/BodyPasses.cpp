@@ -8,6 +8,7 @@
 #include "Model/Base/Material.h"
 #include "Model/Base/Object.h"
 #include "Model/Base/BodyPartSource.h"
+#include "Model/Base/LightingShape.h"
 #include "UI/Gx/BodyRenderInstance.h"
 #include "UI/Gx/MaterialCache.h"
 #include "UI/Gx/RenderCommandEncoder.h"
@@ -127,14 +128,9 @@ void BodyRenderer::ComputePanelParameters(float width, float height, float pitch
 
 void BodyRenderer::ComputeLightingShapeColor(const float colour[3], float flux, float radius, float out[4])
 {
-    const float k = flux / (4.0f * 3.14159265358979f * radius * radius);
-    for (int i = 0; i < 3; ++i)
-    {
-        const float value = k * colour[i];
-        // A radius of 0 or a non-finite output gives no light rather than infinities in the target.
-        out[i] = std::isfinite(value) ? std::min(value, 60000.0f) : 0.0f;
-    }
-    out[3] = 1.0f;
+    const std::array<float, 4> value = Model::Base::LightingShape::EmissiveColor(
+        Core::Types::AcesCgColor{colour[0], colour[1], colour[2]}, flux, radius);
+    std::copy(value.begin(), value.end(), out);
 }
 
 void BodyRenderer::DrawTriangles(RenderCommandEncoder& encoder, const Geometry& geometry, const ProgramSet& set,

@@ -250,7 +250,7 @@ public:
     // from Width / trunc(Width / PixelPitch) and likewise for the height, and Intensity x Luminance / fill ratio.
     static void ComputePanelParameters(float width, float height, float pitch, float intensity, float luminance,
                                        float fillRatio, float cell[2], float& emissivity);
-    // A lighting shape's emissive colour: each component times P / (4 pi R^2), capped at 60000; alpha 1.
+    // A lighting shape's emissive colour, the shape's own formula (Model::Base::LightingShape::EmissiveColor).
     static void ComputeLightingShapeColor(const float colour[3], float flux, float radius, float out[4]);
 
     // Copies a water instance's live particles (on its first use sizes its buffer) and marks them for rebuilding.

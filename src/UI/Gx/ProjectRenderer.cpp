@@ -5,6 +5,7 @@
 #include "Model/Base/FilterSet.h"
 #include "Model/Base/FocusPlane.h"
 #include "Model/Base/LightingFixture.h"
+#include "Model/Base/LightingShape.h"
 #include "Model/Base/Measure.h"
 #include "Model/Base/MotionFixture.h"
 #include "Model/Base/Project.h"
@@ -126,6 +127,28 @@ public:
             return fixture->PlotSymbol.Get() ? std::int32_t(fixture->PlotSymbolUse.Get()) : std::int32_t(0);
         };
         owner.bodyRenderer->AddFixtureBodies(*fixture, bodies);
+    }
+
+    // The shape's drawn sphere in its own light, with the second sphere beside it, both scaled by the radius. The
+    // instance holds the light sphere for as long as it lives and copies its parameters each frame.
+    void VisitLightingShape(Model::Base::LightingShape* shape) override
+    {
+        if (!Missing(*shape, RenderInstanceBody))
+            return;
+        BodyRenderInstance* body = owner.bodyRenderer->AddLightingShapeBodies(
+            *shape, shape->FirstBody.Get(), shape->SecondBody.Get(), [shape] { return shape->Diameter.Get(); },
+            [shape] { return shape->PlotSymbol.Get() != nullptr; });
+        body->lightSphere = [sphere = shape->GetLightSphere()](float colour[3], float& flux, float& radius) {
+            if (!sphere)
+                return false;
+            const Model::Base::LightSphere::Snapshot live = sphere->GetRealTimeParameters();
+            colour[0] = live.parameters.color.red;
+            colour[1] = live.parameters.color.green;
+            colour[2] = live.parameters.color.blue;
+            flux = live.parameters.intensity;
+            radius = live.parameters.radius;
+            return true;
+        };
     }
 
     // Objects of classes without an operation of their own that show parts of their own.

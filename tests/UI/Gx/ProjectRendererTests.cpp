@@ -10,6 +10,7 @@
 #include "Model/Base/LightingFixture.h"
 #include "Model/Base/LightingFixtureBody.h"
 #include "Model/Base/LightingFixturePart.h"
+#include "Model/Base/LightingShape.h"
 #include "Model/Base/Material.h"
 #include "Model/Base/Measure.h"
 #include "Model/Base/MotionFixture.h"
@@ -602,6 +603,51 @@ TEST(GxProjectRenderer, FixturesItemsSymbolsAndSetPiecesGetTheInstancesOfTheirRo
     }
     EXPECT_TRUE(blackBoxBodies[0]->mappingBox);
     EXPECT_FALSE(blackBoxBodies[1]->mappingBox);
+}
+
+// A lighting shape shows as its drawn sphere with the second sphere beside it, scaled by the radius, lit by its
+// light sphere, which the instance keeps for as long as it lives. A second walk adds nothing.
+TEST(GxProjectRenderer, ALightingShapeGetsItsSphereBodyWithItsLight)
+{
+    Mirror m;
+    LightingShape* shape = LightingShape::Create(m.project.get());
+    shape->Diameter.Set(0.4f, false);
+    m.project->Objects.AddWithoutUndo(shape);
+    for (int run = 0; run < 2; ++run)
+    {
+        if (run == 1)
+            m.renderer->OnChildNotified(shape, NotifyCode::AttachedOrDetached, false);
+        m.Sync();
+        ASSERT_EQ(BodiesOf(m, *shape).size(), 1u) << "run " << run;
+        EXPECT_EQ(BillboardKindOf(*shape), -1) << "run " << run;
+    }
+    const BodyRenderInstance* body = BodiesOf(m, *shape).at(0);
+    EXPECT_EQ(body->bodyKind, BodyKindLightingShape);
+    EXPECT_EQ(body->body, shape->FirstBody.Get());
+    ASSERT_TRUE(body->scaleSource);
+    EXPECT_FLOAT_EQ(body->scaleSource(), 0.2f) << "the unit sphere scaled by the radius";
+    ASSERT_TRUE(body->lightSphere);
+
+    // What the sphere holds reaches the instance, and the instance keeps the sphere.
+    Model::Base::LightSphereRealTimeParameters live;
+    live.color = Core::Types::AcesCgColor{0.25f, 0.5f, 1.0f};
+    live.intensity = 700.0f;
+    live.radius = 0.2f;
+    shape->GetLightSphere()->SetParameters(live);
+    const std::uint32_t holders = shape->GetLightSphere()->ReferenceCount();
+    EXPECT_GE(holders, 2u) << "the shape and the instance";
+    float colour[3] = {}, flux = 0.0f, radius = 0.0f;
+    ASSERT_TRUE(body->lightSphere(colour, flux, radius));
+    EXPECT_EQ(colour[0], 0.25f);
+    EXPECT_EQ(colour[2], 1.0f);
+    EXPECT_EQ(flux, 700.0f);
+    EXPECT_EQ(radius, 0.2f);
+    // The renderer's colour is the shape's formula.
+    float out[4] = {};
+    BodyRenderer::ComputeLightingShapeColor(colour, flux, radius, out);
+    const std::array<float, 4> shared = LightingShape::EmissiveColor(live);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(out[i], shared[std::size_t(i)]) << i;
 }
 
 // A set piece's body follows it: the placement, and a new mesh after a parameter change.
