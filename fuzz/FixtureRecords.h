@@ -3,6 +3,8 @@
 // What the fixture fuzz targets share: an abort on a broken expectation (libFuzzer keeps the input), and a read
 // fixture written again as a stream record, which must succeed and hold more than its header.
 
+#include "Core/IO/BlockTree.h"
+#include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/IO/StreamingContext.h"
 #include "Core/Types/Collections/ValBuffer.h"
@@ -10,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace FixtureFuzzing
 {
@@ -32,6 +35,28 @@ inline Bytes Written(const Model::Base::Fixture& fixture, Core::IO::StreamingCon
     Check(fixture.WriteStream(context, writer));
     Check(bytes.Count() > HeaderBytes);
     return bytes;
+}
+
+// The class element of a tree input: a "Selectable" root's first child, else the root itself.
+inline const Core::IO::BlockTree* ClassElement(const Core::IO::BlockTree& root)
+{
+    if (root.GetName() == u"Selectable" && !root.GetChildren().IsEmpty())
+        return root.GetChildren().Head()->Item();
+    return &root;
+}
+
+// A read fixture's record, written and read again: it must read to its very end into a fixture whose record is
+// the same bytes, or only as long where exact is false (a form that goes through chromaticity does not give the
+// last bit back).
+inline void CheckWrittenAgain(const Model::Base::Fixture& fixture, Core::IO::StreamingContext& context,
+                              Model::Base::Document* document, bool exact = true)
+{
+    const Bytes first = Written(fixture, context);
+    Core::IO::MemoryStreamReader again(first.Data() + HeaderBytes, first.Count() - HeaderBytes);
+    std::unique_ptr<Model::Base::Fixture> copy(Model::Base::Fixture::ReadStream(context, again, document));
+    Check(copy != nullptr && again.GetRemaining() == 0);
+    const Bytes second = Written(*copy, context);
+    Check(exact ? first == second : first.Count() == second.Count());
 }
 
 } // namespace FixtureFuzzing

@@ -65,11 +65,7 @@ void Stream(const std::uint8_t* data, std::uint32_t size, std::uint32_t version)
     std::unique_ptr<Fixture> fixture(Fixture::ReadStream(context, reader, &TheProject()));
     if (!fixture)
         return;
-    const Bytes first = Written(*fixture, context);
-    Core::IO::MemoryStreamReader again(first.Data() + HeaderBytes, first.Count() - HeaderBytes);
-    std::unique_ptr<Fixture> copy(Fixture::ReadStream(context, again, &TheProject()));
-    Check(copy != nullptr && again.GetRemaining() == 0);
-    Check(first == Written(*copy, context));
+    CheckWrittenAgain(*fixture, context, &TheProject());
     Exercise(*fixture);
 }
 
@@ -79,10 +75,7 @@ void Tree(const std::uint8_t* data, std::uint32_t size, std::uint32_t version)
     std::unique_ptr<Core::IO::BlockTree> root(Core::IO::BlockTree::Read(nullptr, 1, reader));
     if (!root)
         return;
-    // A "Selectable" element holds the class element as its first child.
-    const Core::IO::BlockTree* element = root.get();
-    if (element->GetName() == u"Selectable" && !element->GetChildren().IsEmpty())
-        element = element->GetChildren().Head()->Item();
+    const Core::IO::BlockTree* element = ClassElement(*root);
     Core::IO::StreamingContext context(version);
     std::unique_ptr<Fixture> fixture(Fixture::ReadTree(context, element, &TheProject()));
     if (!fixture)

@@ -8,7 +8,8 @@
 // Where the program has no object class yet, an object class of the fuzzer stands in for it (as the tests' test
 // objects do): the object part of both forms, the dispatch and the binding of motion-fixture references (loops
 // included) are reached through whole files. Fixtures of every kind read with their own readers (a tree's
-// "TestMotionFixture" still reads as the stand-in); each lighting fixture read is written again in both forms.
+// "TestMotionFixture" still reads as the stand-in); each lighting fixture read is written again in both forms,
+// each lighting shape asked for its boxes and edges and written again as a stream record.
 // Test objects ("TestObject" elements, tried after the statics) carry a body-model reference ("Body" and
 // "BodyModelHash"), so that the store node of a tree, both reference forms and the sharing between them are read
 // from whole files, and each shape read is asked for its box and edges. Statics keep their own readers, with the
@@ -32,6 +33,7 @@
 #include "Model/Base/Group.h"
 #include "Model/Base/EdgeSink.h"
 #include "Model/Base/LightingFixture.h"
+#include "Model/Base/LightingShape.h"
 #include "Model/Base/MappingRegion.h"
 #include "Model/Base/MaterialColor.h"
 #include "Model/Base/Measure.h"
@@ -251,6 +253,31 @@ std::uint32_t AskLightingFixtures(Project& project)
             std::abort();
         std::unique_ptr<Core::IO::BlockTree> parent(Core::IO::BlockTree::Create(u"Selectable", nullptr));
         if (!fixture->WriteTreeContent(context, parent.get()))
+            std::abort();
+        sum += bytes.Count();
+    }
+    return sum;
+}
+
+// Every lighting shape read: its boxes and bounds, its edges, and its stream record, which must write.
+std::uint32_t AskLightingShapes(Project& project)
+{
+    std::uint32_t sum = 0;
+    for (Selectable* selectable : project.Objects)
+    {
+        const LightingShape* shape = LightingShape::AsLightingShape(selectable);
+        if (!shape)
+            continue;
+        for (std::int32_t mode : {0, 1, 2})
+            sum += shape->GetExtent(0, Core::Types::Composite::Matrix4f::Identity, mode, 0, nullptr, nullptr).Valid;
+        sum += shape->GetBodyBounds(Core::Types::Composite::Matrix4f::Identity).Valid;
+        CountingSink edges;
+        shape->EmitEdges(edges, Core::Types::Composite::Matrix4f::Identity);
+        sum += edges.count;
+        Core::IO::StreamingContext context(project.GetFileVersion());
+        Core::Types::Collections::ValBuffer<std::uint8_t> bytes;
+        Core::IO::MemoryStreamWriter writer(&bytes);
+        if (!shape->WriteStream(context, writer))
             std::abort();
         sum += bytes.Count();
     }
@@ -485,5 +512,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     frames += AskSetPieces(*project);
     frames += AskDrawings(*project);
     frames += AskLightingFixtures(*project);
+    frames += AskLightingShapes(*project);
     return frames == 0xFFFFFFFFu ? 1 : 0;
 }

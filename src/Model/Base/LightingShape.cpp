@@ -394,7 +394,9 @@ void LightingShape::UpdateMechanics(const Model::RealTime::MechanicalContext& co
     if (lightSphere)
     {
         LightSphereRealTimeParameters parameters;
-        parameters.worldMatrix = LiveMotionTransformation.Get() * Transformation.Get();
+        // Most shapes follow no motion: their placement is their world matrix.
+        const Matrix4f& motion = LiveMotionTransformation.Get();
+        parameters.worldMatrix = motion.IsIdentity() ? Transformation.Get() : motion * Transformation.Get();
         parameters.color = color;
         parameters.intensity = Lumen.Get();
         parameters.radius = Diameter.Get() / 2.0f;
