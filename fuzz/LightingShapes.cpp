@@ -67,7 +67,8 @@ void Stream(const std::uint8_t* data, std::uint32_t size, std::uint32_t version)
     Core::IO::StreamingContext context(version);
     Core::IO::MemoryStreamReader reader(data, size);
     std::unique_ptr<Fixture> fixture(Fixture::ReadStream(context, reader, &TheProject()));
-    if (!fixture)
+    // The other fixture kinds have targets of their own.
+    if (!LightingShape::AsLightingShape(fixture.get()))
         return;
     // The older 4-byte colours go through chromaticity: there the record's length must hold.
     CheckWrittenAgain(*fixture, context, &TheProject(), version > LightingShape::PrimariesAfter);
@@ -83,7 +84,7 @@ void Tree(const std::uint8_t* data, std::uint32_t size, std::uint32_t version)
     const Core::IO::BlockTree* element = ClassElement(*root);
     Core::IO::StreamingContext context(version);
     std::unique_ptr<Fixture> fixture(Fixture::ReadTree(context, element, &TheProject()));
-    if (!fixture)
+    if (!LightingShape::AsLightingShape(fixture.get()))
         return;
     // No tree writer: the stream record stands for it.
     Core::IO::StreamingContext streams(2020000021);
