@@ -31,6 +31,7 @@
 #include "UI/Gx/Renderer.h"
 #include "UI/Support/ApplicationServices.h"
 #include "UI/Windows/PresentationWindow.h"
+#include "UI/Windows/SimulatorView.h"
 
 #include "Support/EmbeddedTable.h"
 #include "Support/GpuTestDevice.h"
@@ -694,40 +695,58 @@ TEST_F(Program, ThePresentationFileOpensWithoutADialogInTheMainWindowsFrame)
     EXPECT_EQ(shown.client.Height() - shown.view.bottom, 12);
 }
 
-// The view goes edge to edge when the window is maximised or full screen, and gets its margin back afterwards.
-// The view area, until the simulator view stands, is cleared by the renderer to the dark blue-grey of an empty venue
-// on every frame of the view thread.
-TEST_F(Program, TheRendererClearsTheViewSurfaceEveryFrame)
+// The view draws the venue through the renderer on every frame of its thread: a truss on an orange layer in front
+// of the view's camera shows in the middle of the presented frame, the venue's black around it.
+TEST_F(Program, TheViewDrawsTheVenueOnTheViewThread)
 {
     GPU_OR_SKIP();
-    WriteProject("showdeck.bin", "Arena");
-    std::uint32_t centre = 0;
-    std::uint32_t width = 0;
+    TestFiles::ProjectFileRecord record;
+    record.projectName = "Arena";
+    TestFiles::LayerRecord layer;
+    layer.identifier = "5a1e0c3b-0000-4000-8000-00000000000a";
+    layer.name = "Rig";
+    layer.screenColor = {255, 140, 0, 0};
+    record.layers.push_back(layer);
+    TestFiles::TrussRecord truss;
+    truss.object.layer = layer.identifier;
+    record.trusses.push_back(truss);
+    TestFiles::SimulatorViewRecord view;
+    view.type = 0;
+    record.simulatorViews.push_back(view);
+    ASSERT_TRUE(TestFiles::WriteFile(folder / "showdeck.bin", TestFiles::ProjectFile(record)));
+    Core::Types::Ref<Core::Imaging::Image> shown;
     ASSERT_EQ(Run({},
                   [&](Native::WindowHandle main) {
-                      Native::WindowHandle view = Native::GetChildren(main).front();
+                      Native::WindowHandle viewWindow = Native::GetChildren(main).front();
                       TestSupport::WaitFor([&] {
-                          Core::Windows::Window::RunOnWindowThread(view, [&](Core::Windows::Window& target) {
+                          Core::Windows::Window::RunOnWindowThread(viewWindow, [&](Core::Windows::Window& target) {
                               auto& surface = static_cast<Core::Windows::GxWindow&>(target);
-                              if (surface.GetSwapChain() == nullptr)
-                                  return;
-                              Core::Types::Ref<Core::Imaging::Image> image(
-                                  surface.GetAdapter()->ReadPresentedImage(*surface.GetSwapChain()));
-                              if (!image)
-                                  return;
-                              width = image->GetWidth();
-                              centre = image->GetPixels()[image->GetPixelCount() / 2 + image->GetWidth() / 2];
+                              if (surface.GetSwapChain() != nullptr)
+                                  shown = surface.GetAdapter()->ReadPresentedImage(*surface.GetSwapChain());
                           });
-                          return width > 100 && (centre & 0xFFFFFFu) != 0;
+                          return shown && shown->GetWidth() > 100;
                       });
                   }),
               0);
-    EXPECT_GT(width, 100u) << "the frame has the laid-out size";
-    // sRGB of the linear clear colour (0.012, 0.015, 0.022).
-    const int red = int((centre >> 16) & 0xFF), green = int((centre >> 8) & 0xFF), blue = int(centre & 0xFF);
-    EXPECT_NEAR(red, 28, 4) << std::hex << centre;
-    EXPECT_NEAR(green, 32, 4) << std::hex << centre;
-    EXPECT_NEAR(blue, 41, 4) << std::hex << centre;
+    ASSERT_TRUE(shown);
+    ASSERT_GT(shown->GetWidth(), 100u) << "the frame has the laid-out size";
+    if (const char* keep = std::getenv("SHOWDECK_KEEP_PICTURES"))
+    {
+        EXPECT_TRUE(shown->Save(String::FromUtf8(std::string(keep) + "/program-view.png")));
+    }
+    const std::uint32_t width = shown->GetWidth(), height = shown->GetHeight();
+    auto at = [&](std::uint32_t x, std::uint32_t y) { return shown->GetPixels()[std::size_t(y) * width + x] & 0xFFFFFFu; };
+    auto orange = [](std::uint32_t p) {
+        const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        return r > 150 && g > 60 && g < r && b < 60;
+    };
+    int lines = 0;
+    for (std::uint32_t y = height / 3; y < 2 * height / 3; ++y)
+        for (std::uint32_t x = width / 3; x < 2 * width / 3; ++x)
+            lines += orange(at(x, y)) ? 1 : 0;
+    EXPECT_GT(lines, 20) << "the truss's lines in the middle of the view";
+    for (const auto& [x, y] : {std::pair{2u, 2u}, std::pair{width - 3, 2u}, std::pair{2u, height - 3}})
+        EXPECT_EQ(at(x, y), 0u) << "the venue's black at " << x << ", " << y << ": " << std::hex << at(x, y);
 }
 
 TEST_F(Program, TheMarginGoesWhenTheWindowFillsTheScreen)
@@ -1113,6 +1132,18 @@ TEST_F(Program, ADeviceErrorTurnsOffNewAndOpenOnceNoModalLoopIsOpen)
                           return !actions->NewProject.IsEnabled() && !actions->OpenProject.IsEnabled();
                       };
                       firstRefresh = WaitFor(bothOn);
+                      // The start is over once the view holds the focus (whose move refreshes the states too) and
+                      // has drawn its first frame.
+                      Native::WindowHandle view = Native::GetChildren(main).front();
+                      std::uint64_t frames = 0;
+                      WaitFor([&] {
+                          Core::Windows::Window::RunOnWindowThread(view, [&](Core::Windows::Window& target) {
+                              frames = static_cast<UI::Windows::SimulatorView&>(target).GetFrameCount();
+                          });
+                          return frames > 0 && Native::GetFocus() == view;
+                      });
+                      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                      firstRefresh = firstRefresh && bothOn();
 
                       Core::Windows::ModalDepth.fetch_add(1);
                       adapter->HandleError(0x0505);

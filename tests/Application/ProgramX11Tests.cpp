@@ -316,10 +316,10 @@ bool Near(std::uint32_t rgb, std::uint32_t wanted, int tolerance = 24)
     return true;
 }
 
-// The venue's background as the window shows it: sRGB of the view's linear clear colour (0.012, 0.015, 0.022).
+// The background of an empty venue in a live view: black, without a grid (the view is no plan view).
 bool VenueBackground(std::uint32_t rgb)
 {
-    return Near(rgb, 0x1D2129, 8);
+    return Near(rgb, 0x000000, 8);
 }
 
 TEST_F(ProgramOnX11, BesideItsPresentationFileTheProgramShowsTheVenueAndClosesCleanly)
@@ -346,8 +346,7 @@ TEST_F(ProgramOnX11, BesideItsPresentationFileTheProgramShowsTheVenueAndClosesCl
     EXPECT_GT(top, left) << "the caption lies above the margin";
 
     // What the screen shows, once the window's picture and the surface's first frames are there: the venue's
-    // background over the whole surface (a black surface is a frame that never reached the window) inside the light
-    // window background. Waited for well within the test's own time limit of a minute.
+    // background over the surface inside the light window background. Waited for well within the test's own time limit of a minute.
     std::uint32_t centre = 0, margin = 0;
     const auto painted = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < painted && !(VenueBackground(centre) && Light(margin)))
@@ -362,6 +361,23 @@ TEST_F(ProgramOnX11, BesideItsPresentationFileTheProgramShowsTheVenueAndClosesCl
     for (const auto& [x, y] : {std::pair{innerLeft, innerTop}, std::pair{innerRight, innerTop},
                                std::pair{innerLeft, innerBottom}, std::pair{innerRight, innerBottom}})
         EXPECT_TRUE(VenueBackground(Pixel(x, y))) << "near a corner of the surface: " << std::hex << Pixel(x, y);
+    // The frames reach the window: the navigator's view cube and strip in green in the bottom-right corner.
+    int green = 0;
+    {
+        const int size = std::min(160, std::min(surface->width, surface->height));
+        XImage* corner = XGetImage(display, DefaultRootWindow(display), surface->x + surface->width - size,
+                                   surface->y + surface->height - size, unsigned(size), unsigned(size), AllPlanes,
+                                   ZPixmap);
+        ASSERT_NE(corner, nullptr);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const std::uint32_t p = std::uint32_t(XGetPixel(corner, x, y)) & 0xFFFFFF;
+                green += ((p >> 8) & 0xFF) > 120 && ((p >> 16) & 0xFF) < 90 ? 1 : 0;
+            }
+        XDestroyImage(corner);
+    }
+    EXPECT_GT(green, 50) << "the view cube and the view strip";
     EXPECT_TRUE(Light(Pixel(surface->x - 6, surface->y + surface->height / 2))) << "the left margin";
     EXPECT_TRUE(Light(Pixel(surface->x + surface->width + 5, surface->y + surface->height / 2))) << "the right margin";
     EXPECT_TRUE(Light(Pixel(surface->x + surface->width / 2, surface->y + surface->height + 5))) << "the bottom margin";

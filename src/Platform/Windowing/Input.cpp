@@ -1,6 +1,7 @@
 #include "Platform/Windowing/Input.h"
 
 #include "Platform/Windowing/Controls/ScrollBar.h"
+#include "Platform/Windowing/Menu.h"
 #include "Platform/Windowing/Window.h"
 #include "Platform/Windowing/WindowTable.h"
 
@@ -239,11 +240,19 @@ void Wheel(int x, int y, int delta)
     PostMessage(focus, Messages::MouseWheel, wParam, MakePoint(x, y));
 }
 
+// Keys go to the focus window, or while a menu is open to the menu, whose loop runs on the thread that opened it:
+// the focus may lie in a window of another thread (a view on its own thread inside the main window).
+static WindowHandle KeyTarget()
+{
+    const std::vector<WindowHandle> menus = GetOpenMenuWindows();
+    return menus.empty() ? GetFocus() : menus.back();
+}
+
 void KeyDown(int key)
 {
     bool repeat = IsKeyDown(key);
     SetKeyState(key, true);
-    WindowHandle focus = GetFocus();
+    WindowHandle focus = KeyTarget();
     if (focus == NoWindow || Blocked(focus))
         return;
     std::intptr_t flags = 1 | (repeat ? KeyRepeatBit : 0) | KeyModifiersRecordedBit;
@@ -257,7 +266,7 @@ void KeyDown(int key)
 void KeyUp(int key)
 {
     SetKeyState(key, false);
-    WindowHandle focus = GetFocus();
+    WindowHandle focus = KeyTarget();
     if (focus == NoWindow || Blocked(focus))
         return;
     PostMessage(focus, Messages::KeyUp, static_cast<std::uintptr_t>(key),
@@ -272,7 +281,7 @@ void Key(int key)
 
 void Char(char16_t character)
 {
-    WindowHandle focus = GetFocus();
+    WindowHandle focus = KeyTarget();
     if (focus == NoWindow || Blocked(focus))
         return;
     PostMessage(focus, Messages::Char, character, 1);

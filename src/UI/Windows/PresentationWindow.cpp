@@ -3,6 +3,7 @@
 #include "Core/EmbeddedFiles.h"
 #include "Core/Imaging/Image.h"
 #include "Core/Log.h"
+#include "Core/Types/AlternativesProperty.h"
 #include "Core/Types/PrintableText.h"
 #include "Core/Types/Ref.h"
 #include "Core/Windows/Dialogs/FileRequest.h"
@@ -21,6 +22,7 @@
 #include "UI/Gx/RenderResources.h"
 #include "UI/Gx/Renderer.h"
 #include "UI/Windows/RenderingSettingsWindow.h"
+#include "UI/Windows/SimulatorView.h"
 
 #include <algorithm>
 
@@ -37,32 +39,14 @@ namespace
 const char16_t* const OpenProjectSource = u"UI::Windows::PresentationWindow::OpenProject";
 const char16_t* const CreateSource = u"UI::Windows::PresentationWindow::OnCreate";
 
-// What the view area shows until the simulator view stands: a surface of the renderer's adapter, cleared to the
-// colour of an empty venue and presented on every frame of the view thread, under the render lock as every frame is.
-class ViewSurface : public Core::Windows::GxWindow
+// A setting of the configuration that is on (any value but 0).
+bool IsSettingOn(UI::Support::ApplicationServices* services, const char16_t* name)
 {
-public:
-    ViewSurface(UI::Gx::Renderer& renderer, UI::Gx::RenderResources& resources)
-        : GxWindow(renderer.GetAdapter(), false), resources(resources)
-    {
-    }
-
-    void OnTick() override
-    {
-        Core::Windows::Direct3D11::Adapter* adapter = GetAdapter();
-        Platform::Gpu::RenderTargetView* target = GetRenderTargetView();
-        if (adapter == nullptr || target == nullptr || GetSwapChain() == nullptr)
-            return;
-        UI::Gx::RenderLock lock(resources);
-        // Linear values: the surface is sRGB, so this shows as a dark blue-grey.
-        const float colour[4] = {0.012f, 0.015f, 0.022f, 1.0f};
-        if (adapter->HandleError(Platform::Gpu::ClearRenderTarget(*target, colour)) == Platform::Gpu::Success)
-            adapter->HandleError(GetSwapChain()->Present());
-    }
-
-private:
-    UI::Gx::RenderResources& resources;
-};
+    if (services == nullptr)
+        return false;
+    const auto* setting = dynamic_cast<const Core::Types::AlternativesProperty*>(services->GetSetting(String(name)));
+    return setting != nullptr && setting->GetValue() != 0;
+}
 
 } // namespace
 
@@ -120,6 +104,8 @@ bool PresentationWindow::Create(int showMode, const String& projectPath)
     window->SetMenu(&window->mainMenu);
     window->services->SetApplicationHandler(window);
     Native::ShowWindow(window->handle, showMode == 0 ? Native::ShowCommands::Show : showMode);
+    if (window->view != nullptr)
+        Native::SetFocus(window->view->handle);
     return true;
 }
 
@@ -185,14 +171,29 @@ bool PresentationWindow::OnCreate(WindowHandle&)
         return false;
 
     // The graphics stand: InitializeGx made both.
-    auto* surface = new ViewSurface(*services->GetRenderer(), *services->GetRenderResources());
-    if (!surface->CreateOnThread(viewThread.get(), WindowHandle(handle), String(u""),
-                                 Core::Windows::WindowFlags::Child, 0, 0, 1, 1))
+    SimulatorView::Parameters parameters;
+    parameters.renderer = services->GetRenderer();
+    parameters.resources = services->GetRenderResources();
+    parameters.thread = viewThread.get();
+    parameters.userActions = &userActions;
+    parameters.coordinator = &coordinator;
+    parameters.project = project.get();
+    parameters.node = project->SimulatorViews[0];
+    UI::Support::ApplicationServices* settings = services;
+    parameters.settings.freeFlightNavigation = [settings] { return IsSettingOn(settings, u"FreeFlightNavigation"); };
+    parameters.settings.liveUpdateTransformations = [settings] {
+        return IsSettingOn(settings, u"LiveUpdateTransformations");
+    };
+    parameters.settings.disableTrackpadPanoration = [settings] {
+        return IsSettingOn(settings, u"DisableTrackpadPanoration");
+    };
+    view = SimulatorView::Create(WindowHandle(handle), parameters);
+    if (view == nullptr)
     {
         Core::Log(Core::LogError, String(CreateSource), String(u"The view could not be created"));
         return false;
     }
-    view = surface;
+    view->AlwaysShowProjectInformation = true;
     layout.AddWindow(WindowHandle(view->handle), {0, 0}, {1, 1});
     // The video players with a playlist and nothing current play their first entry.
     Model::Base::VideoPlayer::StartPlaylists(*project);
@@ -348,6 +349,13 @@ std::unique_ptr<Model::Base::Project> PresentationWindow::LoadProject(const Stri
 void PresentationWindow::OnSize(WindowHandle&, int width, int height)
 {
     Relayout(width, height);
+}
+
+void PresentationWindow::OnFocusChange(WindowHandle& window)
+{
+    Window::OnFocusChange(window);
+    if (view != nullptr && view->handle != Native::NoWindow && Native::GetFocus() == handle)
+        Native::SetFocus(view->handle);
 }
 
 void PresentationWindow::Relayout(int width, int height)

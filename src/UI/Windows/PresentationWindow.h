@@ -16,10 +16,6 @@
 #include <cstdint>
 #include <memory>
 
-namespace Core::Windows
-{
-class GxWindow;
-}
 namespace Model::Base
 {
 class Project;
@@ -28,13 +24,15 @@ class Project;
 namespace UI::Windows
 {
 
+class SimulatorView;
+
 // The one top-level window of the program: the program lives exactly as long as it does. Made once the start-up
 // services stand, it starts the graphics, opens the project and shows it; when it goes, it tears the project and
 // the graphics down and posts the quit message that ends the main loop, with the program's exit code.
 //
-// Until the simulator view stands, the view area holds a GPU surface of the renderer's adapter, made on the
-// "Simulator views" thread, which is cleared and presented every frame under the render lock, inside the main
-// layout's margin.
+// The view area holds the simulator view of the project's first view node, made on the "Simulator views" thread
+// inside the main layout's margin; it always shows the project's information, and it has the keyboard focus
+// whenever the main window itself would.
 //
 // The window owns the application's user actions and shows them in its menu bar; it carries out "Exit" and
 // "Fullscreen" itself. It holds the project coordinator that its children share, the model view registry and the
@@ -67,6 +65,8 @@ public:
     // makes the console link and the view surface and starts the device timer; false at the first step that fails.
     bool OnCreate(Core::Windows::WindowHandle& window) override;
     void OnSize(Core::Windows::WindowHandle& window, int width, int height) override;
+    // The focus that reaches the main window itself goes on to the view, so keys always reach it.
+    void OnFocusChange(Core::Windows::WindowHandle& window) override;
     // The device timer: once the graphics adapter has caught a device error (and no modal loop is open anywhere),
     // the graphics-card notice is shown and then the action states are refreshed, once.
     void OnTimer(Core::Windows::WindowHandle& window, std::uintptr_t id) override;
@@ -100,7 +100,7 @@ public:
     UI::Support::ModelViewRegistry* GetRegistry() const { return registry.Get(); }
     UI::Support::ConsoleLink* GetConsoleLink() const { return consoleLink.Get(); }
     ToolPaneSet& GetToolPanes() { return toolPanes; }
-    Core::Windows::GxWindow* GetView() const { return view; }
+    SimulatorView* GetView() const { return view; }
     Core::WindowThread* GetViewThread() const { return viewThread.get(); }
     const Core::Windows::BoxLayout& GetLayout() const { return layout; }
     int GetExitCode() const { return exitCode; }
@@ -134,7 +134,7 @@ private:
     UI::Support::MainMenu mainMenu;
     Core::Windows::BoxLayout layout{1, Margin};
     std::unique_ptr<Core::WindowThread> viewThread;
-    Core::Windows::GxWindow* view = nullptr; // lives on the view thread; deleted with its native window
+    SimulatorView* view = nullptr; // lives on the view thread; deleted with its native window
     int exitCode = ExitSuccess;
     // The floating tool panes and where they stood; they close before anything they show goes.
     ToolPaneSet toolPanes;
