@@ -220,6 +220,8 @@ public:
     NavigationMode GetNavigationMode() const { return mode; }
     bool HasSelection() const { return hasSelection; }
     std::uint32_t GetSelectionFlags() const { return selectionFlags; }
+    Vector3f GetSelectionMin() const { return selectionMin; }
+    Vector3f GetSelectionMax() const { return selectionMax; }
     Vector2i GetPressPosition() const { return pressPosition; }
     Vector2i GetMousePosition() const { return currentPosition; }
 

@@ -570,6 +570,7 @@ UI::Support::ObjectSet* SimulatorView::PickObjects(std::int32_t x0, std::int32_t
         UI::Gx::RenderLock lock(*resources);
         FillContext(context);
         const UI::Gx::CameraView cameraView(*camera);
+        context.SetCamera(cameraView);
         const float scale = context.pixelScale;
         const float corners[4] = {float(std::int32_t(float(x0) * scale)), float(std::int32_t(float(y0) * scale)),
                                   float(std::int32_t(float(x1) * scale)), float(std::int32_t(float(y1) * scale))};
