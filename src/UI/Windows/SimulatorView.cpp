@@ -301,6 +301,22 @@ void SimulatorView::OnPaint(Core::Windows::WindowHandle&, Core::Windows::PaintCo
     RequestRepaint();
 }
 
+bool SimulatorView::IsDrawable(const Model::Base::Camera& camera)
+{
+    const Matrix4f placement = camera.Transformation.Get();
+    for (float value : placement.m)
+        if (!std::isfinite(value))
+            return false;
+    const float fieldOfView = camera.VerticalFieldOfView.Get();
+    if (!(fieldOfView > 0.0f && fieldOfView < 180.0f) || !std::isfinite(camera.GetFocalDistance()))
+        return false;
+    // The three axes must span a space: a camera squashed flat has no view.
+    const Vector3f x(placement.m[0], placement.m[1], placement.m[2]);
+    const Vector3f y(placement.m[4], placement.m[5], placement.m[6]);
+    const Vector3f z(placement.m[8], placement.m[9], placement.m[10]);
+    return std::fabs(x.Cross(y).Dot(z)) > 1e-6f;
+}
+
 bool SimulatorView::IsDeviceUsable() const
 {
     const Core::Windows::Direct3D11::Adapter* adapter = GetAdapter();
@@ -326,7 +342,7 @@ void SimulatorView::Paint()
     context.frameRateStatistics = rendering != nullptr && rendering->Value2.Get();
     context.warnings = 1;
     const Model::Base::Camera* camera = node->ViewCamera.Get();
-    if (camera == nullptr)
+    if (camera == nullptr || !IsDrawable(*camera))
         return;
     const UI::Gx::CameraView cameraView(*camera);
     const std::int32_t quality = rendering != nullptr ? std::int32_t(rendering->Quality.Get()) : 2;
@@ -563,7 +579,7 @@ UI::Support::ObjectSet* SimulatorView::PickObjects(std::int32_t x0, std::int32_t
     if (!drawing || !IsDeviceUsable())
         return nullptr;
     const Model::Base::Camera* camera = node->ViewCamera.Get();
-    if (camera == nullptr)
+    if (camera == nullptr || !IsDrawable(*camera))
         return nullptr;
     UI::Gx::RenderingContext context(0, 0, viewWidth, viewHeight, 1.0f, 4.0f / 3.0f);
     {
@@ -649,7 +665,7 @@ void SimulatorView::RenderToImage(UI::Gx::RenderingContext& context, const UI::G
     if (!drawing || !IsDeviceUsable() || width == 0 || height == 0)
         return;
     UI::Gx::TextureDescription description;
-    description.format = UI::Gx::TextureFormat::Rgba8;
+    description.format = UI::Gx::TextureFormat::Bgra8Srgb;
     description.width = width;
     description.height = height;
     description.flags = UI::Gx::TextureTarget;

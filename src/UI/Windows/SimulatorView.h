@@ -28,6 +28,7 @@ class Image;
 }
 namespace Model::Base
 {
+class Camera;
 class PrimitiveFontTextMetrics;
 class Project;
 class SimulatorView;
@@ -158,6 +159,10 @@ public:
     static std::int32_t GetRenderMode(const Model::Base::SimulatorView& node);
     static bool IsPerspective(const Model::Base::SimulatorView& node);
     std::int32_t GetRenderMode() const;
+
+    // Whether the camera gives a view: finite values, a field of view inside (0, 180) degrees and axes that span
+    // space. A view with any other camera draws and picks nothing, and goes on when the camera is sound again.
+    static bool IsDrawable(const Model::Base::Camera& camera);
 
     // The control pane's rectangle for a client size at a DPI scale: left, top, right, bottom (inclusive).
     static Core::Types::Composite::Rectangle ComputePaneBounds(int width, int height, float scale);

@@ -3,6 +3,7 @@
 // document changes from another thread reach the view, the pane's place, the view's axes, picking and what the
 // navigator is told of the selection, and the refused drags.
 
+#include "Core/Imaging/Image.h"
 #include "Core/Windows/DragAndDrop.h"
 #include "Core/Windows/Window.h"
 #include "Core/WindowThread.h"
@@ -22,9 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -152,6 +155,8 @@ protected:
         if (host != nullptr)
             host->Destroy();
         thread.reset();
+        // The project's renderer, which the views' drawing made, goes with the project, before the renderer.
+        venue.project.reset();
         resources.reset();
         renderer.reset();
     }
@@ -172,9 +177,10 @@ protected:
         parameters.node = venue.view;
         parameters.settings.liveUpdateTransformations = [this] { return liveUpdates.load(); };
         parameters.settings.freeFlightNavigation = [] { return true; };
-        parameters.drawing = [this](Model::Base::Project&, UI::Gx::Renderer*, UI::Gx::RenderResources*) {
-            return std::make_unique<StandIn>(record);
-        };
+        if (!realDrawing)
+            parameters.drawing = [this](Model::Base::Project&, UI::Gx::Renderer*, UI::Gx::RenderResources*) {
+                return std::make_unique<StandIn>(record);
+            };
         view = SimulatorView::Create(Core::Windows::WindowHandle(host->handle), parameters);
         ASSERT_NE(view, nullptr);
         Resize(width, height);
@@ -213,6 +219,7 @@ protected:
     TestVenue::Venue venue;
     UI::Support::ProjectCoordinator coordinator;
     std::atomic<bool> liveUpdates{false};
+    bool realDrawing = false; // the viewport renderer draws, not the stand-in
     std::shared_ptr<Record> record = std::make_shared<Record>();
     Host* host = nullptr;
     SimulatorView* view = nullptr;
@@ -555,6 +562,96 @@ TEST_F(GxSimulatorView, ChangesFromOtherThreadsWhileTheViewDraws)
     bool shown = false;
     OnViewThread([&] { shown = view->GetNavigator()->HasSelection(); });
     EXPECT_EQ(shown, venue.truss->IsSelected());
+}
+
+// A still of the view through the viewport renderer into an image of its own size: the venue's wall, box and
+// floor where the camera sees them, in the layers' screen colours; an empty image is left as it is.
+TEST_F(GxSimulatorView, AStillRenderFillsTheImage)
+{
+    realDrawing = true;
+    ASSERT_NO_FATAL_FAILURE(Open(SimulatorView::Wireframe, 200, 150));
+    const std::uint32_t width = 320, height = 240;
+    Core::Types::Ref<Core::Imaging::Image> image(Core::Imaging::Image::Create(width, height, true));
+    std::fill(image->GetPixels(), image->GetPixels() + width * height, 0x12345678u);
+    UI::Gx::RenderingContext context(0, 0, std::int32_t(width), std::int32_t(height), 1.0f, 4.0f / 3.0f);
+    context.SetFromView(*venue.view, *venue.project);
+    const UI::Gx::CameraView camera(*venue.view->ViewCamera.Get());
+    OnViewThread([&] { view->RenderToImage(context, camera, *image); });
+    if (const char* keep = std::getenv("SHOWDECK_KEEP_PICTURES"))
+    {
+        EXPECT_TRUE(image->Save(Core::Types::String::FromUtf8(std::string(keep) + "/view-still.png")));
+    }
+    auto at = [&](std::uint32_t x, std::uint32_t y) { return image->GetPixels()[std::size_t(y) * width + x] & 0xFFFFFFu; };
+    int red = 0, blue = 0, untouched = 0;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+        {
+            const std::uint32_t p = at(x, y);
+            const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            red += r > 150 && g < 90 && b < 90 ? 1 : 0;
+            blue += b > 150 && r < 90 ? 1 : 0;
+            untouched += p == 0x345678u ? 1 : 0;
+        }
+    EXPECT_EQ(untouched, 0) << "every pixel comes from the still";
+    EXPECT_GT(red, 20) << "the box";
+    EXPECT_GT(blue, 20) << "the wall";
+    // The box stands left of the middle.
+    int leftRed = 0;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width / 2; ++x)
+        {
+            const std::uint32_t p = at(x, y);
+            leftRed += int(p >> 16) > 150 && int((p >> 8) & 0xFF) < 90 && int(p & 0xFF) < 90 ? 1 : 0;
+        }
+    EXPECT_EQ(leftRed, red);
+
+    Core::Types::Ref<Core::Imaging::Image> empty(Core::Imaging::Image::Create(0, 0, true));
+    OnViewThread([&] { view->RenderToImage(context, camera, *empty); });
+    EXPECT_EQ(empty->GetWidth(), 0u);
+}
+
+// A camera that gives no view draws and picks nothing; the view goes on once the camera is sound again.
+TEST_F(GxSimulatorView, ADegenerateCameraDrawsNothingAndTheViewGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(SimulatorView::Live));
+    Model::Base::Camera* camera = venue.view->ViewCamera.Get();
+    const Matrix4f placement = camera->Transformation.Get();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Matrix4f notANumber = placement;
+    notANumber.m[13] = nan;
+    Matrix4f flat = placement;
+    flat.m[8] = flat.m[9] = flat.m[10] = 0.0f;
+    struct Case
+    {
+        const char* what;
+        Matrix4f placement;
+        float fieldOfView;
+    };
+    for (const Case& c : {Case{"a position that is not a number", notANumber, 45.0f},
+                          Case{"no z axis", flat, 45.0f}, Case{"no field of view", placement, 0.0f},
+                          Case{"a field of view of 180 degrees", placement, 180.0f}})
+    {
+        Change([&] {
+            camera->Transformation.Set(c.placement, true);
+            camera->VerticalFieldOfView.Set(c.fieldOfView, true);
+        });
+        const std::size_t before = SettledFrameCount();
+        LetTicksPass();
+        EXPECT_EQ(record->FrameCount(), before) << c.what;
+        bool picked = true;
+        OnViewThread([&] { picked = view->PickObjects(10, 10, 10, 10) != nullptr; });
+        EXPECT_FALSE(picked) << c.what;
+        {
+            std::lock_guard<std::mutex> hold(record->lock);
+            EXPECT_TRUE(record->picks.empty()) << c.what;
+        }
+
+        Change([&] {
+            camera->Transformation.Set(placement, true);
+            camera->VerticalFieldOfView.Set(45.0f, true);
+        });
+        EXPECT_TRUE(WaitFor([&] { return record->FrameCount() > before; })) << "drawn again after " << c.what;
+    }
 }
 
 // The fixture control pane's place: left 0, top round(80 s), right width - round(150 s) - 1, bottom height - 1.
