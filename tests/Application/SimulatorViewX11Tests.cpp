@@ -3,21 +3,24 @@
 // moves it in the picture, a smaller main window gives a smaller picture with the truss still in its middle, and
 // the close request ends the program with exit code 0.
 
-#include "Core/Imaging/Image.h"
-#include "Core/Windows/Direct3D11/Adapter.h"
 #include "Core/Windows/Window.h"
 #include "Model/Base/Camera.h"
 #include "Model/Base/Document.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/SimulatorView.h"
-#include "Platform/Gpu/SwapChain.h"
 #include "Platform/Windowing/Window.h"
+#include "Platform/Windowing/X11.h"
 #include "UI/Windows/PresentationWindow.h"
 #include "UI/Windows/SimulatorView.h"
 
 #include "ProgramOnX11.h"
 
 #include <gtest/gtest.h>
+
+// After gtest, whose names Xlib's macros would replace.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef Success
 
 #include <chrono>
 #include <optional>
@@ -53,23 +56,32 @@ protected:
     }
 };
 
-// Where the truss shows in a frame: the mean column and row of its orange pixels, and how many there are.
+// Where the truss shows on the screen: the mean column and row of its orange pixels, and how many there are.
 struct Found
 {
     double x = 0, y = 0;
     int count = 0;
-    std::uint32_t width = 0, height = 0;
+    int width = 0, height = 0;
 };
 
-Found FindTruss(const Core::Imaging::Image& image)
+// What the X server shows of the view's surface.
+Found FindTruss(Display* display, Native::WindowHandle view)
 {
     Found found;
-    found.width = image.GetWidth();
-    found.height = image.GetHeight();
-    for (std::uint32_t y = 0; y < found.height; ++y)
-        for (std::uint32_t x = 0; x < found.width; ++x)
+    const unsigned long surface = Native::X11::GetSurfaceWindow(view);
+    XWindowAttributes attributes{};
+    if (surface == 0 || !XGetWindowAttributes(display, surface, &attributes) || attributes.map_state != IsViewable)
+        return found;
+    found.width = attributes.width;
+    found.height = attributes.height;
+    XImage* image =
+        XGetImage(display, surface, 0, 0, unsigned(found.width), unsigned(found.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return found;
+    for (int y = 0; y < found.height; ++y)
+        for (int x = 0; x < found.width; ++x)
         {
-            const std::uint32_t p = image.GetPixels()[std::size_t(y) * found.width + x];
+            const unsigned long p = XGetPixel(image, x, y);
             const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
             if (r > 150 && g > 50 && g < r - 40 && b < 80)
             {
@@ -78,6 +90,7 @@ Found FindTruss(const Core::Imaging::Image& image)
                 ++found.count;
             }
         }
+    XDestroyImage(image);
     if (found.count > 0)
     {
         found.x /= found.count;
@@ -86,27 +99,12 @@ Found FindTruss(const Core::Imaging::Image& image)
     return found;
 }
 
-// The view's last presented frame, read on its thread.
-Core::Types::Ref<Core::Imaging::Image> Presented(Native::WindowHandle view)
-{
-    Core::Types::Ref<Core::Imaging::Image> image;
-    Core::Windows::Window::RunOnWindowThread(view, [&](Core::Windows::Window& target) {
-        auto& window = static_cast<Core::Windows::GxWindow&>(target);
-        if (window.GetSwapChain() != nullptr)
-            image = window.GetAdapter()->ReadPresentedImage(*window.GetSwapChain());
-    });
-    return image;
-}
-
-// Waits for a presented frame that passes the check; the truss as the last frame showed it.
-Found WaitForFrame(Native::WindowHandle view, const std::function<bool(const Found&)>& wanted)
+// Waits for the screen to show what the check wants; the truss as the last look found it.
+Found WaitForScreen(Display* display, Native::WindowHandle view, const std::function<bool(const Found&)>& wanted)
 {
     Found found;
     WaitFor([&] {
-        Core::Types::Ref<Core::Imaging::Image> image = Presented(view);
-        if (!image)
-            return false;
-        found = FindTruss(*image);
+        found = FindTruss(display, view);
         return wanted(found);
     });
     return found;
@@ -116,6 +114,8 @@ TEST_F(SimulatorViewOnX11, TheViewShowsTheVenueAndFollowsTheCameraAndTheWindowSi
 {
     Found first, moved, resized;
     std::uint32_t liveFrames = 0;
+    Display* display = XOpenDisplay(server->Display().c_str());
+    ASSERT_NE(display, nullptr);
     const int code = Run([&](Native::WindowHandle main) {
         Native::WindowHandle viewWindow = Native::GetChildren(main).front();
         UI::Windows::SimulatorView* view = nullptr;
@@ -123,7 +123,7 @@ TEST_F(SimulatorViewOnX11, TheViewShowsTheVenueAndFollowsTheCameraAndTheWindowSi
             view = static_cast<UI::Windows::PresentationWindow&>(target).GetView();
         });
         ASSERT_NE(view, nullptr);
-        first = WaitForFrame(viewWindow, [](const Found& f) { return f.count > 30 && f.width > 300; });
+        first = WaitForScreen(display, viewWindow, [](const Found& f) { return f.count > 30 && f.width > 300; });
         Screenshot(Native::GetWindowRect(main), "SimulatorViewX11Tests-venue.png");
 
         // A live view draws at every tick with nothing changed.
@@ -139,15 +139,18 @@ TEST_F(SimulatorViewOnX11, TheViewShowsTheVenueAndFollowsTheCameraAndTheWindowSi
             placement.m[12] += 3.0f;
             camera->Transformation.Set(placement, true);
         }
-        moved = WaitForFrame(viewWindow, [&](const Found& f) { return f.count > 30 && f.x < first.x - 40; });
+        moved = WaitForScreen(display, viewWindow, [&](const Found& f) { return f.count > 30 && f.x < first.x - 40; });
         Screenshot(Native::GetWindowRect(main), "SimulatorViewX11Tests-camera-moved.png");
 
-        // A smaller main window: a smaller view, and the frame follows it.
+        // A smaller main window: a smaller view, and the frames follow it (the first look after the resize may still
+        // find the last frame of the old size).
         const Native::Rect outer = Native::GetWindowRect(main);
         Native::SetWindowPos(main, outer.left, outer.top, 700, 500, Native::PositionFlags::NoZOrder);
-        resized = WaitForFrame(viewWindow, [&](const Found& f) { return f.count > 10 && f.width < first.width - 100; });
+        resized = WaitForScreen(display, viewWindow,
+                                [&](const Found& f) { return f.count > 10 && f.width < first.width - 100 && f.x < f.width / 2.0; });
         Screenshot(Native::GetWindowRect(main), "SimulatorViewX11Tests-resized.png");
     });
+    XCloseDisplay(display);
     EXPECT_EQ(code, 0);
     ASSERT_GT(first.count, 30) << "the truss in the first frames";
     EXPECT_NEAR(first.x, first.width / 2.0, first.width / 8.0) << "the truss stands in the middle";

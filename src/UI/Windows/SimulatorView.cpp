@@ -5,7 +5,6 @@
 #include "Core/Windows/DragAndDrop.h"
 #include "Model/Base/Camera.h"
 #include "Model/Base/Document.h"
-#include "Model/Base/HighlightMarking.h"
 #include "Model/Base/OperationsMask.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/RenderingSettings.h"
@@ -166,7 +165,8 @@ SimulatorView::SimulatorView(const Parameters& parameters)
       renderer(parameters.renderer), resources(parameters.resources), thread(parameters.thread),
       userActions(parameters.userActions), coordinator(parameters.coordinator), project(parameters.project),
       node(parameters.node), settings(parameters.settings), drawingFactory(parameters.drawing),
-      handler(std::make_unique<InertHandler>(*this)), pickStorage(UI::Support::ObjectSet::Capacity),
+      handler(std::make_unique<InertHandler>(*this)), overlayPainter(parameters.project),
+      dropRefusal(parameters.project), pickStorage(UI::Support::ObjectSet::Capacity),
       pickSet(pickStorage.data(), UI::Support::ObjectSet::Capacity), pickResult(pickSet)
 {
     viewTrigger = MakeTrigger(this, ViewTypes, ViewCodes);
@@ -371,6 +371,11 @@ void SimulatorView::DrawOverlays(UI::Gx::RenderCommandEncoder* encoder, const UI
     description.faceBands = type == Live || (type == 3 && node->Projection.Get() == 2 && node->ViewValue3.Get() == 1);
     navigator->DrawSelection(description, buffer);
     drawing->DrawPrimitives(encoder, buffer);
+    if (!paneShown)
+    {
+        overlayPainter.Paint(*resources, buffer, context, AlwaysShowProjectInformation);
+        drawing->DrawPrimitives(encoder, buffer);
+    }
     // The pane has no host yet, so it is never shown and its rectangle stays empty.
     navigator->SetControlPaneBounds(paneShown ? paneBounds : Rectangle{});
     navigator->DrawOverlay(description, buffer, true);
@@ -430,16 +435,19 @@ void SimulatorView::OnSize(Core::Windows::WindowHandle& window, int width, int h
 
 // ---- Drag and drop ----
 
-int SimulatorView::OnDragOver(Core::Windows::DragAndDrop*, int, int)
+int SimulatorView::OnDragOver(Core::Windows::DragAndDrop* drag, int x, int y)
 {
-    return Core::Windows::DragEffects::Refused;
+    return dropRefusal.OnDragOver(drag, x, y);
 }
 
-void SimulatorView::OnDrop(Core::Windows::DragAndDrop*, int, int) {}
+void SimulatorView::OnDrop(Core::Windows::DragAndDrop* drag, int x, int y)
+{
+    dropRefusal.OnDrop(drag, x, y);
+}
 
 void SimulatorView::OnDragLeave()
 {
-    Model::Base::Highlight::ClearAll(*project);
+    dropRefusal.OnDragLeave();
 }
 
 // ---- Triggers and posted functions ----

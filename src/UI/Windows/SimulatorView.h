@@ -10,6 +10,8 @@
 #include "UI/Support/NavigatorHandler.h"
 #include "UI/Support/ObjectSet.h"
 #include "UI/Support/ProjectCoordinator.h"
+#include "UI/Support/SelectablesDragAndDrop.h"
+#include "UI/Support/ViewOverlayPainter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -255,6 +257,8 @@ private:
     // The handler the navigator steers; it moves nothing yet, and asks for frames.
     class InertHandler;
     std::unique_ptr<InertHandler> handler;
+    UI::Support::ViewOverlayPainter overlayPainter;
+    UI::Support::SelectablesDropRefusal dropRefusal;
     Core::Types::Ref<UI::Support::GxUiSpace> space;
     std::unique_ptr<UI::Support::Navigator> navigator;
     Core::Types::Ref<UI::Support::PrimitiveBuffer> primitives;

@@ -255,12 +255,13 @@ TEST_F(GxSimulatorView, FrameSizeOverlayAndAnEmptyView)
     EXPECT_EQ(frame.width, 320);
     EXPECT_EQ(frame.height, 200);
     EXPECT_EQ(frame.quality, 2) << "the project's quality";
-    // Three draws of the overlay's buffer: the indicator (nothing selected), the overlay with the view cube, the
-    // widgets with the view strip.
-    ASSERT_EQ(frame.primitives.size(), 3u);
+    // Four draws of the overlay's buffer: the indicator (nothing selected), the title block (none in a wireframe
+    // view), the overlay with the view cube, the widgets with the view strip.
+    ASSERT_EQ(frame.primitives.size(), 4u);
     EXPECT_EQ(frame.primitives[0], 0u);
-    EXPECT_GT(frame.primitives[1], 0u);
+    EXPECT_EQ(frame.primitives[1], 0u);
     EXPECT_GT(frame.primitives[2], 0u);
+    EXPECT_GT(frame.primitives[3], 0u);
     EXPECT_NEAR(venue.view->ViewCamera.Get()->GetViewAspect(), 1.6f, 1e-5f);
 
     // No height: the camera's aspect is 1 and nothing is drawn, however often asked.
@@ -270,6 +271,26 @@ TEST_F(GxSimulatorView, FrameSizeOverlayAndAnEmptyView)
     LetTicksPass();
     EXPECT_EQ(record->FrameCount(), before);
     EXPECT_EQ(venue.view->ViewCamera.Get()->GetViewAspect(), 1.0f);
+}
+
+// The title block of a live view: shown by the view's switch or because the main window always shows it.
+TEST_F(GxSimulatorView, TheTitleBlockOfALiveView)
+{
+    venue.project->ProjectName.Set(Core::Types::String(u"Arena"), false);
+    ASSERT_NO_FATAL_FAILURE(Open(SimulatorView::Live));
+    struct Case
+    {
+        bool viewSwitch, alwaysShow, shown;
+    };
+    for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}})
+    {
+        Change([&] { venue.view->ProjectInformation.Set(c.viewSwitch, true); });
+        OnViewThread([&] { view->AlwaysShowProjectInformation = c.alwaysShow; });
+        SettledFrameCount();
+        const Record::Frame frame = record->Last();
+        ASSERT_EQ(frame.primitives.size(), 4u);
+        EXPECT_EQ(frame.primitives[1] > 0, c.shown) << c.viewSwitch << " " << c.alwaysShow;
+    }
 }
 
 // The grid of a plan view, and a swing that keeps the view a plan until the camera turns away by more than a degree
