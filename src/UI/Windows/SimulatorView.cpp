@@ -72,6 +72,19 @@ Core::Types::Ref<DocumentPropertiesTrigger> MakeTrigger(Model::Base::DocumentTri
     return Core::Types::Ref<DocumentPropertiesTrigger>(new DocumentPropertiesTrigger(handler, types, codes));
 }
 
+// Holds the document's read lock for a scope. Taken after the render lock, never before it.
+class ReadScope
+{
+public:
+    explicit ReadScope(Model::Base::Document& document) : document(document) { document.BeginRead(); }
+    ~ReadScope() { document.EndRead(); }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+private:
+    Model::Base::Document& document;
+};
+
 // round(x) of the pane's bounds: x + 0.5 truncated.
 std::int32_t Round(float value)
 {
@@ -183,15 +196,18 @@ SimulatorView::~SimulatorView() = default;
 
 SimulatorView* SimulatorView::Create(Core::Windows::WindowHandle parent, const Parameters& parameters)
 {
-    if (parameters.renderer == nullptr || parameters.resources == nullptr || parameters.thread == nullptr ||
-        parameters.project == nullptr || parameters.node == nullptr || parameters.node->ViewCamera.Get() == nullptr)
+    if (parameters.renderer == nullptr || parameters.resources == nullptr || parameters.project == nullptr || parameters.node == nullptr || parameters.node->ViewCamera.Get() == nullptr)
         return nullptr;
     auto* view = new SimulatorView(parameters);
     std::uint32_t flags = CreationFlags;
     if (view->ReadSetting(parameters.settings.disableTrackpadPanoration))
         flags |= TrackpadFlag;
     // On failure the object is gone already.
-    if (!view->CreateOnThread(parameters.thread, parent, Core::Types::String(u""), flags, 0, 0, 1, 1))
+    const bool made =
+        parameters.thread != nullptr
+            ? view->CreateOnThread(parameters.thread, parent, Core::Types::String(u""), flags, 0, 0, 1, 1)
+            : view->Window::Create(parent, Core::Types::String(u""), flags, 0, 0, 1, 1);
+    if (!made)
         return nullptr;
     return view;
 }
@@ -229,7 +245,8 @@ bool SimulatorView::OnSurfaceCreated()
     drawing = drawingFactory(*project, renderer, resources);
     if (!drawing)
         return false;
-    drawing->SetLiveView(node->Type.Get() == Live);
+    RefreshNodeState();
+    drawing->SetLiveView(liveType.load(std::memory_order_acquire));
     windowOutput = renderer->CreateWindowColorTarget(this);
     return windowOutput != nullptr;
 }
@@ -283,14 +300,22 @@ bool SimulatorView::IsPerspective(const Model::Base::SimulatorView& view)
 
 std::int32_t SimulatorView::GetRenderMode() const
 {
-    return GetRenderMode(*node);
+    return renderMode.load(std::memory_order_acquire);
+}
+
+void SimulatorView::RefreshNodeState()
+{
+    ReadScope read(*project);
+    renderMode.store(GetRenderMode(*node), std::memory_order_release);
+    liveType.store(node->Type.Get() == Live, std::memory_order_release);
+    fixtureInformation.store(node->FixtureInformation.Get(), std::memory_order_release);
 }
 
 void SimulatorView::OnTick()
 {
     std::int32_t expected = 1;
     const bool due = needsRepaint.compare_exchange_strong(expected, 0, std::memory_order_acq_rel);
-    const bool animating = GetRenderMode() == Live || node->FixtureInformation.Get();
+    const bool animating = GetRenderMode() == Live || fixtureInformation.load(std::memory_order_acquire);
     if ((due || animating) && handle != Native::NoWindow)
         Paint();
 }
@@ -333,6 +358,8 @@ void SimulatorView::Paint()
     if (viewWidth == 0 || viewHeight == 0 || !drawing || !IsDeviceUsable())
         return;
     UI::Gx::RenderLock lock(*resources);
+    // The node and its camera are read under the document's read lock, which the frame holds to its end.
+    ReadScope read(*project);
     const bool planView = swingActive || node->IsAxisView();
     UI::Gx::RenderingContext context(0, 0, viewWidth, viewHeight, 1.0f, 4.0f / 3.0f);
     FillContext(context);
@@ -425,8 +452,11 @@ void SimulatorView::OnSize(Core::Windows::WindowHandle& window, int width, int h
     GxWindow::OnSize(window, width, height);
     viewWidth = GetWidth();
     viewHeight = GetHeight();
-    if (Model::Base::Camera* camera = node->ViewCamera.Get())
-        camera->SetViewAspect(viewHeight == 0 ? 1.0f : float(viewWidth) / float(viewHeight));
+    {
+        ReadScope read(*project);
+        if (Model::Base::Camera* camera = node->ViewCamera.Get())
+            camera->SetViewAspect(viewHeight == 0 ? 1.0f : float(viewWidth) / float(viewHeight));
+    }
     if (navigator)
         navigator->SetViewSize(viewWidth, viewHeight);
     paneBounds = ComputePaneBounds(viewWidth, viewHeight, Core::Windows::WindowHandle(handle).GetDpiScale());
@@ -521,18 +551,24 @@ void SimulatorView::RunExtent(SimulatorView& view)
 
 void SimulatorView::RunNodeChanged(SimulatorView& view)
 {
+    view.RefreshNodeState();
     view.CheckSwing();
     view.UpdateSelectionExtent();
     view.RequestRepaint();
     if (view.drawing)
-        view.drawing->SetLiveView(view.node->Type.Get() == Live);
+        view.drawing->SetLiveView(view.liveType.load(std::memory_order_acquire));
     if (view.GetRenderMode() != Live)
         view.paneShown = false;
 }
 
 void SimulatorView::RunCameraChanged(SimulatorView& view)
 {
-    if (view.navigator && view.navigator->HasSelection() && !view.node->IsPerspective())
+    bool perspective = false;
+    {
+        ReadScope read(*view.project);
+        perspective = view.node->IsPerspective();
+    }
+    if (view.navigator && view.navigator->HasSelection() && !perspective)
     {
         view.CheckSwing();
         view.UpdateSelectionExtent();
@@ -551,6 +587,7 @@ void SimulatorView::CheckSwing()
 {
     if (!swingActive)
         return;
+    ReadScope read(*project);
     const Model::Base::Camera* camera = node->ViewCamera.Get();
     if (camera == nullptr)
         return;
@@ -565,6 +602,7 @@ void SimulatorView::CheckSwing()
 
 SimulatorView::Vector3f SimulatorView::ScreenDeltaToWorld(float dx, float dy) const
 {
+    ReadScope read(*project);
     const Model::Base::Camera* camera = node->ViewCamera.Get();
     if (camera == nullptr || viewHeight == 0)
         return {};
@@ -586,12 +624,13 @@ UI::Support::ObjectSet* SimulatorView::PickObjects(std::int32_t x0, std::int32_t
 {
     if (!drawing || !IsDeviceUsable())
         return nullptr;
-    const Model::Base::Camera* camera = node->ViewCamera.Get();
-    if (camera == nullptr || !IsDrawable(*camera))
-        return nullptr;
     UI::Gx::RenderingContext context(0, 0, viewWidth, viewHeight, 1.0f, 4.0f / 3.0f);
     {
         UI::Gx::RenderLock lock(*resources);
+        ReadScope read(*project);
+        const Model::Base::Camera* camera = node->ViewCamera.Get();
+        if (camera == nullptr || !IsDrawable(*camera))
+            return nullptr;
         FillContext(context);
         const UI::Gx::CameraView cameraView(*camera);
         context.SetCamera(cameraView);

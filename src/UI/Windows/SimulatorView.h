@@ -149,8 +149,9 @@ public:
         DrawingFactory drawing; // empty: CreateViewportDrawing
     };
 
-    // Makes the view and its window, a child of the parent made on the thread; null when the window, its swap
-    // chain, its drawing or its window output cannot be made (the object is then gone).
+    // Makes the view and its window, a child of the parent made on the thread (without a thread, on the calling
+    // thread, whose caller then ticks it); null when the window, its swap chain, its drawing or its window output
+    // cannot be made (the object is then gone).
     static SimulatorView* Create(Core::Windows::WindowHandle parent, const Parameters& parameters);
 
     // Asks for a frame: any thread may, at any time.
@@ -160,6 +161,7 @@ public:
     // The render mode (Wireframe, Plot, Live) and projection of a view node.
     static std::int32_t GetRenderMode(const Model::Base::SimulatorView& node);
     static bool IsPerspective(const Model::Base::SimulatorView& node);
+    // As last read from the node on the view's thread.
     std::int32_t GetRenderMode() const;
 
     // Whether the camera gives a view: finite values, a field of view inside (0, 180) degrees and axes that span
@@ -237,6 +239,8 @@ private:
     // Posts the member function to the view's thread (nothing while the view has no window).
     void Post(void (*function)(SimulatorView&));
     void GeometryChanged();
+    // Reads the render mode, the type and the fixture-information switch of the node under the read lock.
+    void RefreshNodeState();
     // The selection extent's work, under the read lock the caller holds.
     void ApplySelectionExtent();
     // The posted functions.
@@ -282,6 +286,11 @@ private:
     UI::Gx::ViewportRenderer::PickResult pickResult;
 
     std::atomic<std::int32_t> needsRepaint{0};
+    // What the tick and the trigger reactions need of the node, refreshed on the view's thread after each change of
+    // the node, so that neither reads the document outside its lock.
+    std::atomic<std::int32_t> renderMode{Wireframe};
+    std::atomic<bool> liveType{false};
+    std::atomic<bool> fixtureInformation{false};
     std::atomic<std::uint64_t> frameCount{0};
     std::uint16_t viewWidth = 0;
     std::uint16_t viewHeight = 0;
