@@ -222,6 +222,10 @@ bool SimulatorView::OnCreate(Core::Windows::WindowHandle& window)
          {geometryTrigger.Get(), plotGeometryTrigger.Get(), highlightTrigger.Get(), selectionTrigger.Get()})
         trigger->Attach(project);
     attached = true;
+    {
+        std::lock_guard<std::mutex> hold(reactionLock);
+        reacting = true;
+    }
     if (coordinator != nullptr)
     {
         coordinator->AddHandler(this);
@@ -261,6 +265,11 @@ void SimulatorView::OnDestroy(Core::Windows::WindowHandle& window)
              {geometryTrigger.Get(), plotGeometryTrigger.Get(), highlightTrigger.Get(), selectionTrigger.Get()})
             trigger->Detach(project);
         attached = false;
+    }
+    {
+        // A reaction that another thread began before the detaching is over once the lock is had.
+        std::lock_guard<std::mutex> hold(reactionLock);
+        reacting = false;
     }
     if (registered)
     {
@@ -492,6 +501,11 @@ void SimulatorView::Post(void (*function)(SimulatorView&))
 
 void SimulatorView::HandleTrigger(const Model::Base::DocumentTrigger* trigger, bool)
 {
+    // A reaction on another thread may come while the view goes: the view waits for it, and a later one finds the
+    // view detached.
+    std::lock_guard<std::mutex> hold(reactionLock);
+    if (!reacting)
+        return;
     const bool preview = coordinator != nullptr && coordinator->PreviewActive.load();
     if (trigger == viewTrigger.Get())
         Post(RunNodeChanged);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Core
@@ -279,6 +280,10 @@ private:
     Core::Types::Ref<Model::Base::DocumentPropertiesTrigger> selectionTrigger;
     bool attached = false;
     bool registered = false;
+    // Held by each trigger reaction; the view's end waits for it and then stops the reactions. Nothing is taken
+    // inside it but the message queue's lock of a post.
+    std::mutex reactionLock;
+    bool reacting = false;
 
     // The pick record: the set's storage and the pick's own lists.
     std::vector<UI::Support::ObjectSet::Entry> pickStorage;

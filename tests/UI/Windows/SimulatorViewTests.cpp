@@ -177,6 +177,7 @@ protected:
         parameters.node = venue.view;
         parameters.settings.liveUpdateTransformations = [this] { return liveUpdates.load(); };
         parameters.settings.freeFlightNavigation = [] { return true; };
+        parameters.settings.disableTrackpadPanoration = [this] { return trackpadSetting; };
         if (!realDrawing)
             parameters.drawing = [this](Model::Base::Project&, UI::Gx::Renderer*, UI::Gx::RenderResources*) {
                 return std::make_unique<StandIn>(record);
@@ -220,6 +221,7 @@ protected:
     UI::Support::ProjectCoordinator coordinator;
     std::atomic<bool> liveUpdates{false};
     bool realDrawing = false; // the viewport renderer draws, not the stand-in
+    bool trackpadSetting = false;
     std::shared_ptr<Record> record = std::make_shared<Record>();
     Host* host = nullptr;
     SimulatorView* view = nullptr;
@@ -245,6 +247,16 @@ TEST_F(GxSimulatorView, ALiveViewDrawsEveryTickUntilItTurnsWireframe)
     EXPECT_TRUE(WaitFor([&] { return record->FrameCount() > settled; }));
     LetTicksPass();
     EXPECT_EQ(record->FrameCount(), settled + 1) << "one request, one frame";
+}
+
+// The trackpad setting adds a creation flag that means nothing here: the view is made and draws as without it.
+TEST_F(GxSimulatorView, TheTrackpadSettingChangesNothing)
+{
+    trackpadSetting = true;
+    ASSERT_NO_FATAL_FAILURE(Open(SimulatorView::Wireframe));
+    EXPECT_NE(view->GetFlags() & SimulatorView::TrackpadFlag, 0u);
+    SettledFrameCount();
+    EXPECT_EQ(record->Last().width, 400);
 }
 
 TEST_F(GxSimulatorView, FrameSizeOverlayAndAnEmptyView)
