@@ -1,7 +1,7 @@
 // The whole program in this process on a private X server, beside a presentation file with a truss in front of
 // the live view's camera: the view shows the truss, a camera move made by another thread inside a document change
-// moves it in the picture, a smaller main window gives a smaller picture with the truss still in its middle, and
-// the close request ends the program with exit code 0.
+// moves it in the picture, a smaller main window gives a smaller picture with the truss still in its middle, the
+// view keeps the keyboard focus, and the close request ends the program with exit code 0.
 
 #include "Core/Windows/Window.h"
 #include "Model/Base/Camera.h"
@@ -113,6 +113,7 @@ Found WaitForScreen(Display* display, Native::WindowHandle view, const std::func
 TEST_F(SimulatorViewOnX11, TheViewShowsTheVenueAndFollowsTheCameraAndTheWindowSize)
 {
     Found first, moved, resized;
+    bool focusAtStart = false, focusBack = false;
     std::uint32_t liveFrames = 0;
     Display* display = XOpenDisplay(server->Display().c_str());
     ASSERT_NE(display, nullptr);
@@ -124,6 +125,10 @@ TEST_F(SimulatorViewOnX11, TheViewShowsTheVenueAndFollowsTheCameraAndTheWindowSi
         });
         ASSERT_NE(view, nullptr);
         first = WaitForScreen(display, viewWindow, [](const Found& f) { return f.count > 30 && f.width > 300; });
+        // The view has the keyboard focus from the start, and gets it back whenever the main window itself would.
+        focusAtStart = WaitFor([&] { return Native::GetFocus() == viewWindow; });
+        Native::SetFocus(main);
+        focusBack = WaitFor([&] { return Native::GetFocus() == viewWindow; });
         Screenshot(Native::GetWindowRect(main), "SimulatorViewX11Tests-venue.png");
 
         // A live view draws at every tick with nothing changed.
@@ -156,6 +161,8 @@ TEST_F(SimulatorViewOnX11, TheViewShowsTheVenueAndFollowsTheCameraAndTheWindowSi
     EXPECT_NEAR(first.x, first.width / 2.0, first.width / 8.0) << "the truss stands in the middle";
     EXPECT_NEAR(first.y, first.height / 2.0, first.height / 8.0);
     EXPECT_GT(liveFrames, 2u) << "frames keep coming without a change";
+    EXPECT_TRUE(focusAtStart) << "the view has the focus";
+    EXPECT_TRUE(focusBack) << "the focus given to the main window goes on to the view";
     EXPECT_LT(moved.x, first.x - 40) << "the camera's step moved the truss to the left";
     EXPECT_NEAR(moved.y, first.y, 4.0);
     EXPECT_LT(resized.width, first.width - 100) << "the frame follows the smaller window";

@@ -12,6 +12,7 @@
 #include "Platform/Windowing/Controls/Controls.h"
 #include "Platform/Windowing/Controls/StatusBar.h"
 #include "Platform/Windowing/Menu.h"
+#include "Platform/Windowing/MessageWindow.h"
 #include "Platform/Windowing/Window.h"
 
 #include <algorithm>
@@ -1160,15 +1161,22 @@ std::intptr_t Window::HandleMessage(std::uint32_t message, std::uintptr_t wParam
                  current = Native::GetParent(current))
                 if (FromHandle(current) != nullptr)
                     start = current;
-            // The focus window sets the states of its actions on its own thread.
+            // The focus window sets the states of its actions on its own thread. While this thread waits for another
+            // one it serves the calls handed to it, which may destroy this window (and its menu): handles are never
+            // reused, so a handle that is gone afterwards means this object is gone too.
+            const Native::WindowHandle self = handle;
             if (start == Native::NoWindow || !RunOnWindowThread(start, [this](Window& first) {
                     WindowHandle update(first.handle, true);
                     first.UpdateUserActions(update, this);
                 }))
             {
+                if (!Native::IsWindow(self))
+                    return 0;
                 WindowHandle update(handle, true);
                 UpdateUserActions(update, this);
             }
+            if (!Native::IsWindow(self))
+                return 0;
             if (updated != nullptr)
                 updated->EndUpdate();
         }

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Core::Windows;
@@ -279,6 +280,50 @@ TEST_F(ThreadDispatch, CallsHandedBackAndForthDoNotBlock)
     bool ran = false;
     EXPECT_FALSE(Window::RunOnWindowThread(gone, [&](Window&) { ran = true; }));
     EXPECT_FALSE(ran);
+}
+
+// A main window that owns its menu bar, as the program's does (the menu goes before the action it shows).
+class MenuOwner : public Window
+{
+public:
+    MenuOwner()
+    {
+        if (Menu* file = bar.AddSubmenu(String(u"File")))
+            file->AddAction(&exit);
+    }
+    UserAction exit{String(u"Exit"), false, 'h'};
+    Menu bar{false};
+};
+
+// A child whose update cycle runs a call of the test's and nothing after it.
+class CallingChild : public Window
+{
+public:
+    void UpdateUserActions(WindowHandle&, Window*) override
+    {
+        if (call)
+            std::exchange(call, nullptr)();
+    }
+    std::function<void()> call;
+};
+
+// The main window's update cycle waits for the focus window of another thread and serves the calls handed to it
+// meanwhile; one of them destroys the main window, menu bar and all. The cycle then touches nothing of it.
+TEST_F(ThreadDispatch, AWindowDestroyedWhileItsUpdateCycleWaitsIsLeftAlone)
+{
+    auto* owner = new MenuOwner;
+    ASSERT_TRUE(owner->Create(WindowHandle(), String(u"Owner"), 0, 60, 60, 400, 300));
+    owner->SetMenu(&owner->bar);
+    Native::ShowWindow(owner->handle, Native::ShowCommands::Show);
+    auto* child = new CallingChild;
+    ASSERT_TRUE(child->CreateOnThread(thread.get(), WindowHandle(owner->handle), String(), WindowFlags::Child, 10, 10,
+                                      200, 100));
+    const Native::WindowHandle ownerHandle = owner->handle;
+    child->call = [ownerHandle] { Window::RunOnWindowThread(ownerHandle, [](Window& target) { target.Destroy(); }); };
+    // The focus moving into the child starts the owner's cycle, which hands its first part to the child's thread.
+    Native::SetFocus(child->handle);
+    EXPECT_TRUE(PumpUntil([&] { return !Native::IsWindow(ownerHandle); }));
+    Pump();
 }
 
 } // namespace
