@@ -347,13 +347,33 @@ TEST_F(ProgramOnX11, BesideItsPresentationFileTheProgramShowsTheVenueAndClosesCl
 
     // What the screen shows, once the window's picture and the surface's first frames are there: the venue's
     // background over the surface inside the light window background. Waited for well within the test's own time limit of a minute.
+    // The navigator's view cube and strip in green in the bottom-right corner tell that frames reach the window.
+    auto greenInCorner = [&] {
+        int count = 0;
+        const int size = std::min(160, std::min(surface->width, surface->height));
+        XImage* corner = XGetImage(display, DefaultRootWindow(display), surface->x + surface->width - size,
+                                   surface->y + surface->height - size, unsigned(size), unsigned(size), AllPlanes,
+                                   ZPixmap);
+        if (corner == nullptr)
+            return 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const std::uint32_t p = std::uint32_t(XGetPixel(corner, x, y)) & 0xFFFFFF;
+                count += ((p >> 8) & 0xFF) > 120 && ((p >> 16) & 0xFF) < 90 ? 1 : 0;
+            }
+        XDestroyImage(corner);
+        return count;
+    };
     std::uint32_t centre = 0, margin = 0;
+    int green = 0;
     const auto painted = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < painted && !(VenueBackground(centre) && Light(margin)))
+    while (std::chrono::steady_clock::now() < painted && !(VenueBackground(centre) && Light(margin) && green > 50))
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         centre = Pixel(surface->x + surface->width / 2, surface->y + surface->height / 2);
         margin = Pixel(surface->x - 6, surface->y + surface->height / 2);
+        green = greenInCorner();
     }
     EXPECT_TRUE(VenueBackground(centre)) << std::hex << centre;
     const int innerLeft = surface->x + 2, innerRight = surface->x + surface->width - 3;
@@ -361,23 +381,7 @@ TEST_F(ProgramOnX11, BesideItsPresentationFileTheProgramShowsTheVenueAndClosesCl
     for (const auto& [x, y] : {std::pair{innerLeft, innerTop}, std::pair{innerRight, innerTop},
                                std::pair{innerLeft, innerBottom}, std::pair{innerRight, innerBottom}})
         EXPECT_TRUE(VenueBackground(Pixel(x, y))) << "near a corner of the surface: " << std::hex << Pixel(x, y);
-    // The frames reach the window: the navigator's view cube and strip in green in the bottom-right corner.
-    int green = 0;
-    {
-        const int size = std::min(160, std::min(surface->width, surface->height));
-        XImage* corner = XGetImage(display, DefaultRootWindow(display), surface->x + surface->width - size,
-                                   surface->y + surface->height - size, unsigned(size), unsigned(size), AllPlanes,
-                                   ZPixmap);
-        ASSERT_NE(corner, nullptr);
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
-            {
-                const std::uint32_t p = std::uint32_t(XGetPixel(corner, x, y)) & 0xFFFFFF;
-                green += ((p >> 8) & 0xFF) > 120 && ((p >> 16) & 0xFF) < 90 ? 1 : 0;
-            }
-        XDestroyImage(corner);
-    }
-    EXPECT_GT(green, 50) << "the view cube and the view strip";
+    EXPECT_GT(green, 50) << "the view cube and the view strip: the frames reach the window";
     EXPECT_TRUE(Light(Pixel(surface->x - 6, surface->y + surface->height / 2))) << "the left margin";
     EXPECT_TRUE(Light(Pixel(surface->x + surface->width + 5, surface->y + surface->height / 2))) << "the right margin";
     EXPECT_TRUE(Light(Pixel(surface->x + surface->width / 2, surface->y + surface->height + 5))) << "the bottom margin";
