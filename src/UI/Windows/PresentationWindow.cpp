@@ -103,8 +103,12 @@ bool PresentationWindow::Create(int showMode, const String& projectPath)
     // Attaching the menu bar schedules the first refresh of the action states.
     window->SetMenu(&window->mainMenu);
     window->services->SetApplicationHandler(window);
-    Native::ShowWindow(window->handle, showMode == 0 ? Native::ShowCommands::Show : showMode);
-    if (window->view != nullptr)
+    // Showing the window moves the focus, which waits for the view's thread, and this thread serves the calls
+    // handed to it meanwhile: a close request among them destroys the window (its destruction ends the main loop).
+    // Handles are never reused, so a handle that is gone means the object is gone too.
+    const Native::WindowHandle self = window->handle;
+    Native::ShowWindow(self, showMode == 0 ? Native::ShowCommands::Show : showMode);
+    if (Native::IsWindow(self) && window->view != nullptr)
         Native::SetFocus(window->view->handle);
     return true;
 }
@@ -353,9 +357,14 @@ void PresentationWindow::OnSize(WindowHandle&, int width, int height)
 
 void PresentationWindow::OnFocusChange(WindowHandle& window)
 {
-    Window::OnFocusChange(window);
     if (view != nullptr && view->handle != Native::NoWindow && Native::GetFocus() == handle)
+    {
+        // Handled, so nothing of this object is touched afterwards: moving the focus waits for the view's thread,
+        // and this thread serves the calls handed to it meanwhile, one of which may close this window.
         Native::SetFocus(view->handle);
+        return;
+    }
+    Window::OnFocusChange(window);
 }
 
 void PresentationWindow::Relayout(int width, int height)
