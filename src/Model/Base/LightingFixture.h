@@ -159,6 +159,52 @@ public:
     // update on the next pass (the media connection is left alone). Otherwise the VideoStream binding goes to the
     // media broker, which does nothing when it holds that stream path already.
     void Attach(DocumentNode* parent, bool undoRedo, bool silent) override;
+    // Node operations (LightingFixtureNode.cpp). The fixture part's detach, then the media stream bound to nothing.
+    void Detach(bool undoRedo) override;
+    // The reactions to the fixture's own properties: a placement or motion change asks the mechanics for an
+    // update; a new host gives an accessory its mount and the host's placement; a removed yoke returns the live
+    // poses to rest; the axis and optical settings make the host (or the fixture) recompute everything on the next
+    // pass; the accessory settings open the iris or clear the blades and rebuild the accessory body. Then the
+    // fixture's own reactions, and the geometry and drawing events of the accessory and plot-symbol settings.
+    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    // A light source's optics, a frame list, a frame's filter or gobo, a filter, a gobo or a wheel changed:
+    // the parameters are rebuilt and the next pass recomputes everything. Then the fixture's own reactions and the
+    // drawing event of those that show on the plot symbol.
+    void NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
+                      bool fireTriggers) override;
+    // A new fixture of the same type in the target with everything the library gave it and the user's settings
+    // (see the source for the order), its own accessories hosted on it, beams built and the live state reset.
+    // Null when memory runs out.
+    Selectable* Clone(Document* target) const override;
+    // With withAnnotation the annotation is selected or deselected first, then the fixture.
+    using Selectable::SetSelected;
+    void SetSelected(bool selected, bool withAnnotation);
+    // The copy a replace operation makes, with the wheels: CopyLightingProperties(other, true).
+    void CopyProperties(const Object& other) override;
+    // The fixture's copy, then from another lighting fixture the slot frames (only what this fixture's slots take),
+    // the stored optical settings, the axis and optical settings, the optics of the same library identity, the
+    // beam switches, the media binding, with withWheels the wheels the user changed from the same library list,
+    // for a fixed fixture the accessories (no barn doors where shutters are), the plot settings and the
+    // annotation's; then the beams, parameters and accessory body are refreshed. The lighting fixture's own steps
+    // are undoable (the stored optical settings through one step of their own); the fixture part's are not.
+    void CopyLightingProperties(const Object& other, bool withWheels);
+    // The fixture's entries, then its own: annotation selection, the locked layer's, the slots and what they hold,
+    // attaching or replacing accessories and replacing by a dragged fixture, wheels of a dragged frame list and
+    // the aim. An accessory withdraws the transform entries its fixture part set.
+    void GetOperationsMask(OperationsMask& mask) const override;
+    // A fixture without a host moves as an object does; its accessories move with it. A hosted accessory does not
+    // move by itself.
+    void Transform(std::int32_t target, const Core::Types::Composite::Matrix4f& matrix, std::int32_t mode,
+                   bool record) override;
+    // Every part's housing emits its edges.
+    void EmitEdges(EdgeSink& sink, const Core::Types::Composite::Matrix4f& matrix) const override;
+    // The union of every part housing's box under matrix x the part's mount; empty without parts.
+    Core::Types::Composite::Extent GetBodyBounds(const Core::Types::Composite::Matrix4f& matrix) const override;
+    // Connects the media binding when it names a stream and is not connected.
+    void ResolveMediaStream() override;
+    // Marks the mechanics for an update on the next pass and raises the real-time manager's work flag.
+    void RequestUpdate() { GetMechanicalSimulation().MarkForUpdate(); }
+
     // VisitLightingFixture when the filter passes the fixture.
     bool Accept(ProjectVisitor& visitor) override;
     // When the fixture passes and the scope is the whole project: the slot frames' walk, then each wheel's

@@ -7,6 +7,7 @@
 namespace Model::Base
 {
 
+class FrameList;
 class Selectable;
 
 // What the selected objects allow, filled by each object's GetOperationsMask: 40 entries of two bytes. The even
@@ -60,6 +61,9 @@ struct OperationsMask
     // The item a drag-and-drop query passes in the first context value; null for none.
     const Selectable* GetDraggedItem() const { return reinterpret_cast<const Selectable*>(context[0]); }
     void SetDraggedItem(const Selectable* item) { context[0] = reinterpret_cast<std::uint64_t>(item); }
+    // The library frame list a drag-and-drop query passes in the second context value; null for none.
+    const FrameList* GetDraggedFrameList() const { return reinterpret_cast<const FrameList*>(context[1]); }
+    void SetDraggedFrameList(const FrameList* list) { context[1] = reinterpret_cast<std::uint64_t>(list); }
     bool IsSet(int byte) const { return flags[byte] != 0; }
     // The entry's first byte is set and the one after it is not.
     bool IsEnabled(int entry) const { return flags[entry] != 0 && flags[entry + 1] == 0; }

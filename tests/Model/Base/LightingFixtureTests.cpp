@@ -213,18 +213,19 @@ TEST(LightingFixtureTest, AttachHandsTheStreamToTheBrokerUnlessSilent)
     EXPECT_EQ(fixture->GetMediaBroker().GetBinding().path.ToUtf8String(), "VideoPlayers/Stage");
     EXPECT_TRUE(fixture->HasPreviousState) << "only a silent attach forgets the previous state";
 
-    // The same path again, under another name: the broker keeps what it holds.
+    // Leaving the project binds the broker to nothing; coming back binds it again.
     fixture->Detach(false);
+    EXPECT_TRUE(fixture->GetMediaBroker().GetBinding().path.IsEmpty());
     fixture->VideoStream.Set(Binding(u"VideoPlayers/Stage", u"second"), false);
     fixture->Attach(project.get(), false, false);
-    EXPECT_EQ(fixture->GetMediaBroker().GetBinding().displayName.ToUtf8String(), "first");
+    EXPECT_EQ(fixture->GetMediaBroker().GetBinding().displayName.ToUtf8String(), "second");
 
     // A silent attach leaves the connection alone, forgets the previous state and asks for a pass.
     fixture->Detach(false);
     fixture->VideoStream.Set(Binding(u"VideoPlayers/Side", u"third"), false);
     fixture->HasPreviousState = true;
     fixture->Attach(project.get(), false, true);
-    EXPECT_EQ(fixture->GetMediaBroker().GetBinding().path.ToUtf8String(), "VideoPlayers/Stage");
+    EXPECT_TRUE(fixture->GetMediaBroker().GetBinding().path.IsEmpty());
     EXPECT_FALSE(fixture->HasPreviousState);
     EXPECT_TRUE(fixture->GetMechanicalSimulation().IsMarkedForUpdate());
 
