@@ -202,6 +202,27 @@ public:
     Core::Types::Composite::Extent GetBodyBounds(const Core::Types::Composite::Matrix4f& matrix) const override;
     // Connects the media binding when it names a stream and is not connected.
     void ResolveMediaStream() override;
+    // Aiming (LightingFixtureAiming.cpp), solved for the fixture's Type so that the next pass puts the first beam's
+    // axis through the point. A fixed fixture aims through its yoke, else through a front mount that pans or
+    // tilts, else by turning itself: its Transformation (and its front mount's) becomes the position with the
+    // turn, inside one change, recorded when asked. The others set their pan and tilt controls (not direct, so a
+    // patched fixture sends them as DMX); with a feedback buffer the aimed position of a fixture with pan, tilt
+    // and a channel is entered once per channel, and the levels go to the buffer. A point that is not finite and
+    // a placement that cannot be inverted aim nothing.
+    void FocusOnPoint(const Core::Types::Composite::Vector3f& point, UniverseFeedbackBuffer* feedback, bool record);
+    // The pan and tilt control values (-1 to 1) that aim a moving mirror, head, yoke or moving front mount at the
+    // point, through the axis limits; false for the other types and when the angles cannot be solved.
+    bool ComputeFocusControls(const Core::Types::Composite::Vector3f& point, float& pan, float& tilt) const;
+    // The angles that aim at the point: for a fixed fixture without a yoke the turn of the whole fixture in
+    // radians; for the others the axis positions in degrees from the middle of each range (a mirror's pan with the
+    // opposite sign), trims and inversions taken out and held to the range; a head picks the equivalent position
+    // nearest where it stands. Pan is 0 for a head without a pan range.
+    bool ComputeFocusAngles(const Core::Types::Composite::Vector3f& point, float& pan, float& tilt) const;
+    // Among the pan and tilt positions (degrees) that aim the same way, the one nearest the published position:
+    // the tilt mirrored about straight along the pan axis with the pan half a turn on, and whole turns of pan
+    // within the range. Nothing before a pass has published axes.
+    void ChooseNearestPanTilt(float& pan, float& tilt) const;
+
     // Marks the mechanics for an update on the next pass and raises the real-time manager's work flag.
     void RequestUpdate() { GetMechanicalSimulation().MarkForUpdate(); }
 

@@ -525,4 +525,19 @@ void UniverseFeedbackBuffer::SetDmxLevel(std::uint64_t key, std::uint16_t channe
     dmxLevels.Add(DmxLevel{key, channel, level});
 }
 
+const UniverseFeedbackBuffer::FixturePanTilt* UniverseFeedbackBuffer::FindPanTilt(std::uint16_t channel) const
+{
+    for (const FixturePanTilt& entry : panTilts)
+        if (entry.channel == channel)
+            return &entry;
+    return nullptr;
+}
+
+bool UniverseFeedbackBuffer::AddPanTilt(const FixturePanTilt& entry)
+{
+    if (FindPanTilt(entry.channel))
+        return false;
+    return panTilts.Add(entry);
+}
+
 } // namespace Model::Base

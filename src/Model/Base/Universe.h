@@ -241,13 +241,29 @@ public:
     };
     static_assert(sizeof(DmxLevel) == 16);
 
+    // The aimed position of one fixture, by the fixture's channel: pan and tilt over the full 16-bit range, and
+    // whether the console should take both bytes (a fixture whose modes drive their axes with one byte does not).
+    struct FixturePanTilt
+    {
+        std::uint16_t channel = 0;
+        std::uint16_t pan = 0;
+        std::uint16_t tilt = 0;
+        bool highResolution = true;
+    };
+
     void SetDmxLevel(std::uint64_t key, std::uint16_t channel, std::uint8_t level);
+    // The entry of a channel; null when the list has none.
+    const FixturePanTilt* FindPanTilt(std::uint16_t channel) const;
+    // Appends the entry unless its channel has one already (the first stays); false when nothing was added.
+    bool AddPanTilt(const FixturePanTilt& entry);
+    const Core::Types::Collections::ValBuffer<FixturePanTilt>& GetPanTilts() const { return panTilts; }
     // The key of a universe's entries: the universe node itself.
     static std::uint64_t KeyOf(const Universe& universe) { return reinterpret_cast<std::uintptr_t>(&universe); }
     const Core::Types::Collections::ValBuffer<DmxLevel>& GetDmxLevels() const { return dmxLevels; }
 
 private:
     Core::Types::Collections::ValBuffer<DmxLevel> dmxLevels;
+    Core::Types::Collections::ValBuffer<FixturePanTilt> panTilts;
 };
 
 } // namespace Model::Base
