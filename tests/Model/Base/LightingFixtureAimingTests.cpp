@@ -57,17 +57,6 @@ double DistanceFromBeam(const LightingFixture& fixture, const Vector3f& point)
     return std::sqrt(ox * ox + oy * oy + oz * oz);
 }
 
-// A fixed fixture whose one part (0.5 long) carries one light source.
-LightingFixture* Fixed(Document* document)
-{
-    LightingFixture* f = LightingFixture::Create(document, LightingFixture::FixedFixture);
-    f->AcceptsFrontMount = 1;
-    f->AcceptsYoke = 1;
-    f->Parts.AddWithoutUndo(MakePart(document, Joint{}, 0.5f));
-    f->LightSources.AddWithoutUndo(MakeSource(document, 1, 0));
-    return f;
-}
-
 LightingFixture* Mirror(Document* document)
 {
     LightingFixture* f = LightingFixture::Create(document, LightingFixture::MovingMirror);
@@ -80,7 +69,7 @@ LightingFixture* Mirror(Document* document)
 
 LightingFixture* WithFrontMount(Document* document)
 {
-    LightingFixture* f = Fixed(document);
+    LightingFixture* f = FixedFixture(document);
     LightingFixture* front = LightingFixture::Create(document, LightingFixture::FrontMountAccessory);
     front->PanRange = 180;
     front->TiltRange = 90;
@@ -91,7 +80,7 @@ LightingFixture* WithFrontMount(Document* document)
 
 LightingFixture* InYoke(Document* document)
 {
-    LightingFixture* f = Fixed(document);
+    LightingFixture* f = FixedFixture(document);
     LightingFixture* yoke = LightingFixture::Create(document, LightingFixture::YokeAccessory);
     yoke->PanRange = 540;
     yoke->TiltRange = 270;
@@ -221,7 +210,7 @@ const AimCase aimCases[] = {
          return f;
      },
      Itself, {-0.4f, -1, 0.3f}, {}},
-    {"fixed fixture turned whole", Fixed, Itself, {0.6f, -1, -0.7f}, {}},
+    {"fixed fixture turned whole", FixedFixture, Itself, {0.6f, -1, -0.7f}, {}},
     {"fixed fixture through its front mount", WithFrontMount,
      [](LightingFixture* f) { return f->FrontMount.Get(); }, {0.3f, -0.25f, 1}, {}},
     {"fixed fixture through its yoke", InYoke, [](LightingFixture* f) { return f->Yoke.Get(); },
@@ -310,9 +299,9 @@ TEST_F(LightingFixtureAimingTest, WhatIsNotAimed)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {"a mirror whose placement is singular", Mirror, Matrix4f::Scaling(1, 0, 1), {1, -5, 0}},
-        {"a fixed fixture whose placement is singular", Fixed, Matrix4f::Scaling(0, 0, 0), {1, -5, 0}},
+        {"a fixed fixture whose placement is singular", FixedFixture, Matrix4f::Scaling(0, 0, 0), {1, -5, 0}},
         {"a head without a tilt range", [](Document* d) { return MovingHead(d, 540, 0); }, Matrix4f(), {1, -5, 0}},
-        {"a point that is not a number", Fixed, Matrix4f(), {nan, -5, 0}},
+        {"a point that is not a number", FixedFixture, Matrix4f(), {nan, -5, 0}},
         {"a point at infinity", Mirror, Matrix4f(), {std::numeric_limits<float>::infinity(), -5, 0}},
         {"a front mount without a host", [](Document* d) {
              LightingFixture* f = LightingFixture::Create(d, LightingFixture::FrontMountAccessory);
@@ -445,7 +434,7 @@ TEST_F(LightingFixtureAimingTest, TheFeedbackTakesOneEntryPerChannelAndItsResolu
 
 TEST_F(LightingFixtureAimingTest, UndoingATurnRestoresTheFixtureAndItsFrontMount)
 {
-    LightingFixture* fixture = Fixed(document);
+    LightingFixture* fixture = FixedFixture(document);
     LightingFixture* front = LightingFixture::Create(document, LightingFixture::FrontMountAccessory);
     front->Parts.AddWithoutUndo(MakePart(document, Joint{}, 0.1f));
     fixture->AttachAccessory(front, false);

@@ -21,17 +21,6 @@ namespace
 using namespace LightingFixtureTesting;
 using FixtureTesting::CodeRecorder;
 
-// A fixed fixture of one part with one light source of kind 1 that takes a front mount and a yoke.
-LightingFixture* FixedWithSlots(Document* document)
-{
-    LightingFixture* f = LightingFixture::Create(document, LightingFixture::FixedFixture);
-    f->AcceptsFrontMount = 1;
-    f->AcceptsYoke = 1;
-    f->Parts.AddWithoutUndo(MakePart(document, Joint{}, 0.5f));
-    f->LightSources.AddWithoutUndo(MakeSource(document, 1, 0));
-    return f;
-}
-
 // A front mount of one part; moving when given a range.
 LightingFixture* FrontMount(Document* document, float tiltRange = 0.0f)
 {
@@ -70,7 +59,7 @@ protected:
 
 TEST_F(LightingFixtureNodeTest, AnAxisSettingOfAFrontMountMakesItsHostRecomputeEveryPart)
 {
-    LightingFixture* host = FixedWithSlots(document);
+    LightingFixture* host = FixedFixture(document);
     LightingFixture* front = FrontMount(document, 90);
     host->AttachAccessory(front, false);
     Place(host);
@@ -96,7 +85,7 @@ TEST_F(LightingFixtureNodeTest, AnAxisSettingOfAFrontMountMakesItsHostRecomputeE
 
 TEST_F(LightingFixtureNodeTest, RemovingTheYokeReturnsEveryLivePoseToRest)
 {
-    LightingFixture* host = FixedWithSlots(document);
+    LightingFixture* host = FixedFixture(document);
     LightingFixture* front = FrontMount(document);
     host->AttachAccessory(front, false);
     host->AttachAccessory(Yoke(document), true);
@@ -128,7 +117,7 @@ TEST_F(LightingFixtureNodeTest, AnInternalAccessoryOtherThanTheIrisOpensIt)
                           {LightingFixture::AccessoryType::NoAccessory, 0.0f}};
     for (const Case& c : cases)
     {
-        LightingFixture* f = Place(FixedWithSlots(document));
+        LightingFixture* f = Place(FixedFixture(document));
         // Start from another value, so that every case is a change.
         f->InternalAccessory.Set(LightingFixture::AccessoryType::TopHat, false);
         f->SetControlValue(Fixture::Iris, 0, 0.5f, 1, nullptr);
@@ -151,7 +140,7 @@ TEST_F(LightingFixtureNodeTest, AnExternalAccessoryClearsTheBladesUnlessTheyAreB
                           {"a top hat on a fixture with shutters", LightingFixture::AccessoryType::TopHat, 1, 0.25f}};
     for (const Case& c : cases)
     {
-        LightingFixture* f = FixedWithSlots(document);
+        LightingFixture* f = FixedFixture(document);
         f->FramingShutters = c.shutters;
         Place(f);
         for (std::int32_t blade = 0; blade < 4; ++blade)
@@ -168,7 +157,7 @@ TEST_F(LightingFixtureNodeTest, AnExternalAccessoryClearsTheBladesUnlessTheyAreB
 
 TEST_F(LightingFixtureNodeTest, PlotAndAccessorySettingsAnnounceADrawingChangeOthersDoNot)
 {
-    LightingFixture* f = Place(FixedWithSlots(document));
+    LightingFixture* f = Place(FixedFixture(document));
     struct Case
     {
         const char* what;
@@ -197,7 +186,7 @@ TEST_F(LightingFixtureNodeTest, PlotAndAccessorySettingsAnnounceADrawingChangeOt
 
 TEST_F(LightingFixtureNodeTest, ChildChangesRebuildTheMechanicsAndStartAfresh)
 {
-    LightingFixture* f = FixedWithSlots(document);
+    LightingFixture* f = FixedFixture(document);
     f->Wheels.AddWithoutUndo(MakeWheel(document, 1, {FrameListTesting::OpenFrame(document)}));
     Place(f);
     Pass(*f);
@@ -214,7 +203,7 @@ TEST_F(LightingFixtureNodeTest, ChildChangesRebuildTheMechanicsAndStartAfresh)
 
 TEST_F(LightingFixtureNodeTest, AHostGivesItsAccessoriesTheirMountsAndItsPlacement)
 {
-    LightingFixture* host = FixedWithSlots(document);
+    LightingFixture* host = FixedFixture(document);
     host->Transformation.Set(Matrix4f::Translation(1, 2, 3) * Matrix4f::RotationY(0.3f), false);
     host->PlotTopTransformation.Set(Matrix4f::RotationZ(0.2f), false);
     Place(host);
@@ -238,7 +227,7 @@ TEST_F(LightingFixtureNodeTest, AHostGivesItsAccessoriesTheirMountsAndItsPlaceme
 
 TEST_F(LightingFixtureNodeTest, OnlyAnUnhostedFixtureMovesAndItsAccessoriesMoveWithIt)
 {
-    LightingFixture* host = FixedWithSlots(document);
+    LightingFixture* host = FixedFixture(document);
     LightingFixture* front = FrontMount(document);
     host->AttachAccessory(front, false);
     Place(host);
@@ -334,7 +323,7 @@ LightingFixture* DressedHead(Document* document)
 
 TEST_F(LightingFixtureNodeTest, AClonedFixtureWithAYokeHasItsOwnYokeHostedOnIt)
 {
-    LightingFixture* source = FixedWithSlots(document);
+    LightingFixture* source = FixedFixture(document);
     LightingFixture* yoke = Yoke(document);
     source->AttachAccessory(yoke, true);
     source->AttachAccessory(FrontMount(document, 45), false);
@@ -378,7 +367,7 @@ TEST_F(LightingFixtureNodeTest, CopyingTakesWhatTheTargetCanHoldAndOneUndoRestor
 {
     // The source: slot frames with a filter and a gobo, a wheel whose list the user changed from library list L,
     // barn doors on a fixed fixture.
-    LightingFixture* source = FixedWithSlots(document);
+    LightingFixture* source = FixedFixture(document);
     source->InstallSlotFrames(Core::Types::String(u"Slot"));
     source->SlotFrames.Get()->Frames.AddWithoutUndo(FrameListTesting::FilterFrame(document, "R02"));
     source->SlotFrames.Get()->Frames.AddWithoutUndo(FrameListTesting::GoboFrame(document, "Dots"));
@@ -415,7 +404,7 @@ TEST_F(LightingFixtureNodeTest, CopyingTakesWhatTheTargetCanHoldAndOneUndoRestor
     };
     for (const Case& c : cases)
     {
-        LightingFixture* target = FixedWithSlots(document);
+        LightingFixture* target = FixedFixture(document);
         target->HasFilterSlot = c.filterSlot;
         target->HasGoboSlot = c.goboSlot;
         target->FramingShutters = c.shutters;
@@ -443,8 +432,8 @@ TEST_F(LightingFixtureNodeTest, CopyingTakesWhatTheTargetCanHoldAndOneUndoRestor
 
 TEST_F(LightingFixtureNodeTest, CopyingSelectsTheOpticsOfTheSameLibraryIdentity)
 {
-    LightingFixture* source = FixedWithSlots(document);
-    LightingFixture* target = FixedWithSlots(document);
+    LightingFixture* source = FixedFixture(document);
+    LightingFixture* target = FixedFixture(document);
     const Core::Types::Uuid wide = FrameListTesting::Id("00000000-0000-0000-0000-0000000000b1");
     const Core::Types::Uuid narrow = FrameListTesting::Id("00000000-0000-0000-0000-0000000000b2");
     for (LightingFixture* f : {source, target})
@@ -475,19 +464,19 @@ TEST_F(LightingFixtureNodeTest, TheOperationsOfEachKindOfFixture)
     };
     LightingFixture* hostWithFront = nullptr;
     const Case cases[] = {
-        {"a fixed fixture aims by turning", [&] { return Place(FixedWithSlots(document)); }, {}, {12, 64},
+        {"a fixed fixture aims by turning", [&] { return Place(FixedFixture(document)); }, {}, {12, 64},
          {62, 47, 65, 32, 36}},
         {"a moving head aims by its axes", [&] { return Place(MovingHead(document)); }, {}, {12, 62}, {64}},
         {"on a locked layer",
          [&] {
-             LightingFixture* f = Place(FixedWithSlots(document));
+             LightingFixture* f = Place(FixedFixture(document));
              f->Layer.Set(layer, false);
              return f;
          },
          {}, {47, 49, 65}, {}},
         {"slots with a filter and a gobo",
          [&] {
-             LightingFixture* f = FixedWithSlots(document);
+             LightingFixture* f = FixedFixture(document);
              f->HasFilterSlot = 1;
              f->HasGoboSlot = 1;
              f->InstallSlotFrames(Core::Types::String(u"Slot"));
@@ -497,14 +486,14 @@ TEST_F(LightingFixtureNodeTest, TheOperationsOfEachKindOfFixture)
          {}, {32, 34, 36}, {38}},
         {"a moving front mount aims the fixed fixture",
          [&] {
-             hostWithFront = FixedWithSlots(document);
+             hostWithFront = FixedFixture(document);
              hostWithFront->AttachAccessory(FrontMount(document, 90), false);
              return Place(hostWithFront);
          },
          {}, {62}, {64}},
         {"the front mount itself does not transform", [&] { return hostWithFront->FrontMount.Get(); }, {},
          {}, {OperationsMask::TransformSelection, OperationsMask::SecondHandles, 64}},
-        {"a dragged front mount attaches", [&] { return Place(FixedWithSlots(document)); },
+        {"a dragged front mount attaches", [&] { return Place(FixedFixture(document)); },
          [&] { return FrontMount(document); }, {46}, {48}},
         {"a dragged front mount replaces", [&] { return hostWithFront; },
          [&] { return FrontMount(document); }, {48}, {46}},
@@ -527,7 +516,7 @@ TEST_F(LightingFixtureNodeTest, TheOperationsOfEachKindOfFixture)
 
 TEST_F(LightingFixtureNodeTest, AWheelOfADraggedLibraryListOffersItsExchange)
 {
-    LightingFixture* f = FixedWithSlots(document);
+    LightingFixture* f = FixedFixture(document);
     f->Wheels.AddWithoutUndo(MakeWheel(document, 1, {FrameListTesting::OpenFrame(document)}));
     Place(f);
     FrameList library(document, false);
@@ -548,7 +537,7 @@ TEST_F(LightingFixtureNodeTest, TheBodyBoundsJoinEveryPartAtItsMount)
     project->Objects.AddWithoutUndo(empty);
     EXPECT_FALSE(empty->GetBodyBounds(Matrix4f::Identity).Valid);
 
-    LightingFixture* host = FixedWithSlots(document);
+    LightingFixture* host = FixedFixture(document);
     host->AttachAccessory(FrontMount(document), false);
     Place(host);
     const LightingFixture* front = host->FrontMount.Get();
@@ -566,7 +555,7 @@ TEST_F(LightingFixtureNodeTest, TheBodyBoundsJoinEveryPartAtItsMount)
 TEST_F(LightingFixtureNodeTest, DeletingASelectedAccessoryKeepsItsHostAndUndoes)
 {
     Selection selection(*project);
-    LightingFixture* host = FixedWithSlots(document);
+    LightingFixture* host = FixedFixture(document);
     LightingFixture* front = FrontMount(document);
     LightingFixture* yoke = Yoke(document);
     host->AttachAccessory(front, false);

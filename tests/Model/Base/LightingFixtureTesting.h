@@ -106,6 +106,18 @@ inline LightingFixture* MovingHead(Document* document, float panRange = 540, flo
     return head;
 }
 
+// A fixed fixture of one part (0.5 long) carrying one light source of kind 1, which takes a front mount and a
+// yoke. Not built.
+inline LightingFixture* FixedFixture(Document* document)
+{
+    LightingFixture* f = LightingFixture::Create(document, LightingFixture::FixedFixture);
+    f->AcceptsFrontMount = 1;
+    f->AcceptsYoke = 1;
+    f->Parts.AddWithoutUndo(MakePart(document, Joint{}, 0.5f));
+    f->LightSources.AddWithoutUndo(MakeSource(document, 1, 0));
+    return f;
+}
+
 // What loading finishes with: the beams, the rest poses, the accessory body and the live state.
 inline void Finish(LightingFixture& fixture)
 {

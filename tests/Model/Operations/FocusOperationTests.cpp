@@ -22,21 +22,13 @@ LightingFixture* Placed(Project& project, LightingFixture* fixture, const Matrix
     return fixture;
 }
 
-LightingFixture* Fixed(Document* document)
-{
-    LightingFixture* f = LightingFixture::Create(document, LightingFixture::FixedFixture);
-    f->Parts.AddWithoutUndo(MakePart(document, Joint{}, 0.5f));
-    f->LightSources.AddWithoutUndo(MakeSource(document, 1, 0));
-    return f;
-}
-
 TEST(FocusOperationTest, TheSelectedFixturesAreAimedInOneChangeThatUndoes)
 {
     std::unique_ptr<Project> project = Project::Create(nullptr);
     const Matrix4f hung = Matrix4f::Translation(0, 6, 0);
     LightingFixture* chosen = Placed(*project, MovingHead(project.get()), hung, true);
     LightingFixture* other = Placed(*project, MovingHead(project.get()), hung, false);
-    LightingFixture* fixed = Placed(*project, Fixed(project.get()), Matrix4f::Translation(2, 6, 0), true);
+    LightingFixture* fixed = Placed(*project, FixedFixture(project.get()), Matrix4f::Translation(2, 6, 0), true);
 
     Model::Operations::FocusOperation::Execute(*project, {4, 0, 3}, nullptr, true);
     float pan = 0;
