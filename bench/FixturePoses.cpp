@@ -7,6 +7,7 @@
 #include "Model/Base/LightingFixture.h"
 #include "Model/Base/Project.h"
 #include "Model/RealTime/MechanicalState.h"
+#include "MovingHeads.h"
 #include "RecordingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -31,27 +32,13 @@ constexpr int HeadCount = 2000;
 constexpr int Products = 3 * HeadCount;
 constexpr int Rounds = 100;
 
-LightingFixturePart* MakePart(Project* project, const LightingFixturePart::Joint& joint)
-{
-    return LightingFixturePart::Create(
-        project, LightingFixtureBody::Create(project, nullptr, joint.HostAxisOrigin, 0, LightingFixtureBody::Values()),
-        joint);
-}
-
 struct Rig
 {
     Rig()
     {
         for (int i = 0; i < HeadCount; ++i)
         {
-            auto* head = LightingFixture::Create(project.get(), LightingFixture::MovingHead);
-            head->PanRange = 540;
-            head->TiltRange = 270;
-            head->Parts.AddWithoutUndo(MakePart(project.get(), {}));
-            head->Parts.AddWithoutUndo(
-                MakePart(project.get(), {0, LightingFixturePart::Pan, 1, {0, -0.2f, 0}, {0, -1, 0}, 540, 0}));
-            head->Parts.AddWithoutUndo(
-                MakePart(project.get(), {1, LightingFixturePart::Tilt, 1, {0, -0.4f, 0}, {1, 0, 0}, 270, 0}));
+            auto* head = MakeBenchMovingHead(project.get(), false);
             project->Objects.AddWithoutUndo(head);
             heads.push_back(head);
         }

@@ -8,6 +8,7 @@
 #include "Model/Base/LightingFixture.h"
 #include "Model/Base/Project.h"
 #include "Model/RealTime/Manager.h"
+#include "MovingHeads.h"
 #include "RecordingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -26,30 +27,13 @@ using Core::Types::Composite::Vector3f;
 constexpr int HeadCount = 2000;
 constexpr int Rounds = 30;
 
-LightingFixturePart* MakePart(Document* document, const LightingFixturePart::Joint& joint)
-{
-    return LightingFixturePart::Create(
-        document, LightingFixtureBody::Create(document, nullptr, joint.HostAxisOrigin, 0, LightingFixtureBody::Values()),
-        joint);
-}
-
 struct Rig
 {
     Rig()
     {
-        using Part = LightingFixturePart;
         for (int i = 0; i < HeadCount; ++i)
         {
-            auto* head = LightingFixture::Create(project.get(), LightingFixture::MovingHead);
-            head->PanRange = 540;
-            head->TiltRange = 270;
-            head->Parts.AddWithoutUndo(MakePart(project.get(), {}));
-            head->Parts.AddWithoutUndo(MakePart(project.get(), {0, Part::Pan, 1, {0, -0.2f, 0}, {0, -1, 0}, 540, 0}));
-            head->Parts.AddWithoutUndo(MakePart(project.get(), {1, Part::Tilt, 1, {0, -0.4f, 0}, {1, 0, 0}, 270, 0}));
-            LightingFixtureLightSource::Apertures apertures;
-            apertures.AppendOwned(new LightingFixtureLightSource::Aperture(1, {0, 0}, 0.1f, 0, 0, 0));
-            head->LightSources.AddWithoutUndo(LightingFixtureLightSource::CreateConverted(
-                project.get(), 2, apertures, 1, 2, LightingFixtureLightSource::DefaultWhiteColor(), {}, 0));
+            auto* head = MakeBenchMovingHead(project.get(), true);
             // A truss of heads along x, every other one hung the other way round.
             const Matrix4f placement = Matrix4f::Translation(0.5f * float(i % 100), 6.0f, 2.0f * float(i / 100)) *
                                        Matrix4f::RotationY(i % 2 ? 3.1415927f : 0.0f);

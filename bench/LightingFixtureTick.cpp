@@ -10,6 +10,7 @@
 #include "Model/Base/LightingFixture.h"
 #include "Model/Base/Project.h"
 #include "Model/RealTime/Manager.h"
+#include "MovingHeads.h"
 #include "RecordingReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -28,13 +29,6 @@ using Core::Types::Composite::Vector3f;
 
 constexpr int HeadCount = 2000;
 constexpr int Rounds = 60;
-
-LightingFixturePart* MakePart(Document* document, const LightingFixturePart::Joint& joint)
-{
-    return LightingFixturePart::Create(
-        document, LightingFixtureBody::Create(document, nullptr, joint.HostAxisOrigin, 0, LightingFixtureBody::Values()),
-        joint);
-}
 
 LightingFixtureWheel* MakeWheel(Document* document, bool gobos)
 {
@@ -71,19 +65,9 @@ struct Rig
 {
     Rig()
     {
-        using Part = LightingFixturePart;
         for (int i = 0; i < HeadCount; ++i)
         {
-            auto* head = LightingFixture::Create(project.get(), LightingFixture::MovingHead);
-            head->PanRange = 540;
-            head->TiltRange = 270;
-            head->Parts.AddWithoutUndo(MakePart(project.get(), {}));
-            head->Parts.AddWithoutUndo(MakePart(project.get(), {0, Part::Pan, 1, {0, -0.2f, 0}, {0, -1, 0}, 540, 0}));
-            head->Parts.AddWithoutUndo(MakePart(project.get(), {1, Part::Tilt, 1, {0, -0.4f, 0}, {1, 0, 0}, 270, 0}));
-            LightingFixtureLightSource::Apertures apertures;
-            apertures.AppendOwned(new LightingFixtureLightSource::Aperture(1, {0, 0}, 0.1f, 0, 0, 0));
-            head->LightSources.AddWithoutUndo(LightingFixtureLightSource::CreateConverted(
-                project.get(), 2, apertures, 1, 2, LightingFixtureLightSource::DefaultWhiteColor(), {}, 0));
+            auto* head = MakeBenchMovingHead(project.get(), true);
             head->Wheels.AddWithoutUndo(MakeWheel(project.get(), false));
             head->Wheels.AddWithoutUndo(MakeWheel(project.get(), true));
             head->BuildBeams();
