@@ -72,19 +72,6 @@ Core::Types::Ref<DocumentPropertiesTrigger> MakeTrigger(Model::Base::DocumentTri
     return Core::Types::Ref<DocumentPropertiesTrigger>(new DocumentPropertiesTrigger(handler, types, codes));
 }
 
-// Holds the document's read lock for a scope. Taken after the render lock, never before it.
-class ReadScope
-{
-public:
-    explicit ReadScope(Model::Base::Document& document) : document(document) { document.BeginRead(); }
-    ~ReadScope() { document.EndRead(); }
-    ReadScope(const ReadScope&) = delete;
-    ReadScope& operator=(const ReadScope&) = delete;
-
-private:
-    Model::Base::Document& document;
-};
-
 // round(x) of the pane's bounds: x + 0.5 truncated.
 std::int32_t Round(float value)
 {
@@ -314,7 +301,7 @@ std::int32_t SimulatorView::GetRenderMode() const
 
 void SimulatorView::RefreshNodeState()
 {
-    ReadScope read(*project);
+    Model::Base::Document::ReadScope read(project);
     renderMode.store(GetRenderMode(*node), std::memory_order_release);
     liveType.store(node->Type.Get() == Live, std::memory_order_release);
     fixtureInformation.store(node->FixtureInformation.Get(), std::memory_order_release);
@@ -368,7 +355,7 @@ void SimulatorView::Paint()
         return;
     UI::Gx::RenderLock lock(*resources);
     // The node and its camera are read under the document's read lock, which the frame holds to its end.
-    ReadScope read(*project);
+    Model::Base::Document::ReadScope read(project);
     const bool planView = swingActive || node->IsAxisView();
     UI::Gx::RenderingContext context(0, 0, viewWidth, viewHeight, 1.0f, 4.0f / 3.0f);
     FillContext(context);
@@ -462,7 +449,7 @@ void SimulatorView::OnSize(Core::Windows::WindowHandle& window, int width, int h
     viewWidth = GetWidth();
     viewHeight = GetHeight();
     {
-        ReadScope read(*project);
+        Model::Base::Document::ReadScope read(project);
         if (Model::Base::Camera* camera = node->ViewCamera.Get())
             camera->SetViewAspect(viewHeight == 0 ? 1.0f : float(viewWidth) / float(viewHeight));
     }
@@ -579,7 +566,7 @@ void SimulatorView::RunCameraChanged(SimulatorView& view)
 {
     bool perspective = false;
     {
-        ReadScope read(*view.project);
+        Model::Base::Document::ReadScope read(view.project);
         perspective = view.node->IsPerspective();
     }
     if (view.navigator && view.navigator->HasSelection() && !perspective)
@@ -601,7 +588,7 @@ void SimulatorView::CheckSwing()
 {
     if (!swingActive)
         return;
-    ReadScope read(*project);
+    Model::Base::Document::ReadScope read(project);
     const Model::Base::Camera* camera = node->ViewCamera.Get();
     if (camera == nullptr)
         return;
@@ -616,7 +603,7 @@ void SimulatorView::CheckSwing()
 
 SimulatorView::Vector3f SimulatorView::ScreenDeltaToWorld(float dx, float dy) const
 {
-    ReadScope read(*project);
+    Model::Base::Document::ReadScope read(project);
     const Model::Base::Camera* camera = node->ViewCamera.Get();
     if (camera == nullptr || viewHeight == 0)
         return {};
@@ -641,7 +628,7 @@ UI::Support::ObjectSet* SimulatorView::PickObjects(std::int32_t x0, std::int32_t
     UI::Gx::RenderingContext context(0, 0, viewWidth, viewHeight, 1.0f, 4.0f / 3.0f);
     {
         UI::Gx::RenderLock lock(*resources);
-        ReadScope read(*project);
+        Model::Base::Document::ReadScope read(project);
         const Model::Base::Camera* camera = node->ViewCamera.Get();
         if (camera == nullptr || !IsDrawable(*camera))
             return nullptr;
