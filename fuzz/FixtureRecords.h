@@ -45,6 +45,20 @@ inline const Core::IO::BlockTree* ClassElement(const Core::IO::BlockTree& root)
     return &root;
 }
 
+// The fixture a tree input holds, read with the context into the document: null when the input is no block tree
+// or its class element no fixture.
+inline std::unique_ptr<Model::Base::Fixture> ReadTreeInput(const std::uint8_t* data, std::uint32_t size,
+                                                           Core::IO::StreamingContext& context,
+                                                           Model::Base::Document* document)
+{
+    Core::IO::MemoryStreamReader reader(data, size);
+    std::unique_ptr<Core::IO::BlockTree> root(Core::IO::BlockTree::Read(nullptr, 1, reader));
+    if (!root)
+        return nullptr;
+    return std::unique_ptr<Model::Base::Fixture>(
+        Model::Base::Fixture::ReadTree(context, ClassElement(*root), document));
+}
+
 // A read fixture's record, written and read again: it must read to its very end into a fixture whose record is
 // the same bytes, or only as long where exact is false (a form that goes through chromaticity does not give the
 // last bit back).

@@ -71,13 +71,8 @@ void Stream(const std::uint8_t* data, std::uint32_t size, std::uint32_t version)
 
 void Tree(const std::uint8_t* data, std::uint32_t size, std::uint32_t version)
 {
-    Core::IO::MemoryStreamReader reader(data, size);
-    std::unique_ptr<Core::IO::BlockTree> root(Core::IO::BlockTree::Read(nullptr, 1, reader));
-    if (!root)
-        return;
-    const Core::IO::BlockTree* element = ClassElement(*root);
     Core::IO::StreamingContext context(version);
-    std::unique_ptr<Fixture> fixture(Fixture::ReadTree(context, element, &TheProject()));
+    std::unique_ptr<Fixture> fixture = ReadTreeInput(data, size, context, &TheProject());
     if (!fixture)
         return;
     std::unique_ptr<Core::IO::BlockTree> parent(Core::IO::BlockTree::Create(Core::Types::String(u"Project"), nullptr));
