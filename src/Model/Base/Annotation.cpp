@@ -181,9 +181,14 @@ bool Annotation::Accept(ProjectVisitor& visitor)
 
 void Annotation::CopyObjectProperties(const Object& other)
 {
-    Object::CopyObjectProperties(other);
+    CopyLabelValues(other, false);
+}
+
+void Annotation::CopyLabelValues(const Object& other, bool record)
+{
+    CopyObjectValues(other, record);
     if (const auto* label = dynamic_cast<const Annotation*>(&other))
-        Visible.Set(label->Visible.Get(), false);
+        Visible.Set(label->Visible.Get(), record);
 }
 
 void Annotation::GetOperationsMask(OperationsMask& mask) const

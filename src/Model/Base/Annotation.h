@@ -69,6 +69,8 @@ public:
     bool Accept(ProjectVisitor& visitor) override;
     // Object's, then Visible from the other label, without undo.
     void CopyObjectProperties(const Object& other) override;
+    // The same copy, each value recorded as an undo step when record is set (the host's copy as an edit).
+    void CopyLabelValues(const Object& other, bool record);
     // Only the transform entries: of what Object offers, bytes 54 to 59; byte 14; and in a plot view whose
     // adjustment differs from the host's, byte 58 (reset).
     void GetOperationsMask(OperationsMask& mask) const override;

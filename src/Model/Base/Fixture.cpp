@@ -261,23 +261,33 @@ void Fixture::CopyProperties(const Object& other)
 
 void Fixture::CopyProperties(const Object& other, bool keepIdentity)
 {
+    CopyFixtureValues(other, keepIdentity, false);
+}
+
+void Fixture::CopyPropertiesWithUndo(const Object& other)
+{
+    CopyFixtureValues(other, false, IsAttached() && GetDocument());
+}
+
+void Fixture::CopyFixtureValues(const Object& other, bool keepIdentity, bool record)
+{
     // The object's own part only: the controllers stay this fixture's type's.
-    Object::CopyObjectProperties(other);
+    CopyObjectValues(other, record);
     const auto* fixture = dynamic_cast<const Fixture*>(&other);
     if (!fixture)
         return;
     if (keepIdentity)
         SetIdentifier(fixture->DocumentNode::GetIdentifier());
-    Channel.Set(fixture->Channel.Get(), false);
-    Circuit.Set(fixture->Circuit.Get(), false);
-    AuxiliaryText1.Set(fixture->AuxiliaryText1.Get(), false);
+    Channel.Set(fixture->Channel.Get(), record);
+    Circuit.Set(fixture->Circuit.Get(), record);
+    AuxiliaryText1.Set(fixture->AuxiliaryText1.Get(), record);
     if (keepIdentity)
-        PlotSymbol.Set(fixture->PlotSymbol.Get(), false);
-    ConsoleIdentifier.Set(fixture->ConsoleIdentifier.Get(), false);
-    AuxiliaryText2.Set(fixture->AuxiliaryText2.Get(), false);
+        PlotSymbol.Set(fixture->PlotSymbol.Get(), record);
+    ConsoleIdentifier.Set(fixture->ConsoleIdentifier.Get(), record);
+    AuxiliaryText2.Set(fixture->AuxiliaryText2.Get(), record);
     const std::size_t pairs = std::min(Controllers.GetCount(), fixture->Controllers.GetCount());
     for (std::size_t i = 0; i < pairs; ++i)
-        Controllers[i]->CopyPatchFrom(*fixture->Controllers[i], keepIdentity);
+        Controllers[i]->CopyPatchFrom(*fixture->Controllers[i], keepIdentity, record);
 }
 
 bool Fixture::IsInFilterSet(const FilterSet& set) const

@@ -163,6 +163,10 @@ public:
     // the plot symbol only when keeping identity), and the patches of the controllers paired by position.
     void CopyProperties(const Object& other) override;
     void CopyProperties(const Object& other, bool keepIdentity);
+    // CopyProperties(other, false) as an edit of a fixture in the document: while the fixture is attached every
+    // value records an undo step, so that a copy inside one change is taken back by one undo; a detached fixture
+    // (a clone on its way in) records nothing. Concrete classes whose own values record use this.
+    void CopyPropertiesWithUndo(const Object& other);
     // A fixture with controllers is in the set only when one of them is unpatched or patched to a universe of
     // the set; then its layer decides as for any object.
     bool IsInFilterSet(const FilterSet& set) const override;
@@ -300,6 +304,8 @@ public:
     DocumentNodeList<FixtureController> Controllers{this, ControllersId};
 
 private:
+    void CopyFixtureValues(const Object& other, bool keepIdentity, bool record);
+
     const std::int32_t fixtureKind;
     // Last, so that it goes first.
     Model::RealTime::Mechanical mechanical;

@@ -552,20 +552,31 @@ bool FixtureController::ApplyCommand(const FixtureControllerCommand& query, floa
     return mode->WriteControlValue(*universe, Patch.channel.Get(), query, value, feedback);
 }
 
-bool FixtureController::SelectModeByIdentifier(const Core::Types::Uuid& identifier)
+std::int32_t FixtureController::FindModeByIdentifier(const Core::Types::Uuid& identifier) const
 {
     for (std::uint32_t i = 0; i < Modes.Count(); ++i)
     {
         if (Modes[i]->LibraryIdentifier == identifier)
-        {
-            ActiveMode.Set(static_cast<std::int32_t>(i), false);
-            return true;
-        }
+            return static_cast<std::int32_t>(i);
     }
-    return false;
+    return -1;
+}
+
+bool FixtureController::SelectModeByIdentifier(const Core::Types::Uuid& identifier)
+{
+    const std::int32_t index = FindModeByIdentifier(identifier);
+    if (index < 0)
+        return false;
+    ActiveMode.Set(index, false);
+    return true;
 }
 
 void FixtureController::CopyPatchFrom(const FixtureController& other, bool keepMode)
+{
+    CopyPatchFrom(other, keepMode, false);
+}
+
+void FixtureController::CopyPatchFrom(const FixtureController& other, bool keepMode, bool record)
 {
     const std::int32_t otherIndex = other.ActiveMode.Get();
     std::int32_t chosen = 0;
@@ -573,26 +584,21 @@ void FixtureController::CopyPatchFrom(const FixtureController& other, bool keepM
     {
         const FixtureControllerMode* otherMode = other.GetActiveMode();
         const Core::Types::Uuid identifier = otherMode ? otherMode->LibraryIdentifier : Core::Types::Uuid::Nil();
-        if (identifier.IsNil() || !SelectModeByIdentifier(identifier))
+        chosen = identifier.IsNil() ? -1 : FindModeByIdentifier(identifier);
+        if (chosen < 0 && otherMode)
         {
-            chosen = -1;
-            if (otherMode)
-            {
-                const String description = otherMode->GetDescription();
-                for (std::uint32_t i = 0; i < Modes.Count() && chosen < 0; ++i)
-                    if (Modes[i]->GetDescription() == description)
-                        chosen = static_cast<std::int32_t>(i);
-                for (std::uint32_t i = 0; i < Modes.Count() && chosen < 0; ++i)
-                    if (Modes[i]->GetChannelCount() == otherMode->GetChannelCount())
-                        chosen = static_cast<std::int32_t>(i);
-            }
-            ActiveMode.Set(chosen < 0 ? 0 : chosen, false);
+            const String description = otherMode->GetDescription();
+            for (std::uint32_t i = 0; i < Modes.Count() && chosen < 0; ++i)
+                if (Modes[i]->GetDescription() == description)
+                    chosen = static_cast<std::int32_t>(i);
+            for (std::uint32_t i = 0; i < Modes.Count() && chosen < 0; ++i)
+                if (Modes[i]->GetChannelCount() == otherMode->GetChannelCount())
+                    chosen = static_cast<std::int32_t>(i);
         }
     }
-    else
-        ActiveMode.Set(chosen, false);
-    Patch.channel.Set(other.Patch.channel.Get(), false);
-    Patch.universe.Set(other.Patch.universe.Get(), false);
+    ActiveMode.Set(chosen < 0 ? 0 : chosen, record);
+    Patch.channel.Set(other.Patch.channel.Get(), record);
+    Patch.universe.Set(other.Patch.universe.Get(), record);
 }
 
 const Core::Types::Uuid& FixtureController::GetIdentifier() const

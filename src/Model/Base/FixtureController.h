@@ -208,6 +208,8 @@ public:
     // the other's active index lies within this controller's modes, the mode that matches the other's active mode
     // (by identifier, else by description, else by channel count, else the first); otherwise the first mode.
     void CopyPatchFrom(const FixtureController& other, bool keepMode);
+    // The same, with an undo step for each value when record is set (the fixture's copy as an edit).
+    void CopyPatchFrom(const FixtureController& other, bool keepMode, bool record);
 
     // A "FixtureDMXController" element of the owner's class element: the patch keys ("DMXPatchUniverse",
     // "DMXPatchChannel"), one "Mode" per mode and "ActiveMode" (4 bytes). Stream: the patch (u16 start channel,
@@ -236,6 +238,9 @@ public:
     Core::Types::Collections::PtrArrayList<FixtureControllerMode> Modes;
 
 private:
+    // The index of the first mode with the library identifier, or -1.
+    std::int32_t FindModeByIdentifier(const Core::Types::Uuid& identifier) const;
+
     Fixture* const owner;
 };
 

@@ -185,8 +185,9 @@ public:
     // the stored optical settings, the axis and optical settings, the optics of the same library identity, the
     // beam switches, the media binding, with withWheels the wheels the user changed from the same library list,
     // for a fixed fixture the accessories (no barn doors where shutters are), the plot settings and the
-    // annotation's; then the beams, parameters and accessory body are refreshed. The lighting fixture's own steps
-    // are undoable (the stored optical settings through one step of their own); the fixture part's are not.
+    // annotation's; then the beams, parameters and accessory body are refreshed. The whole copy is one change: on
+    // a fixture in the document every value, the object's and the fixture's included, records an undo step (the
+    // stored optical settings one of their own), so one undo restores all of it. A detached fixture records none.
     void CopyLightingProperties(const Object& other, bool withWheels);
     // The fixture's entries, then its own: annotation selection, the locked layer's, the slots and what they hold,
     // attaching or replacing accessories and replacing by a dragged fixture, wheels of a dragged frame list and

@@ -380,28 +380,31 @@ void LightingFixture::CopyProperties(const Object& other)
 
 void LightingFixture::CopyLightingProperties(const Object& other, bool withWheels)
 {
+    // One change for the whole copy, the fixture part included, so that one undo takes it all back. Only a
+    // fixture in the document records: a step on a detached one would outlive it.
     Document::ChangeScope scope(GetDocument());
-    Fixture::CopyProperties(other, false);
+    Document* document = GetDocument();
+    const bool record = document && IsAttached();
+    CopyPropertiesWithUndo(other);
     const auto* source = dynamic_cast<const LightingFixture*>(&other);
     if (!source || source == this)
         return;
-    Document* document = GetDocument();
 
     if (const FrameList* frames = source->SlotFrames.Get())
     {
         if (FrameList* copy = frames->Clone(document, HasFilterSlot != 0, HasGoboSlot != 0))
-            SlotFrames.Set(copy, true);
+            SlotFrames.Set(copy, record);
     }
     PublishRealTimeParameters();
 
     const StoredSettings before = StoredSettings::Of(*this);
     StoredSettings::Of(*source).ApplyTo(*this);
-    if (document)
+    if (record)
         document->GetUndo().AddStep(std::make_unique<StoredSettingsStep>(*this, before));
     PublishRealTimeParameters();
     RestoreStoredSettings();
 
-    CopyAxisAndOpticsSettings(*this, *source, true);
+    CopyAxisAndOpticsSettings(*this, *source, record);
 
     const std::size_t pairs = std::min(LightSources.GetCount(), source->LightSources.GetCount());
     for (std::size_t i = 0; i < pairs; ++i)
@@ -414,16 +417,16 @@ void LightingFixture::CopyLightingProperties(const Object& other, bool withWheel
         {
             if (own->Optics[k]->LibraryIdentifier == active->LibraryIdentifier)
             {
-                own->ActiveOptics.Set(static_cast<std::int32_t>(k), true);
+                own->ActiveOptics.Set(static_cast<std::int32_t>(k), record);
                 break;
             }
         }
     }
 
-    CopyValue(ThrowsLightOverride, source->ThrowsLightOverride, true);
-    CopyValue(UseFieldAngle, source->UseFieldAngle, true);
-    CopyValue(VideoStream, source->VideoStream, true);
-    CopyValue(DisplayTestCard, source->DisplayTestCard, true);
+    CopyValue(ThrowsLightOverride, source->ThrowsLightOverride, record);
+    CopyValue(UseFieldAngle, source->UseFieldAngle, record);
+    CopyValue(VideoStream, source->VideoStream, record);
+    CopyValue(DisplayTestCard, source->DisplayTestCard, record);
 
     if (withWheels)
     {
@@ -436,29 +439,29 @@ void LightingFixture::CopyLightingProperties(const Object& other, bool withWheel
                 theirs->GetIdentifier() == theirs->OriginalIdentifier)
                 continue;
             if (FrameList* copy = theirs->Clone(document, true, true))
-                Wheels[i]->WheelFrameList.Set(copy, true);
+                Wheels[i]->WheelFrameList.Set(copy, record);
         }
     }
 
     const LightingFixtureLightSource* first = source->LightSources.Get(0);
     if (Type == FixedFixture && first && first->Kind == 1)
     {
-        CopyValue(InternalAccessory, source->InternalAccessory, true);
+        CopyValue(InternalAccessory, source->InternalAccessory, record);
         const AccessoryType external = source->ExternalAccessory.Get();
         ExternalAccessory.Set(external == AccessoryType::Barndoors && FramingShutters != 0
                                   ? AccessoryType::NoAccessory
                                   : external,
-                              true);
+                              record);
     }
 
-    CopyValue(PlotSymbolUse, source->PlotSymbolUse, true);
-    CopyValue(PlotSymbolColorByFilter, source->PlotSymbolColorByFilter, true);
-    CopyValue(PlotSymbolSnap, source->PlotSymbolSnap, true);
-    CopyValue(PlotSymbolFocus, source->PlotSymbolFocus, true);
-    CopyValue(PlotSymbolShowOptics, source->PlotSymbolShowOptics, true);
-    CopyValue(PlotSymbolShowWattage, source->PlotSymbolShowWattage, true);
+    CopyValue(PlotSymbolUse, source->PlotSymbolUse, record);
+    CopyValue(PlotSymbolColorByFilter, source->PlotSymbolColorByFilter, record);
+    CopyValue(PlotSymbolSnap, source->PlotSymbolSnap, record);
+    CopyValue(PlotSymbolFocus, source->PlotSymbolFocus, record);
+    CopyValue(PlotSymbolShowOptics, source->PlotSymbolShowOptics, record);
+    CopyValue(PlotSymbolShowWattage, source->PlotSymbolShowWattage, record);
     if (FixtureAnnotation* label = Annotation.Get(); label && source->Annotation.Get())
-        label->CopyObjectProperties(*source->Annotation.Get());
+        label->CopyLabelValues(*source->Annotation.Get(), record);
 
     UpdateBeamPlacements();
     BuildMechanicalParameters();

@@ -208,34 +208,39 @@ bool Object::Accept(ProjectVisitor& visitor)
 
 void Object::CopyObjectProperties(const Object& other)
 {
-    AuxiliaryText.Set(other.AuxiliaryText.Get(), false);
-    Transformation.Set(other.Transformation.Get(), false);
-    PlotTopTransformation.Set(other.PlotTopTransformation.Get(), false);
-    PlotSectionTransformation.Set(other.PlotSectionTransformation.Get(), false);
-    PlotFrontTransformation.Set(other.PlotFrontTransformation.Get(), false);
+    CopyObjectValues(other, false);
+}
+
+void Object::CopyObjectValues(const Object& other, bool record)
+{
+    AuxiliaryText.Set(other.AuxiliaryText.Get(), record);
+    Transformation.Set(other.Transformation.Get(), record);
+    PlotTopTransformation.Set(other.PlotTopTransformation.Get(), record);
+    PlotSectionTransformation.Set(other.PlotSectionTransformation.Get(), record);
+    PlotFrontTransformation.Set(other.PlotFrontTransformation.Get(), record);
     ProjectServices* project = ProjectServices::Of(this);
     if (project && ProjectServices::Of(&other))
     {
         if (GetDocument() == other.GetDocument())
         {
-            Layer.Set(other.Layer.Get(), false);
-            MotionFixture.Set(other.MotionFixture.Get(), false);
-            MotionTransformation.Set(other.MotionTransformation.Get(), false);
-            LiveMotionTransformation.Set(other.LiveMotionTransformation.Get(), false);
+            Layer.Set(other.Layer.Get(), record);
+            MotionFixture.Set(other.MotionFixture.Get(), record);
+            MotionTransformation.Set(other.MotionTransformation.Get(), record);
+            LiveMotionTransformation.Set(other.LiveMotionTransformation.Get(), record);
         }
         else
         {
             // The motion does not cross projects; the layer goes by identifier.
             const Model::Base::Layer* source = other.Layer.Get();
             Model::Base::Layer* layer = source ? project->FindLayer(source->GetIdentifier()) : nullptr;
-            Layer.Set(layer ? layer : project->GetCurrentDrawingLayer(), false);
+            Layer.Set(layer ? layer : project->GetCurrentDrawingLayer(), record);
         }
     }
-    IncludeInScenes.Set(other.IncludeInScenes.Get(), false);
-    Hidden.Set(other.Hidden.Get(), false);
-    AffectsLight.Set(other.AffectsLight.Get(), false);
-    Unit.Set(other.Unit.Get(), false);
-    Note.Set(other.Note.Get(), false);
+    IncludeInScenes.Set(other.IncludeInScenes.Get(), record);
+    Hidden.Set(other.Hidden.Get(), record);
+    AffectsLight.Set(other.AffectsLight.Get(), record);
+    Unit.Set(other.Unit.Get(), record);
+    Note.Set(other.Note.Get(), record);
 }
 
 void Object::CopyProperties(const Object& other)

@@ -160,6 +160,9 @@ public:
     // of this project with the other layer's identifier is taken, else this project's current drawing layer, and
     // the motion fixture stays behind.
     virtual void CopyObjectProperties(const Object& other);
+    // The same copy of the base's properties, each recorded as an undo step when record is set: a copy onto an
+    // object of the document, inside the caller's change, which one undo takes back whole.
+    void CopyObjectValues(const Object& other, bool record);
     // Class-specific copy (replace operations use it); base: CopyObjectProperties.
     virtual void CopyProperties(const Object& other);
     // Whether a layer set shows the object, given the set's membership test of a layer: an object without a

@@ -6,13 +6,16 @@
 
 #include "Model/Base/Filter.h"
 #include "Model/Base/Layer.h"
+#include "Model/Base/MotionFixture.h"
 #include "Model/Base/Selection.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -446,6 +449,244 @@ TEST_F(LightingFixtureNodeTest, CopyingSelectsTheOpticsOfTheSameLibraryIdentity)
     source->LightSources[0]->ActiveOptics.Set(0, false);
     target->CopyLightingProperties(*source, false);
     EXPECT_EQ(target->LightSources[0]->ActiveOptics.Get(), 1);
+}
+
+// What a copy takes, each field read as text so that a difference shows in the message: the object's fields, the
+// fixture's (with the first controller's mode and patch) and the lighting fixture's own, its label's included.
+struct CopiedField
+{
+    const char* name;
+    std::function<std::string(const LightingFixture&)> read;
+};
+
+std::string Text(const Matrix4f& m)
+{
+    std::ostringstream out;
+    for (int i = 0; i < 16; ++i)
+        out << m[i] << ' ';
+    return out.str();
+}
+std::string Text(const Core::Types::String& s) { return s.ToUtf8String(); }
+template <typename T> std::string Text(const T& value) requires std::is_arithmetic_v<T> || std::is_enum_v<T>
+{
+    std::ostringstream out;
+    if constexpr (std::is_enum_v<T>)
+        out << static_cast<long long>(value);
+    else
+        out << +value;
+    return out.str();
+}
+
+const std::vector<CopiedField>& CopiedFields()
+{
+    using F = const LightingFixture&;
+    static const std::vector<CopiedField> fields = {
+        {"AuxiliaryText", [](F f) { return Text(f.AuxiliaryText.Get()); }},
+        {"Transformation", [](F f) { return Text(f.Transformation.Get()); }},
+        {"PlotTopTransformation", [](F f) { return Text(f.PlotTopTransformation.Get()); }},
+        {"PlotFrontTransformation", [](F f) { return Text(f.PlotFrontTransformation.Get()); }},
+        {"PlotSectionTransformation", [](F f) { return Text(f.PlotSectionTransformation.Get()); }},
+        {"Layer", [](F f) { return f.Layer.Get() ? Text(f.Layer.Get()->Name.Get()) : std::string("none"); }},
+        {"MotionFixture", [](F f) { return std::string(f.MotionFixture.Get() ? "followed" : "none"); }},
+        {"MotionTransformation", [](F f) { return Text(f.MotionTransformation.Get()); }},
+        {"LiveMotionTransformation", [](F f) { return Text(f.LiveMotionTransformation.Get()); }},
+        {"IncludeInScenes", [](F f) { return Text(f.IncludeInScenes.Get()); }},
+        {"Hidden", [](F f) { return Text(f.Hidden.Get()); }},
+        {"AffectsLight", [](F f) { return Text(f.AffectsLight.Get()); }},
+        {"Unit", [](F f) { return Text(f.Unit.Get()); }},
+        {"Note", [](F f) { return Text(f.Note.Get()); }},
+        {"Channel", [](F f) { return Text(f.Channel.Get()); }},
+        {"Circuit", [](F f) { return Text(f.Circuit.Get()); }},
+        {"AuxiliaryText1", [](F f) { return Text(f.AuxiliaryText1.Get()); }},
+        {"ConsoleIdentifier", [](F f) { return Text(f.ConsoleIdentifier.Get()); }},
+        {"AuxiliaryText2", [](F f) { return Text(f.AuxiliaryText2.Get()); }},
+        {"active mode", [](F f) { return Text(f.Controllers[0]->ActiveMode.Get()); }},
+        {"patch universe",
+         [](F f) {
+             const Universe* universe = f.Controllers[0]->Patch.universe.Get();
+             return universe ? Text(universe->Name.Get()) : std::string("none");
+         }},
+        {"patch channel", [](F f) { return Text(f.Controllers[0]->Patch.channel.Get()); }},
+        {"slot frames", [](F f) { return Text(f.SlotFrames.Get()->Frames.GetCount()); }},
+        {"SlotFramesAngle", [](F f) { return Text(f.SlotFramesAngle); }},
+        {"Zoom", [](F f) { return Text(f.Zoom); }},
+        {"first shutter depth", [](F f) { return Text(f.FramingShutterDepths[0]); }},
+        {"InvertPan", [](F f) { return Text(f.InvertPan.Get()); }},
+        {"InvertIris", [](F f) { return Text(f.InvertIris.Get()); }},
+        {"LimitPanEnd", [](F f) { return Text(f.LimitPanEnd.Get()); }},
+        {"BeamIntensityScale", [](F f) { return Text(f.BeamIntensityScale.Get()); }},
+        {"SimulateFocus", [](F f) { return Text(f.SimulateFocus.Get()); }},
+        {"active optics", [](F f) { return Text(f.LightSources[0]->ActiveOptics.Get()); }},
+        {"ThrowsLightOverride", [](F f) { return Text(f.ThrowsLightOverride.Get()); }},
+        {"UseFieldAngle", [](F f) { return Text(f.UseFieldAngle.Get()); }},
+        {"DisplayTestCard", [](F f) { return Text(f.DisplayTestCard.Get()); }},
+        {"first wheel's frames", [](F f) { return Text(f.Wheels[0]->WheelFrameList.Get()->Frames.GetCount()); }},
+        {"InternalAccessory", [](F f) { return Text(f.InternalAccessory.Get()); }},
+        {"ExternalAccessory", [](F f) { return Text(f.ExternalAccessory.Get()); }},
+        {"PlotSymbolUse", [](F f) { return Text(f.PlotSymbolUse.Get()); }},
+        {"PlotSymbolColorByFilter", [](F f) { return Text(f.PlotSymbolColorByFilter.Get()); }},
+        {"PlotSymbolSnap", [](F f) { return Text(f.PlotSymbolSnap.Get()); }},
+        {"PlotSymbolFocus", [](F f) { return Text(f.PlotSymbolFocus.Get()); }},
+        {"PlotSymbolShowOptics", [](F f) { return Text(f.PlotSymbolShowOptics.Get()); }},
+        {"PlotSymbolShowWattage", [](F f) { return Text(f.PlotSymbolShowWattage.Get()); }},
+        {"label Visible", [](F f) { return Text(f.Annotation.Get()->Visible.Get()); }},
+        {"label PlotTopTransformation", [](F f) { return Text(f.Annotation.Get()->PlotTopTransformation.Get()); }},
+    };
+    return fields;
+}
+
+std::vector<std::string> ReadFields(const LightingFixture& f)
+{
+    std::vector<std::string> values;
+    for (const CopiedField& field : CopiedFields())
+        values.push_back(field.read(f));
+    return values;
+}
+
+void ExpectFields(const LightingFixture& f, const std::vector<std::string>& expected, const char* what)
+{
+    const std::vector<std::string> actual = ReadFields(f);
+    for (std::size_t i = 0; i < CopiedFields().size(); ++i)
+        EXPECT_EQ(actual[i], expected[i]) << what << ": " << CopiedFields()[i].name;
+}
+
+// A source and a target that differ in every field of the table: two fixed fixtures on layers of their own, with
+// a controller of two modes each, a wheel from the same library list (the source's changed by the user), both
+// slots, framing shutters, and optics of the same two library identities (the source's second active, the
+// target's first).
+class LightingFixtureCopyTest : public LightingFixtureNodeTest
+{
+protected:
+    void SetUp() override
+    {
+        for (const char16_t* name : {u"Stage", u"Truss"})
+        {
+            auto* layer = new Layer(document);
+            layer->Name.Set(Core::Types::String(name), false);
+            project->Layers.AddWithoutUndo(layer);
+            layers.push_back(layer);
+        }
+        universe = AddUniverse(*project);
+        universe->Name.Set(Core::Types::String(u"U1"), false);
+        motion = new MotionFixture(document);
+        project->Objects.AddWithoutUndo(motion);
+
+        source = Dressed(FixedFixture(document), true);
+        Place(source);
+        source->MotionFixture.Set(motion, false);
+        source->MotionTransformation.Set(Matrix4f::Translation(0, 0, 1), false);
+        source->LiveMotionTransformation.Set(Matrix4f::RotationY(0.1f), false);
+    }
+
+    // The fields as a user left them: the source's changed from every default, the target's at their defaults
+    // but for the layer, the second mode and the first optics active.
+    LightingFixture* Dressed(LightingFixture* f, bool asSource)
+    {
+        const Core::Types::Uuid wide = FrameListTesting::Id("00000000-0000-0000-0000-0000000000c1");
+        const Core::Types::Uuid narrow = FrameListTesting::Id("00000000-0000-0000-0000-0000000000c2");
+        AddOptics(*f->LightSources[0], 5, 10)->LibraryIdentifier = wide;
+        AddOptics(*f->LightSources[0], 20, 40)->LibraryIdentifier = narrow;
+        if (!asSource)
+            f->LightSources[0]->ActiveOptics.Set(0, false);
+        f->HasFilterSlot = 1;
+        f->HasGoboSlot = 1;
+        f->FramingShutters = 1;
+        f->InstallSlotFrames(Core::Types::String(u"Slot"));
+        LightingFixtureWheel* wheel = MakeWheel(document, 1, {FrameListTesting::OpenFrame(document)});
+        FrameList* list = wheel->WheelFrameList.Get();
+        list->OriginalIdentifier = FrameListTesting::Id("00000000-0000-0000-0000-00000000000a");
+        list->SetIdentifier(asSource ? Core::Types::Uuid::Create() : list->OriginalIdentifier);
+        f->Wheels.AddWithoutUndo(wheel);
+        FixtureTesting::AddController(*f, {FixtureTesting::Mode({FixtureTesting::Channel8({})}, u"One"),
+                                           FixtureTesting::Mode({FixtureTesting::Channel8({})}, u"Other")},
+                                      asSource ? 0 : 1);
+        f->Layer.Set(layers[asSource ? 1 : 0], false);
+        if (!asSource)
+            return f;
+        list->Frames.AddWithoutUndo(FrameListTesting::OpenFrame(document));
+        f->SlotFrames.Get()->Frames.AddWithoutUndo(FrameListTesting::FilterFrame(document, "R02"));
+        f->SlotFrames.Get()->Frames.AddWithoutUndo(FrameListTesting::GoboFrame(document, "Dots"));
+        f->AuxiliaryText.Set(Core::Types::String(u"aux"), false);
+        f->Transformation.Set(Matrix4f::Translation(1, 6, 2) * Matrix4f::RotationY(0.5f), false);
+        f->PlotTopTransformation.Set(Matrix4f::RotationZ(0.2f), false);
+        f->PlotFrontTransformation.Set(Matrix4f::Translation(0.1f, 0, 0), false);
+        f->PlotSectionTransformation.Set(Matrix4f::Translation(0, 0.2f, 0), false);
+        f->IncludeInScenes.Set(!f->IncludeInScenes.Get(), false);
+        f->Hidden.Set(!f->Hidden.Get(), false);
+        f->AffectsLight.Set(!f->AffectsLight.Get(), false);
+        f->Unit.Set(Core::Types::String(u"Unit 3"), false);
+        f->Note.Set(Core::Types::String(u"check the clamp"), false);
+        f->Channel.Set(101, false);
+        f->Circuit.Set(Core::Types::String(u"C7"), false);
+        f->AuxiliaryText1.Set(Core::Types::String(u"first"), false);
+        f->ConsoleIdentifier.Set(44, false);
+        f->AuxiliaryText2.Set(Core::Types::String(u"second"), false);
+        f->Controllers[0]->Patch.universe.Set(universe, false);
+        f->Controllers[0]->Patch.channel.Set(40, false);
+        f->SlotFramesAngle = 30;
+        f->Zoom = 0.75f;
+        f->FramingShutterDepths = {0.1f, 0.2f, 0.3f, 0.4f};
+        f->InvertPan.Set(!f->InvertPan.Get(), false);
+        f->InvertIris.Set(!f->InvertIris.Get(), false);
+        f->LimitPanEnd.Set(120.0f, false);
+        f->BeamIntensityScale.Set(0.6f, false);
+        f->SimulateFocus.Set(!f->SimulateFocus.Get(), false);
+        f->ThrowsLightOverride.Set(!f->ThrowsLightOverride.Get(), false);
+        f->UseFieldAngle.Set(!f->UseFieldAngle.Get(), false);
+        f->DisplayTestCard.Set(!f->DisplayTestCard.Get(), false);
+        f->InternalAccessory.Set(LightingFixture::AccessoryType::GoboRotator, false);
+        f->ExternalAccessory.Set(LightingFixture::AccessoryType::SoftBox, false);
+        f->PlotSymbolUse.Set(LightingFixture::SymbolInEveryView, false);
+        f->PlotSymbolColorByFilter.Set(!f->PlotSymbolColorByFilter.Get(), false);
+        f->PlotSymbolSnap.Set(LightingFixture::Snap180Vertical, false);
+        f->PlotSymbolFocus.Set(Core::Types::String(u"DSR"), false);
+        f->PlotSymbolShowOptics.Set(!f->PlotSymbolShowOptics.Get(), false);
+        f->PlotSymbolShowWattage.Set(!f->PlotSymbolShowWattage.Get(), false);
+        f->Annotation.Get()->Visible.Set(false, false);
+        f->Annotation.Get()->PlotTopTransformation.Set(Matrix4f::Translation(0.3f, 0.3f, 0), false);
+        return f;
+    }
+
+    std::vector<Layer*> layers;
+    Universe* universe = nullptr;
+    MotionFixture* motion = nullptr;
+    LightingFixture* source = nullptr;
+};
+
+TEST_F(LightingFixtureCopyTest, OneUndoRestoresEveryFieldACopyChangedAndRedoBringsTheCopyBack)
+{
+    LightingFixture* target = Dressed(FixedFixture(document), false);
+    Place(target);
+    const std::vector<std::string> before = ReadFields(*target);
+    const std::vector<std::string> copied = ReadFields(*source);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_NE(before[i], copied[i]) << CopiedFields()[i].name << " must differ for the copy to show";
+
+    const std::uint32_t groups = project->GetUndo().GetUndoGroupCount();
+    target->CopyLightingProperties(*source, true);
+    ExpectFields(*target, copied, "after the copy");
+    EXPECT_EQ(project->GetUndo().GetUndoGroupCount(), groups + 1) << "one change, one undo";
+
+    project->GetUndo().Undo();
+    ExpectFields(*target, before, "after the undo");
+    EXPECT_EQ(project->GetUndo().GetUndoGroupCount(), groups);
+
+    project->GetUndo().Redo();
+    ExpectFields(*target, copied, "after the redo");
+}
+
+TEST_F(LightingFixtureCopyTest, ADetachedTargetTakesTheCopyWithoutUndoSteps)
+{
+    std::unique_ptr<LightingFixture> target(Dressed(FixedFixture(document), false));
+    Finish(*target);
+    const std::size_t steps = project->GetUndo().GetUndoStepCount();
+    target->CopyLightingProperties(*source, true);
+    ExpectFields(*target, ReadFields(*source), "detached");
+    EXPECT_EQ(project->GetUndo().GetUndoStepCount(), steps);
+    EXPECT_EQ(project->GetUndo().GetUndoGroupCount(), 0u);
+    // Nothing of the target may be left in the project's undo store once it is gone.
+    target.reset();
+    project->GetUndo().Undo();
 }
 
 TEST_F(LightingFixtureNodeTest, TheOperationsOfEachKindOfFixture)
