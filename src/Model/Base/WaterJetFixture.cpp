@@ -150,15 +150,18 @@ bool WaterJetFixture::Accept(ProjectVisitor& visitor)
 
 void WaterJetFixture::CopyProperties(const Object& other)
 {
-    Fixture::CopyProperties(other);
+    // One change, so that one undo takes back the fixture part with the jet's values; only a jet in the document
+    // records.
+    Document::ChangeScope scope(GetDocument());
+    CopyPropertiesWithUndo(other);
     const auto* source = dynamic_cast<const WaterJetFixture*>(&other);
     if (!source)
         return;
-    Document::ChangeScope scope(GetDocument());
+    const bool record = GetDocument() && IsAttached();
     const auto from = AllValues(*source);
     const auto to = AllValues(*this);
     for (std::size_t i = 0; i < from.size(); ++i)
-        to[i]->Set(from[i]->Get(), true);
+        to[i]->Set(from[i]->Get(), record);
 }
 
 Extent WaterJetFixture::GetExtent(std::int32_t view, const Matrix4f& matrix, std::int32_t mode, std::uint32_t options,

@@ -59,7 +59,8 @@ public:
     bool WriteTreeContent(Core::IO::StreamingContext& context, Core::IO::BlockTree* element) const override;
     bool WriteStream(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer) const override;
     bool Accept(ProjectVisitor& visitor) override;
-    // The fixture's copy; from another water jet also the five values, each with an undo step.
+    // The fixture's copy; from another water jet also the five values. On a jet in the document every value, the
+    // fixture part's included, records an undo step inside one change; a detached jet records none.
     void CopyProperties(const Object& other) override;
     using Fixture::CopyProperties;
     // Mode 1 with a plot symbol: the fixture's. Otherwise the nozzle's point under the placement, the motion

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -261,6 +262,51 @@ TEST_F(WaterJets, CopiesRecordUndoStepsAndClonesDoNot)
     project->GetUndo().Undo();
     EXPECT_EQ(other->VerticalHeight.Get(), 5.0f);
     EXPECT_EQ(other->FloorOffset.Get(), 0.0f);
+}
+
+TEST_F(WaterJets, OneUndoTakesBackTheFixturePartOfACopyWithTheJetsValues)
+{
+    WaterJetFixture* jet = AddJet(Matrix4f::Translation(4, 0, 1));
+    jet->Note.Set(Core::Types::String(u"stage left"), false);
+    jet->Channel.Set(12, false);
+    jet->Circuit.Set(Core::Types::String(u"W2"), false);
+    jet->VerticalHeight.Set(7.0f, false);
+    // The fields read as text: the object's, the fixture's and one of the jet's own.
+    struct Field
+    {
+        const char* name;
+        std::function<std::string(const WaterJetFixture&)> read;
+    };
+    const Field fields[] = {
+        {"Transformation", [](const WaterJetFixture& j) { return std::to_string(j.Transformation.Get()[12]); }},
+        {"Note", [](const WaterJetFixture& j) { return j.Note.Get().ToUtf8String(); }},
+        {"Channel", [](const WaterJetFixture& j) { return std::to_string(j.Channel.Get()); }},
+        {"Circuit", [](const WaterJetFixture& j) { return j.Circuit.Get().ToUtf8String(); }},
+        {"VerticalHeight", [](const WaterJetFixture& j) { return std::to_string(j.VerticalHeight.Get()); }},
+    };
+    const auto expectFields = [&](const WaterJetFixture& target, const WaterJetFixture& like, const char* what) {
+        for (const Field& field : fields)
+            EXPECT_EQ(field.read(target), field.read(like)) << what << ": " << field.name;
+    };
+
+    WaterJetFixture* other = AddJet();
+    std::unique_ptr<WaterJetFixture> before(new WaterJetFixture(project.get()));
+    for (const Field& field : fields)
+        ASSERT_NE(field.read(*other), field.read(*jet)) << field.name;
+    other->CopyProperties(*jet);
+    expectFields(*other, *jet, "after the copy");
+    ASSERT_EQ(project->GetUndo().GetUndoGroupCount(), 1u);
+    project->GetUndo().Undo();
+    expectFields(*other, *before, "after the undo");
+    project->GetUndo().Redo();
+    expectFields(*other, *jet, "after the redo");
+
+    // A jet outside the document takes the values and records nothing.
+    const std::size_t steps = project->GetUndo().GetUndoStepCount();
+    std::unique_ptr<WaterJetFixture> detached(new WaterJetFixture(project.get()));
+    detached->CopyProperties(*jet);
+    expectFields(*detached, *jet, "detached");
+    EXPECT_EQ(project->GetUndo().GetUndoStepCount(), steps);
 }
 
 TEST_F(WaterJets, HeightAndFloorAnnounceAGeometryChangeAndTheVisitFallsToTheFixtures)
