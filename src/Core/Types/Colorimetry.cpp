@@ -21,6 +21,9 @@ constexpr Matrix3f BradfordConeInverse = Matrix3f::FromRows(0.9869929f, -0.14705
 
 constexpr Matrix3f XYZToAP1 = Matrix3f::FromRows(1.6410234f, -0.3248033f, -0.2364247f, -0.66366285f, 1.6153316f,
                                                  0.016756348f, 0.011721894f, -0.008284442f, 0.98839486f);
+constexpr Matrix3f AP1ToXYZ =
+    Matrix3f::FromRows(0.6624541811f, 0.1340042065f, 0.1561876870f, 0.2722287168f, 0.6740817658f, 0.0536895174f,
+                       -0.0055746495f, 0.0040607335f, 1.0103391003f);
 constexpr Matrix3f XYZToAP0 =
     Matrix3f::FromRows(1.049811f, 0.0f, -0.000097485f, -0.49590302f, 1.3733131f, 0.09824003f, 0.0f, 0.0f, 0.991252f);
 
@@ -92,6 +95,11 @@ AcesCgColor Colorimetry::XYZToAcesCg(const Vector3f& xyz)
 {
     const Vector3f v = XYZToAP1 * xyz;
     return AcesCgColor{v.x, v.y, v.z};
+}
+
+Vector3f Colorimetry::AcesCgToXYZ(const AcesCgColor& colour)
+{
+    return AP1ToXYZ * Vector3f(colour.red, colour.green, colour.blue);
 }
 
 Vector3f Colorimetry::XYZToSRGB(const Vector3f& xyz)

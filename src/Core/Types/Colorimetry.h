@@ -23,6 +23,8 @@ public:
 
     // XYZ to linear ACEScg (AP1) by the published ACES matrix; no white-point adaptation.
     static AcesCgColor XYZToAcesCg(const Vector3f& xyz);
+    // Linear ACEScg (AP1) to XYZ by the published inverse ACES matrix.
+    static Vector3f AcesCgToXYZ(const AcesCgColor& colour);
 
     // XYZ (D65) to gamma-encoded sRGB: each linear component clamped to 0-1, then LinearToSRGB.
     static Vector3f XYZToSRGB(const Vector3f& xyz);

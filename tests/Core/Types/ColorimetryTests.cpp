@@ -128,6 +128,11 @@ TEST(ColorimetryTests, PrimariesGiveThePublishedMatrices)
     }
     const AcesCgColor white = Colorimetry::XYZToAcesCg(acesWhite);
     ExpectNear(Vector3f(white.red, white.green, white.blue), Vector3f(1, 1, 1), 2e-5f, "ACES white");
+    // The way back: the unit colours give the primaries' XYZ, (1, 1, 1) the ACES white.
+    for (const Vector3f& unit : units)
+        ExpectNear(Colorimetry::AcesCgToXYZ(AcesCgColor{unit.x, unit.y, unit.z}), toXyz * unit, 2e-5f,
+                   "AP1 primary back to XYZ");
+    ExpectNear(Colorimetry::AcesCgToXYZ(AcesCgColor{1, 1, 1}), acesWhite, 2e-5f, "ACES white back to XYZ");
 }
 
 TEST(ColorimetryTests, DegeneratePrimariesLeaveIdentities)
