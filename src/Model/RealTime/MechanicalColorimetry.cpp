@@ -77,12 +77,34 @@ Vector3f XyyToXYZ(const XyyColor& colour)
 
 MechanicalColorimetry::MechanicalColorimetry(const MechanicalParameters::EmitterParameters& parameters)
 {
+    using Core::Types::Colorimetry;
     for (std::uint32_t emitter = 0; emitter < EmitterCount; ++emitter)
+    {
         xyz[emitter] = XyyToXYZ(parameters.EmitterChromaticities[emitter]);
-    white = Core::Types::Colorimetry::XYZToAcesCg(xyz[0]);
+        colours[emitter] = Colorimetry::XYZToAcesCg(xyz[emitter]);
+    }
     gamut[0] = parameters.GamutRed;
     gamut[1] = parameters.GamutGreen;
     gamut[2] = parameters.GamutBlue;
+    colorTemperature = parameters.ColorTemperature;
+
+    // The gamut corners balanced on the white: the columns of the corners' RGB-to-XYZ matrix for that white.
+    Vector3f balance = xyz[0];
+    if (balance.y <= 0.0f)
+        balance = XyyToXYZ(Colorimetry::ColorTemperatureToChromaticity(
+            std::isfinite(colorTemperature) && colorTemperature > 0.0f ? colorTemperature : 6500.0f));
+    Core::Types::Composite::Matrix3f toXyz, fromXyz;
+    bool balanced = Colorimetry::PrimariesToXYZMatrix(gamut[0], gamut[1], gamut[2], balance, toXyz, fromXyz);
+    Vector3f columns[3];
+    for (int corner = 0; corner < 3 && balanced; ++corner)
+    {
+        columns[corner] = Vector3f(toXyz[corner * 3], toXyz[corner * 3 + 1], toXyz[corner * 3 + 2]);
+        // A white outside the triangle asks a negative share of some corner.
+        balanced = columns[corner].y > 0.0f && std::isfinite(columns[corner].x) && std::isfinite(columns[corner].y) &&
+                   std::isfinite(columns[corner].z);
+    }
+    for (int corner = 0; corner < 3; ++corner)
+        primaries[corner] = balanced ? Colorimetry::XYZToAcesCg(columns[corner]) : colours[1 + corner];
 }
 
 Vector3f MechanicalColorimetry::GetEmitterXYZ(std::uint32_t emitter) const
@@ -92,15 +114,15 @@ Vector3f MechanicalColorimetry::GetEmitterXYZ(std::uint32_t emitter) const
 
 AcesCgColor MechanicalColorimetry::GetEmitterColor(std::uint32_t emitter) const
 {
-    return Core::Types::Colorimetry::XYZToAcesCg(GetEmitterXYZ(emitter));
+    return emitter < EmitterCount ? colours[emitter] : AcesCgColor{};
 }
 
 bool MechanicalColorimetry::ContainsChromaticity(float x, float y) const
 {
     if (!std::isfinite(x) || !std::isfinite(y))
         return false;
-    const double area = Cross(gamut[1].x - gamut[0].x, gamut[1].y - gamut[0].y, gamut[2].x - gamut[0].x,
-                              gamut[2].y - gamut[0].y);
+    const double area =
+        Cross(gamut[1].x - gamut[0].x, gamut[1].y - gamut[0].y, gamut[2].x - gamut[0].x, gamut[2].y - gamut[0].y);
     if (!std::isfinite(area) || area == 0.0)
         return false;
     const double orientation = area > 0.0 ? 1.0 : -1.0;
@@ -193,8 +215,8 @@ bool MechanicalColorimetry::SolveEmitterLevels(const XyyColor& colour, std::uint
             for (int column = 0; column < size; ++column)
             {
                 const Vector3f& b = xyz[support[column]];
-                normal[row][column] = static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y +
-                                      static_cast<double>(a.z) * b.z;
+                normal[row][column] =
+                    static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y + static_cast<double>(a.z) * b.z;
             }
         }
         if (!Solve(size, normal, right, solution))

@@ -16,7 +16,8 @@ namespace Model::RealTime
 //
 // Colours are CIE xyY in and linear ACEScg (AP1 primaries) out; an emitter of chromaticity (x, y) and luminance
 // Y has X = x Y / y and Z = (1 - x - y) Y / y. An emitter whose values are not finite or whose y is not above 0
-// gives no light.
+// gives no light. The ACEScg colours of the emitters and of the balanced gamut primaries are worked out once, when
+// the model is made, so that a mix of levels costs a few multiplications.
 class MechanicalColorimetry : public Core::ReferenceCounted
 {
 public:
@@ -28,7 +29,17 @@ public:
     Core::Types::Composite::Vector3f GetEmitterXYZ(std::uint32_t emitter) const;
     Core::Types::AcesCgColor GetEmitterColor(std::uint32_t emitter) const;
     // The lamp's white in ACEScg: what a cell of this light source gives at full level.
-    const Core::Types::AcesCgColor& GetWhite() const { return white; }
+    const Core::Types::AcesCgColor& GetWhite() const { return colours[0]; }
+    // The red, green and blue gamut corners (0, 1, 2) as ACEScg colours, each given the luminance that makes the
+    // three at full add up to the white emitter (to the white of the colour temperature at Y = 1 while the white
+    // emitter gives no light). When the corners span no triangle or the white lies outside it, so that a corner
+    // would need a negative share, the red, green and blue emitters stand in as they are. Black past 2.
+    Core::Types::AcesCgColor GetGamutPrimaryColor(std::uint32_t corner) const
+    {
+        return corner < 3 ? primaries[corner] : Core::Types::AcesCgColor{};
+    }
+    // The colour temperature of the light source (its record's).
+    float GetColorTemperature() const { return colorTemperature; }
 
     // True when (x, y) lies inside or on the gamut triangle (red, green, blue corners, either winding; points
     // within 1e-6 of an edge count as on it). A triangle without area, or a point that is not finite, is never
@@ -50,8 +61,10 @@ public:
 
 private:
     Core::Types::Composite::Vector3f xyz[EmitterCount];
-    Core::Types::AcesCgColor white;
+    Core::Types::AcesCgColor colours[EmitterCount];
+    Core::Types::AcesCgColor primaries[3];
     Core::Types::XyColor gamut[3];
+    float colorTemperature = 6500.0f;
 };
 
 // XYZ of a CIE xyY colour; black when a value is not finite or y is not above 0.
