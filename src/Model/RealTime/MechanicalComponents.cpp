@@ -1,5 +1,7 @@
 #include "Model/RealTime/MechanicalComponents.h"
 
+#include "Core/Types/Colorimetry.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -82,6 +84,13 @@ constexpr int Slot(std::uint32_t kind)
 
 // Slots the evaluation and the special cases read.
 constexpr int DimmerSlot = Slot(1);
+constexpr int FirstEmitterLevelSlot = Slot(100);
+constexpr int IntensitySlot = Slot(110);
+constexpr int KelvinSlot = Slot(113);
+constexpr int FirstShareSlot = Slot(114);
+constexpr int HueSlot = Slot(120);
+constexpr int HsiIntensitySlot = Slot(121);
+constexpr int SaturationSlot = Slot(122);
 constexpr int PanSlot = Slot(10);
 constexpr int TiltSlot = Slot(11);
 constexpr int PitchSlot = Slot(12);
@@ -164,7 +173,8 @@ void SetShutterMode(MechanicalComponents::Emitter& emitter, MechanicalCommand::M
 {
     const bool wasStrobing = emitter.StrobeMode != 0;
     emitter.ShutterMode = mode;
-    emitter.StrobeMode = mode == MechanicalCommand::ShutterStrobe ? std::uint32_t{MechanicalCommand::ShutterStrobe} : 0u;
+    emitter.StrobeMode =
+        mode == MechanicalCommand::ShutterStrobe ? std::uint32_t{MechanicalCommand::ShutterStrobe} : 0u;
     emitter.ShutterPosition = mode == MechanicalCommand::ShutterClose ? 1.0f : 0.0f;
     if (!wasStrobing && emitter.StrobeMode != 0)
     {
@@ -200,10 +210,17 @@ Range ElementRange(const FixtureControllerCommand& command, std::size_t count)
     return range;
 }
 
+void Neutral(MechanicalComponents::Value& value, float neutral)
+{
+    value.Commanded = value.Current = value.Previous = neutral;
+}
+
 MechanicalComponents::Emitter NeutralEmitter(const MechanicalParameters& parameters)
 {
     MechanicalComponents::Emitter emitter;
     emitter.StrobeFrequency = IsFinite(parameters.MinStrobeFrequency) ? parameters.MinStrobeFrequency : 0.0f;
+    Neutral(emitter.Values[IntensitySlot], 1.0f);
+    Neutral(emitter.Values[HsiIntensitySlot], 1.0f);
     return emitter;
 }
 
@@ -215,9 +232,159 @@ MechanicalComponents::Cell NeutralCell(const MechanicalParameters& parameters)
     return cell;
 }
 
-void Neutral(MechanicalComponents::Value& value, float neutral)
+// Mixing models and the models that mix alike.
+constexpr std::int32_t ColorTemperatureModel = MechanicalCommand::ColorTemperature;
+constexpr std::int32_t SharesModel = MechanicalCommand::Subtractive;
+constexpr std::int32_t HueModel = MechanicalCommand::HueSaturation;
+
+std::int32_t MixingModelOf(std::int32_t model)
 {
-    value.Commanded = value.Current = value.Previous = neutral;
+    switch (model)
+    {
+    case 81:
+    case 86:
+        return ColorTemperatureModel;
+    case 82:
+    case 84:
+        return SharesModel;
+    case 83:
+    case 85:
+        return HueModel;
+    default:
+        return MechanicalCommand::EmitterMix;
+    }
+}
+
+using Core::Types::AcesCgColor;
+
+constexpr std::uint16_t EmitterBits = (1u << MechanicalColorimetry::EmitterCount) - 1;
+
+// The emitters a light source has; the white alone when the mask names none of them.
+std::uint16_t EmittersOf(const MechanicalParameters& parameters, std::int32_t source)
+{
+    const std::uint16_t mask =
+        static_cast<std::size_t>(source) < parameters.Emitters.size() ? parameters.Emitters[source].EmitterMask : 0;
+    const std::uint16_t emitters = mask & EmitterBits;
+    return emitters != 0 ? emitters : 1;
+}
+
+void AddScaled(AcesCgColor& sum, const AcesCgColor& colour, float scale)
+{
+    sum.red += colour.red * scale;
+    sum.green += colour.green * scale;
+    sum.blue += colour.blue * scale;
+}
+
+AcesCgColor Scaled(const AcesCgColor& colour, float scale)
+{
+    return AcesCgColor{colour.red * scale, colour.green * scale, colour.blue * scale};
+}
+
+// The mix of levels in emitter order over the masked emitters.
+AcesCgColor Mix(const MechanicalColorimetry& colorimetry, std::uint16_t emitters, const float* levels)
+{
+    AcesCgColor sum{};
+    for (std::uint32_t emitter = 0; emitter < MechanicalColorimetry::EmitterCount; ++emitter)
+    {
+        if ((emitters & (1u << emitter)) && levels[emitter] != 0.0f)
+            AddScaled(sum, colorimetry.GetEmitterColor(emitter), levels[emitter]);
+    }
+    return sum;
+}
+
+// The masked emitters mixed to a chromaticity; false when no masked emitter gives light.
+bool SolveMix(const MechanicalColorimetry& colorimetry, const Core::Types::XyyColor& colour, std::uint16_t emitters,
+              AcesCgColor& out)
+{
+    float levels[MechanicalColorimetry::EmitterCount];
+    if (!colorimetry.SolveEmitterLevels(colour, emitters, levels))
+        return false;
+    out = Mix(colorimetry, emitters, levels);
+    return true;
+}
+
+float KelvinOf(float commanded, const MechanicalColorimetry& colorimetry)
+{
+    if (IsFinite(commanded) && commanded > 0.0f)
+        return commanded;
+    const float own = colorimetry.GetColorTemperature();
+    return IsFinite(own) && own > 0.0f ? own : 6500.0f;
+}
+
+AcesCgColor SolveTemperature(const MechanicalColorimetry& colorimetry, float kelvin, std::uint16_t emitters)
+{
+    AcesCgColor mixed;
+    if (SolveMix(colorimetry, Core::Types::Colorimetry::ColorTemperatureToChromaticity(kelvin), emitters, mixed))
+        return mixed;
+    return colorimetry.GetWhite();
+}
+
+AcesCgColor SolveHue(const MechanicalColorimetry& colorimetry, float hue, float saturation, std::uint16_t emitters)
+{
+    using Core::Types::Colorimetry;
+    AcesCgColor rgb;
+    Core::Types::Color::HSVToRGB(hue * 360.0f, saturation, 1.0f, rgb.red, rgb.green, rgb.blue);
+    const Core::Types::Composite::Vector3f xyz = Colorimetry::AcesCgToXYZ(rgb);
+    const float sum = xyz.x + xyz.y + xyz.z;
+    if (!(sum > 0.0f) || !(xyz.y > 0.0f))
+        return AcesCgColor{};
+    Core::Types::XyyColor colour{xyz.x / sum, xyz.y / sum, xyz.y};
+    if (!colorimetry.ContainsChromaticity(colour.x, colour.y))
+        colour = colorimetry.ClipToGamut(colour, KelvinOf(0.0f, colorimetry));
+    AcesCgColor mixed;
+    if (SolveMix(colorimetry, colour, emitters, mixed))
+        return mixed;
+    // No emitter to mix it from: the colour itself, as bright as the white.
+    const float white = colorimetry.GetEmitterXYZ(0).y;
+    return white > 0.0f ? Scaled(rgb, white / xyz.y) : AcesCgColor{};
+}
+
+// A cell's light at intensity 1 by its mixing model, and the intensity that scales it.
+AcesCgColor CellColour(const MechanicalComponents::Cell& cell, const MechanicalColorimetry& colorimetry,
+                       std::int32_t model, std::uint16_t emitters, float& intensity)
+{
+    const MechanicalComponents::Value* values = cell.Emitters[0].Values;
+    intensity = values[IntensitySlot].Current;
+    auto solved = [&](float first, float second, auto&& solve) {
+        MechanicalComponents::SolvedMix& cache = cell.Mix;
+        if (cache.Colorimetry != &colorimetry || cache.Model != model || cache.Mask != emitters ||
+            cache.First != first || cache.Second != second)
+        {
+            cache.Colour = solve();
+            cache.Colorimetry = &colorimetry;
+            cache.Model = model;
+            cache.Mask = emitters;
+            cache.First = first;
+            cache.Second = second;
+        }
+        return cache.Colour;
+    };
+    switch (model)
+    {
+    case ColorTemperatureModel: {
+        const float kelvin = KelvinOf(values[KelvinSlot].Current, colorimetry);
+        return solved(kelvin, 0.0f, [&] { return SolveTemperature(colorimetry, kelvin, emitters); });
+    }
+    case SharesModel: {
+        AcesCgColor sum{};
+        for (std::uint32_t corner = 0; corner < 3; ++corner)
+            AddScaled(sum, colorimetry.GetGamutPrimaryColor(corner), values[FirstShareSlot + corner].Current);
+        return sum;
+    }
+    case HueModel: {
+        intensity = values[HsiIntensitySlot].Current;
+        const float hue = values[HueSlot].Current;
+        const float saturation = values[SaturationSlot].Current;
+        return solved(hue, saturation, [&] { return SolveHue(colorimetry, hue, saturation, emitters); });
+    }
+    default: {
+        float levels[MechanicalColorimetry::EmitterCount];
+        levels[0] = values[DimmerSlot].Current;
+        for (std::uint32_t emitter = 1; emitter < MechanicalColorimetry::EmitterCount; ++emitter)
+            levels[emitter] = values[FirstEmitterLevelSlot + emitter - 1].Current;
+        return Mix(colorimetry, emitters, levels);
+    }
+    }
 }
 } // namespace
 
@@ -261,6 +428,9 @@ bool MechanicalComponents::Resize(const MechanicalParameters& parameters)
         return false;
     }
     cells.resize(parameters.GetCellCount(), NeutralCell(parameters));
+    // New parameters come with new colour models: nothing solved for the old ones stays.
+    for (Cell& cell : cells)
+        cell.Mix = SolvedMix{};
     axes.resize(parameters.GetAxisCount());
     wheels.resize(parameters.GetWheelCount());
     channels.resize(parameters.GetChannelCount());
@@ -448,16 +618,18 @@ void MechanicalComponents::Evaluate(const MechanicalParameters& parameters,
         const std::int32_t source = index < parameters.Cells.size() ? parameters.Cells[index].Emitter : -1;
         const MechanicalColorimetry* colorimetry =
             source >= 0 && static_cast<std::size_t>(source) < colorimetries.size() ? colorimetries[source].Get()
-                                                                                     : nullptr;
-        const float level = emitter.Values[DimmerSlot].Current;
+                                                                                   : nullptr;
         if (colorimetry)
         {
-            const Core::Types::AcesCgColor& white = colorimetry->GetWhite();
-            out.Output = Core::Types::AcesCgColor{white.red * level, white.green * level, white.blue * level};
+            const std::int32_t model = MixingModelOf(parameters.Cells[index].MixingModel[0]);
+            float intensity = 1.0f;
+            const AcesCgColor colour =
+                CellColour(cells[index], *colorimetry, model, EmittersOf(parameters, source), intensity);
+            out.Output = Scaled(colour, intensity);
         }
         else
         {
-            out.Output = Core::Types::AcesCgColor{};
+            out.Output = AcesCgColor{};
         }
         out.Closure = emitter.ShutterPosition;
         if (emitter.StrobeMode != 0)
@@ -481,8 +653,8 @@ void MechanicalComponents::Evaluate(const MechanicalParameters& parameters,
     for (std::size_t index = 0; index < axes.size(); ++index)
     {
         const Value* set = axes[index].Values[0];
-        state.Axes[index] = MechanicalState::AxisState{set[PanSlot].Current, set[TiltSlot].Current,
-                                                       set[PitchSlot].Current};
+        state.Axes[index] =
+            MechanicalState::AxisState{set[PanSlot].Current, set[TiltSlot].Current, set[PitchSlot].Current};
     }
 
     state.Channels.resize(channels.size());
@@ -518,7 +690,7 @@ void MechanicalComponents::Evaluate(const MechanicalParameters& parameters,
 }
 
 MechanicalComponents::Value* MechanicalComponents::FindValue(std::uint32_t kind, std::uint32_t element,
-                                                              std::uint8_t emitter)
+                                                             std::uint8_t emitter)
 {
     const int slot = GetSlot(kind);
     const std::size_t index = element >= 1 ? element - 1 : static_cast<std::size_t>(-1);

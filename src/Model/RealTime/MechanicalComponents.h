@@ -44,8 +44,35 @@ namespace Model::RealTime
 // Kind 26 sets the strobe frequency the same way. The strobe phase runs on across a change of frequency.
 //
 // Neutral values (Reset): every value 0 (axes centred, wheels on slot 0, blades out, dimmers and emitter levels
-// dark) except the media scales 70 and 71, which are 1; shutters open, not strobing, at MinStrobeFrequency; wheel
-// modes None.
+// dark) except the media scales 70 and 71 and the cell intensities 110 and 121, which are 1 (a cell that no
+// intensity command reaches, such as an LED fixture that has only red, green and blue channels, lights at its
+// emitter levels; one that has an intensity channel takes its level with the first DMX frame); shutters open, not
+// strobing, at MinStrobeFrequency; wheel modes None.
+//
+// Colour of a cell (Evaluate). A cell is lit by its light source (the cell parameters' Emitter) and mixes its
+// colour by the mixing model of its emitter 0 (the cell parameters' MixingModel[0]); the values of its emitter 1
+// take no part in the output. The light source's emitters are its white (emitter 0, whose level is the dimmer,
+// kind 1), red, green and blue (1 to 3, kinds 100 to 102) and five auxiliary colours (4 to 8, kinds 103 to 107);
+// its emitter mask says, bit n for emitter n, which of them exist. A mask without any of those nine bits counts as
+// the white alone. Each emitter's colour is its xyY with its own luminance, in ACEScg
+// (MechanicalColorimetry::GetEmitterColor), and a mix of emitter levels is the sum of level × colour over the
+// masked emitters. By the mixing model (84, 85 and 86 are the variants that fixture types give the red, green and
+// blue, the hue and the colour temperature channels, and that the control pane counts with 82, 83 and 81):
+//   80 (emitter levels), 0 and any model not named here: the mix of the masked emitters' levels, × the cell
+//      intensity (kind 110). A plain lamp (mask of the white alone) gives its white × its dimmer.
+//   81 and 86 (colour temperature): the chromaticity of the kelvin of kind 113 (of the light source's colour
+//      temperature while that value is not above 0; 6500 K when neither is) mixed from the masked emitters by
+//      MechanicalColorimetry::SolveEmitterLevels (a source that has only its white gives its white), × kind 110.
+//   82 and 84 (red, green and blue): kinds 114, 115 and 116 as shares of the light source's gamut corners,
+//      balanced so that (1, 1, 1) gives the white (MechanicalColorimetry::GetGamutPrimaryColor), × kind 110.
+//   83 and 85 (hue and saturation): hue (kind 120, 0 to 1 of a turn) and saturation (kind 122) at full value as
+//      ACEScg red, green and blue; its chromaticity, moved onto the gamut's edge from the white of the light
+//      source's colour temperature when it lies outside (MechanicalColorimetry::ClipToGamut), mixed from the
+//      masked emitters, × the HSI intensity (kind 121). When no masked emitter gives light, the ACEScg colour
+//      itself at the luminance of the white.
+// A cell without a light source, or whose colour model gives no light, is black. The solved mixes of the colour
+// temperature and hue models are kept per cell and solved again only when their inputs or the colour model
+// change, so an evaluation of unchanged values costs no solve.
 //
 // Not thread-safe: the Mechanical's lock guards it.
 class MechanicalComponents
@@ -106,9 +133,25 @@ public:
         friend bool operator==(const Emitter&, const Emitter&) = default;
     };
 
+    // The last solved mix of a cell at intensity 1 and what it was solved for. A cache: it takes no part in the
+    // components' equality, and a copy of the components carries it along.
+    struct SolvedMix
+    {
+        const MechanicalColorimetry* Colorimetry = nullptr;
+        std::int32_t Model = -1;
+        std::uint16_t Mask = 0;
+        // The kelvin, or the hue and the saturation.
+        float First = 0.0f;
+        float Second = 0.0f;
+        Core::Types::AcesCgColor Colour;
+
+        friend bool operator==(const SolvedMix&, const SolvedMix&) { return true; }
+    };
+
     struct Cell
     {
         Emitter Emitters[2];
+        mutable SolvedMix Mix;
 
         friend bool operator==(const Cell&, const Cell&) = default;
     };
@@ -165,9 +208,9 @@ public:
     // at once here, so nothing is ever left to move.
     bool Advance(std::uint32_t time, const MechanicalParameters& parameters);
 
-    // Fills the state: a cell's output is the white of its emitter (light source) in linear ACEScg times the level
-    // of its first emitter's dimmer (kind 1), black when the cell's emitter index names no light source; its
-    // closure is the shutter position and its strobe value the frequency while strobing, else open or closed.
+    // Fills the state: a cell's output is its colour in linear ACEScg (see above), black when the cell's emitter
+    // index names no light source; its closure is the shutter position and its strobe value the frequency while
+    // strobing, else open or closed.
     // Fixture-wide values, blades (position from kind 50, angle from 51), wheels (position from 31, rotation from
     // 34), axes (pan, tilt, pitch of value set 0) and channels are their current values; blackout, reduction and
     // the wheel effect values are 0.
@@ -195,7 +238,8 @@ private:
     Value* FindValue(std::uint32_t kind, std::uint32_t element, std::uint8_t emitter);
     // Calls visit(value, emitter, wheel) for each value the command addresses, with the cell emitter (cell
     // kinds) or the wheel (wheel kinds) it belongs to, else null; false when it addresses none.
-    template <typename Visit> bool ForEachAddressed(const Model::Base::FixtureControllerCommand& command, Visit&& visit);
+    template <typename Visit>
+    bool ForEachAddressed(const Model::Base::FixtureControllerCommand& command, Visit&& visit);
 
     std::vector<Cell> cells;
     std::vector<Axis> axes;
