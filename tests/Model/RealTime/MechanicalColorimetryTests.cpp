@@ -14,6 +14,7 @@ namespace
 {
 
 using namespace RealTimeTesting;
+using Core::Types::XyColor;
 using Core::Types::XyyColor;
 using Core::Types::Composite::Vector3f;
 using Model::RealTime::MechanicalColorimetry;
@@ -220,6 +221,81 @@ TEST(RealTimeColorimetry, SolvedLevelsReproduceColoursInsideTheGamut)
             EXPECT_FLOAT_EQ(*std::max_element(levels, levels + 9), 1.0f);
         }
     }
+}
+
+TEST(RealTimeColorimetry, GamutCornersAreBalancedOnTheWhiteOrLeftToTheEmitters)
+{
+    const auto xyzOf = [](const XyyColor& c) {
+        return Vector3f(c.x * c.Y / c.y, c.Y, (1.0f - c.x - c.y) * c.Y / c.y);
+    };
+    struct Case
+    {
+        const char* what;
+        void (*change)(Emitter&);
+        bool balanced;
+        XyyColor white; // what the three corners add up to when balanced
+    };
+    const Case cases[] = {
+        {"the sRGB corners on D65", [](Emitter&) {}, true, {0.3127f, 0.329f, 1.0f}},
+        {"a brighter warm white",
+         [](Emitter& e) {
+             e.White() = {0.4476f, 0.4074f, 3.0f};
+         },
+         true,
+         {0.4476f, 0.4074f, 3.0f}},
+        {"a white without light: the colour temperature's at Y = 1",
+         [](Emitter& e) {
+             e.White() = {0.3f, 0.0f, 1.0f};
+             e.ColorTemperature = 3200.0f;
+         },
+         true, Core::Types::Colorimetry::ColorTemperatureToChromaticity(3200.0f)},
+        {"coinciding corners", [](Emitter& e) { e.GamutGreen = e.GamutRed; }, false, {}},
+        {"a corner that is not a number",
+         [](Emitter& e) {
+             e.GamutBlue = {std::numeric_limits<float>::quiet_NaN(), 0.06f};
+         },
+         false,
+         {}},
+        {"a white outside the corners",
+         [](Emitter& e) {
+             e.White() = {0.2f, 0.75f, 1.0f};
+         },
+         false,
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Emitter emitter;
+        emitter.Red() = {0.68f, 0.31f, 0.3f}; // apart from the corners, to tell them from the emitters
+        c.change(emitter);
+        const MechanicalColorimetry model(emitter);
+        Imath::V3f sum(0, 0, 0);
+        for (std::uint32_t corner = 0; corner < 3; ++corner)
+        {
+            const Core::Types::AcesCgColor colour = model.GetGamutPrimaryColor(corner);
+            if (!c.balanced)
+            {
+                EXPECT_EQ(colour, model.GetEmitterColor(1 + corner)) << corner;
+                continue;
+            }
+            sum += Imath::V3f(colour.red, colour.green, colour.blue);
+            // Each corner keeps its chromaticity.
+            const XyColor xy = corner == 0 ? emitter.GamutRed : corner == 1 ? emitter.GamutGreen : emitter.GamutBlue;
+            const Imath::V3f own = ReferenceAp1(xyzOf({xy.x, xy.y, 1.0f}));
+            const float scale = colour.green / own.y;
+            EXPECT_NEAR(colour.red, own.x * scale, 1e-4f) << corner;
+            EXPECT_NEAR(colour.blue, own.z * scale, 1e-4f) << corner;
+        }
+        if (c.balanced)
+        {
+            const Imath::V3f white = ReferenceAp1(xyzOf(c.white));
+            EXPECT_NEAR(sum.x, white.x, 1e-3f * c.white.Y);
+            EXPECT_NEAR(sum.y, white.y, 1e-3f * c.white.Y);
+            EXPECT_NEAR(sum.z, white.z, 1e-3f * c.white.Y);
+        }
+    }
+    EXPECT_EQ(MechanicalColorimetry(Emitter()).GetGamutPrimaryColor(3), Core::Types::AcesCgColor{});
 }
 
 } // namespace
