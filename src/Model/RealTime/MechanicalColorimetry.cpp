@@ -87,6 +87,7 @@ MechanicalColorimetry::MechanicalColorimetry(const MechanicalParameters::Emitter
     gamut[1] = parameters.GamutGreen;
     gamut[2] = parameters.GamutBlue;
     colorTemperature = parameters.ColorTemperature;
+    emitterMask = parameters.EmitterMask;
 
     // The gamut corners balanced on the white: the columns of the corners' RGB-to-XYZ matrix for that white.
     Vector3f balance = xyz[0];
@@ -110,11 +111,6 @@ MechanicalColorimetry::MechanicalColorimetry(const MechanicalParameters::Emitter
 Vector3f MechanicalColorimetry::GetEmitterXYZ(std::uint32_t emitter) const
 {
     return emitter < EmitterCount ? xyz[emitter] : Vector3f(0.0f, 0.0f, 0.0f);
-}
-
-AcesCgColor MechanicalColorimetry::GetEmitterColor(std::uint32_t emitter) const
-{
-    return emitter < EmitterCount ? colours[emitter] : AcesCgColor{};
 }
 
 bool MechanicalColorimetry::ContainsChromaticity(float x, float y) const

@@ -27,7 +27,10 @@ public:
 
     // CIE XYZ and linear ACEScg of emitter 0 (white) to 8 at its full level; black past the last.
     Core::Types::Composite::Vector3f GetEmitterXYZ(std::uint32_t emitter) const;
-    Core::Types::AcesCgColor GetEmitterColor(std::uint32_t emitter) const;
+    Core::Types::AcesCgColor GetEmitterColor(std::uint32_t emitter) const
+    {
+        return emitter < EmitterCount ? colours[emitter] : Core::Types::AcesCgColor{};
+    }
     // The lamp's white in ACEScg: what a cell of this light source gives at full level.
     const Core::Types::AcesCgColor& GetWhite() const { return colours[0]; }
     // The red, green and blue gamut corners (0, 1, 2) as ACEScg colours, each given the luminance that makes the
@@ -40,6 +43,8 @@ public:
     }
     // The colour temperature of the light source (its record's).
     float GetColorTemperature() const { return colorTemperature; }
+    // The emitters the light source has (its record's emitter mask).
+    std::uint16_t GetEmitterMask() const { return emitterMask; }
 
     // True when (x, y) lies inside or on the gamut triangle (red, green, blue corners, either winding; points
     // within 1e-6 of an edge count as on it). A triangle without area, or a point that is not finite, is never
@@ -60,11 +65,13 @@ public:
     bool SolveEmitterLevels(const Core::Types::XyyColor& colour, std::uint16_t mask, float levels[EmitterCount]) const;
 
 private:
-    Core::Types::Composite::Vector3f xyz[EmitterCount];
+    // What a cell's evaluation reads first, together.
     Core::Types::AcesCgColor colours[EmitterCount];
+    std::uint16_t emitterMask = 0;
     Core::Types::AcesCgColor primaries[3];
-    Core::Types::XyColor gamut[3];
     float colorTemperature = 6500.0f;
+    Core::Types::XyColor gamut[3];
+    Core::Types::Composite::Vector3f xyz[EmitterCount];
 };
 
 // XYZ of a CIE xyY colour; black when a value is not finite or y is not above 0.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <new>
 
@@ -260,11 +261,9 @@ using Core::Types::AcesCgColor;
 constexpr std::uint16_t EmitterBits = (1u << MechanicalColorimetry::EmitterCount) - 1;
 
 // The emitters a light source has; the white alone when the mask names none of them.
-std::uint16_t EmittersOf(const MechanicalParameters& parameters, std::int32_t source)
+std::uint16_t EmittersOf(const MechanicalColorimetry& colorimetry)
 {
-    const std::uint16_t mask =
-        static_cast<std::size_t>(source) < parameters.Emitters.size() ? parameters.Emitters[source].EmitterMask : 0;
-    const std::uint16_t emitters = mask & EmitterBits;
+    const std::uint16_t emitters = colorimetry.GetEmitterMask() & EmitterBits;
     return emitters != 0 ? emitters : 1;
 }
 
@@ -284,9 +283,10 @@ AcesCgColor Scaled(const AcesCgColor& colour, float scale)
 AcesCgColor Mix(const MechanicalColorimetry& colorimetry, std::uint16_t emitters, const float* levels)
 {
     AcesCgColor sum{};
-    for (std::uint32_t emitter = 0; emitter < MechanicalColorimetry::EmitterCount; ++emitter)
+    for (std::uint32_t bits = emitters; bits != 0; bits &= bits - 1)
     {
-        if ((emitters & (1u << emitter)) && levels[emitter] != 0.0f)
+        const auto emitter = static_cast<std::uint32_t>(std::countr_zero(bits));
+        if (levels[emitter] != 0.0f)
             AddScaled(sum, colorimetry.GetEmitterColor(emitter), levels[emitter]);
     }
     return sum;
@@ -378,11 +378,17 @@ AcesCgColor CellColour(const MechanicalComponents::Cell& cell, const MechanicalC
         return solved(hue, saturation, [&] { return SolveHue(colorimetry, hue, saturation, emitters); });
     }
     default: {
-        float levels[MechanicalColorimetry::EmitterCount];
-        levels[0] = values[DimmerSlot].Current;
-        for (std::uint32_t emitter = 1; emitter < MechanicalColorimetry::EmitterCount; ++emitter)
-            levels[emitter] = values[FirstEmitterLevelSlot + emitter - 1].Current;
-        return Mix(colorimetry, emitters, levels);
+        // Only the masked emitters, most often the white alone.
+        AcesCgColor sum{};
+        for (std::uint32_t bits = emitters; bits != 0; bits &= bits - 1)
+        {
+            const auto emitter = static_cast<std::uint32_t>(std::countr_zero(bits));
+            const float level =
+                emitter == 0 ? values[DimmerSlot].Current : values[FirstEmitterLevelSlot + emitter - 1].Current;
+            if (level != 0.0f)
+                AddScaled(sum, colorimetry.GetEmitterColor(emitter), level);
+        }
+        return sum;
     }
     }
 }
@@ -622,10 +628,19 @@ void MechanicalComponents::Evaluate(const MechanicalParameters& parameters,
         if (colorimetry)
         {
             const std::int32_t model = MixingModelOf(parameters.Cells[index].MixingModel[0]);
-            float intensity = 1.0f;
-            const AcesCgColor colour =
-                CellColour(cells[index], *colorimetry, model, EmittersOf(parameters, source), intensity);
-            out.Output = Scaled(colour, intensity);
+            const std::uint16_t emitters = EmittersOf(*colorimetry);
+            if (model == MechanicalCommand::EmitterMix && emitters == 1)
+            {
+                // A plain lamp, the most common cell.
+                const float level = emitter.Values[DimmerSlot].Current * emitter.Values[IntensitySlot].Current;
+                out.Output = Scaled(colorimetry->GetWhite(), level);
+            }
+            else
+            {
+                float intensity = 1.0f;
+                const AcesCgColor colour = CellColour(cells[index], *colorimetry, model, emitters, intensity);
+                out.Output = Scaled(colour, intensity);
+            }
         }
         else
         {
