@@ -4,15 +4,14 @@
 
 #include "FixtureTesting.h"
 #include "LightingFixtureTesting.h"
+#include "Model/RealTime/ColourTesting.h"
 
-#include "Core/Types/Colorimetry.h"
 #include "Model/Base/LightingFixture.h"
 #include "Model/Base/LightingShape.h"
 #include "Model/Base/Project.h"
 #include "Model/Base/Universe.h"
 #include "Model/RealTime/Manager.h"
 
-#include <ImfChromaticities.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,41 +22,12 @@ namespace
 {
 
 using namespace Model::Base;
-using Core::Types::AcesCgColor;
+using namespace ColourTesting;
 using FixtureTesting::AddController;
 using FixtureTesting::Channel8;
 using FixtureTesting::Command;
 using FixtureTesting::Mode;
 using Model::RealTime::MechanicalCommand;
-
-const Imf::Chromaticities Srgb(Imath::V2f(0.64f, 0.33f), Imath::V2f(0.30f, 0.60f), Imath::V2f(0.15f, 0.06f),
-                               Imath::V2f(0.3127f, 0.3290f));
-const Imf::Chromaticities Ap1(Imath::V2f(0.713f, 0.293f), Imath::V2f(0.165f, 0.830f), Imath::V2f(0.128f, 0.044f),
-                              Imath::V2f(0.32168f, 0.33767f));
-
-AcesCgColor AcesOfSrgb(float r, float g, float b)
-{
-    const Imath::V3f v = Imath::V3f(r, g, b) * Imf::RGBtoXYZ(Srgb, 1.0f) * Imf::RGBtoXYZ(Ap1, 1.0f).inverse();
-    return AcesCgColor{v.x, v.y, v.z};
-}
-
-Imath::V3f XyzOf(const AcesCgColor& c)
-{
-    return Imath::V3f(c.red, c.green, c.blue) * Imf::RGBtoXYZ(Ap1, 1.0f);
-}
-
-void ExpectColour(const AcesCgColor& actual, const AcesCgColor& expected, const std::string& what,
-                  float tolerance = 3e-3f)
-{
-    EXPECT_NEAR(actual.red, expected.red, tolerance) << what;
-    EXPECT_NEAR(actual.green, expected.green, tolerance) << what;
-    EXPECT_NEAR(actual.blue, expected.blue, tolerance) << what;
-}
-
-AcesCgColor Times(const AcesCgColor& c, float s)
-{
-    return AcesCgColor{c.red * s, c.green * s, c.blue * s};
-}
 
 FixtureControllerParameter* CellChannel(std::uint32_t kind, MechanicalCommand::Mode mode, float from = 0.0f,
                                         float to = 1.0f)
@@ -208,20 +178,13 @@ TEST_F(CellColourFixtureDmx, AColourTemperatureModeMixesTheWhiteFromTheRgbEmitte
              Mode({CellChannel(113, MechanicalCommand::ColorTemperature, 2000.0f, 8000.0f),
                    CellChannel(110, MechanicalCommand::ColorTemperature)})},
             1);
-    const auto kelvinOf = [](const AcesCgColor& colour) {
-        const Imath::V3f xyz = XyzOf(colour);
-        float kelvin = 0.0f;
-        EXPECT_TRUE(Core::Types::Colorimetry::XYZToColorTemperature(
-            Core::Types::Composite::Vector3f(xyz.x, xyz.y, xyz.z), kelvin));
-        return kelvin;
-    };
     const struct
     {
         std::uint8_t level;
         float kelvin;
     } cases[] = {{51, 3200.0f}, {153, 5600.0f}, {0, 2000.0f}};
     for (const auto& c : cases)
-        EXPECT_NEAR(kelvinOf(Drive(*fixture, {c.level, 255})), c.kelvin, c.kelvin * 0.015f) << int(c.level);
+        EXPECT_NEAR(KelvinOf(Drive(*fixture, {c.level, 255})), c.kelvin, c.kelvin * 0.015f) << int(c.level);
     const AcesCgColor full = Drive(*fixture, {51, 255});
     ExpectColour(Drive(*fixture, {51, 0}), AcesCgColor{}, "no intensity");
     ExpectColour(Drive(*fixture, {51, 102}), Times(full, 0.4f), "intensity 0.4", 1e-4f);

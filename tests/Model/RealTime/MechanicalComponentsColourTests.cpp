@@ -5,12 +5,11 @@
 
 #include "Model/RealTime/MechanicalComponents.h"
 
+#include "ColourTesting.h"
 #include "RealTimeTesting.h"
 
-#include "Core/Types/Colorimetry.h"
 #include "Core/Types/Ref.h"
 
-#include <ImfChromaticities.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,59 +19,11 @@
 namespace
 {
 
+using namespace ColourTesting;
 using namespace RealTimeTesting;
-using Core::Types::AcesCgColor;
-using Core::Types::XyyColor;
 using Model::RealTime::MechanicalColorimetry;
 using Model::RealTime::MechanicalComponents;
 using Model::RealTime::MechanicalState;
-
-const Imf::Chromaticities Srgb(Imath::V2f(0.64f, 0.33f), Imath::V2f(0.30f, 0.60f), Imath::V2f(0.15f, 0.06f),
-                               Imath::V2f(0.3127f, 0.3290f));
-const Imf::Chromaticities Ap1(Imath::V2f(0.713f, 0.293f), Imath::V2f(0.165f, 0.830f), Imath::V2f(0.128f, 0.044f),
-                              Imath::V2f(0.32168f, 0.33767f));
-
-// Outside references (row vectors): XYZ to ACEScg and back, linear sRGB in ACEScg.
-Imath::V3f XyzOf(const AcesCgColor& c)
-{
-    return Imath::V3f(c.red, c.green, c.blue) * Imf::RGBtoXYZ(Ap1, 1.0f);
-}
-AcesCgColor AcesOf(const Imath::V3f& xyz)
-{
-    const Imath::V3f v = xyz * Imf::RGBtoXYZ(Ap1, 1.0f).inverse();
-    return AcesCgColor{v.x, v.y, v.z};
-}
-AcesCgColor AcesOfSrgb(float r, float g, float b)
-{
-    return AcesOf(Imath::V3f(r, g, b) * Imf::RGBtoXYZ(Srgb, 1.0f));
-}
-AcesCgColor AcesOfXyy(const XyyColor& c)
-{
-    return AcesOf(Imath::V3f(c.x * c.Y / c.y, c.Y, (1.0f - c.x - c.y) * c.Y / c.y));
-}
-XyyColor XyyOf(const AcesCgColor& c)
-{
-    const Imath::V3f xyz = XyzOf(c);
-    const float sum = xyz.x + xyz.y + xyz.z;
-    return XyyColor{xyz.x / sum, xyz.y / sum, xyz.y};
-}
-
-void ExpectColour(const AcesCgColor& actual, const AcesCgColor& expected, const std::string& what,
-                  float tolerance = 2e-3f)
-{
-    EXPECT_NEAR(actual.red, expected.red, tolerance) << what;
-    EXPECT_NEAR(actual.green, expected.green, tolerance) << what;
-    EXPECT_NEAR(actual.blue, expected.blue, tolerance) << what;
-}
-
-AcesCgColor Times(const AcesCgColor& c, float s)
-{
-    return AcesCgColor{c.red * s, c.green * s, c.blue * s};
-}
-AcesCgColor Plus(const AcesCgColor& a, const AcesCgColor& b)
-{
-    return AcesCgColor{a.red + b.red, a.green + b.green, a.blue + b.blue};
-}
 
 constexpr std::uint16_t White = 0x1, Rgb = 0xE, Amber = 0x10;
 constexpr std::int32_t EmitterMix = 80, Temperature = 81, Shares = 82, Hue = 83;
@@ -167,16 +118,6 @@ TEST(RealTimeCellColour, EmitterLevelsMixTheMaskedEmittersTimesTheIntensity)
             cell.Set(setting.kind, setting.value, setting.emitter);
         ExpectColour(cell.Output(), c.expected, c.what);
     }
-}
-
-// The correlated colour temperature of a colour, by Robertson's isotemperature lines.
-float KelvinOf(const AcesCgColor& colour)
-{
-    const Imath::V3f xyz = XyzOf(colour);
-    float kelvin = 0.0f;
-    EXPECT_TRUE(
-        Core::Types::Colorimetry::XYZToColorTemperature(Core::Types::Composite::Vector3f(xyz.x, xyz.y, xyz.z), kelvin));
-    return kelvin;
 }
 
 TEST(RealTimeCellColour, ColourTemperatureMixesTheMaskedEmittersToThePlanckianWhite)
