@@ -147,6 +147,29 @@ std::uint32_t UpMessage(Button button)
 }
 } // namespace
 
+} // namespace Platform::Windowing::Input
+
+namespace Platform::Windowing::Detail
+{
+
+bool PostKeyInput(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    // Keys go to the focus window, or while a menu is open to the innermost menu, whose loop runs on the thread that
+    // opened it: the focus may lie in a window of another thread (a view on its own thread inside the main window).
+    // Chosen and queued under the table's lock, which a closing menu holds while it hands its queued keys on.
+    std::lock_guard lock(GetTable().mutex);
+    const std::vector<WindowHandle> menus = GetOpenMenuWindows();
+    const WindowHandle target = menus.empty() ? GetFocus() : menus.back();
+    if (target == NoWindow || Input::Blocked(target))
+        return false;
+    return PostMessage(target, message, wParam, lParam);
+}
+
+} // namespace Platform::Windowing::Detail
+
+namespace Platform::Windowing::Input
+{
+
 Hit HitTest(int x, int y)
 {
     for (WindowHandle top : GetTopLevelWindows())
@@ -240,37 +263,23 @@ void Wheel(int x, int y, int delta)
     PostMessage(focus, Messages::MouseWheel, wParam, MakePoint(x, y));
 }
 
-// Keys go to the focus window, or while a menu is open to the menu, whose loop runs on the thread that opened it:
-// the focus may lie in a window of another thread (a view on its own thread inside the main window).
-static WindowHandle KeyTarget()
-{
-    const std::vector<WindowHandle> menus = GetOpenMenuWindows();
-    return menus.empty() ? GetFocus() : menus.back();
-}
-
 void KeyDown(int key)
 {
     bool repeat = IsKeyDown(key);
     SetKeyState(key, true);
-    WindowHandle focus = KeyTarget();
-    if (focus == NoWindow || Blocked(focus))
-        return;
     std::intptr_t flags = 1 | (repeat ? KeyRepeatBit : 0) | KeyModifiersRecordedBit;
     if (IsKeyDown(Keys::Shift))
         flags |= KeyShiftBit;
     if (IsKeyDown(Keys::Control))
         flags |= KeyControlBit;
-    PostMessage(focus, Messages::KeyDown, static_cast<std::uintptr_t>(key), flags);
+    PostKeyInput(Messages::KeyDown, static_cast<std::uintptr_t>(key), flags);
 }
 
 void KeyUp(int key)
 {
     SetKeyState(key, false);
-    WindowHandle focus = KeyTarget();
-    if (focus == NoWindow || Blocked(focus))
-        return;
-    PostMessage(focus, Messages::KeyUp, static_cast<std::uintptr_t>(key),
-                static_cast<std::intptr_t>(1 | KeyRepeatBit | (std::intptr_t(1) << 31)));
+    PostKeyInput(Messages::KeyUp, static_cast<std::uintptr_t>(key),
+                 static_cast<std::intptr_t>(1 | KeyRepeatBit | (std::intptr_t(1) << 31)));
 }
 
 void Key(int key)
@@ -281,10 +290,7 @@ void Key(int key)
 
 void Char(char16_t character)
 {
-    WindowHandle focus = KeyTarget();
-    if (focus == NoWindow || Blocked(focus))
-        return;
-    PostMessage(focus, Messages::Char, character, 1);
+    PostKeyInput(Messages::Char, character, 1);
 }
 
 void AdvanceTime(unsigned milliseconds)

@@ -239,6 +239,13 @@ void ClosePopup(WindowHandle window)
         Lock lock(GetMenus().mutex);
         Popups().erase(window);
         std::erase(GetMenus().open, window);
+        // Keys typed while the popup was the innermost menu and not handled yet (a quick second Escape) would go
+        // with its window: they go on, in their order, to the window that takes the keys now, the menu it was
+        // opened from or, once the last menu is closed, the focus. Under the table's lock, so that no key is
+        // queued for the popup meanwhile.
+        if (auto entry = Find(window))
+            for (const Message& key : entry->queue->Withdraw(window, Messages::KeyDown, Messages::Char))
+                PostKeyInput(key.message, key.wParam, key.lParam);
     }
     DestroyWindow(window);
 }

@@ -516,6 +516,23 @@ void MessageQueue::ForgetWindow(WindowHandle window)
     std::erase_if(posted_, [window](const Entry& entry) { return entry.message.window == window; });
 }
 
+std::vector<Message> MessageQueue::Withdraw(WindowHandle window, std::uint32_t first, std::uint32_t last)
+{
+    std::vector<Message> taken;
+    std::lock_guard lock(mutex_);
+    for (auto it = posted_.begin(); it != posted_.end();)
+    {
+        if (it->watch == 0 && it->message.window == window && InRange(it->message.message, first, last))
+        {
+            taken.push_back(it->message);
+            it = posted_.erase(it);
+        }
+        else
+            ++it;
+    }
+    return taken;
+}
+
 void MessageQueue::ServeSends()
 {
     for (;;)

@@ -83,6 +83,9 @@ public:
 
     // Drops everything the window left in this queue: queued messages, timers and socket registrations.
     void ForgetWindow(WindowHandle window);
+    // Takes the posted messages of the window whose numbers lie in first..last out of the queue, in their order
+    // (for input that another window is to have instead).
+    std::vector<Message> Withdraw(WindowHandle window, std::uint32_t first, std::uint32_t last);
 
 private:
     struct Entry

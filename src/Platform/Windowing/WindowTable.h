@@ -90,6 +90,9 @@ void UnlinkLocked(WindowEntry& entry);
 void EraseNow(WindowHandle window);
 // Key state kept for IsKeyDown.
 void SetKeyState(int key, bool down);
+// Queues a key message (KeyDown, KeyUp, Char) for the window that takes the keys now: the innermost open menu, else
+// the focus window unless it or a parent is disabled. False when no window takes it.
+bool PostKeyInput(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 // Called by the input layer when a left button goes down on a window: activates its root.
 void ActivateForInput(WindowHandle window);
 

@@ -26,9 +26,25 @@ std::map<WindowHandle, Platform::Paint::Rgb>& Colours()
     return colours;
 }
 
+// The ids of the Command messages and the keys of the KeyDown messages the test windows received, in order.
+std::vector<std::uintptr_t>& Commands()
+{
+    static std::vector<std::uintptr_t> commands;
+    return commands;
+}
+std::vector<std::uintptr_t>& KeysDown()
+{
+    static std::vector<std::uintptr_t> keys;
+    return keys;
+}
+
 std::intptr_t Procedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
     Received()[window].push_back(message);
+    if (message == Messages::Command)
+        Commands().push_back(wParam);
+    if (message == Messages::KeyDown)
+        KeysDown().push_back(wParam);
     if (message == Messages::Paint)
     {
         auto canvas = BeginPaint(window);
@@ -229,4 +245,74 @@ TEST_F(WindowTableTests, MenuBarsShrinkTheClientAreaAndCommandsArriveByPosition)
     DestroyWindow(top);
     EXPECT_TRUE(DestroyMenu(bar));
     EXPECT_FALSE(IsMenu(file)) << "destroying a menu destroys its submenus";
+}
+
+// Keys that come faster than the menu loop takes them are all queued for the innermost menu; one that closes that
+// menu must not lose the keys typed after it.
+TEST_F(WindowTableTests, KeysTypedFasterThanTheMenuLoopTakesThemAreNotLostWhenASubmenuCloses)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<int> burst; // typed at once while the submenu is open
+        std::vector<std::uintptr_t> commands;
+        std::vector<std::uintptr_t> keysAtWindow; // what reaches the focus window after the menus
+    };
+    const std::vector<Case> cases = {
+        {"Escape twice closes the submenu, then the menu", {Keys::Escape, Keys::Escape}, {}, {}},
+        {"Escape, then Down and Return choose in the menu it came from", {Keys::Escape, Keys::Down, Keys::Return},
+         {77}, {}},
+        {"a key after the last menu closed reaches the focus", {Keys::Escape, Keys::Escape, 'A'}, {}, {'A'}},
+        {"Return chooses in the submenu itself", {Keys::Down, Keys::Return}, {11}, {}},
+    };
+    WindowHandle top = Make(Styles::OverlappedWindow, 0, 0, 300, 200, NoWindow, 0xFFFFFF);
+    MenuHandle bar = CreateMenu();
+    MenuHandle file = CreatePopupMenu();
+    MenuHandle recent = CreatePopupMenu();
+    ASSERT_TRUE(InsertMenuItem(recent, -1, MenuItem{false, "One", 0, 11, NoMenu, 0}));
+    ASSERT_TRUE(InsertMenuItem(recent, -1, MenuItem{false, "Two", 0, 12, NoMenu, 0}));
+    ASSERT_TRUE(InsertMenuItem(file, -1, MenuItem{false, "Recent", 0, 0, recent, 0}));
+    ASSERT_TRUE(InsertMenuItem(file, -1, MenuItem{false, "Quit", 0, 77, NoMenu, 0}));
+    ASSERT_TRUE(InsertMenuItem(bar, -1, MenuItem{false, "File", 0, 0, file, 0}));
+    ASSERT_TRUE(SetMenu(top, bar));
+    ShowWindow(top, ShowCommands::Show);
+    SetFocus(top);
+    Pump();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        int stage = 0;
+        std::size_t leftOpen = 0;
+        SetMenuIdleHook([&](const std::vector<WindowHandle>& open) {
+            switch (stage++)
+            {
+            case 0: // the File menu: "Recent" highlighted and opened
+                Input::Key(Keys::Down);
+                Input::Key(Keys::Right);
+                return true;
+            case 1:
+                leftOpen = open.size();
+                if (open.size() == 2)
+                    for (int key : c.burst)
+                        Input::Key(key);
+                return open.size() == 2;
+            default: // the menus did not take the keys
+                leftOpen = open.size();
+                return false;
+            }
+        });
+        Commands().clear();
+        KeysDown().clear();
+        const Rect fileItem = GetMenuBarItemRect(top, 0);
+        Input::AdvanceTime(1000);
+        Input::Click(fileItem.left + 2, fileItem.top + 2);
+        Pump();
+        SetMenuIdleHook(nullptr);
+        EXPECT_EQ(stage, 2) << "the loop ended on the burst, " << leftOpen << " menu(s) were left open";
+        EXPECT_EQ(Commands(), c.commands);
+        EXPECT_EQ(KeysDown(), c.keysAtWindow);
+        EXPECT_TRUE(GetOpenMenuWindows().empty());
+    }
+    DestroyWindow(top);
+    EXPECT_TRUE(DestroyMenu(bar));
 }
