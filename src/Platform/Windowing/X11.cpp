@@ -169,6 +169,7 @@ private:
     bool xfixesHides = false; // the server has XFixes 4, which hides the pointer
     int fedX = -100000, fedY = -100000; // the last pointer position the input layer heard from X
     WindowHandle focusedRoot = NoWindow;
+    unsigned long focusRequest = 0; // the serial of the last focus request
     std::vector<WindowHandle> stacked; // the shown top-level windows, front first, as last stacked on the server
 };
 
@@ -655,10 +656,14 @@ void Connection::HandleEvent(XEvent& event)
         Key(event.xkey, event.type == KeyPress);
         break;
     case FocusIn:
-        if (event.xfocus.mode == NotifyNormal)
+        // A focus that someone else gave (a window manager) is followed. The server's report of the focus this
+        // connection asked for last, or of one from before that request, is no news: the layer's focus may have
+        // moved on meanwhile (a dialog opened), and following the report would take that back.
+        if (event.xfocus.mode == NotifyNormal && event.xfocus.serial >= focusRequest)
         {
             WindowHandle window = HandleOf(event.xfocus.window);
-            if (window != NoWindow && GetClassName(window) != MenuClass && IsWindowEnabled(window))
+            if (window != NoWindow && window != focusedRoot && GetClassName(window) != MenuClass &&
+                IsWindowEnabled(window))
             {
                 WindowHandle focus = GetFocus();
                 if (focus != window && !IsChild(window, focus))
@@ -1185,6 +1190,7 @@ bool Connection::Reconcile()
         auto found = natives.find(focus);
         if (found != natives.end() && found->second.mapped)
         {
+            focusRequest = NextRequest(display);
             XSetInputFocus(display, found->second.id, RevertToParent, CurrentTime);
             focusedRoot = focus;
         }

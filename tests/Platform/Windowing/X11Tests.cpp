@@ -578,6 +578,52 @@ TEST_F(X11Backend, AWindowBroughtToTheTopIsRaisedOnTheServer)
     }
 }
 
+// The server reports every focus change, the ones the backend asked for included. A report that comes after the
+// layer's focus moved on (a dialog taking the focus right after its owner got it) must not take it back, while a
+// focus another client gives (a window manager) is followed.
+TEST_F(X11Backend, TheFocusFollowsOtherClientsButNotTheEchoOfItsOwnRequests)
+{
+    Start();
+    const W::WindowHandle first = MakeWindow(40, 40, 300, 200);
+    const W::WindowHandle second = MakeWindow(400, 100, 300, 200);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    std::unique_ptr<Display, decltype(&XCloseDisplay)> connection(XOpenDisplay(server->Display().c_str()),
+                                                                  XCloseDisplay);
+    ASSERT_NE(connection, nullptr);
+    auto serverFocus = [&] {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(connection.get(), &focus, &revert);
+        return static_cast<unsigned long>(focus);
+    };
+    // Each time the server's report of the first focus is still unread when the second is given: a pass of the
+    // backend ends with the request sent and the report read into the connection's queue, the next pass takes it.
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE(round);
+        const W::WindowHandle early = round % 2 == 0 ? first : second, late = round % 2 == 0 ? second : first;
+        W::SetFocus(early);
+        ASSERT_TRUE(W::X11::Synchronise(Limit));
+        W::SetFocus(late);
+        ASSERT_TRUE(W::X11::Synchronise(Limit));
+        ASSERT_TRUE(W::X11::Synchronise(Limit));
+        EXPECT_EQ(W::GetFocus(), late);
+        EXPECT_EQ(serverFocus(), W::X11::GetNativeWindow(late));
+    }
+
+    // Another client moves the focus: the layer follows.
+    const W::WindowHandle other = W::GetFocus() == first ? second : first;
+    XSetInputFocus(connection.get(), W::X11::GetNativeWindow(other), RevertToParent, CurrentTime);
+    XSync(connection.get(), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+    while (W::GetFocus() != other && std::chrono::steady_clock::now() < deadline)
+    {
+        W::X11::Synchronise(Limit);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(W::GetFocus(), other);
+}
+
 TEST_F(X11Backend, MonitorsWorkAreaAndDpiComeFromTheDisplay)
 {
     // What a desktop publishes: the work area of a 28-pixel panel and the font resolution.
