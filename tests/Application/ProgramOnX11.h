@@ -10,6 +10,7 @@
 #include "Platform/Windowing/Menu.h"
 #include "Platform/Windowing/MessageWindow.h"
 #include "Platform/Windowing/Window.h"
+#include "Platform/Windowing/X11.h"
 
 #include "Support/GpuTestDevice.h"
 #include "Support/TemporaryFolder.h"
@@ -100,6 +101,8 @@ protected:
                     const std::vector<Native::WindowHandle> children = Native::GetChildren(window);
                     if (children.empty() || Native::GetClientRect(children.front()).Width() <= 1)
                         continue;
+                    // The user clicks what the screen shows: the X server has the windows first.
+                    EXPECT_TRUE(Native::X11::Synchronise(10000)) << "the X server did not show the windows";
                     script(window);
                     Native::PostMessage(window, Native::Messages::Close, 0, 0);
                     return;
