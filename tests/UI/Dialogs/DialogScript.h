@@ -5,8 +5,9 @@
 //
 // The script runs on the dialog's own thread, one step per tick of the owner's timer (the timer goes on while the
 // owner is disabled by the modal run). Input a step makes is posted and handled before the next tick, so every
-// step sees the effect of the one before. A script that runs out of steps while the dialog is still open closes it
-// with the close box and says so, so a dialog that ignores its input fails the test instead of hanging it.
+// step sees the effect of the one before; a step that pumps the queue itself is never interrupted by the next. A
+// script that runs out of steps while the dialog is still open closes it with the close box and says so, so a
+// dialog that ignores its input fails the test instead of hanging it.
 
 #include "Core/Types/String.h"
 #include "Core/Windows/Direct3D11/Adapter.h"
@@ -162,14 +163,19 @@ public:
             Window::OnTimer(window, id);
             return;
         }
+        // A step that handles the input it made itself (a pump) may meet the next tick: the next step waits until
+        // this one is done with its dialog, however long that takes. A dialog the step opened and runs modally gets
+        // the next steps meanwhile.
         const Native::WindowHandle dialog = RunningDialog();
-        if (dialog == Native::NoWindow)
+        if (dialog == Native::NoWindow || dialog == playingOn)
             return;
         if (next < steps.size())
         {
             // The step may end the run; it is taken off the list first.
             Step step = steps[next++];
+            const Native::WindowHandle outer = std::exchange(playingOn, dialog);
             step(dialog);
+            playingOn = outer;
             return;
         }
         overran = true;
@@ -180,6 +186,7 @@ public:
     std::size_t next = 0;
     // The script ran out while the dialog was open.
     bool overran = false;
+    Native::WindowHandle playingOn = Native::NoWindow; // the dialog of the step that runs
 };
 
 // A test with the English services and an owner window for its dialogs.
