@@ -41,12 +41,7 @@ constexpr std::uint32_t MarkRows = 512;
 class IdPassLocks
 {
 public:
-    explicit IdPassLocks(Model::Base::Project& project) : project(project) { project.BeginRead(); }
-    ~IdPassLocks()
-    {
-        mechanical.reset();
-        project.EndRead();
-    }
+    explicit IdPassLocks(Model::Base::Project& project) : project(project), read(&project) {}
     IdPassLocks(const IdPassLocks&) = delete;
     IdPassLocks& operator=(const IdPassLocks&) = delete;
 
@@ -58,7 +53,8 @@ public:
 
 private:
     Model::Base::Project& project;
-    std::optional<Core::Concurrency::ScopedCriticalSection> mechanical;
+    Model::Base::Document::ReadScope read;
+    std::optional<Core::Concurrency::ScopedCriticalSection> mechanical; // after read: released before it
 };
 
 // The pick list of the context for the scope of a pass, taken away again at its end, so that the context never

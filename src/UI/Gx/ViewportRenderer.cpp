@@ -28,19 +28,6 @@ using Core::Types::Composite::Matrix4f;
 namespace
 {
 
-// Holds the document's read lock for a scope.
-class ReadLock
-{
-public:
-    explicit ReadLock(Model::Base::Document& document) : document(document) { document.BeginRead(); }
-    ~ReadLock() { document.EndRead(); }
-    ReadLock(const ReadLock&) = delete;
-    ReadLock& operator=(const ReadLock&) = delete;
-
-private:
-    Model::Base::Document& document;
-};
-
 float HazeAnimationSpeed(const Model::Base::Project& project)
 {
     const Model::Base::RenderingSettings* settings = project.Rendering.Get();
@@ -156,7 +143,7 @@ void ViewportRenderer::Render(Texture* output, RenderingContext& context, const 
     CommandBuffer* commandBuffer = nullptr;
     {
         // 3. Held until everything is recorded.
-        ReadLock read(*project);
+        Model::Base::Document::ReadScope read(project);
         // 4.
         projectRenderer->Synchronize(renderer, resources);
         // 5. One simulation step for every object of the frame.

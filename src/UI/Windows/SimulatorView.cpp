@@ -657,9 +657,8 @@ void SimulatorView::UpdateSelectionExtent()
 {
     if (!navigator)
         return;
-    project->BeginRead();
+    Model::Base::Document::ReadScope read(project);
     ApplySelectionExtent();
-    project->EndRead();
 }
 
 void SimulatorView::ApplySelectionExtent()
