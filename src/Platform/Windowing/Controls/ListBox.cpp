@@ -275,64 +275,14 @@ void Scroll(WindowHandle window, ListBoxState& state, bool vertical, unsigned co
     if (vertical)
     {
         int visible = state.list.VisibleCount(items.Height());
-        switch (code)
-        {
-        case ScrollCodes::LineUp:
-            SetTop(window, state, state.list.top - 1);
-            break;
-        case ScrollCodes::LineDown:
-            SetTop(window, state, state.list.top + 1);
-            break;
-        case ScrollCodes::PageUp:
-            SetTop(window, state, state.list.top - visible);
-            break;
-        case ScrollCodes::PageDown:
-            SetTop(window, state, state.list.top + visible);
-            break;
-        case ScrollCodes::ThumbTrack:
-        case ScrollCodes::ThumbPosition:
-            SetTop(window, state, position);
-            break;
-        case ScrollCodes::Top:
-            SetTop(window, state, 0);
-            break;
-        case ScrollCodes::Bottom:
-            SetTop(window, state, state.list.Count());
-            break;
-        default:
-            break;
-        }
+        if (std::optional<int> top = ScrolledPosition(code, state.list.top, 1, visible, position, state.list.Count()))
+            SetTop(window, state, *top);
         return;
     }
     // A line sideways is the width of a digit, as a character's average.
     int line = std::max(1, Paint::MeasureText(GetControlFont(window), "0").width);
-    switch (code)
-    {
-    case ScrollCodes::LineUp:
-        SetScrollX(window, state, state.scrollX - line);
-        break;
-    case ScrollCodes::LineDown:
-        SetScrollX(window, state, state.scrollX + line);
-        break;
-    case ScrollCodes::PageUp:
-        SetScrollX(window, state, state.scrollX - items.Width());
-        break;
-    case ScrollCodes::PageDown:
-        SetScrollX(window, state, state.scrollX + items.Width());
-        break;
-    case ScrollCodes::ThumbTrack:
-    case ScrollCodes::ThumbPosition:
-        SetScrollX(window, state, position);
-        break;
-    case ScrollCodes::Top:
-        SetScrollX(window, state, 0);
-        break;
-    case ScrollCodes::Bottom:
-        SetScrollX(window, state, state.extent);
-        break;
-    default:
-        break;
-    }
+    if (std::optional<int> x = ScrolledPosition(code, state.scrollX, line, items.Width(), position, state.extent))
+        SetScrollX(window, state, *x);
 }
 
 std::intptr_t TextOrData(const ListBoxState& state, std::intptr_t lParam, std::string& text)

@@ -529,64 +529,13 @@ void Scroll(WindowHandle window, ListViewState& s, bool vertical, unsigned code,
     Layout layout = Arrange(window, s);
     if (vertical)
     {
-        int page = PerPage(s, layout);
-        switch (code)
-        {
-        case ScrollCodes::LineUp:
-            SetTop(window, s, s.top - 1);
-            break;
-        case ScrollCodes::LineDown:
-            SetTop(window, s, s.top + 1);
-            break;
-        case ScrollCodes::PageUp:
-            SetTop(window, s, s.top - page);
-            break;
-        case ScrollCodes::PageDown:
-            SetTop(window, s, s.top + page);
-            break;
-        case ScrollCodes::ThumbTrack:
-        case ScrollCodes::ThumbPosition:
-            SetTop(window, s, track);
-            break;
-        case ScrollCodes::Top:
-            SetTop(window, s, 0);
-            break;
-        case ScrollCodes::Bottom:
-            SetTop(window, s, RowCount(s));
-            break;
-        default:
-            break;
-        }
+        if (std::optional<int> top = ScrolledPosition(code, s.top, 1, PerPage(s, layout), track, RowCount(s)))
+            SetTop(window, s, *top);
         return;
     }
     int page = std::max(1, layout.rows.Width());
-    switch (code)
-    {
-    case ScrollCodes::LineUp:
-        SetScrollX(window, s, s.scrollX - LineScroll);
-        break;
-    case ScrollCodes::LineDown:
-        SetScrollX(window, s, s.scrollX + LineScroll);
-        break;
-    case ScrollCodes::PageUp:
-        SetScrollX(window, s, s.scrollX - page);
-        break;
-    case ScrollCodes::PageDown:
-        SetScrollX(window, s, s.scrollX + page);
-        break;
-    case ScrollCodes::ThumbTrack:
-    case ScrollCodes::ThumbPosition:
-        SetScrollX(window, s, track);
-        break;
-    case ScrollCodes::Top:
-        SetScrollX(window, s, 0);
-        break;
-    case ScrollCodes::Bottom:
-        SetScrollX(window, s, TotalWidth(s));
-        break;
-    default:
-        break;
-    }
+    if (std::optional<int> x = ScrolledPosition(code, s.scrollX, LineScroll, page, track, TotalWidth(s)))
+        SetScrollX(window, s, *x);
 }
 
 bool PressBar(WindowHandle window, ListViewState& s, int x, int y)

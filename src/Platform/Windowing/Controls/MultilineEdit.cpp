@@ -576,34 +576,10 @@ std::intptr_t LineMessage(WindowHandle window, MultilineState& state, std::uint3
         KeepCaretVisible(window, state, text);
         return 1;
     case M::VerticalScroll: {
-        int page = VisibleLines(window);
-        switch (static_cast<unsigned>(wParam & 0xFFFF))
-        {
-        case ScrollCodes::LineUp:
-            SetTop(window, state, state.top - 1, count);
-            break;
-        case ScrollCodes::LineDown:
-            SetTop(window, state, state.top + 1, count);
-            break;
-        case ScrollCodes::PageUp:
-            SetTop(window, state, state.top - page, count);
-            break;
-        case ScrollCodes::PageDown:
-            SetTop(window, state, state.top + page, count);
-            break;
-        case ScrollCodes::ThumbTrack:
-        case ScrollCodes::ThumbPosition:
-            SetTop(window, state, static_cast<std::int16_t>((wParam >> 16) & 0xFFFF), count);
-            break;
-        case ScrollCodes::Top:
-            SetTop(window, state, 0, count);
-            break;
-        case ScrollCodes::Bottom:
-            SetTop(window, state, count, count);
-            break;
-        default:
-            break;
-        }
+        const int track = static_cast<std::int16_t>((wParam >> 16) & 0xFFFF);
+        if (std::optional<int> top = ScrolledPosition(static_cast<unsigned>(wParam & 0xFFFF), state.top, 1,
+                                                      VisibleLines(window), track, count))
+            SetTop(window, state, *top, count);
         return 0;
     }
     default:

@@ -13,6 +13,30 @@ namespace Platform::Windowing::Controls
 {
 using Paint::Rect;
 
+std::optional<int> ScrolledPosition(unsigned code, int current, int line, int page, int track, int end)
+{
+    switch (code)
+    {
+    case ScrollCodes::LineUp:
+        return current - line;
+    case ScrollCodes::LineDown:
+        return current + line;
+    case ScrollCodes::PageUp:
+        return current - page;
+    case ScrollCodes::PageDown:
+        return current + page;
+    case ScrollCodes::ThumbTrack:
+    case ScrollCodes::ThumbPosition:
+        return track;
+    case ScrollCodes::Top:
+        return 0;
+    case ScrollCodes::Bottom:
+        return end;
+    default:
+        return std::nullopt;
+    }
+}
+
 int ScrollState::MaximumPosition() const
 {
     int last = maximum - std::max(static_cast<int>(page) - 1, 0);

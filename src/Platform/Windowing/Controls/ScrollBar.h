@@ -7,6 +7,7 @@
 #include "Platform/Windowing/Message.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace Platform::Windowing::Controls
 {
@@ -52,6 +53,11 @@ constexpr unsigned Top = 6;
 constexpr unsigned Bottom = 7;
 constexpr unsigned EndScroll = 8;
 } // namespace ScrollCodes
+
+// The position a scroll message's code asks for, from the current one: a line or a page back or on, the thumb's
+// track position, the start (0) or the end; the caller keeps it in its range. None for a code that moves nothing
+// (EndScroll).
+std::optional<int> ScrolledPosition(unsigned code, int current, int line, int page, int track, int end);
 
 // Scroll-bar control styles.
 namespace ScrollBarStyles

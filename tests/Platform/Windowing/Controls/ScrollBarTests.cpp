@@ -171,3 +171,20 @@ TEST_F(ScrollBarTests, WindowBarsKeepTheirOwnState)
     EXPECT_EQ(read.maximum, 9);
     EXPECT_FALSE(C::GetScrollInfo(W::NoWindow, C::ScrollBarKind::Vertical, read));
 }
+
+TEST(ScrollStateTests, EachScrollCodeAsksForItsPosition)
+{
+    struct Case
+    {
+        unsigned code;
+        std::optional<int> position; // from 40, lines of 3, pages of 10, the thumb at 17, the end at 90
+    };
+    const std::vector<Case> cases = {
+        {SC::LineUp, 37},   {SC::LineDown, 43},   {SC::PageUp, 30},
+        {SC::PageDown, 50}, {SC::ThumbTrack, 17}, {SC::ThumbPosition, 17},
+        {SC::Top, 0},       {SC::Bottom, 90},     {SC::EndScroll, std::nullopt},
+        {99, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(C::ScrolledPosition(c.code, 40, 3, 10, 17, 90), c.position) << "code " << c.code;
+}
