@@ -2,8 +2,8 @@
 // the Art-Net provider's universe and a patched fixture's mechanics take the commanded pan and dimmer, after which
 // the running mechanical thread calls the fixture back. Needs root and the OLA programs (see OlaPeer.h).
 
-#include "Communication/Providers/OlaPeer.h"
 #include "FixtureTesting.h"
+#include "ProjectOlaPeer.h"
 
 #include "Model/Base/Project.h"
 #include "Model/RealTime/Manager.h"
@@ -20,18 +20,17 @@ using namespace FixtureTesting;
 namespace
 {
 
-class FixtureOlaPeer : public ProviderTests::OlaPeer
+// The mechanics run on the real-time manager's thread, which stops before the project goes.
+class FixtureOlaPeer : public ProjectTesting::ProjectOlaPeer
 {
 protected:
     void TearDown() override
     {
         realTime.Stop();
-        project.reset();
-        OlaPeer::TearDown();
+        ProjectOlaPeer::TearDown();
     }
 
     Model::RealTime::Manager realTime;
-    std::unique_ptr<Project> project;
 };
 
 } // namespace
@@ -39,17 +38,8 @@ protected:
 TEST_F(FixtureOlaPeer, ArtNetLevelsMoveAPatchedFixture)
 {
     // The provider binds after olad (see the provider test of the same peer).
-    Communication::Base::Universe* external = OpenArtNetUniverse();
-    ASSERT_NE(external, nullptr);
-
-    project = Project::Create(manager.get(), &realTime);
-    ASSERT_NE(project, nullptr);
-    auto* universe = new Universe(project.get());
-    universe->SetIdentifier(Core::Types::Uuid::Create());
-    *universe->BlockAutoConnection.GetValuePointer() = true;
-    project->Universes.AddWithoutUndo(universe);
-    ASSERT_TRUE(universe->SetCommunicationUniverse(external->GetIdentifier(),
-                                                   Core::Types::String(u"ArtNet/0/0/1")));
+    Universe* universe = MakeFollowingUniverse(&realTime);
+    ASSERT_NE(universe, nullptr);
     // Dimmer on channel 2, pan on 3 (coarse) and 4 (fine), patched from channel 2.
     auto* fixture = new TestFixture(project.get());
     AddController(

@@ -4,8 +4,8 @@
 // drains the queue the flown object stands where the frame puts it. Needs root and the OLA programs (see
 // OlaPeer.h).
 
-#include "Communication/Providers/OlaPeer.h"
 #include "FixtureTesting.h"
+#include "ProjectOlaPeer.h"
 
 #include "Model/Base/MotionFixture.h"
 #include "Model/Base/Project.h"
@@ -25,34 +25,25 @@ using Core::Types::Composite::Vector3f;
 namespace
 {
 
-class MotionFixtureOlaPeer : public ProviderTests::OlaPeer
+// The mechanics run on the real-time manager's thread, which stops before the project goes.
+class MotionFixtureOlaPeer : public ProjectTesting::ProjectOlaPeer
 {
 protected:
     void TearDown() override
     {
         realTime.Stop();
-        project.reset();
-        OlaPeer::TearDown();
+        ProjectOlaPeer::TearDown();
     }
 
     Model::RealTime::Manager realTime;
-    std::unique_ptr<Project> project;
 };
 
 } // namespace
 
 TEST_F(MotionFixtureOlaPeer, AConstantArtNetFrameFliesThePieceAFixtureMoves)
 {
-    Communication::Base::Universe* external = OpenArtNetUniverse();
-    ASSERT_NE(external, nullptr);
-
-    project = Project::Create(manager.get(), &realTime);
-    ASSERT_NE(project, nullptr);
-    auto* universe = new Universe(project.get());
-    universe->SetIdentifier(Core::Types::Uuid::Create());
-    *universe->BlockAutoConnection.GetValuePointer() = true;
-    project->Universes.AddWithoutUndo(universe);
-    ASSERT_TRUE(universe->SetCommunicationUniverse(external->GetIdentifier(), Core::Types::String(u"ArtNet/0/0/1")));
+    Universe* universe = MakeFollowingUniverse(&realTime);
+    ASSERT_NE(universe, nullptr);
     // x, y and z on channels 5 to 7, 4 m of travel each; the fixture hangs at (0, 6, 0), the piece 1 m off it.
     auto* fixture = new MotionFixture(project.get());
     *fixture->Transformation.GetValuePointer() = Matrix4f::Translation(0.0f, 6.0f, 0.0f);

@@ -2,7 +2,7 @@
 // the Art-Net provider's universe, and a 4 x 4 RGB texture generator patched to it repaints its pixels on the
 // provider's thread. Needs root and the OLA programs (see OlaPeer.h).
 
-#include "Communication/Providers/OlaPeer.h"
+#include "ProjectOlaPeer.h"
 
 #include "Model/Base/Project.h"
 #include "Model/Base/TextureGenerator.h"
@@ -19,23 +19,15 @@ namespace
 
 using namespace Model::Base;
 
-class TextureGeneratorOlaPeer : public ProviderTests::OlaPeer
+class TextureGeneratorOlaPeer : public ProjectTesting::ProjectOlaPeer
 {
 protected:
-    void TearDown() override
-    {
-        project.reset();
-        OlaPeer::TearDown();
-    }
-
     // The pixel of cell i, j (0xAARRGGBB); 0 without an image.
     std::uint32_t Cell(const TextureGenerator& generator, std::uint32_t i, std::uint32_t j) const
     {
         const auto image = generator.GetImage();
         return image ? image->GetPixels()[std::size_t(2 * j) * image->GetWidth() + 2 * i] : 0;
     }
-
-    std::unique_ptr<Project> project;
 };
 
 // The levels of 48 channels as ola_set_dmx takes them, after `lead` channels of 0.
@@ -55,17 +47,8 @@ std::string Levels(std::uint32_t lead, std::uint8_t (*level)(std::uint32_t chann
 
 TEST_F(TextureGeneratorOlaPeer, ArtNetLevelsRepaintAPatchedGenerator)
 {
-    Communication::Base::Universe* external = OpenArtNetUniverse();
-    ASSERT_NE(external, nullptr);
-
-    project = Project::Create(manager.get());
-    ASSERT_NE(project, nullptr);
-    auto* universe = new Universe(project.get());
-    universe->SetIdentifier(Core::Types::Uuid::Create());
-    *universe->BlockAutoConnection.GetValuePointer() = true;
-    project->Universes.AddWithoutUndo(universe);
-    ASSERT_TRUE(universe->SetCommunicationUniverse(external->GetIdentifier(),
-                                                   Core::Types::String(u"ArtNet/0/0/1")));
+    Universe* universe = MakeFollowingUniverse();
+    ASSERT_NE(universe, nullptr);
     // 4 x 4 RGB cells from channel 3 (index 2).
     auto* generator = new TextureGenerator(project.get());
     *generator->MatrixColumns.GetValuePointer() = 4;
