@@ -3,6 +3,7 @@
 #include "Core/Thread.h"
 #include "Platform/System/Time.h"
 #include "Support/TemporaryFolder.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,6 @@ std::string ReadText(AsyncProcess& process, std::uint32_t count)
     return text;
 }
 
-template <typename Condition> bool Eventually(Condition condition)
-{
-    const std::uint64_t end =
-        Platform::System::GetPerformanceCounter() + 5 * Platform::System::GetPerformanceFrequency();
-    while (!condition())
-    {
-        if (Platform::System::GetPerformanceCounter() > end)
-            return false;
-        Platform::System::YieldProcessor();
-    }
-    return true;
-}
-
 TEST(AsyncProcess, CatEchoesItsInput)
 {
     const unsigned threadsBefore = Core::Thread::GetRunningThreadCount();
@@ -63,7 +51,7 @@ TEST(AsyncProcess, CatEchoesItsInput)
     EXPECT_EQ(ReadText(*cat, 2001), big.substr(1000) + "!");
     EXPECT_FALSE(cat->HasEnded());
     // The three pipe threads are entered in the running-thread table while the child runs.
-    EXPECT_TRUE(Eventually([&] { return Core::Thread::GetRunningThreadCount() == threadsBefore + 3; }));
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return Core::Thread::GetRunningThreadCount() == threadsBefore + 3; }));
     cat.reset(); // closing its input ends cat
     EXPECT_EQ(Core::Thread::GetRunningThreadCount(), threadsBefore);
 }
@@ -81,7 +69,7 @@ TEST(AsyncProcess, OutputJustBeforeTheEndIsKept)
 {
     auto child = Start("/usr/bin/printf", {"abc"});
     ASSERT_NE(child, nullptr);
-    ASSERT_TRUE(Eventually([&] { return child->HasOutputEnded() && child->HasEnded(); }));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return child->HasOutputEnded() && child->HasEnded(); }));
     // The output ended before anyone read: the three bytes are still handed out, a fourth is not there.
     EXPECT_EQ(ReadText(*child, 4), "<ended>");
     EXPECT_EQ(ReadText(*child, 3), "abc");
@@ -98,7 +86,7 @@ TEST(AsyncProcess, BytesForAChildThatStoppedReadingAreDropped)
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(ReadText(*child, 5), "ready");
     child->Write("x", 1); // the write fails: nobody reads the pipe any more
-    ASSERT_TRUE(Eventually([&] { return child->HasInputEnded(); }));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return child->HasInputEnded(); }));
     for (int index = 0; index < 100; ++index)
         child->Write("0123456789", 10);
     EXPECT_EQ(child->GetQueuedInputSize(), 0u);

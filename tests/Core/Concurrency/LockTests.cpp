@@ -1,6 +1,6 @@
 #include "Core/Concurrency/Lock.h"
 
-#include "Platform/System/Time.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +11,6 @@
 namespace
 {
 using Core::Concurrency::Lock;
-
-// Polls a condition with yields for at most five seconds, so that a broken lock fails the test instead of hanging.
-template <typename Condition> bool Eventually(Condition condition)
-{
-    const std::uint64_t end =
-        Platform::System::GetPerformanceCounter() + 5 * Platform::System::GetPerformanceFrequency();
-    while (!condition())
-    {
-        if (Platform::System::GetPerformanceCounter() > end)
-            return false;
-        Platform::System::YieldProcessor();
-    }
-    return true;
-}
 
 TEST(Lock, OthersGetItOnlyAfterTheOwnersLastRelease)
 {
@@ -40,7 +26,7 @@ TEST(Lock, OthersGetItOnlyAfterTheOwnersLastRelease)
         acquired = true;
         lock.Release();
     });
-    ASSERT_TRUE(Eventually([&] { return lock.GetWaitingCount() == 1; }));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return lock.GetWaitingCount() == 1; }));
     lock.Release();
     lock.Release();
     // Still owned once: the sleeper was not woken.

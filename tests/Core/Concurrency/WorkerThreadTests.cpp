@@ -4,6 +4,7 @@
 #include "Platform/System/Process.h"
 #include "Platform/System/Thread.h"
 #include "Platform/System/Time.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,6 @@ using namespace Core::Concurrency;
 using Platform::System::Event;
 
 constexpr std::uint32_t Patience = 5000;
-
-template <typename Condition> bool Eventually(Condition condition)
-{
-    const std::uint64_t end =
-        Platform::System::GetPerformanceCounter() + 5 * Platform::System::GetPerformanceFrequency();
-    while (!condition())
-    {
-        if (Platform::System::GetPerformanceCounter() > end)
-            return false;
-        Platform::System::YieldProcessor();
-    }
-    return true;
-}
 
 // Every test leaves the process-wide pool stopped.
 class WorkerPool : public testing::Test
@@ -83,7 +71,7 @@ TEST_F(WorkerPool, SeventeenthJobWaitsForAFreeSlot)
         gate.Wait(Patience);
         ++ran;
     });
-    ASSERT_TRUE(Eventually([] { return GetWorkerPoolState().running == 1; }));
+    ASSERT_TRUE(TestSupport::WaitFor([] { return GetWorkerPoolState().running == 1; }));
     for (int index = 1; index < 16; ++index)
         RunJob(&counter, [&] { ++ran; });
     EXPECT_EQ(counter, 16);
@@ -93,7 +81,7 @@ TEST_F(WorkerPool, SeventeenthJobWaitsForAFreeSlot)
         RunJob(&counter, [&] { ++ran; });
         seventeenthQueued = true;
     });
-    ASSERT_TRUE(Eventually([] { return GetWorkerPoolState().waitingSubmitters == 1; }));
+    ASSERT_TRUE(TestSupport::WaitFor([] { return GetWorkerPoolState().waitingSubmitters == 1; }));
     WorkerPoolState state = GetWorkerPoolState();
     EXPECT_EQ(state.running, 1u);
     EXPECT_EQ(state.queued, 15u);
@@ -227,12 +215,12 @@ TEST_F(WorkerPool, StopLeavesQueuedJobsUnrunAndReleasesTheirGroup)
         gate.Wait(Patience);
         ++ran;
     });
-    ASSERT_TRUE(Eventually([] { return GetWorkerPoolState().running == 1; }));
+    ASSERT_TRUE(TestSupport::WaitFor([] { return GetWorkerPoolState().running == 1; }));
     for (int index = 0; index < 3; ++index)
         RunJob(&counter, [&] { ran += 100; });
 
     std::thread stopper([] { StopWorkers(); });
-    ASSERT_TRUE(Eventually([] { return GetWorkerPoolState().stopping; }));
+    ASSERT_TRUE(TestSupport::WaitFor([] { return GetWorkerPoolState().stopping; }));
     gate.Set();
     stopper.join();
     EXPECT_EQ(ran.load(), 1);
