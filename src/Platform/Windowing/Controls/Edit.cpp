@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cairo.h>
+#include <tuple>
 
 namespace Platform::Windowing::Controls
 {
@@ -237,29 +238,15 @@ std::intptr_t EditMessage(WindowHandle window, EditState& state, std::uint32_t m
     case EditMessages::GetSelection: {
         std::size_t length = Detail::ToCodePoints(GetWindowText(window)).size();
         Clamp(state, length);
-        int from = std::min(state.caret, state.anchor), to = std::max(state.caret, state.anchor);
-        if (wParam)
-            *reinterpret_cast<int*>(wParam) = from;
-        if (lParam)
-            *reinterpret_cast<int*>(lParam) = to;
-        return static_cast<std::intptr_t>((from & 0xFFFF) | (static_cast<std::uint32_t>(to & 0xFFFF) << 16));
+        return Detail::AnswerSelection(wParam, lParam, std::min(state.caret, state.anchor),
+                                       std::max(state.caret, state.anchor));
     }
     case EditMessages::SetSelection: {
         std::u32string text = Detail::ToCodePoints(GetWindowText(window));
-        int length = static_cast<int>(text.size());
-        int start = static_cast<int>(static_cast<std::intptr_t>(wParam));
-        int end = static_cast<int>(lParam);
-        if (start == -1)
-            state.anchor = state.caret; // no selection, the caret stays
+        if (auto range = Detail::RequestedSelection(wParam, lParam, static_cast<int>(text.size())))
+            std::tie(state.anchor, state.caret) = *range;
         else
-        {
-            if (start < 0 || start > length)
-                start = length;
-            if (end < 0 || end > length)
-                end = length;
-            state.anchor = start;
-            state.caret = end;
-        }
+            state.anchor = state.caret; // no selection, the caret stays
         Clamp(state, text.size());
         KeepCaretVisible(window, state, text);
         InvalidateRect(window, nullptr, true);
@@ -273,12 +260,8 @@ std::intptr_t EditMessage(WindowHandle window, EditState& state, std::uint32_t m
     case EditMessages::SetLimitText:
         state.limit = wParam == 0 ? 0x7FFFFFFE : wParam;
         return 0;
-    case EditMessages::SetReadOnly: {
-        std::uint32_t style = GetStyle(window);
-        SetStyle(window, wParam ? style | EditStyles::ReadOnly : style & ~EditStyles::ReadOnly);
-        InvalidateRect(window, nullptr, true);
-        return 1;
-    }
+    case EditMessages::SetReadOnly:
+        return Detail::SetReadOnlyStyle(window, wParam);
     case M::Char: {
         char32_t c = static_cast<char32_t>(wParam);
         if (IsReadOnly(window))

@@ -663,30 +663,18 @@ std::intptr_t MultilineEditProcedure(WindowHandle window, std::uint32_t message,
     }
     case EM::GetSelection: {
         std::u32string text = ToCodePoints(GetWindowText(window));
-        int from = Settle(text, std::min(state.caret, state.anchor));
-        int to = Settle(text, std::max(state.caret, state.anchor));
-        if (wParam)
-            *reinterpret_cast<int*>(wParam) = from;
-        if (lParam)
-            *reinterpret_cast<int*>(lParam) = to;
-        return static_cast<std::intptr_t>((from & 0xFFFF) | (static_cast<std::uint32_t>(to & 0xFFFF) << 16));
+        return Detail::AnswerSelection(wParam, lParam, Settle(text, std::min(state.caret, state.anchor)),
+                                       Settle(text, std::max(state.caret, state.anchor)));
     }
     case EM::SetSelection: {
         std::u32string text = ToCodePoints(GetWindowText(window));
-        int length = static_cast<int>(text.size());
-        int start = static_cast<int>(static_cast<std::intptr_t>(wParam));
-        int end = static_cast<int>(lParam);
-        if (start == -1)
-            state.anchor = state.caret;
-        else
+        if (auto range = Detail::RequestedSelection(wParam, lParam, static_cast<int>(text.size())))
         {
-            if (start < 0 || start > length)
-                start = length;
-            if (end < 0 || end > length)
-                end = length;
-            state.anchor = Settle(text, start);
-            state.caret = Settle(text, end);
+            state.anchor = Settle(text, range->first);
+            state.caret = Settle(text, range->second);
         }
+        else
+            state.anchor = state.caret;
         state.desiredX = -1;
         KeepCaretVisible(window, state, text);
         InvalidateRect(window, nullptr, true);
@@ -700,12 +688,8 @@ std::intptr_t MultilineEditProcedure(WindowHandle window, std::uint32_t message,
     case EM::SetLimitText:
         state.limit = wParam == 0 ? 0x7FFFFFFE : wParam;
         return 0;
-    case EM::SetReadOnly: {
-        std::uint32_t style = GetStyle(window);
-        SetStyle(window, wParam ? style | EditStyles::ReadOnly : style & ~EditStyles::ReadOnly);
-        InvalidateRect(window, nullptr, true);
-        return 1;
-    }
+    case EM::SetReadOnly:
+        return Detail::SetReadOnlyStyle(window, wParam);
     case M::Char: {
         char32_t c = static_cast<char32_t>(wParam);
         std::u32string text = ToCodePoints(GetWindowText(window));
