@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -160,6 +161,28 @@ public:
 private:
     String name;
     String path;
+};
+
+// A manager without providers that knows a server with two announced streams, "Fake/A" and "Fake/B"; manager is
+// null when it could not be made. What a test builds on them goes before them.
+struct TwoAnnouncedStreams
+{
+    TwoAnnouncedStreams()
+    {
+        manager.reset(Communication::Base::Manager::Create(nullptr, 0x7FFF));
+        if (!manager)
+            return;
+        server = std::make_unique<FakeMediaServer>(*manager, u"Server");
+        a = std::make_unique<FakeMediaStream>(*server, u"A", u"Fake/A");
+        b = std::make_unique<FakeMediaStream>(*server, u"B", u"Fake/B");
+        a->Announce();
+        b->Announce();
+    }
+
+    std::unique_ptr<Communication::Base::Manager> manager;
+    std::unique_ptr<FakeMediaServer> server;
+    std::unique_ptr<FakeMediaStream> a;
+    std::unique_ptr<FakeMediaStream> b;
 };
 
 class RecordingConsumer : public Communication::Base::MediaStreamConsumer

@@ -33,18 +33,12 @@ Ref<Image> Frame(std::uint32_t width)
 
 // A project on a manager that knows a server with the streams "Fake/A" and "Fake/B", each publishing a frame of
 // its own. The project goes first, so its materials leave their streams while the streams are still there.
-struct MaterialStreams : testing::Test
+struct MaterialStreams : testing::Test, TwoAnnouncedStreams
 {
     MaterialStreams()
     {
-        manager.reset(Communication::Base::Manager::Create(nullptr, 0x7FFF));
         if (!manager)
             return;
-        server = std::make_unique<FakeMediaServer>(*manager, u"Server");
-        a = std::make_unique<FakeMediaStream>(*server, u"A", u"Fake/A");
-        b = std::make_unique<FakeMediaStream>(*server, u"B", u"Fake/B");
-        a->Announce();
-        b->Announce();
         a->GetConduit()->SetVideoFrame(frameA);
         b->GetConduit()->SetVideoFrame(frameB);
         project = Project::Create(manager.get());
@@ -64,10 +58,6 @@ struct MaterialStreams : testing::Test
         return material;
     }
 
-    std::unique_ptr<Communication::Base::Manager> manager;
-    std::unique_ptr<FakeMediaServer> server;
-    std::unique_ptr<FakeMediaStream> a;
-    std::unique_ptr<FakeMediaStream> b;
     Ref<Image> frameA = Frame(4);
     Ref<Image> frameB = Frame(6);
     std::unique_ptr<Project> project;

@@ -31,26 +31,10 @@ Ref<Image> Picture(std::uint32_t width)
     return Ref<Image>(Image::Create(width, 2, false));
 }
 
-// A manager without providers, a server and two announced streams "Fake/A" and "Fake/B".
-struct Streams : testing::Test
+// Each test on a manager of its own with the two announced streams.
+struct Streams : testing::Test, TwoAnnouncedStreams
 {
-    Streams()
-    {
-        manager.reset(Communication::Base::Manager::Create(nullptr, 0x7FFF));
-        if (!manager)
-            return;
-        server = std::make_unique<FakeMediaServer>(*manager, u"Server");
-        a = std::make_unique<FakeMediaStream>(*server, u"A", u"Fake/A");
-        b = std::make_unique<FakeMediaStream>(*server, u"B", u"Fake/B");
-        a->Announce();
-        b->Announce();
-    }
     void SetUp() override { ASSERT_TRUE(manager); }
-
-    std::unique_ptr<Communication::Base::Manager> manager;
-    std::unique_ptr<FakeMediaServer> server;
-    std::unique_ptr<FakeMediaStream> a;
-    std::unique_ptr<FakeMediaStream> b;
 };
 
 using MediaStreamBrokers = Streams;
