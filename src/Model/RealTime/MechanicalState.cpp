@@ -9,9 +9,12 @@ using Core::Types::AcesCgColor;
 
 namespace
 {
+// The screen blend 1 - (1 - a)(1 - b) = a + b - ab of two levels. Mixed cells can be brighter than 1 (a bright
+// white, every emitter at full); what lies above full adds up, so the blend of two lights is never darker than
+// either of them (the plain formula gives 0 for 2 and 2).
 float Screen(float a, float b)
 {
-    return 1.0f - (1.0f - a) * (1.0f - b);
+    return a + b - std::min(a, 1.0f) * std::min(b, 1.0f);
 }
 
 float SumToOne(float a, float b)

@@ -94,8 +94,10 @@ public:
     friend bool operator==(const MechanicalState&, const MechanicalState&) = default;
 
     // Merges the state of an accessory that sits in this fixture's light:
-    // - cells of equal index: each output component by the screen blend 1 - (1 - a)(1 - b); the larger closure;
-    //   the strobe value closed when either is closed, else the higher frequency when either strobes, else open.
+    // - cells of equal index: each output component by the screen blend 1 - (1 - a)(1 - b), with what lies above
+    //   full (a mixed cell can be brighter than 1) added up, so that the blend is never darker than either; the
+    //   larger closure; the strobe value closed when either is closed, else the higher frequency when either
+    //   strobes, else open.
     //   Cells past this state's count are left out: they belong to no beam of this fixture.
     // - amounts that stop or hold back light by the larger of the two: blinder, zoom, focus, iris, blackout,
     //   reduction, and each blade (its position and the angle of the deeper one).

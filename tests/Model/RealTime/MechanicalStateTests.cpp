@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -156,6 +157,31 @@ TEST(RealTimeState, CombineMergesAnAccessorysState)
     host.Cells = expected.Cells;
     host.Cyan = expected.Cyan;
     EXPECT_TRUE(host == expected);
+}
+
+TEST(RealTimeState, CombiningLightsAboveFullNeverDarkensThem)
+{
+    struct Case
+    {
+        float host, accessory, expected;
+    } cases[] = {
+        {0.5f, 0.5f, 0.75f}, // the screen blend below full
+        {1.0f, 1.0f, 1.0f},
+        {2.0f, 2.0f, 3.0f},  // the parts above full add up
+        {2.0f, 0.5f, 2.0f},  // full screened with half, and the rest above full
+        {0.0f, 1.5f, 1.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.host << " with " << c.accessory);
+        MechanicalState host;
+        host.Cells = {{{c.host, c.host, 0.0f}, 0.0f, MechanicalState::StrobeOpen}};
+        MechanicalState accessory;
+        accessory.Cells = {{{c.accessory, 0.0f, c.accessory}, 0.0f, MechanicalState::StrobeOpen}};
+        host.Combine(accessory);
+        ExpectColor(host.Cells[0].Output, {c.expected, c.host, c.accessory});
+        EXPECT_GE(host.Cells[0].Output.red, std::max(c.host, c.accessory));
+    }
 }
 
 TEST(RealTimeState, ACopyIsEqualAndEveryFieldCountsForEquality)
