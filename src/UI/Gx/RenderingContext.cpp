@@ -392,10 +392,7 @@ void GetDrawingStyle(DrawingStyle& out, const Model::Base::Object& node, const R
 Color GetFilterFillColor(const Core::Types::AcesCgColor& colour)
 {
     // AP1 to CIE XYZ, then gamma-encoded sRGB (clamped to 0-1).
-    const Vector3f xyz{0.6624542f * colour.red + 0.1340042f * colour.green + 0.15618768f * colour.blue,
-                       0.27222872f * colour.red + 0.67408174f * colour.green + 0.053689517f * colour.blue,
-                       -0.0055746497f * colour.red + 0.0040607336f * colour.green + 1.0103391f * colour.blue};
-    const Vector3f srgb = Core::Types::Colorimetry::XYZToSRGB(xyz);
+    const Vector3f srgb = Core::Types::Colorimetry::XYZToSRGB(Core::Types::Colorimetry::AcesCgToXYZ(colour));
     auto byte = [](float c) {
         const float value = c * 255.0f + 0.5f;
         return std::uint8_t(!(value > 0.0f) ? 0.0f : value >= 255.0f ? 255.0f : value);
