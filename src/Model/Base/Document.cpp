@@ -463,8 +463,16 @@ Document::ChangeScope::ChangeScope(Document* document) : document(document)
 {
     if (!document)
         return;
-    if (document->IsChanging())
+    const std::uint32_t self = CurrentThreadId();
+    if (document->ownerThread.load(std::memory_order_acquire) == self && document->undo.IsGroupOpen())
     {
+        // Continuing this thread's change: what BeginChange does for a nested change, with the slot kept.
+        if (Slot* slot = document->FindOwnSlot(self); slot && slot->writeCount > 0)
+        {
+            ++slot->writeCount;
+            continued = &slot->writeCount;
+            return;
+        }
         document->BeginChange(BeginContinue, false);
     }
     else
@@ -476,6 +484,12 @@ Document::ChangeScope::ChangeScope(Document* document) : document(document)
 
 Document::ChangeScope::~ChangeScope()
 {
+    // The outer change still holds the slot, so this end cannot be the outermost one.
+    if (continued && *continued > 1)
+    {
+        --*continued;
+        return;
+    }
     if (document)
         document->EndChange(opened ? EndCommit : EndRelease);
 }

@@ -112,6 +112,10 @@ public:
     private:
         Document* const document;
         bool opened = false;
+        // The count of the calling thread's slot, when the scope only continues that thread's change: the end of
+        // the scope then lowers it without finding the slot again (every property set inside a change is such a
+        // scope, and a large change runs hundreds of thousands of them).
+        std::uint32_t* continued = nullptr;
     };
 
 private:
