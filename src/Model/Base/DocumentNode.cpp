@@ -197,7 +197,7 @@ void DocumentNode::OnNodeNotification(DocumentNode* source, std::uint32_t code, 
         FireTriggers(source->GetTypeId(), code, undoRedo, false);
 }
 
-void DocumentNode::FireTriggers(std::int32_t matchTypeId, std::uint32_t code, bool undoRedo, bool matchProperty)
+void DocumentNode::FireMatchingTriggers(std::int32_t matchTypeId, std::uint32_t code, bool undoRedo, bool matchProperty)
 {
     // The matches are collected under the node section and handled outside it: a handler may change the
     // document, attach or detach triggers, or wait for the document lock, and none of that may happen while this

@@ -147,7 +147,14 @@ private:
     void AppendProperty(DocumentStructuralPropertyBase* property);
     // Runs the node's triggers that match: by MatchesProperty (code) when matchProperty, and by MatchesNode
     // (typeId, code). The list is read under the node section and the handlers are called outside it.
-    void FireTriggers(std::int32_t matchTypeId, std::uint32_t code, bool undoRedo, bool matchProperty);
+    // Most nodes have no trigger, and every notification passes here on every node it travels through, so the
+    // test for none is made inline.
+    void FireTriggers(std::int32_t matchTypeId, std::uint32_t code, bool undoRedo, bool matchProperty)
+    {
+        if (hasTriggers.load(std::memory_order_acquire))
+            FireMatchingTriggers(matchTypeId, code, undoRedo, matchProperty);
+    }
+    void FireMatchingTriggers(std::int32_t matchTypeId, std::uint32_t code, bool undoRedo, bool matchProperty);
     void AddTrigger(DocumentTrigger* trigger);
     void RemoveTrigger(DocumentTrigger* trigger);
 
