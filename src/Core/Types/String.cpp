@@ -407,8 +407,9 @@ String::String(String&& other) noexcept : Core::Destructable()
 
 String::String(const char16_t* text)
 {
+    // The empty text (every text property's first value) wraps the shared constant without measuring it.
     if (text != nullptr)
-        AssignUnits(text, UnitLength(text));
+        AssignUnits(text, text[0] == 0 ? 0 : UnitLength(text));
 }
 
 String::String(const char16_t* constant, ConstantTag) noexcept
