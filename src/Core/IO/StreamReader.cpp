@@ -150,7 +150,7 @@ Core::Types::String StreamReader::ReadString()
     if (Held() >= size)
     {
         // Decoded in place.
-        Core::Types::String result = DecodeUtf8(readNext, size);
+        Core::Types::String result = DecodeRecurringText(readNext, size);
         readNext += size;
         return result;
     }
@@ -167,6 +167,22 @@ Core::Types::String StreamReader::ReadString()
     Core::Types::String result = DecodeUtf8(bytes, size);
     std::free(bytes);
     return result;
+}
+
+Core::Types::String StreamReader::DecodeRecurringText(const std::uint8_t* bytes, std::uint32_t size)
+{
+    if (size == 0 || size > RecurringTextBytes)
+        return DecodeUtf8(bytes, size);
+    // The place of a text: its length and its first and last bytes.
+    const std::uint32_t place = (size * 31u + bytes[0] * 7u + bytes[size - 1]) % RecurringTextCount;
+    RecurringText& recent = recurringTexts[place];
+    if (recent.size == size && std::memcmp(recent.bytes, bytes, size) == 0 && recent.text.IsNotNull())
+        return recent.text;
+    Core::Types::String text = DecodeUtf8(bytes, size);
+    recent.size = size;
+    std::memcpy(recent.bytes, bytes, size);
+    recent.text = text;
+    return text;
 }
 
 Core::Types::String StreamReader::ReadCString(std::uint32_t width, Text text)

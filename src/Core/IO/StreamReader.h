@@ -155,8 +155,24 @@ private:
     Core::Types::String ReadCString(std::uint32_t width, Text text);
     Core::Types::String ReadLine(std::uint32_t width, Text text);
     static Core::Types::String MakeText(const std::uint8_t* bytes, std::uint32_t size, Text text);
+    // A length-prefixed UTF-8 text that lies in the read window, shared with the same text read a little before.
+    Core::Types::String DecodeRecurringText(const std::uint8_t* bytes, std::uint32_t size);
 
     const bool wholeWindow;
+
+    // The short texts decoded last, by their bytes. A file repeats a few short texts on record after record (a
+    // make, a name, a unit on every object of a rig); a text read again shares the buffer of the one before
+    // instead of taking a block of its own, which saves a large project thousands of allocations and their
+    // memory. Texts are never changed in place, so sharing cannot be seen.
+    static constexpr std::uint32_t RecurringTextBytes = 24;
+    static constexpr std::uint32_t RecurringTextCount = 8;
+    struct RecurringText
+    {
+        std::uint32_t size = 0;
+        std::uint8_t bytes[RecurringTextBytes] = {};
+        Core::Types::String text;
+    };
+    RecurringText recurringTexts[RecurringTextCount];
 };
 
 } // namespace Core::IO

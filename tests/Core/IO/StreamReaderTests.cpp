@@ -75,6 +75,51 @@ TEST(StreamReader, CountedStringsOnBothReaders)
     }
 }
 
+// Texts that come again are shared with their earlier reading; a text of the same length whose first and last
+// bytes match must still be told apart by the bytes between, and a shared text changed by one owner stays as it
+// was for the others.
+TEST(StreamReader, RecurringCountedStringsReadBackAsWritten)
+{
+    const std::vector<std::string> texts = {"Generic",
+                                            "aXb",
+                                            "aYb",
+                                            "Generic",
+                                            "aXb",
+                                            "aYb",
+                                            "aYb",
+                                            "Box truss",
+                                            "Generic",
+                                            std::string(24, 'q'),
+                                            std::string(24, 'q'),
+                                            std::string(25, 'q'),
+                                            std::string(25, 'q'),
+                                            "",
+                                            "Generic",
+                                            "\xC3\xA9t\xC3\xA9",
+                                            "\xC3\xA9t\xC3\xA9",
+                                            "Box truss"};
+    Bytes bytes;
+    for (const std::string& text : texts)
+    {
+        const auto count = static_cast<std::uint32_t>(text.size() + 1);
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<std::uint8_t>(count >> shift));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+    }
+    Readers readers(bytes);
+    for (StreamReader* reader : readers.Both())
+    {
+        for (std::size_t i = 0; i < texts.size(); ++i)
+        {
+            String read = reader->ReadString();
+            EXPECT_EQ(Show(read), "'" + texts[i] + "'") << "text " << i;
+            // An owner that changes its text changes only its own.
+            read += u"!";
+        }
+        EXPECT_FALSE(reader->HasFailed());
+    }
+}
+
 TEST(StreamReader, CountedStringOfUnknownLengthSourceFailsAtTheEndOfData)
 {
     ChunkedReader reader({0x00, 0x00, 0x00, 0x40, 'a', 'b'}, 0xFFFFFFFF, false);
