@@ -72,8 +72,9 @@ void Annotation::Attach(DocumentNode* parent, bool undoRedo, bool silent)
     // own up the tree. A label that stays attached (silent) is only pointed at its host again.
     if (!silent && !IsAttached() && host)
     {
-        Host.Set(host, false);
-        Layer.Set(host->Layer.Get(), false);
+        // Nobody hears a label outside the tree, so the two references are set without announcing them.
+        Host.SetWhileDetached(host);
+        Layer.SetWhileDetached(host->Layer.Get());
         Transformation.SetWithoutUndo(host->Transformation.Get());
         Object::Attach(parent, undoRedo, silent);
         return;

@@ -45,6 +45,17 @@ public:
             owner->Notify(propertyId, recorded, false, true);
     }
 
+    // Points at the node without a change, an undo step or a notification. Only for an owner outside the live
+    // tree, whose notifications nobody hears (a label that takes its host and layer just before it joins).
+    void SetWhileDetached(T* target)
+    {
+        if (node == target && (node == nullptr || handlerIndex >= 0))
+            return;
+        Unregister();
+        node = target;
+        Register();
+    }
+
     // Holds the node the property does not point at (first) and the one it does (second).
     class UndoStep : public DocumentUndo::Step
     {

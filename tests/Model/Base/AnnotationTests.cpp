@@ -233,6 +233,34 @@ TEST(AnnotationFollowTest, AttachTakesTheHostsPlacementAndLayer)
     label.Detach(false);
 }
 
+// A label takes its host and layer before it joins the tree; both references are live from then on: the label
+// hears its host, and a layer that leaves the project leaves the label too, and comes back with an undo.
+TEST(AnnotationFollowTest, ReferencesTakenOnAttachStayLive)
+{
+    auto project = Project::Create(nullptr);
+    auto* layer = new Layer(project.get());
+    project->Layers.AddWithoutUndo(layer);
+    auto made = std::make_unique<LabelledObject>(project.get());
+    made->Layer.Set(layer, false);
+    LabelledObject* host = made.get();
+    project->Objects.AddWithoutUndo(made.release());
+    TestLabel* label = host->Label.Get();
+    ASSERT_EQ(label->Host.Get(), host);
+    ASSERT_EQ(label->Layer.Get(), layer);
+    host->Transformation.Set(Matrix4f::Translation(0, 4, 0), false);
+    EXPECT_EQ(label->Transformation.Get(), Matrix4f::Translation(0, 4, 0)) << "the label hears its host";
+    project->Layers.RemoveAt(0);
+    EXPECT_EQ(label->Layer.Get(), nullptr) << "the layer that left is no longer the label's";
+    project->GetUndo().Undo();
+    EXPECT_EQ(label->Layer.Get(), layer);
+    // Detached and attached again, it points at its host once, not twice.
+    const std::size_t handlers = host->GetHandlerCount();
+    project->Objects.RemoveAt(0);
+    project->GetUndo().Undo();
+    EXPECT_EQ(host->GetHandlerCount(), handlers);
+    EXPECT_EQ(label->Layer.Get(), layer);
+}
+
 TEST(AnnotationFollowTest, WhoeverHearsTheLabelArriveFindsItInPlace)
 {
     // An extension of the host hears the label's arrival (code 1) and its GeometryChanged, and at that moment
