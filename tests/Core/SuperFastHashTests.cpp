@@ -71,6 +71,36 @@ TEST(SuperFastHashTests, MatchesTheIndependentVectors)
     EXPECT_EQ(SuperFastHash(all.data(), 256, 0), 0xA724B44Fu);
 }
 
+// The word fold takes a word as its four little-endian bytes: the independent vectors of four bytes, and chains
+// of words whose halves have their top bits set (where a signed or swapped half would show).
+TEST(SuperFastHashTests, TheWordFoldHashesAWordAsItsFourBytes)
+{
+    struct Case
+    {
+        std::uint32_t seed;
+        std::uint32_t word;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {{0x00000000u, 0x64636261u, 0x3AB452D8u}, {0x5E81C8EDu, 0xEFBEADDEu, 0x83ABAA79u}};
+    for (const Case& c : cases)
+    {
+        std::uint32_t state = c.seed;
+        Core::SuperFastHashWord(state, c.word);
+        EXPECT_EQ(state, c.expected) << std::hex << c.word;
+    }
+    const std::uint32_t words[] = {0x00000000u, 0xFFFFFFFFu, 0x80008000u, 0x7FFF7FFFu, 0x3F800000u, 0x00000190u};
+    std::uint32_t folded = 0x5E81C8EDu;
+    std::uint32_t hashed = 0x5E81C8EDu;
+    for (const std::uint32_t word : words)
+    {
+        const std::uint8_t bytes[4] = {std::uint8_t(word), std::uint8_t(word >> 8), std::uint8_t(word >> 16),
+                                       std::uint8_t(word >> 24)};
+        Core::SuperFastHashWord(folded, word);
+        SuperFastHash(hashed, bytes, 4);
+        EXPECT_EQ(folded, hashed) << std::hex << word;
+    }
+}
+
 TEST(SuperFastHashTests, NoBytesLeaveTheStateWithoutMixing)
 {
     const std::uint8_t byte = 0x61;

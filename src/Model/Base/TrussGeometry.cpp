@@ -2,6 +2,7 @@
 // junction and angle pieces are in TrussJunctions.cpp.
 #include "Model/Base/TrussGeometry.h"
 
+#include "Core/SuperFastHash.h"
 #include "Model/Base/BodyModelBuilder.h"
 #include "Model/Base/TrussJunctions.h"
 
@@ -434,32 +435,19 @@ public:
     std::uint64_t triangles = 0;
 };
 
-void HashWord(std::uint32_t& h, std::uint32_t v)
-{
-    h += v & 0xFFFF;
-    h ^= (h << 16) ^ ((v >> 16) << 11);
-    h += h >> 11;
-    h ^= h << 3;
-    h += h >> 5;
-    h ^= h << 4;
-    h += h >> 17;
-    h ^= h << 25;
-    h += h >> 6;
-}
-
 } // namespace
 
 std::uint32_t TrussGeometry::ComputeHash(const Parameters& p)
 {
     std::uint32_t h = 0x5E81C8ED;
     for (const std::int32_t word : {p.type, p.endings, p.verticalBracings, p.topBracings, p.bottomBracings})
-        HashWord(h, static_cast<std::uint32_t>(word));
-    HashWord(h, p.color.ToArgb());
+        Core::SuperFastHashWord(h, static_cast<std::uint32_t>(word));
+    Core::SuperFastHashWord(h, p.color.ToArgb());
     for (const float value : {p.tubeDiameter, p.braceDiameter, p.sectionWidth, p.sectionHeight, p.sectionLength,
                               p.circleAngle, p.circleDiameter})
-        HashWord(h, std::bit_cast<std::uint32_t>(value));
+        Core::SuperFastHashWord(h, std::bit_cast<std::uint32_t>(value));
     for (const float value : p.corners)
-        HashWord(h, std::bit_cast<std::uint32_t>(value));
+        Core::SuperFastHashWord(h, std::bit_cast<std::uint32_t>(value));
     return h;
 }
 

@@ -10,6 +10,7 @@
 #include "Model/Base/TextMetrics.h"
 #include "Model/Plots/PlotStyle.h"
 
+#include <bit>
 #include <cmath>
 #include <memory>
 
@@ -133,13 +134,13 @@ BodyHash::BodyHash(std::int32_t typeId)
 BodyHash& BodyHash::Add(float value)
 {
     finite = finite && std::isfinite(value);
-    Core::SuperFastHash(state, &value, sizeof value);
+    Core::SuperFastHashWord(state, std::bit_cast<std::uint32_t>(value));
     return *this;
 }
 
 BodyHash& BodyHash::Add(std::int32_t value)
 {
-    Core::SuperFastHash(state, &value, sizeof value);
+    Core::SuperFastHashWord(state, static_cast<std::uint32_t>(value));
     return *this;
 }
 
