@@ -118,7 +118,10 @@ public:
         // Indices into the model's positions: the smaller endpoint first.
         std::uint32_t Smaller = 0;
         std::uint32_t Larger = 0;
+        // The chain of the polygons that share the edge, from its first reference to its last (which makes adding
+        // one a single step however many polygons meet there).
         std::int32_t FirstReference = -1;
+        std::int32_t LastReference = -1;
         std::uint8_t Hard = 0;
     };
 
@@ -456,6 +459,7 @@ private:
         edge.Smaller = smaller;
         edge.Larger = larger;
         edge.FirstReference = EdgeHandle(references.Count());
+        edge.LastReference = edge.FirstReference;
         if (!references.Add(EdgePolygonReference{std::int32_t(polygon), -1}) || !handles.Add(-1) ||
             !growing.InsertAt(insertAt, edge))
             return -2;
@@ -464,13 +468,11 @@ private:
 
     bool AddReference(Edge& edge, std::uint32_t polygon)
     {
-        std::int32_t last = edge.FirstReference;
-        while (references[last].Next != -1)
-            last = references[last].Next;
         const std::int32_t added = std::int32_t(references.Count());
         if (!references.Add(EdgePolygonReference{std::int32_t(polygon), -1}))
             return false;
-        references[last].Next = added;
+        references[edge.LastReference].Next = added;
+        edge.LastReference = added;
         return true;
     }
 

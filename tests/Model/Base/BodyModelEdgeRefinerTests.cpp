@@ -255,6 +255,35 @@ TEST(BodyModelEdgeRefinerTests, LargeFlatGridShowsOnlyItsBorder)
     EXPECT_EQ(shown, 4 * Cells);
 }
 
+TEST(BodyModelEdgeRefinerTests, EdgeSharedByAHugeFanShowsOnceOnItsFirstTriangle)
+{
+    // A set piece of hostile values collapses to a fan: 100,000 triangles round one edge, far beyond the grid of
+    // cells, so the general way refines it. An edge that more than two triangles share is shown, on the first
+    // side that meets it only; the fan's outer sides are each met once and shown too. A chain of sharers walked
+    // from its start for every new one made this take minutes.
+    constexpr std::uint32_t Blades = 100000;
+    const Vector3f a(5000, 0, 0), b(5000, 1, 0);
+    std::vector<Triangle> fan;
+    fan.reserve(Blades);
+    for (std::uint32_t k = 0; k < Blades; ++k)
+    {
+        const float angle = 2.0f * std::numbers::pi_v<float> * float(k) / float(Blades);
+        fan.push_back(Triangle{a, b, Vector3f(5000 + 100 * std::cos(angle), 0.5f, 100 * std::sin(angle))});
+    }
+    Ref<BodyModel> model = Refined(fan, 0, 20, false);
+    ASSERT_EQ(model->TriangleCount(), Blades);
+    const auto& flags = model->GetEdgeFlags();
+    std::uint32_t shared = 0;
+    for (std::uint32_t t = 0; t < Blades; ++t)
+    {
+        shared += flags[3 * t] ? 1 : 0;
+        ASSERT_TRUE(flags[3 * t + 1]) << t;
+        ASSERT_TRUE(flags[3 * t + 2]) << t;
+    }
+    EXPECT_EQ(shared, 1u);
+    EXPECT_TRUE(flags[0]);
+}
+
 namespace
 {
 
