@@ -6,6 +6,17 @@
 namespace Core::Networking
 {
 
+namespace
+{
+
+// What a queued datagram takes: its bytes and the record that holds them (so that empty datagrams count too).
+std::uint64_t Charge(std::uint32_t length)
+{
+    return std::uint64_t(length) + 64;
+}
+
+} // namespace
+
 UDPSocket::UDPSocket() = default;
 
 UDPSocket::~UDPSocket()
@@ -13,6 +24,7 @@ UDPSocket::~UDPSocket()
     Close();
     Concurrency::ScopedCriticalSection guard(lock);
     queue.Clear();
+    queuedBytes = 0;
 }
 
 bool UDPSocket::Open(EventManager* manager, Handler* owner, std::uint32_t localAddress, std::uint32_t destination,
@@ -78,6 +90,11 @@ bool UDPSocket::Send(std::uint32_t address, std::uint16_t port, const void* data
 {
     if (length > maximumMessageSize)
         return false;
+    {
+        Concurrency::ScopedCriticalSection guard(lock);
+        if (queuedBytes + Charge(length) > MaximumQueuedBytes)
+            return false;
+    }
     auto* message = new (std::nothrow) Message();
     if (message == nullptr)
         return true; // dropped
@@ -94,8 +111,14 @@ bool UDPSocket::Send(std::uint32_t address, std::uint16_t port, const void* data
         std::memcpy(message->data.get(), data, length);
     {
         Concurrency::ScopedCriticalSection guard(lock);
+        if (queuedBytes + Charge(length) > MaximumQueuedBytes)
+        {
+            delete message;
+            return false;
+        }
         if (!queue.AddOwned(message))
             return true; // dropped; the list released it
+        queuedBytes += Charge(length);
     }
     if (eventManager != nullptr)
         eventManager->PostWrite(this, handle.load());
@@ -137,6 +160,7 @@ void UDPSocket::OnWrite(SocketHandle)
         return;
     Message* message = queue[0];
     socket.SendTo(message->address, message->port, message->data.get(), message->length);
+    queuedBytes -= Charge(message->length);
     queue.RemoveAt(0); // sent or lost; there is no retry
 }
 

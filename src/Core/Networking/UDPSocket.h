@@ -56,8 +56,14 @@ public:
     // Unregisters and closes; queued datagrams stay queued.
     void Close();
 
-    // Queues a copy of the datagram and asks the event manager to send it; false only when it is longer than the
-    // largest datagram. Any thread.
+    // What the datagrams waiting to be sent may hold together, each counted with 64 bytes for its record. They go
+    // out one per write event; a socket that is closed, or a sender faster than the network, would otherwise keep
+    // copies without end.
+    static constexpr std::uint64_t MaximumQueuedBytes = std::uint64_t(8) << 20;
+
+    // Queues a copy of the datagram and asks the event manager to send it; false when it is longer than the
+    // largest datagram or the datagrams waiting would hold more than MaximumQueuedBytes with it (it is dropped).
+    // Any thread.
     bool Send(std::uint32_t address, std::uint16_t port, const void* data, std::uint32_t length);
 
     bool IsOpen() const { return socket.IsOpen(); }
@@ -86,6 +92,7 @@ private:
     std::unique_ptr<std::uint8_t[]> receiveBuffer;
     Concurrency::CriticalSection lock;
     Types::Collections::PtrArrayList<Message> queue;
+    std::uint64_t queuedBytes = 0; // what the queued datagrams count for, under the lock
 };
 
 } // namespace Core::Networking

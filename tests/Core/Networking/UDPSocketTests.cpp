@@ -167,6 +167,55 @@ TEST_F(UDPSocketTest, QueuedWhileClosedGoesOutAfterTheNextOpen)
     EXPECT_EQ(std::string(buffer, result.bytes), "early");
 }
 
+TEST_F(UDPSocketTest, AClosedSocketQueuesABoundedAmountAndRefusesTheRest)
+{
+    // Replies sent while the socket is closed (or faster than the network takes them) are kept only up to a
+    // bound, empty datagrams included: past it a send is refused and what was queued stays as it was.
+    std::vector<std::uint8_t> largest(UDPSocket().GetMaximumMessageSize(), 7);
+    for (const std::uint32_t length : {0u, 1u, 530u, static_cast<std::uint32_t>(largest.size())})
+    {
+        SCOPED_TRACE(length);
+        UDPSocket socket;
+        std::uint32_t accepted = 0;
+        while (accepted <= UDPSocket::MaximumQueuedBytes && socket.Send(Net::LoopbackAddress, 9, largest.data(), length))
+            ++accepted;
+        EXPECT_GT(accepted, 0u);
+        EXPECT_LE(std::uint64_t(accepted) * std::max<std::uint32_t>(length, 1), UDPSocket::MaximumQueuedBytes);
+        EXPECT_LE(accepted, UDPSocket::MaximumQueuedBytes / 64);
+        EXPECT_EQ(socket.GetQueuedCount(), accepted);
+        EXPECT_FALSE(socket.Send(Net::LoopbackAddress, 9, largest.data(), length));
+        EXPECT_EQ(socket.GetQueuedCount(), accepted);
+    }
+}
+
+TEST_F(UDPSocketTest, SentDatagramsMakeRoomInAFullQueue)
+{
+    UDPSocket socket;
+    Net::UdpSocket receiver;
+    ASSERT_TRUE(receiver.Open(Net::LoopbackAddress, 0));
+    std::uint32_t address;
+    std::uint16_t port;
+    ASSERT_TRUE(receiver.LocalEndpoint(address, port));
+    std::vector<std::uint8_t> largest(socket.GetMaximumMessageSize(), 7);
+    const auto size = static_cast<std::uint32_t>(largest.size());
+    std::uint32_t accepted = 0;
+    while (accepted < 1000 && socket.Send(address, port, largest.data(), size))
+        ++accepted;
+    ASSERT_LT(accepted, 1000u);
+    ASSERT_TRUE(socket.Open(manager.get(), &handler, Net::LoopbackAddress, 0, 0, 0));
+    std::vector<char> buffer(70000);
+    pollfd entry{receiver.Handle(), POLLIN, 0};
+    ASSERT_EQ(::poll(&entry, 1, 1500), 1);
+    Net::DatagramInfo info;
+    EXPECT_EQ(receiver.Receive(buffer.data(), buffer.size(), info).bytes, size);
+    // What went out makes room again.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (socket.GetQueuedCount() == accepted && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_LT(socket.GetQueuedCount(), accepted);
+    EXPECT_TRUE(socket.Send(address, port, "late", 4));
+}
+
 TEST_F(UDPSocketTest, MulticastReachesTheHandlerOnTheEventManagerThread)
 {
     constexpr std::uint32_t group = Net::MakeAddress(239, 255, 0, 1);
