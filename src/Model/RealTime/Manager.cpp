@@ -378,10 +378,16 @@ void Manager::ProcessDocument(Model::Base::Document* document, std::uint32_t tim
         if (!mechanical || mechanical->document != document)
             continue;
         Core::Concurrency::ScopedCriticalSection mechanicalGuard(mechanical->lock);
+        // The changed flag is written only under the Mechanical's lock, which the pass holds: a plain store
+        // clears it. The mark is set without a lock, so it is exchanged, and only when seen set (an exchange is
+        // a full barrier, about half the price of taking a lock).
+        bool changed = mechanical->changed.load(std::memory_order_relaxed) != 0;
+        if (changed)
+            mechanical->changed.store(0, std::memory_order_relaxed);
         if (mechanical->components.Advance(time, mechanical->parameters))
-            mechanical->changed.store(1, std::memory_order_release);
-        const bool changed = mechanical->changed.exchange(0, std::memory_order_acq_rel) != 0;
-        const bool marked = mechanical->forcedUpdate.exchange(0, std::memory_order_acq_rel) != 0;
+            changed = true;
+        const bool marked = mechanical->forcedUpdate.load(std::memory_order_relaxed) != 0 &&
+                            mechanical->forcedUpdate.exchange(0, std::memory_order_acq_rel) != 0;
         if ((changed || marked) && mechanical->handler)
             mechanical->handler->UpdateMechanics(MechanicalContext{*mechanical, *this, time});
     }

@@ -101,10 +101,10 @@ Core::Types::Ref<MechanicalColorimetry> Mechanical::GetColorimetry(std::uint32_t
     return emitter < colorimetries.size() ? colorimetries[emitter] : Core::Types::Ref<MechanicalColorimetry>();
 }
 
-void Mechanical::Update(bool, MechanicalState& state)
+void Mechanical::Update(bool invertColorMix, MechanicalState& state)
 {
     Core::Concurrency::ScopedCriticalSection guard(lock);
-    components.Evaluate(parameters, colorimetries, state);
+    UpdateHeld(invertColorMix, state);
 }
 
 bool Mechanical::ApplyEvent(const Model::Base::FixtureControllerCommand& command, float value, std::uint32_t time)
@@ -144,7 +144,10 @@ void Mechanical::Unregister()
 
 void Mechanical::MarkChanged()
 {
-    changed.store(1, std::memory_order_release);
+    {
+        Core::Concurrency::ScopedCriticalSection guard(lock);
+        changed.store(1, std::memory_order_release);
+    }
     RaiseWorkFlag();
 }
 

@@ -36,7 +36,8 @@ struct MechanicalContext
 // changed or it was marked for an update, on the "Mechanical processing" thread, holding the owning document's
 // read lock, the manager's mechanical lock and the Mechanical's lock, in that order. The handler may take further
 // Mechanical locks (its accessories') and locks of its own inside, and may register and unregister Mechanicals;
-// it must not begin a document change, run a pass itself, or destroy its own Mechanical.
+// it must not begin a document change, run a pass itself, or destroy its own Mechanical. It may evaluate its own
+// Mechanical with UpdateHeld (the pass holds that lock already), or with Update.
 class MechanicalHandler
 {
 public:
@@ -92,7 +93,9 @@ private:
 // Locks and threads: the Mechanical's lock is recursive (Core::Concurrency::CriticalSection) and guards the
 // parameters, the colour models and the components. ApplyEvent, SetParameters, Update and Reset take it
 // themselves; the batched entry leaves it to the caller's holder; whoever reads GetParameters or GetComponents
-// holds it. The registered, changed and forced-update flags are atomics, set from any thread. Reading the time
+// holds it. The registered, changed and forced-update flags are atomics, read from any thread. The changed flag
+// is written only under the lock (or before the Mechanical registers), so the pass clears it with a plain store;
+// the forced-update mark and the registered flag are set from any thread without it. Reading the time
 // takes no lock, so the DMX thread may read it inside the Mechanical's lock while the mechanical thread holds the
 // manager's lock and waits for this one.
 //
@@ -137,6 +140,9 @@ public:
     // MechanicalComponents::Evaluate). The colour-mix inversion flag is the fixture's; instant evaluation gives a
     // cell its white, which no mixing inverts, so the flag changes nothing yet.
     void Update(bool invertColorMix, MechanicalState& state);
+    // Holder of the lock only: the same without entering the lock again. A handler that the pass calls holds it
+    // already, and entering a recursive lock again costs about as much as taking it.
+    void UpdateHeld(bool, MechanicalState& state) const { components.Evaluate(parameters, colorimetries, state); }
 
     // Under the lock: applies one event at a millisecond time (0: the manager's time now). When the state changed
     // it sets the changed flag and raises the manager's work flag. True when the state changed.
@@ -162,8 +168,11 @@ public:
     // call it even when nothing changed.
     bool IsChanged() const { return changed.load(std::memory_order_acquire) != 0; }
     bool IsMarkedForUpdate() const { return forcedUpdate.load(std::memory_order_acquire) != 0; }
+    // The changed flag, for a holder of the lock (or an owner before it registers) to set.
     std::atomic<std::uint8_t>& GetChangedFlag() { return changed; }
-    // Set the changed flag, or the forced-update mark, and raise the manager's work flag; no lock is needed.
+    // Set the changed flag (under the lock, which MarkChanged takes: its caller may hold a document's lock and the
+    // manager's mechanical lock, not another Mechanical's) or the forced-update mark (no lock), and raise the
+    // manager's work flag.
     void MarkChanged();
     void MarkForUpdate();
     // Raises the registered manager's work flag from 0 to 1; nothing while not registered.
