@@ -56,6 +56,7 @@ Matrix4f RadiusScale(float radius)
 LightingShape::LightingShape(Document* document) : Fixture(LightingShapeKind, true, document, TypeId)
 {
     Annotation.Set(new FixtureAnnotation(this), false);
+    RefreshSphereValues();
 }
 
 LightingShape::~LightingShape()
@@ -120,6 +121,15 @@ const AcesCgColor (&LightingShape::FilterColors())[5]
     return colors;
 }
 
+void LightingShape::RefreshSphereValues()
+{
+    // Most shapes follow no motion: their placement is their world matrix.
+    const Matrix4f& motion = LiveMotionTransformation.Get();
+    sphereValues.worldMatrix = motion.IsIdentity() ? Transformation.Get() : motion * Transformation.Get();
+    sphereValues.intensity = Lumen.Get();
+    sphereValues.radius = Diameter.Get() / 2.0f;
+}
+
 void LightingShape::RequestUpdate()
 {
     GetMechanicalSimulation().MarkChanged();
@@ -136,15 +146,21 @@ void LightingShape::Notify(std::uint32_t code, bool recorded, bool undoRedo, boo
             // A shape put in place by any road has its sphere (readers and copies made it already).
             CreateLightSphere();
             BuildBodyModels();
+            RefreshSphereValues();
             RequestUpdate();
             break;
         case DiameterId:
             BuildBodyModels();
+            RefreshSphereValues();
             RequestUpdate();
             break;
         case TransformationId:
-        case MotionTransformationId:
+        case LiveMotionTransformationId:
         case LumenId:
+            RefreshSphereValues();
+            RequestUpdate();
+            break;
+        case MotionTransformationId:
             RequestUpdate();
             break;
         case ThrowsLightId:
@@ -324,6 +340,8 @@ void LightingShape::BuildMechanicalParameters()
 
 void LightingShape::ResetRealTimeState()
 {
+    // Readers fill the values in place, without notifications.
+    RefreshSphereValues();
     BuildMechanicalParameters();
     Fixture::ResetRealTimeState();
 }
@@ -383,26 +401,20 @@ MechanicalState LightingShape::GetPublishedState() const
 
 void LightingShape::UpdateMechanics(const Model::RealTime::MechanicalContext& context)
 {
-    context.mechanical.Update(false, evaluatedState);
+    // The pass holds the Mechanical's lock, which guards the published state: evaluate straight into it.
+    context.mechanical.UpdateHeld(false, publishedState);
     AcesCgColor color;
-    if (!evaluatedState.Cells.empty())
+    if (!publishedState.Cells.empty())
     {
-        const AcesCgColor factor = evaluatedState.GetCellColor(0, true, FilterColors(), false);
-        const AcesCgColor& output = evaluatedState.Cells[0].Output;
+        const AcesCgColor factor = publishedState.GetCellColor(0, true, FilterColors(), false);
+        const AcesCgColor& output = publishedState.Cells[0].Output;
         color = AcesCgColor{factor.red * output.red, factor.green * output.green, factor.blue * output.blue};
     }
     if (lightSphere)
     {
-        LightSphereRealTimeParameters parameters;
-        // Most shapes follow no motion: their placement is their world matrix.
-        const Matrix4f& motion = LiveMotionTransformation.Get();
-        parameters.worldMatrix = motion.IsIdentity() ? Transformation.Get() : motion * Transformation.Get();
-        parameters.color = color;
-        parameters.intensity = Lumen.Get();
-        parameters.radius = Diameter.Get() / 2.0f;
-        lightSphere->SetParameters(parameters);
+        sphereValues.color = color;
+        lightSphere->SetParameters(sphereValues);
     }
-    publishedState = evaluatedState;
 }
 
 bool LightingShape::GetControlColor(std::int32_t kind, std::uint32_t& color) const

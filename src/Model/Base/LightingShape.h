@@ -86,8 +86,8 @@ private:
 // scales them by the radius. Without the built-in resources installed the bodies stay empty.
 //
 // Threads: UpdateMechanics runs on the mechanical thread under the Mechanical's lock; it is the only writer of
-// the evaluated and published states and of the sphere's parameters, and writes nothing of the document. The
-// published state is read under the Mechanical's lock. Everything else runs under the document's lock.
+// the published state and of the sphere's parameters, and writes nothing of the document. The published state is
+// read under the Mechanical's lock. Everything else runs under the document's lock.
 //
 // Stored forms (LightingShapeFiles.cpp): a "LightingShape" element and a stream record of fixture kind 3. There is
 // no tree writer: a lighting shape is kept in streams only.
@@ -137,10 +137,11 @@ public:
     // cold (0.5, 0.25, 0) as they stand. Made once.
     static const Core::Types::AcesCgColor (&FilterColors())[5];
 
-    // While attached: a new diameter rebuilds the body models; the placement, the motion and Lumen request an
-    // update; ThrowsLight goes into the sphere; a colour temperature rebuilds the mechanical parameters. A
-    // request sets the changed flag and raises the manager's work flag. After a diameter change the shape
-    // announces GeometryChanged and, when shown and affecting light, LightObstructionChanged.
+    // While attached: a new diameter rebuilds the body models; the placement, the motion, the live motion (the
+    // copy the view takes for its frame) and Lumen request an update; ThrowsLight goes into the sphere; a colour
+    // temperature rebuilds the mechanical parameters. A request sets the changed flag and raises the manager's
+    // work flag. After a diameter change the shape announces GeometryChanged and, when shown and affecting light,
+    // LightObstructionChanged.
     void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
 
     Selectable* Clone(Document* target) const override;
@@ -170,7 +171,7 @@ public:
     void EmitEdges(EdgeSink& sink, const Core::Types::Composite::Matrix4f& matrix) const override;
     // The box of the two corners (r, r, r) and (-r, -r, -r) under the matrix.
     Core::Types::Composite::Extent GetBodyBounds(const Core::Types::Composite::Matrix4f& matrix) const override;
-    // The mechanical parameters built again, then the components reset from them.
+    // The sphere values and the mechanical parameters built again, then the components reset from them.
     void ResetRealTimeState() override;
 
     // Kinds 7 to 11: the auxiliary colour kind - 7 as sRGB bytes (0xAARRGGBB, alpha 255); false past the
@@ -232,10 +233,15 @@ public:
 
 private:
     void RequestUpdate();
+    // The placement with the live motion, Lumen and the radius into sphereValues.
+    void RefreshSphereValues();
 
-    // The mechanical thread's; the published one is read under the Mechanical's lock.
-    Model::RealTime::MechanicalState evaluatedState;
+    // What an update reads and writes, side by side. The published state is written by the mechanical thread
+    // and read by others, all under the Mechanical's lock. The sphere values are what the next update publishes
+    // besides its colour, refreshed by Notify when the placement, the live motion, Lumen or the diameter change:
+    // under the document's change, or (the live motion) under the manager's mechanical lock, which a pass holds.
     Model::RealTime::MechanicalState publishedState;
+    LightSphereRealTimeParameters sphereValues;
     Core::Types::Ref<LightSphere> lightSphere;
 };
 

@@ -549,6 +549,47 @@ TEST_F(LightingShapes, OtherChangesAskForAnUpdateAndTheTemperatureRebuildsThePar
     ExpectColor(Emitter(*shape).White(), XyyColor{white.x, white.y, 1.0f}, "the white of 6600 K");
 }
 
+// Each change of what the sphere shows asks for an update, and the next pass shows it: a sphere that kept an old
+// placement, motion, flux or size after a pass would draw the shape where and how it no longer is.
+TEST_F(LightingShapes, EachChangeOfPlacementMotionFluxOrSizeReachesTheSphereOnTheNextPass)
+{
+    LightingShape* shape = Add(0.2f);
+    shape->Transformation.Set(Matrix4f::Translation(1, 0, 0), false);
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        Vector3f centre;
+        float intensity;
+        float radius;
+    } cases[] = {
+        {"placement", [&] { shape->Transformation.Set(Matrix4f::Translation(0, 3, 0), false); }, {0, 3, 0}, 500, 0.1f},
+        {"live motion, as the view takes it for a frame",
+         [&] { shape->LiveMotionTransformation.SetWithoutUndo(Matrix4f::Translation(2, 0, 0)); }, {2, 3, 0}, 500, 0.1f},
+        {"live motion turning the placement", [&] { shape->LiveMotionTransformation.Set(Matrix4f::RotationZ(Pi / 2), false); },
+         {-3, 0, 0}, 500, 0.1f},
+        {"lumen", [&] { shape->Lumen.Set(40.0f, false); }, {-3, 0, 0}, 40, 0.1f},
+        {"diameter", [&] { shape->Diameter.Set(1.0f, false); }, {-3, 0, 0}, 40, 0.5f},
+        {"live motion back to none", [&] { shape->LiveMotionTransformation.Set(Matrix4f::Identity, false); },
+         {0, 3, 0}, 40, 0.5f},
+    };
+    for (const auto& c : cases)
+    {
+        Pass(*shape);
+        shape->GetMechanicalSimulation().GetChangedFlag().store(0);
+        c.change();
+        EXPECT_TRUE(shape->GetMechanicalSimulation().IsChanged()) << c.what << ": an update is asked for";
+        Pass(*shape);
+        const LightSphereRealTimeParameters live = Live(*shape);
+        const Vector3f centre = Matrix4f::TransformPoint(live.worldMatrix, Vector3f());
+        EXPECT_NEAR(centre.x, c.centre.x, 1e-5f) << c.what;
+        EXPECT_NEAR(centre.y, c.centre.y, 1e-5f) << c.what;
+        EXPECT_NEAR(centre.z, c.centre.z, 1e-5f) << c.what;
+        EXPECT_EQ(live.intensity, c.intensity) << c.what;
+        EXPECT_FLOAT_EQ(live.radius, c.radius) << c.what;
+    }
+}
+
 TEST_F(LightingShapes, ACloneAndAReplacementCarryTheShapesValues)
 {
     LightingShape* source = Add(0.25f);
