@@ -78,6 +78,9 @@ AcesCgColor MechanicalState::GetCellColor(std::uint32_t cell, bool firstSource, 
     for (int flag = 0; flag < 5; ++flag)
     {
         const float filteredWeight = invert ? 1.0f - amounts[flag] : amounts[flag];
+        // A flag without weight leaves the colour as it is, as the blend would, without its work.
+        if (filteredWeight == 0.0f)
+            continue;
         const float plainWeight = 1.0f - filteredWeight;
         colour.red = filteredWeight * colour.red * flagColors[flag].red + plainWeight * colour.red;
         colour.green = filteredWeight * colour.green * flagColors[flag].green + plainWeight * colour.green;
