@@ -61,13 +61,7 @@ void SuperFastHash(std::uint32_t& state, const void* data, std::ptrdiff_t length
     default:
         break;
     }
-    hash ^= hash << 3;
-    hash += hash >> 5;
-    hash ^= hash << 4;
-    hash += hash >> 17;
-    hash ^= hash << 25;
-    hash += hash >> 6;
-    state = hash;
+    state = SuperFastHashAvalanche(hash);
 }
 
 std::uint32_t SuperFastHash(const void* data, std::ptrdiff_t length, std::uint32_t seed)

@@ -23,18 +23,24 @@ void SuperFastHash(std::uint32_t& state, const void* data, std::ptrdiff_t length
 
 // One 32-bit word hashed as its four little-endian bytes would be: what keys of parameter words chain, word
 // after word, inline (it gives the same state as the byte form over those bytes).
-inline void SuperFastHashWord(std::uint32_t& state, std::uint32_t word)
+// The final mixing that ends every hashing of bytes (and of a word).
+inline std::uint32_t SuperFastHashAvalanche(std::uint32_t hash)
 {
-    std::uint32_t hash = state + (word & 0xFFFFu);
-    hash ^= (hash << 16) ^ ((word >> 16) << 11);
-    hash += hash >> 11;
     hash ^= hash << 3;
     hash += hash >> 5;
     hash ^= hash << 4;
     hash += hash >> 17;
     hash ^= hash << 25;
     hash += hash >> 6;
-    state = hash;
+    return hash;
+}
+
+inline void SuperFastHashWord(std::uint32_t& state, std::uint32_t word)
+{
+    std::uint32_t hash = state + (word & 0xFFFFu);
+    hash ^= (hash << 16) ^ ((word >> 16) << 11);
+    hash += hash >> 11;
+    state = SuperFastHashAvalanche(hash);
 }
 // The hash of length bytes from the given seed; the seed itself for a null pointer or a length below 1.
 std::uint32_t SuperFastHash(const void* data, std::ptrdiff_t length, std::uint32_t seed);
