@@ -154,6 +154,8 @@ struct Fields
     std::int32_t width = 1920;
     std::int32_t height = 1200;
     Core::Types::XyyColor white = LightingFixtureLightSource::DefaultWhiteColor();
+    // The temperature the white was made from, when the record stores one; 0 when none.
+    float whiteTemperature = 0.0f;
     Core::Types::XyyColor red = LightingFixtureLightSource::DefaultRedColor;
     Core::Types::XyyColor green = LightingFixtureLightSource::DefaultGreenColor;
     Core::Types::XyyColor blue = LightingFixtureLightSource::DefaultBlueColor;
@@ -176,6 +178,7 @@ std::unique_ptr<LightingFixtureLightSource> Construct(StreamingContext& context,
         context.Fail(u"light source", u"memory ran out");
         return nullptr;
     }
+    made->WhiteTemperature = f.whiteTemperature;
     return made;
 }
 
@@ -368,7 +371,10 @@ LightingFixtureLightSource* LightingFixtureLightSource::ReadTree(StreamingContex
     // The temperature only makes the white's default: an explicit white wins.
     float kelvin = DefaultColorTemperature;
     if (element->GetDword(context, ColorTemperatureKey, kelvin))
+    {
         f.white = PlanckianWhite(kelvin);
+        f.whiteTemperature = kelvin;
+    }
     element->GetColor3f(context, WhiteColorKey, f.white);
     element->GetColor3f(context, RedColorKey, f.red);
     element->GetColor3f(context, GreenColorKey, f.green);
@@ -461,7 +467,10 @@ LightingFixtureLightSource* LightingFixtureLightSource::ReadStream(StreamingCont
         ReadStreamColors(context, reader, f.auxiliary);
     }
     else
-        f.white = PlanckianWhite(reader.ReadFloat());
+    {
+        f.whiteTemperature = reader.ReadFloat();
+        f.white = PlanckianWhite(f.whiteTemperature);
+    }
     if (version > VersionRgbModeModel)
         f.rgbModeModel = reader.ReadInt32();
     f.lampTechnology = reader.ReadInt32();
@@ -530,6 +539,11 @@ LightingFixtureLightSource* LightingFixtureLightSource::ReadStream(StreamingCont
 float LightingFixtureLightSource::GetWhiteColorTemperature() const
 {
     const XyyColor& white = WhiteColor;
+    // A white still the one made from a stored temperature gives that temperature back: the correlated
+    // temperature of a Planckian white is only close to the one it was made from (a few kelvin off near the ends
+    // of the locus), and a file read and written again must keep what it said.
+    if (WhiteTemperature > 0.0f && std::isfinite(WhiteTemperature) && PlanckianWhite(WhiteTemperature) == white)
+        return WhiteTemperature;
     // A white without a chromaticity (y of 0) has no temperature; dividing by it would give infinities.
     if (!(white.y != 0.0f))
         return DefaultColorTemperature;
@@ -625,6 +639,7 @@ LightingFixtureLightSource* LightingFixtureLightSource::Clone(Document* target) 
     if (!copy || copy->ApertureList.Count() != ApertureList.Count() ||
         copy->AuxiliaryColors.Count() != AuxiliaryColors.Count())
         return nullptr;
+    copy->WhiteTemperature = WhiteTemperature;
     for (const LightingFixtureOptics* optics : Optics)
     {
         LightingFixtureOptics* cloned = optics->Clone(target);

@@ -166,7 +166,8 @@ public:
     // equal name (optics without a name clash with none).
     void MarkDistinctOpticsNames();
 
-    // The correlated colour temperature of WhiteColor in kelvin, as the block tree and older streams store it:
+    // The colour temperature of WhiteColor in kelvin, as the block tree and older streams store it: the
+    // WhiteTemperature it was read from while it is still that Planckian white, else its correlated temperature,
     // 6500 for a white without one (y of 0, no light, beyond the isotemperature lines).
     float GetWhiteColorTemperature() const;
 
@@ -223,6 +224,9 @@ public:
     std::int32_t VideoResolutionWidth = 1920;
     std::int32_t VideoResolutionHeight = 1200;
     XyyColor WhiteColor;
+    // The colour temperature WhiteColor was made from when a file stored the white as one (0 when not); while
+    // WhiteColor is still that Planckian white, it is the temperature written back.
+    float WhiteTemperature = 0.0f;
     XyyColor RedColor = DefaultRedColor;
     XyyColor GreenColor = DefaultGreenColor;
     XyyColor BlueColor = DefaultBlueColor;

@@ -12,6 +12,7 @@
 #include <lcms2.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -404,6 +405,41 @@ TEST(LightingFixtureLightSourceTest, AWhiteWithoutTemperatureIsStoredAs6500)
         ASSERT_TRUE(back);
         ExpectOnLocus(back->WhiteColor, 6500);
     }
+}
+
+// A temperature that an older stream stores comes back as it was read, also near the ends of the locus where the
+// correlated temperature of its Planckian white is a few kelvin off; a white changed since then writes its own.
+TEST(LightingFixtureLightSourceTest, AStoredTemperatureIsWrittenBackAsItWasRead)
+{
+    std::uint32_t bits = 0x44d0c927u; // about 1670.3 K, where the estimate is 3 K off
+    float nearTheEnd = 0.0f;
+    std::memcpy(&nearTheEnd, &bits, sizeof nearTheEnd);
+    for (const float kelvin : {nearTheEnd, 1000.0f, 2700.5f, 3200.0f, 6500.0f, 24000.0f, 40000.0f})
+    {
+        SCOPED_TRACE(kelvin);
+        LightSourceRecord record = FullRecord();
+        record.apertureType = 0;
+        record.colorTemperature = kelvin;
+        StreamingContext context(230000008);
+        Light light = ReadStream(TestFiles::LightSourceStream(record, 230000008), context);
+        ASSERT_TRUE(light);
+        EXPECT_EQ(light->GetWhiteColorTemperature(), kelvin);
+        ByteSink sink;
+        ASSERT_TRUE(light->WriteStream(context, sink.Writer()));
+        EXPECT_EQ(sink.Bytes(), TestFiles::LightSourceStream(record, 230000008));
+        Light clone(light->Clone(nullptr));
+        ASSERT_TRUE(clone);
+        EXPECT_EQ(clone->GetWhiteColorTemperature(), kelvin);
+    }
+    StreamingContext context(230000008);
+    LightSourceRecord record = FullRecord();
+    record.apertureType = 0;
+    record.colorTemperature = 3200.0f;
+    Light light = ReadStream(TestFiles::LightSourceStream(record, 230000008), context);
+    ASSERT_TRUE(light);
+    light->WhiteColor = LightingFixtureLightSource::PlanckianWhite(5600.0f);
+    EXPECT_NEAR(light->GetWhiteColorTemperature(), 5600.0f, 5600 * 0.005);
+    EXPECT_NE(light->GetWhiteColorTemperature(), 3200.0f);
 }
 
 TEST(LightingFixtureLightSourceTest, StreamsRoundTripOnEachSideOfEachGate)
