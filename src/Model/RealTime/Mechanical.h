@@ -137,8 +137,8 @@ public:
     Core::Types::Ref<MechanicalColorimetry> GetColorimetry(std::uint32_t emitter);
 
     // Under the lock: the components as the mechanical thread last advanced them, evaluated into the state (see
-    // MechanicalComponents::Evaluate). The colour-mix inversion flag is the fixture's; instant evaluation gives a
-    // cell its white, which no mixing inverts, so the flag changes nothing yet.
+    // MechanicalComponents::Evaluate). The colour-mix inversion flag is the fixture's; it acts on the flag
+    // filters, through MechanicalState::GetCellColor, and the cells' mixing does not read it.
     void Update(bool invertColorMix, MechanicalState& state);
     // Holder of the lock only: the same without entering the lock again. A handler that the pass calls holds it
     // already, and entering a recursive lock again costs about as much as taking it.
