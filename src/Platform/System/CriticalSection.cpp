@@ -52,23 +52,6 @@ CriticalSection::~CriticalSection()
     pthread_mutex_destroy(&mutex);
 }
 
-void CriticalSection::Enter()
-{
-    CheckNoInnermostLockHeld();
-    pthread_mutex_lock(&mutex);
-}
-
-bool CriticalSection::TryEnter()
-{
-    CheckNoInnermostLockHeld();
-    return pthread_mutex_trylock(&mutex) == 0;
-}
-
-void CriticalSection::Leave()
-{
-    pthread_mutex_unlock(&mutex);
-}
-
 InnermostCriticalSection::InnermostCriticalSection()
 {
     InitializeRecursive(mutex);

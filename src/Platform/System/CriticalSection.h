@@ -62,6 +62,24 @@ inline void CheckNoInnermostLockHeld() {}
 void CheckNoInnermostLockHeld();
 #endif
 
+// Entering and leaving are inline: the mechanical thread's pass takes one of these locks for each fixture.
+inline void CriticalSection::Enter()
+{
+    CheckNoInnermostLockHeld();
+    pthread_mutex_lock(&mutex);
+}
+
+inline bool CriticalSection::TryEnter()
+{
+    CheckNoInnermostLockHeld();
+    return pthread_mutex_trylock(&mutex) == 0;
+}
+
+inline void CriticalSection::Leave()
+{
+    pthread_mutex_unlock(&mutex);
+}
+
 // Enters a critical section (either kind) for the lifetime of the guard.
 template <typename Section> class ScopedSection
 {
