@@ -309,7 +309,7 @@ void LightingFixture::ResetRealTimeState()
     Model::RealTime::Mechanical& mechanical = GetMechanicalSimulation();
     {
         Core::Concurrency::ScopedCriticalSection guard(mechanical.GetLock());
-        mechanical.GetComponents().Reset(mechanical.GetParameters());
+        mechanical.GetComponents().Reset(mechanical.GetParameters(), mechanical.GetColorimetries());
     }
     PublishRealTimeParameters();
     for (const LightingFixtureLightSource* source : LightSources)

@@ -417,6 +417,20 @@ void LightingShape::UpdateMechanics(const Model::RealTime::MechanicalContext& co
     }
 }
 
+void LightingShape::PrefetchMechanics() const
+{
+    // The published state, the sphere's values and the reference to the sphere, each member first to last byte.
+    auto fetch = [](const void* begin, std::size_t bytes) {
+        const char* at = static_cast<const char*>(begin);
+        for (std::size_t offset = 0; offset < bytes; offset += 64)
+            __builtin_prefetch(at + offset);
+        __builtin_prefetch(at + bytes - 1);
+    };
+    fetch(&publishedState, sizeof(publishedState));
+    fetch(&sphereValues, sizeof(sphereValues));
+    fetch(&lightSphere, sizeof(lightSphere));
+}
+
 bool LightingShape::GetControlColor(std::int32_t kind, std::uint32_t& color) const
 {
     if (kind < AuxiliaryEmitter1 || kind > AuxiliaryEmitter5)

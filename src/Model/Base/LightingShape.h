@@ -188,6 +188,7 @@ public:
 
     // The real-time update; see the class comment.
     void UpdateMechanics(const Model::RealTime::MechanicalContext& context) override;
+    void PrefetchMechanics() const override;
 
     // One cell, one emitter: the emitter mask of cell 1, the white of ColorTemperature (ZeroTemperatureKelvin for
     // 0), the primaries and the first five auxiliary colours; the cell's mixing mode from the first controller

@@ -367,6 +367,31 @@ bool Manager::ProcessMechanics()
     return true;
 }
 
+void Manager::PrefetchAhead(std::size_t index) const
+{
+    // A pass over many Mechanicals waits for memory at each one unless what it reads is asked for ahead. In three
+    // steps, each of which reads only what the one before fetched: the Mechanical three ahead (its first bytes
+    // hold what the pass and the evaluation read of it), then its handler, then its cells and what the handler
+    // names.
+    const std::size_t count = mechanicals.size();
+    Mechanical* const* list = mechanicals.data();
+    if (index + 3 < count && list[index + 3])
+    {
+        const Mechanical& mechanical = *list[index + 3];
+        __builtin_prefetch(&mechanical);
+        mechanical.components.PrefetchOwn();
+    }
+    if (index + 2 < count && list[index + 2] && list[index + 2]->handler)
+        __builtin_prefetch(list[index + 2]->handler);
+    if (index + 1 < count && list[index + 1])
+    {
+        const Mechanical& mechanical = *list[index + 1];
+        mechanical.components.PrefetchCells();
+        if (mechanical.handler)
+            mechanical.handler->PrefetchMechanics();
+    }
+}
+
 void Manager::ProcessDocument(Model::Base::Document* document, std::uint32_t time)
 {
     Core::Concurrency::ScopedCriticalSection guard(mechanicalLock);
@@ -375,6 +400,7 @@ void Manager::ProcessDocument(Model::Base::Document* document, std::uint32_t tim
     for (std::size_t index = 0; index < mechanicals.size(); ++index)
     {
         Mechanical* mechanical = mechanicals[index];
+        PrefetchAhead(index);
         if (!mechanical || mechanical->document != document)
             continue;
         Core::Concurrency::ScopedCriticalSection mechanicalGuard(mechanical->lock);

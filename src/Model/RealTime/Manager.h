@@ -173,6 +173,8 @@ private:
     void ProcessDocument(Model::Base::Document* document, std::uint32_t time);
     // Takes the list's gaps out and files the Mechanicals added during a pass.
     void SettleList();
+    // Fetches into the cache, in steps, what the pass will read of the Mechanicals after the one at index.
+    void PrefetchAhead(std::size_t index) const;
     void Insert(Mechanical* mechanical);
 
     class PassThread;

@@ -82,7 +82,7 @@ bool Mechanical::SetParameters(const MechanicalParameters& source)
         return false;
     }
     Core::Concurrency::ScopedCriticalSection guard(lock);
-    if (!components.Resize(copy))
+    if (!components.Resize(copy, models))
         return false;
     parameters = std::move(copy);
     colorimetries = std::move(models);
@@ -92,7 +92,7 @@ bool Mechanical::SetParameters(const MechanicalParameters& source)
 void Mechanical::Reset()
 {
     Core::Concurrency::ScopedCriticalSection guard(lock);
-    components.Reset(parameters);
+    components.Reset(parameters, colorimetries);
 }
 
 Core::Types::Ref<MechanicalColorimetry> Mechanical::GetColorimetry(std::uint32_t emitter)

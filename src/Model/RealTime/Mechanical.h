@@ -42,6 +42,10 @@ class MechanicalHandler
 {
 public:
     virtual void UpdateMechanics(const MechanicalContext& context) = 0;
+    // Asks the processor to fetch into its cache the handler's own members that UpdateMechanics touches, so that
+    // a pass over many Mechanicals does not wait for memory at each one; the pass calls it for the next Mechanical
+    // while it works on one. A hint: it reads nothing but the addresses of its members.
+    virtual void PrefetchMechanics() const {}
 
     // The Mechanical made with this handler; null before one is.
     Mechanical* GetMechanical() const { return mechanical; }
@@ -122,7 +126,8 @@ public:
     Model::Base::Document* GetDocument() const { return document; }
 
     // Under the lock: copies the parameters (every count held to MechanicalParameters::MaximumCount), makes one
-    // colour model per emitter and resizes the components to the counts (new elements neutral). False, with
+    // colour model per emitter and resizes the components to the counts (new elements neutral), each cell lit by
+    // the colour model its emitter index names. False, with
     // nothing changed, when memory runs out.
     bool SetParameters(const MechanicalParameters& parameters);
     // Under the lock: every component back to its neutral value for the current parameters.
@@ -142,7 +147,7 @@ public:
     void Update(bool invertColorMix, MechanicalState& state);
     // Holder of the lock only: the same without entering the lock again. A handler that the pass calls holds it
     // already, and entering a recursive lock again costs about as much as taking it.
-    void UpdateHeld(bool, MechanicalState& state) const { components.Evaluate(parameters, colorimetries, state); }
+    void UpdateHeld(bool, MechanicalState& state) const { components.Evaluate(state); }
 
     // Under the lock: applies one event at a millisecond time (0: the manager's time now). When the state changed
     // it sets the changed flag and raises the manager's work flag. True when the state changed.
@@ -181,19 +186,20 @@ public:
 private:
     friend class Manager;
 
+    // What the pass reads of every Mechanical comes first, together: the lock, the owner, the flags and the
+    // components, whose evaluation reads their own first bytes (see MechanicalComponents).
     Core::Concurrency::CriticalSection lock;
     MechanicalHandler* const handler;
     const bool first;
+    std::atomic<std::uint8_t> changed{0};
+    std::atomic<std::uint8_t> forcedUpdate{0};
+    std::atomic<bool> registered{false};
     Model::Base::Document* const document;
+    std::atomic<Manager*> manager{nullptr};
+    Components components;
 
     MechanicalParameters parameters;
     std::vector<Core::Types::Ref<MechanicalColorimetry>> colorimetries;
-    Components components;
-
-    std::atomic<bool> registered{false};
-    std::atomic<Manager*> manager{nullptr};
-    std::atomic<std::uint8_t> changed{0};
-    std::atomic<std::uint8_t> forcedUpdate{0};
 };
 
 } // namespace Model::RealTime

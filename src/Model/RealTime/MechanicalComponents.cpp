@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <type_traits>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <new>
 
 namespace Model::RealTime
@@ -34,14 +37,15 @@ constexpr std::array<KindEntry, KindTableSize> MakeKindTable()
         for (std::uint32_t kind = first; kind <= last; ++kind)
             table[kind] = KindEntry{group, static_cast<std::int8_t>(slot++), fraction};
     };
-    // Each group numbers its kinds from 0, in kind order.
+    // Each group numbers its kinds from 0, in kind order, except that a cell's dimmer and intensity come first:
+    // they are what a plain lamp's evaluation reads, next to the cell's shutter.
     add(Group::Cell, 1, 1, true);
+    add(Group::Cell, 110, 110, true);
     add(Group::Cell, 3, 3, false);
     add(Group::Cell, 7, 7, false);
     add(Group::Cell, 26, 26, true);
     add(Group::Cell, 27, 29, false);
     add(Group::Cell, 100, 107, true);
-    add(Group::Cell, 110, 110, true);
     add(Group::Cell, 111, 113, false);
     add(Group::Cell, 114, 116, true);
     add(Group::Cell, 117, 117, false);
@@ -72,7 +76,7 @@ constexpr std::array<KindEntry, KindTableSize> MakeKindTable()
 
 constexpr std::array<KindEntry, KindTableSize> KindTable = MakeKindTable();
 
-static_assert(KindTable[122].slot == MechanicalComponents::CellKindCount - 1);
+static_assert(KindTable[122].slot == MechanicalComponents::CellKindCount - 1 && KindTable[110].slot == 1);
 static_assert(KindTable[75].slot == MechanicalComponents::GlobalKindCount - 1);
 static_assert(KindTable[19].slot == MechanicalComponents::AxisKindCount - 1);
 static_assert(KindTable[43].slot == MechanicalComponents::WheelKindCount - 1);
@@ -99,6 +103,71 @@ constexpr int WheelSlotSlot = Slot(31);
 constexpr int WheelRotationSlot = Slot(34);
 constexpr int InsertionSlot = Slot(50);
 constexpr int BladeAngleSlot = Slot(51);
+
+// The block of fixture-wide values an evaluation copies, in the state's order.
+enum WideIndex : std::uint32_t
+{
+    WideBlinder,
+    WideFrost,
+    WideFocus,
+    WideZoom,
+    WideIris,
+    WideFilamentAngle,
+    WideBlackout,
+    WideReduction,
+    WideBlades,
+    WideAssembly = WideBlades + 2 * MechanicalComponents::BladeCount,
+    WideSegmentOffsetX,
+    WideSegmentOffsetY,
+    WideScaleX,
+    WideScaleY,
+    WideKeystoneX,
+    WideKeystoneY,
+    WideCyan,
+    WideMagenta,
+    WideYellow,
+    WideWarm,
+    WideCold,
+    WideEnd,
+};
+static_assert(WideEnd == MechanicalComponents::WideValueCount);
+static_assert(std::is_standard_layout_v<MechanicalState>);
+
+// Where a value of the block lies in the state, relative to the first.
+constexpr std::size_t WideOffset(std::size_t offset)
+{
+    return (offset - offsetof(MechanicalState, Blinder)) / sizeof(float);
+}
+static_assert(WideOffset(offsetof(MechanicalState, Blinder)) == WideBlinder &&
+              WideOffset(offsetof(MechanicalState, Frost)) == WideFrost &&
+              WideOffset(offsetof(MechanicalState, Focus)) == WideFocus &&
+              WideOffset(offsetof(MechanicalState, Zoom)) == WideZoom &&
+              WideOffset(offsetof(MechanicalState, Iris)) == WideIris &&
+              WideOffset(offsetof(MechanicalState, FilamentAngle)) == WideFilamentAngle &&
+              WideOffset(offsetof(MechanicalState, Blackout)) == WideBlackout &&
+              WideOffset(offsetof(MechanicalState, Reduction)) == WideReduction &&
+              WideOffset(offsetof(MechanicalState, Blades)) == WideBlades &&
+              sizeof(MechanicalState::BladeState) == 2 * sizeof(float) &&
+              offsetof(MechanicalState::BladeState, Angle) == sizeof(float) &&
+              WideOffset(offsetof(MechanicalState, BladeAssemblyRotation)) == WideAssembly &&
+              WideOffset(offsetof(MechanicalState, SegmentOffsetX)) == WideSegmentOffsetX &&
+              WideOffset(offsetof(MechanicalState, SegmentOffsetY)) == WideSegmentOffsetY &&
+              WideOffset(offsetof(MechanicalState, ScaleX)) == WideScaleX &&
+              WideOffset(offsetof(MechanicalState, ScaleY)) == WideScaleY &&
+              WideOffset(offsetof(MechanicalState, KeystoneX)) == WideKeystoneX &&
+              WideOffset(offsetof(MechanicalState, KeystoneY)) == WideKeystoneY &&
+              WideOffset(offsetof(MechanicalState, Cyan)) == WideCyan &&
+              WideOffset(offsetof(MechanicalState, Magenta)) == WideMagenta &&
+              WideOffset(offsetof(MechanicalState, Yellow)) == WideYellow &&
+              WideOffset(offsetof(MechanicalState, Warm)) == WideWarm &&
+              WideOffset(offsetof(MechanicalState, Cold)) == WideCold,
+              "the block of fixture-wide values lies in the state in its own order");
+
+bool IsWide(MechanicalComponents::Group group)
+{
+    return group == MechanicalComponents::Group::Global || group == MechanicalComponents::Group::Blade ||
+           group == MechanicalComponents::Group::Assembly;
+}
 
 constexpr std::uint32_t ShutterKind = 3;
 constexpr std::uint32_t StrobeRateKind = 26;
@@ -233,6 +302,19 @@ MechanicalComponents::Cell NeutralCell(const MechanicalParameters& parameters)
     return cell;
 }
 
+// Sizes a list of the state like one of the components and fills each entry from its element. A list empty on
+// both sides (most fixtures have no wheels, axes or channels) costs a test.
+template <typename Out, typename In, typename Fill>
+void EvaluateList(std::vector<Out>& out, const std::vector<In>& in, Fill&& fill)
+{
+    if (in.empty() && out.empty())
+        return;
+    out.resize(in.size());
+    Out* target = out.data();
+    for (const In& element : in)
+        fill(*target++, element);
+}
+
 // Mixing models and the models that mix alike.
 constexpr std::int32_t ColorTemperatureModel = MechanicalCommand::ColorTemperature;
 constexpr std::int32_t SharesModel = MechanicalCommand::Subtractive;
@@ -339,8 +421,9 @@ AcesCgColor SolveHue(const MechanicalColorimetry& colorimetry, float hue, float 
     return white > 0.0f ? Scaled(rgb, white / xyz.y) : AcesCgColor{};
 }
 
-// A cell's light at intensity 1 by its mixing model, and the intensity that scales it.
-AcesCgColor CellColour(const MechanicalComponents::Cell& cell, const MechanicalColorimetry& colorimetry,
+// A cell's light at intensity 1 by its mixing model, and the intensity that scales it. Out of line: most cells are
+// plain lamps, whose evaluation then needs no room for this.
+[[gnu::noinline]] AcesCgColor CellColour(const MechanicalComponents::Cell& cell, const MechanicalColorimetry& colorimetry,
                        std::int32_t model, std::uint16_t emitters, float& intensity)
 {
     const MechanicalComponents::Value* values = cell.Emitters[0].Values;
@@ -406,7 +489,7 @@ float MechanicalComponents::Emitter::GetStrobePhase(std::uint32_t time) const
 
 MechanicalComponents::MechanicalComponents()
 {
-    Reset(MechanicalParameters());
+    Reset(MechanicalParameters(), {});
 }
 
 MechanicalComponents::Group MechanicalComponents::GetGroup(std::uint32_t kind)
@@ -419,7 +502,8 @@ int MechanicalComponents::GetSlot(std::uint32_t kind)
     return kind < KindTableSize ? KindTable[kind].slot : -1;
 }
 
-bool MechanicalComponents::Resize(const MechanicalParameters& parameters)
+bool MechanicalComponents::Resize(const MechanicalParameters& parameters,
+                                  const std::vector<Core::Types::Ref<MechanicalColorimetry>>& colorimetries)
 {
     try
     {
@@ -434,21 +518,42 @@ bool MechanicalComponents::Resize(const MechanicalParameters& parameters)
         return false;
     }
     cells.resize(parameters.GetCellCount(), NeutralCell(parameters));
-    // New parameters come with new colour models: nothing solved for the old ones stays.
-    for (Cell& cell : cells)
+    for (std::size_t index = 0; index < cells.size(); ++index)
+    {
+        Cell& cell = cells[index];
+        // New parameters come with new colour models: nothing solved for the old ones stays.
         cell.Mix = SolvedMix{};
+        const std::int32_t emitter = parameters.Cells[index].Emitter;
+        Source lit;
+        cell.Model.Colorimetry = nullptr;
+        if (emitter >= 0 && static_cast<std::size_t>(emitter) < colorimetries.size() && colorimetries[emitter])
+        {
+            const MechanicalColorimetry& colorimetry = *colorimetries[emitter];
+            lit.Model = MixingModelOf(parameters.Cells[index].MixingModel[0]);
+            lit.Emitters = EmittersOf(colorimetry);
+            lit.Plain = lit.Model == MechanicalCommand::EmitterMix && lit.Emitters == 1;
+            lit.White = colorimetry.GetWhite();
+            cell.Model.Colorimetry = colorimetries[emitter];
+        }
+        cell.Lit = lit;
+    }
     axes.resize(parameters.GetAxisCount());
     wheels.resize(parameters.GetWheelCount());
     channels.resize(parameters.GetChannelCount());
     return true;
 }
 
-bool MechanicalComponents::Reset(const MechanicalParameters& parameters)
+bool MechanicalComponents::Reset(const MechanicalParameters& parameters,
+                                 const std::vector<Core::Types::Ref<MechanicalColorimetry>>& colorimetries)
 {
-    if (!Resize(parameters))
+    if (!Resize(parameters, colorimetries))
         return false;
-    const Cell neutralCell = NeutralCell(parameters);
-    std::fill(cells.begin(), cells.end(), neutralCell);
+    const Emitter neutralEmitter = NeutralEmitter(parameters);
+    for (Cell& cell : cells)
+    {
+        cell.Emitters[0] = neutralEmitter;
+        cell.Emitters[1] = neutralEmitter;
+    }
     std::fill(axes.begin(), axes.end(), Axis{});
     std::fill(wheels.begin(), wheels.end(), Wheel{});
     std::fill(channels.begin(), channels.end(), Value{});
@@ -459,7 +564,39 @@ bool MechanicalComponents::Reset(const MechanicalParameters& parameters)
         Neutral(value, 0.0f);
     Neutral(globals[Slot(70)], 1.0f);
     Neutral(globals[Slot(71)], 1.0f);
+    RefreshWide();
     return true;
+}
+
+void MechanicalComponents::RefreshWide()
+{
+    auto global = [this](std::uint32_t kind) { return globals[Slot(kind)].Current; };
+    float* out = wide.Values;
+    out[WideBlinder] = global(2);
+    out[WideIris] = global(4);
+    out[WideZoom] = global(5);
+    out[WideFrost] = global(6);
+    out[WideFocus] = global(8);
+    out[WideCyan] = global(20);
+    out[WideMagenta] = global(21);
+    out[WideYellow] = global(22);
+    out[WideWarm] = global(23);
+    out[WideCold] = global(24);
+    out[WideFilamentAngle] = global(25);
+    out[WideScaleX] = global(70);
+    out[WideScaleY] = global(71);
+    out[WideKeystoneX] = global(72);
+    out[WideKeystoneY] = global(73);
+    out[WideSegmentOffsetX] = global(74);
+    out[WideSegmentOffsetY] = global(75);
+    out[WideBlackout] = 0.0f;
+    out[WideReduction] = 0.0f;
+    for (std::uint32_t blade = 0; blade < BladeCount; ++blade)
+    {
+        out[WideBlades + 2 * blade] = blades[blade].Values[InsertionSlot].Current;
+        out[WideBlades + 2 * blade + 1] = blades[blade].Values[BladeAngleSlot].Current;
+    }
+    out[WideAssembly] = assembly.Current;
 }
 
 template <typename Visit>
@@ -565,6 +702,8 @@ int MechanicalComponents::Apply(const FixtureControllerCommand& command, float v
     });
     if (!addressed)
         return NotApplied;
+    if (changed && IsWide(GetGroup(kind)))
+        RefreshWide();
     return changed ? Changed : Applied;
 }
 
@@ -602,49 +741,29 @@ bool MechanicalComponents::ReleaseEvent(const FixtureControllerCommand& command,
         }
         changed = changed || moved;
     });
+    if (changed && IsWide(GetGroup(kind)))
+        RefreshWide();
     if (changed)
         changedFlag.store(1, std::memory_order_release);
     return changed;
 }
 
-bool MechanicalComponents::Advance(std::uint32_t, const MechanicalParameters&)
+void MechanicalComponents::Evaluate(MechanicalState& state) const
 {
-    return false;
-}
-
-void MechanicalComponents::Evaluate(const MechanicalParameters& parameters,
-                                    const std::vector<Core::Types::Ref<MechanicalColorimetry>>& colorimetries,
-                                    MechanicalState& state) const
-{
-    state.Cells.resize(cells.size());
-    for (std::size_t index = 0; index < cells.size(); ++index)
-    {
-        const Emitter& emitter = cells[index].Emitters[0];
-        MechanicalState::CellState& out = state.Cells[index];
-        const std::int32_t source = index < parameters.Cells.size() ? parameters.Cells[index].Emitter : -1;
-        const MechanicalColorimetry* colorimetry =
-            source >= 0 && static_cast<std::size_t>(source) < colorimetries.size() ? colorimetries[source].Get()
-                                                                                   : nullptr;
-        if (colorimetry)
+    EvaluateList(state.Cells, cells, [](MechanicalState::CellState& out, const Cell& cell) {
+        const Emitter& emitter = cell.Emitters[0];
+        if (cell.Lit.Plain)
         {
-            const std::int32_t model = MixingModelOf(parameters.Cells[index].MixingModel[0]);
-            const std::uint16_t emitters = EmittersOf(*colorimetry);
-            if (model == MechanicalCommand::EmitterMix && emitters == 1)
-            {
-                // A plain lamp, the most common cell.
-                const float level = emitter.Values[DimmerSlot].Current * emitter.Values[IntensitySlot].Current;
-                out.Output = Scaled(colorimetry->GetWhite(), level);
-            }
-            else
-            {
-                float intensity = 1.0f;
-                const AcesCgColor colour = CellColour(cells[index], *colorimetry, model, emitters, intensity);
-                out.Output = Scaled(colour, intensity);
-            }
+            // A plain lamp, the most common cell (and a cell without a light source, whose white is black).
+            const float level = emitter.Values[DimmerSlot].Current * emitter.Values[IntensitySlot].Current;
+            out.Output = Scaled(cell.Lit.White, level);
         }
         else
         {
-            out.Output = AcesCgColor{};
+            float intensity = 1.0f;
+            const AcesCgColor colour =
+                CellColour(cell, *cell.Model.Colorimetry, cell.Lit.Model, cell.Lit.Emitters, intensity);
+            out.Output = Scaled(colour, intensity);
         }
         out.Closure = emitter.ShutterPosition;
         if (emitter.StrobeMode != 0)
@@ -652,56 +771,24 @@ void MechanicalComponents::Evaluate(const MechanicalParameters& parameters,
         else
             out.Strobe = emitter.ShutterMode == MechanicalCommand::ShutterClose ? MechanicalState::StrobeClosed
                                                                                 : MechanicalState::StrobeOpen;
-    }
-
-    state.Wheels.resize(wheels.size());
-    for (std::size_t index = 0; index < wheels.size(); ++index)
-    {
-        MechanicalState::WheelState& out = state.Wheels[index];
-        out.Position = wheels[index].Values[WheelSlotSlot].Current;
-        out.Rotation = wheels[index].Values[WheelRotationSlot].Current;
+    });
+    EvaluateList(state.Wheels, wheels, [](MechanicalState::WheelState& out, const Wheel& wheel) {
+        out.Position = wheel.Values[WheelSlotSlot].Current;
+        out.Rotation = wheel.Values[WheelRotationSlot].Current;
         out.EffectOffset = 0.0f;
         out.EffectAngle = 0.0f;
-    }
+    });
+    EvaluateList(state.Axes, axes, [](MechanicalState::AxisState& out, const Axis& axis) {
+        const Value* set = axis.Values[0];
+        out = MechanicalState::AxisState{set[PanSlot].Current, set[TiltSlot].Current, set[PitchSlot].Current};
+    });
+    EvaluateList(state.Channels, channels, [](float& out, const Value& channel) { out = channel.Current; });
 
-    state.Axes.resize(axes.size());
-    for (std::size_t index = 0; index < axes.size(); ++index)
-    {
-        const Value* set = axes[index].Values[0];
-        state.Axes[index] =
-            MechanicalState::AxisState{set[PanSlot].Current, set[TiltSlot].Current, set[PitchSlot].Current};
-    }
-
-    state.Channels.resize(channels.size());
-    for (std::size_t index = 0; index < channels.size(); ++index)
-        state.Channels[index] = channels[index].Current;
-
-    auto global = [this](std::uint32_t kind) { return globals[Slot(kind)].Current; };
-    state.Blinder = global(2);
-    state.Iris = global(4);
-    state.Zoom = global(5);
-    state.Frost = global(6);
-    state.Focus = global(8);
-    state.Cyan = global(20);
-    state.Magenta = global(21);
-    state.Yellow = global(22);
-    state.Warm = global(23);
-    state.Cold = global(24);
-    state.FilamentAngle = global(25);
-    state.ScaleX = global(70);
-    state.ScaleY = global(71);
-    state.KeystoneX = global(72);
-    state.KeystoneY = global(73);
-    state.SegmentOffsetX = global(74);
-    state.SegmentOffsetY = global(75);
-    state.Blackout = 0.0f;
-    state.Reduction = 0.0f;
-    for (std::uint32_t blade = 0; blade < BladeCount; ++blade)
-    {
-        state.Blades[blade].Position = blades[blade].Values[InsertionSlot].Current;
-        state.Blades[blade].Angle = blades[blade].Values[BladeAngleSlot].Current;
-    }
-    state.BladeAssemblyRotation = assembly.Current;
+    // The block lies in the state as it lies here (the order of the block is checked against the state's where
+    // it is set): one copy of it, so that what reads the values back soon after (the light of a cell) finds them
+    // in whole stores.
+    std::memcpy(reinterpret_cast<unsigned char*>(&state) + offsetof(MechanicalState, Blinder), wide.Values,
+                sizeof(wide.Values));
 }
 
 MechanicalComponents::Value* MechanicalComponents::FindValue(std::uint32_t kind, std::uint32_t element,

@@ -96,6 +96,8 @@ public:
     static constexpr std::uint32_t WheelKindCount = 10;
     static constexpr std::uint32_t BladeKindCount = 4;
     static constexpr std::uint32_t BladeCount = 4;
+    // The fixture-wide values of the state, its blades' and its assembly's (see Evaluate).
+    static constexpr std::uint32_t WideValueCount = 28;
     // The highest wheel position kept.
     static constexpr float MaximumWheelPosition = 256.0f;
 
@@ -113,16 +115,17 @@ public:
         friend bool operator==(const Value&, const Value&) = default;
     };
 
+    // What an evaluation reads comes first: the shutter, then the values, the dimmer and the intensity first.
     struct Emitter
     {
-        Value Values[CellKindCount];
         MechanicalCommand::Mode ShutterMode = MechanicalCommand::ShutterOpen;
-        MechanicalCommand::Mode PreviousShutterMode = MechanicalCommand::ShutterOpen;
         // ShutterStrobe while the shutter strobes, else 0.
         std::uint32_t StrobeMode = 0;
         float StrobeFrequency = 0.0f;
         // 0 open to 1 closed.
         float ShutterPosition = 0.0f;
+        Value Values[CellKindCount];
+        MechanicalCommand::Mode PreviousShutterMode = MechanicalCommand::ShutterOpen;
         // The strobe's phase (0 to 1 of a flash period) at StrobeTime.
         float StrobePhase = 0.0f;
         std::uint32_t StrobeTime = 0;
@@ -148,9 +151,37 @@ public:
         friend bool operator==(const SolvedMix&, const SolvedMix&) { return true; }
     };
 
-    struct Cell
+    // What lights a cell, resolved from the parameters and the colour models when the components are resized, so
+    // that an evaluation reads it from the cell alone: the mixing model as it mixes (84, 85 and 86 as 82, 83 and
+    // 81; unknown models as 80), the emitters the light source has, whether it is a plain lamp and its white
+    // (black for a cell without a light source, which is always plain). Derived from the parameters: it takes no
+    // part in the components' equality.
+    struct Source
     {
+        Core::Types::AcesCgColor White;
+        std::int32_t Model = MechanicalCommand::EmitterMix;
+        std::uint16_t Emitters = 1;
+        // The white alone, mixed by emitter levels (its output is the white × dimmer × intensity).
+        bool Plain = true;
+
+        friend bool operator==(const Source&, const Source&) { return true; }
+    };
+
+    // The colour model of a cell's light source; null for none. Derived like Source.
+    struct SourceModel
+    {
+        Core::Types::Ref<MechanicalColorimetry> Colorimetry;
+
+        friend bool operator==(const SourceModel&, const SourceModel&) { return true; }
+    };
+
+    // Aligned so that what a plain lamp's evaluation reads (its source, shutter, dimmer and intensity) shares one
+    // cache line.
+    struct alignas(64) Cell
+    {
+        Source Lit;
         Emitter Emitters[2];
+        SourceModel Model;
         mutable SolvedMix Mix;
 
         friend bool operator==(const Cell&, const Cell&) = default;
@@ -187,10 +218,14 @@ public:
     static int GetSlot(std::uint32_t kind);
 
     // Grows or shrinks every list to the parameters' counts; elements that stay keep their values, new ones are
-    // neutral. False when memory runs out (the lists are then as they were).
-    bool Resize(const MechanicalParameters& parameters);
+    // neutral. Each cell takes its light source from the colour models (one per emitter record, as
+    // Mechanical::SetParameters makes them; a cell whose emitter index names none is black). False when memory
+    // runs out (the lists are then as they were).
+    bool Resize(const MechanicalParameters& parameters,
+                const std::vector<Core::Types::Ref<MechanicalColorimetry>>& colorimetries);
     // Resizes, then makes every element neutral.
-    bool Reset(const MechanicalParameters& parameters);
+    bool Reset(const MechanicalParameters& parameters,
+               const std::vector<Core::Types::Ref<MechanicalColorimetry>>& colorimetries);
 
     // Applies one command with its value at a millisecond time. NotApplied when nothing is addressed (a kind of
     // no group, elements past the counts, an emitter selector above 1, a bypassed channel command, a shutter mode
@@ -206,17 +241,15 @@ public:
 
     // Moves the current values toward the commanded ones up to a time; true when one moved. Commands are applied
     // at once here, so nothing is ever left to move.
-    bool Advance(std::uint32_t time, const MechanicalParameters& parameters);
+    bool Advance(std::uint32_t, const MechanicalParameters&) { return false; }
 
-    // Fills the state: a cell's output is its colour in linear ACEScg (see above), black when the cell's emitter
-    // index names no light source; its closure is the shutter position and its strobe value the frequency while
+    // Fills the state: a cell's output is its colour in linear ACEScg (see above) from the light source it took
+    // when last resized, black when its emitter index named none; its closure is the shutter position and its strobe value the frequency while
     // strobing, else open or closed.
     // Fixture-wide values, blades (position from kind 50, angle from 51), wheels (position from 31, rotation from
     // 34), axes (pan, tilt, pitch of value set 0) and channels are their current values; blackout, reduction and
     // the wheel effect values are 0.
-    void Evaluate(const MechanicalParameters& parameters,
-                  const std::vector<Core::Types::Ref<MechanicalColorimetry>>& colorimetries,
-                  MechanicalState& state) const;
+    void Evaluate(MechanicalState& state) const;
 
     // The value a kind drives on an element (1-based; ignored for fixture-wide values and the assembly) and the
     // emitter or value set; null when there is none.
@@ -224,6 +257,18 @@ public:
     // Its commanded and its current value; false (out unchanged) when there is none.
     bool GetCommandedValue(std::uint32_t kind, std::uint32_t element, std::uint8_t emitter, float& out) const;
     bool GetCurrentValue(std::uint32_t kind, std::uint32_t element, std::uint8_t emitter, float& out) const;
+
+    // Ask the processor to fetch into its cache what Evaluate reads: the components' own first bytes (the lists
+    // and the fixture-wide block; reads nothing), and the cells (reads the list, which should be fetched first).
+    void PrefetchOwn() const
+    {
+        const char* begin = reinterpret_cast<const char*>(this);
+        const char* end = reinterpret_cast<const char*>(&wide + 1);
+        for (const char* at = begin; at < end; at += 64)
+            __builtin_prefetch(at);
+        __builtin_prefetch(end - 1);
+    }
+    void PrefetchCells() const { __builtin_prefetch(cells.data()); }
 
     const std::vector<Cell>& GetCells() const { return cells; }
     const std::vector<Axis>& GetAxes() const { return axes; }
@@ -236,15 +281,26 @@ public:
 
 private:
     Value* FindValue(std::uint32_t kind, std::uint32_t element, std::uint8_t emitter);
+    // Puts the fixture-wide, blade and assembly values into the evaluation's block (after any change of them).
+    void RefreshWide();
     // Calls visit(value, emitter, wheel) for each value the command addresses, with the cell emitter (cell
     // kinds) or the wheel (wheel kinds) it belongs to, else null; false when it addresses none.
     template <typename Visit>
     bool ForEachAddressed(const Model::Base::FixtureControllerCommand& command, Visit&& visit);
 
+    // What an evaluation reads comes first: the lists and the block of fixture-wide values.
     std::vector<Cell> cells;
     std::vector<Axis> axes;
     std::vector<Wheel> wheels;
     std::vector<Value> channels;
+    // The current fixture-wide, blade and assembly values in the state's order, so that an evaluation reads them
+    // together rather than from three arrays of values. Derived: it takes no part in the equality.
+    struct WideValues
+    {
+        float Values[WideValueCount] = {};
+
+        friend bool operator==(const WideValues&, const WideValues&) { return true; }
+    } wide;
     Blade blades[BladeCount];
     Value assembly;
     Value globals[GlobalKindCount];

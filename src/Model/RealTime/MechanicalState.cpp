@@ -74,18 +74,22 @@ AcesCgColor MechanicalState::GetCellColor(std::uint32_t cell, bool firstSource, 
         return AcesCgColor{};
     const float level = open * (1.0f - Reduction);
     AcesCgColor colour{level, level, level};
-    const float amounts[5] = {Cyan, Magenta, Yellow, Warm, Cold};
-    for (int flag = 0; flag < 5; ++flag)
-    {
-        const float filteredWeight = invert ? 1.0f - amounts[flag] : amounts[flag];
+    // Flag by flag, written out: this runs for every lit fixture on every pass.
+    auto pass = [&](float amount, const AcesCgColor& flag) {
+        const float filteredWeight = invert ? 1.0f - amount : amount;
         // A flag without weight leaves the colour as it is, as the blend would, without its work.
         if (filteredWeight == 0.0f)
-            continue;
+            return;
         const float plainWeight = 1.0f - filteredWeight;
-        colour.red = filteredWeight * colour.red * flagColors[flag].red + plainWeight * colour.red;
-        colour.green = filteredWeight * colour.green * flagColors[flag].green + plainWeight * colour.green;
-        colour.blue = filteredWeight * colour.blue * flagColors[flag].blue + plainWeight * colour.blue;
-    }
+        colour.red = filteredWeight * colour.red * flag.red + plainWeight * colour.red;
+        colour.green = filteredWeight * colour.green * flag.green + plainWeight * colour.green;
+        colour.blue = filteredWeight * colour.blue * flag.blue + plainWeight * colour.blue;
+    };
+    pass(Cyan, flagColors[0]);
+    pass(Magenta, flagColors[1]);
+    pass(Yellow, flagColors[2]);
+    pass(Warm, flagColors[3]);
+    pass(Cold, flagColors[4]);
     return colour;
 }
 

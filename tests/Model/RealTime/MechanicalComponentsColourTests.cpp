@@ -43,7 +43,7 @@ struct Cell
     void Rebuild()
     {
         colorimetries = {Core::Types::Ref<MechanicalColorimetry>(new MechanicalColorimetry(parameters.Emitters[0]))};
-        EXPECT_TRUE(components.Resize(parameters));
+        EXPECT_TRUE(components.Resize(parameters, colorimetries));
     }
     int Set(std::uint32_t kind, float value, std::uint8_t emitter = 0)
     {
@@ -52,7 +52,7 @@ struct Cell
     AcesCgColor Output() const
     {
         MechanicalState state;
-        components.Evaluate(parameters, colorimetries, state);
+        components.Evaluate(state);
         EXPECT_EQ(state.Cells.size(), 1u);
         return state.Cells.empty() ? AcesCgColor{} : state.Cells[0].Output;
     }
@@ -173,6 +173,50 @@ TEST(RealTimeCellColour, ColourTemperatureMixesTheMaskedEmittersToThePlanckianWh
         dark.parameters.Emitters[0].EmitterChromaticities[emitter] = {0.3f, 0.0f, 1.0f};
     dark.Rebuild();
     ExpectColour(dark.Output(), AcesCgColor{}, "no light", 0.0f);
+}
+
+// A cell takes its light source when the components are resized: new colour models light it from then on, and a
+// cell whose emitter index names none of them is black.
+TEST(RealTimeCellColour, CellsTakeTheirLightSourceWhenResized)
+{
+    Cell cell(White, EmitterMix);
+    cell.Set(1, 1.0f);
+    ExpectColour(cell.Output(), AcesOfSrgb(1, 1, 1), "the default white");
+
+    const XyyColor amber{0.57f, 0.42f, 0.5f};
+    cell.parameters.Emitters[0].White() = amber;
+    ExpectColour(cell.Output(), AcesOfSrgb(1, 1, 1), "new parameters alone change nothing");
+    cell.Rebuild();
+    ExpectColour(cell.Output(), AcesOfXyy(amber), "the new colour model", 1e-5f);
+
+    for (const std::int32_t index : {-1, 1, 7})
+    {
+        cell.parameters.Cells[0].Emitter = index;
+        cell.Rebuild();
+        ExpectColour(cell.Output(), AcesCgColor{}, ("emitter index " + std::to_string(index)).c_str(), 0.0f);
+    }
+    cell.parameters.Cells[0].Emitter = 0;
+    cell.Rebuild();
+    ExpectColour(cell.Output(), AcesOfXyy(amber), "back on its light source", 1e-5f);
+
+    // Cells added by a resize are lit too, and each mixes by the model it has when resized: the red level moves
+    // the level mix, not the colour-temperature mix.
+    cell.parameters.Cells.resize(3);
+    cell.parameters.Cells[2].MixingModel[0] = Temperature;
+    cell.parameters.Emitters[0].EmitterMask = White | Rgb;
+    cell.Rebuild();
+    ASSERT_EQ(cell.components.Apply(Command(1, 1, 3), 1.0f, 0, cell.parameters), MechanicalComponents::Changed);
+    ASSERT_EQ(cell.components.Apply(Command(100, 1, 3), 1.0f, 0, cell.parameters), MechanicalComponents::Changed);
+    MechanicalState red;
+    cell.components.Evaluate(red);
+    ASSERT_EQ(red.Cells.size(), 3u);
+    ExpectColour(red.Cells[1].Output, Plus(AcesOfXyy(amber), AcesOfSrgb(1, 0, 0)), "a new cell mixing its levels");
+    ASSERT_EQ(cell.components.Apply(Command(100, 1, 3), 0.0f, 0, cell.parameters), MechanicalComponents::Changed);
+    MechanicalState dark;
+    cell.components.Evaluate(dark);
+    ExpectColour(dark.Cells[1].Output, AcesOfXyy(amber), "its red taken away");
+    ExpectColour(dark.Cells[2].Output, red.Cells[2].Output, "the colour-temperature cell ignores the red level", 0.0f);
+    EXPECT_GT(dark.Cells[2].Output.red + dark.Cells[2].Output.green + dark.Cells[2].Output.blue, 0.0f);
 }
 
 TEST(RealTimeCellColour, SharesOfTheGamutCornersAreBalancedOnTheWhite)
@@ -347,9 +391,9 @@ TEST(RealTimeCellColour, TheIntensityIsFullUntilACommandSetsItAndARestoreGoesBac
     // A reset makes it full again, and a reset set of components equals a new one.
     cell.Set(110, 0.3f);
     cell.Set(121, 0.3f);
-    ASSERT_TRUE(cell.components.Reset(cell.parameters));
+    ASSERT_TRUE(cell.components.Reset(cell.parameters, cell.colorimetries));
     MechanicalComponents fresh;
-    ASSERT_TRUE(fresh.Reset(cell.parameters));
+    ASSERT_TRUE(fresh.Reset(cell.parameters, cell.colorimetries));
     EXPECT_TRUE(cell.components == fresh);
     float value = 0.0f;
     ASSERT_TRUE(cell.components.GetCurrentValue(110, 1, 0, value));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -118,7 +119,7 @@ TEST(RealTimeComponents, EachKindGroupDrivesItsElements)
         SCOPED_TRACE(c.what);
         MechanicalParameters parameters = SmallParameters();
         MechanicalComponents components;
-        ASSERT_TRUE(components.Reset(parameters));
+        ASSERT_TRUE(components.Reset(parameters, {}));
         const MechanicalComponents before = components;
         EXPECT_EQ(components.Apply(c.command, c.value, 0, parameters), MechanicalComponents::Changed);
         std::vector<Reading> changed = Differences(before, components);
@@ -192,7 +193,7 @@ TEST(RealTimeComponents, ResultSaysWhetherAnythingMatchedAndWhetherItChanged)
     };
     MechanicalParameters parameters = SmallParameters();
     MechanicalComponents components;
-    ASSERT_TRUE(components.Reset(parameters));
+    ASSERT_TRUE(components.Reset(parameters, {}));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -223,7 +224,7 @@ TEST(RealTimeComponents, AFrameAppliedTwiceChangesOnlyTheFirstTime)
     };
     MechanicalParameters parameters = SmallParameters();
     MechanicalComponents components;
-    ASSERT_TRUE(components.Reset(parameters));
+    ASSERT_TRUE(components.Reset(parameters, {}));
     for (const auto& [command, value] : frame)
         EXPECT_EQ(components.Apply(command, value, 1000, parameters), MechanicalComponents::Changed) << command.Kind;
     const MechanicalComponents afterFirst = components;
@@ -236,7 +237,7 @@ TEST(RealTimeComponents, ReleaseRestoresWhatTheKindDroveBeforeTheCommand)
 {
     MechanicalParameters parameters = SmallParameters();
     MechanicalComponents components;
-    ASSERT_TRUE(components.Reset(parameters));
+    ASSERT_TRUE(components.Reset(parameters, {}));
     std::atomic<std::uint8_t> changed{0};
 
     struct Case
@@ -283,7 +284,7 @@ TEST(RealTimeComponents, ReleasingAStrobeGivesBackTheShutterItHad)
 {
     MechanicalParameters parameters = SmallParameters();
     MechanicalComponents components;
-    ASSERT_TRUE(components.Reset(parameters));
+    ASSERT_TRUE(components.Reset(parameters, {}));
     std::atomic<std::uint8_t> changed{0};
     const FixtureControllerCommand strobe = Command(3, 1, 1, 0, MechanicalCommand::ShutterStrobe);
     components.Apply(Command(3, 1, 1, 0, MechanicalCommand::ShutterClose), 0.0f, 0, parameters);
@@ -297,7 +298,7 @@ TEST(RealTimeComponents, ReleasingAStrobeGivesBackTheShutterItHad)
     EXPECT_EQ(emitter.StrobeMode, 0u);
     EXPECT_FLOAT_EQ(emitter.ShutterPosition, 1.0f);
     MechanicalState state;
-    components.Evaluate(parameters, {}, state);
+    components.Evaluate(state);
     EXPECT_EQ(state.Cells[0].Strobe, MechanicalState::StrobeClosed);
 }
 
@@ -306,7 +307,7 @@ TEST(RealTimeComponents, ResetUndoesEveryCommandAndGivesTheNeutralValues)
     MechanicalParameters parameters = SmallParameters();
     parameters.MinStrobeFrequency = 2.0f;
     MechanicalComponents components;
-    ASSERT_TRUE(components.Reset(parameters));
+    ASSERT_TRUE(components.Reset(parameters, {}));
     const MechanicalComponents neutral = components;
 
     for (std::uint32_t kind = 0; kind < 256; ++kind)
@@ -319,12 +320,12 @@ TEST(RealTimeComponents, ResetUndoesEveryCommandAndGivesTheNeutralValues)
         }
     }
     ASSERT_FALSE(components == neutral);
-    ASSERT_TRUE(components.Reset(parameters));
+    ASSERT_TRUE(components.Reset(parameters, {}));
     EXPECT_TRUE(components == neutral);
 
     // The values the neutral state stands for.
     MechanicalState state;
-    components.Evaluate(parameters, {}, state);
+    components.Evaluate(state);
     ASSERT_EQ(state.Cells.size(), 2u);
     EXPECT_EQ(state.Cells[0].Strobe, MechanicalState::StrobeOpen);
     EXPECT_EQ(state.Cells[0].Closure, 0.0f);
@@ -343,16 +344,16 @@ TEST(RealTimeComponents, ResizeKeepsTheElementsThatStay)
 {
     MechanicalParameters parameters = SmallParameters();
     MechanicalComponents components;
-    ASSERT_TRUE(components.Reset(parameters));
+    ASSERT_TRUE(components.Reset(parameters, {}));
     components.Apply(Command(1, 1, 2), 0.5f, 0, parameters);
     components.Apply(Command(200, 1, 3), 0.25f, 0, parameters);
 
     MechanicalParameters fewer(1, 1, 0, 0, 1);
-    ASSERT_TRUE(components.Resize(fewer));
+    ASSERT_TRUE(components.Resize(fewer, {}));
     EXPECT_EQ(components.GetCells().size(), 1u);
     EXPECT_EQ(components.Apply(Command(1, 2, 2), 1.0f, 0, fewer), MechanicalComponents::NotApplied);
     MechanicalParameters more(3, 1, 0, 0, 2);
-    ASSERT_TRUE(components.Resize(more));
+    ASSERT_TRUE(components.Resize(more, {}));
     float value = 0.0f;
     ASSERT_TRUE(components.GetCommandedValue(1, 1, 0, value));
     EXPECT_EQ(value, 0.5f);
@@ -369,7 +370,7 @@ TEST(RealTimeComponents, StrobeRateKeepsThePhaseRunning)
     // 1 to 11 Hz: a rate of 0.1 is 2 Hz, 0.3 is 4 Hz.
     MechanicalParameters parameters = SmallParameters();
     MechanicalComponents components;
-    ASSERT_TRUE(components.Reset(parameters));
+    ASSERT_TRUE(components.Reset(parameters, {}));
     components.Apply(Command(3, 1, 1, 0, MechanicalCommand::ShutterStrobe), 0.1f, 10000, parameters);
     const auto& emitter = components.GetCells()[0].Emitters[0];
     EXPECT_FLOAT_EQ(emitter.GetStrobePhase(10000), 0.0f) << "a strobe starts with a flash";
@@ -388,7 +389,7 @@ TEST(RealTimeComponents, EvaluationMapsEachValueToItsStateField)
 {
     MechanicalParameters parameters(1, 1, 1, 1, 1);
     MechanicalComponents components;
-    ASSERT_TRUE(components.Reset(parameters));
+    ASSERT_TRUE(components.Reset(parameters, {}));
     struct Step
     {
         FixtureControllerCommand command;
@@ -409,7 +410,7 @@ TEST(RealTimeComponents, EvaluationMapsEachValueToItsStateField)
         ASSERT_EQ(components.Apply(step.command, step.value, 0, parameters), MechanicalComponents::Changed)
             << step.command.Kind;
     MechanicalState state;
-    components.Evaluate(parameters, {}, state);
+    components.Evaluate(state);
 
     MechanicalState expected;
     expected.Cells = {MechanicalState::CellState{{}, 1.0f, MechanicalState::StrobeClosed}};
@@ -438,6 +439,59 @@ TEST(RealTimeComponents, EvaluationMapsEachValueToItsStateField)
     EXPECT_TRUE(state == expected);
     EXPECT_EQ(state.Wheels, expected.Wheels);
     EXPECT_EQ(state.Axes, expected.Axes);
+}
+
+// The fixture-wide, blade and assembly values reach the evaluation through a block that follows every change:
+// commands, releases and resets alike, whatever the state held before.
+TEST(RealTimeComponents, EvaluationFollowsReleasesResetsAndStatesOfOtherSizes)
+{
+    MechanicalParameters parameters(1, 1, 0, 0, 0);
+    MechanicalComponents components;
+    ASSERT_TRUE(components.Reset(parameters, {}));
+    MechanicalState neutral;
+    components.Evaluate(neutral);
+
+    const FixtureControllerCommand commands[] = {
+        Command(2, 0, 0),  Command(4, 0, 0),  Command(5, 0, 0),  Command(6, 0, 0),  Command(8, 0, 0),
+        Command(20, 0, 0), Command(21, 0, 0), Command(22, 0, 0), Command(23, 0, 0), Command(24, 0, 0),
+        Command(25, 0, 0), Command(70, 0, 0), Command(71, 0, 0), Command(72, 0, 0), Command(73, 0, 0),
+        Command(74, 0, 0), Command(75, 0, 0), Command(54, 0, 0), Command(50, 1, 4), Command(51, 1, 4),
+    };
+    std::atomic<std::uint8_t> changed{0};
+    for (const FixtureControllerCommand& command : commands)
+    {
+        ASSERT_EQ(components.Apply(command, 0.25f, 0, parameters), MechanicalComponents::Changed) << command.Kind;
+        MechanicalState state;
+        components.Evaluate(state);
+        EXPECT_FALSE(state == neutral) << "kind " << command.Kind << " reached the state";
+        ASSERT_TRUE(components.ReleaseEvent(command, parameters, changed)) << command.Kind;
+        components.Evaluate(state);
+        EXPECT_TRUE(state == neutral) << "kind " << command.Kind << " released";
+    }
+
+    for (const FixtureControllerCommand& command : commands)
+        components.Apply(command, 0.75f, 0, parameters);
+    MechanicalState state;
+    components.Evaluate(state);
+    ASSERT_FALSE(state == neutral);
+    ASSERT_TRUE(components.Reset(parameters, {}));
+    components.Evaluate(state);
+    EXPECT_TRUE(state == neutral) << "reset";
+
+    // A state last filled by a fixture with more cells, wheels, axes and channels takes this one's counts, and
+    // one filled by a smaller fixture grows to them.
+    MechanicalComponents larger;
+    ASSERT_TRUE(larger.Reset(MechanicalParameters(3, 1, 2, 2, 3), {}));
+    larger.Evaluate(state);
+    ASSERT_EQ(state.Wheels.size(), 2u);
+    components.Evaluate(state);
+    EXPECT_TRUE(state == neutral) << "after a larger fixture";
+    components.Evaluate(state);
+    larger.Evaluate(state);
+    EXPECT_EQ(state.Cells.size(), 3u);
+    EXPECT_EQ(state.Wheels.size(), 2u);
+    EXPECT_EQ(state.Axes.size(), 2u);
+    EXPECT_EQ(state.Channels.size(), 3u);
 }
 
 } // namespace
