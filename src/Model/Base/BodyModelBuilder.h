@@ -97,10 +97,20 @@ public:
     // The model under construction (null after Build), for the edge refinement.
     const Core::Types::Ref<BodyModel>& GetModel() const { return model; }
 
+    // What one edge refinement did: how many triangle sides took the tolerant search, which only sides at corners
+    // within the tolerance of other corners need (the others are matched by their exact endpoints), and which is
+    // given up for matching by exact endpoints where there would be too many of them.
+    struct EdgeRefinement
+    {
+        std::uint32_t TolerantSearches = 0;
+    };
+
     // Rewrites the model's edge flags: an edge is visible (on the first triangle side that has it) where the
     // surface ends, folds by more than the crease angle, or where a face normal crosses into another octant.
-    // With refineOnly the flags are only ever cleared. A model without one flag per corner is left as it is.
-    static void RefineEdges(Core::Types::Ref<BodyModel> model, float creaseDegrees, bool refineOnly);
+    // Corners within 0.001 of each other count as one where few sides meet such corners. With refineOnly the flags
+    // are only ever cleared. A model without one flag per corner is left as it is.
+    static void RefineEdges(Core::Types::Ref<BodyModel> model, float creaseDegrees, bool refineOnly,
+                            EdgeRefinement* refinement = nullptr);
 
     class EdgeRefiner;
 

@@ -1,6 +1,7 @@
 // The edge refinement of body models: which triangle sides are drawn as outlines.
 #include "Model/Base/BodyModelBuilder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <memory>
@@ -168,6 +169,9 @@ public:
 private:
     static constexpr float Tolerance = 0.001f;
     static constexpr float Straight = 0.005f;
+    // The most sides with an end near another corner that take the tolerant search: far more than any mesh
+    // drawn or built with care has, few enough that their searches stay within a small fraction of a second.
+    static constexpr std::uint32_t MostNearSides = 1u << 16;
 
     enum class Outcome
     {
@@ -222,27 +226,43 @@ private:
     static std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v == 0.0f ? 0.0f : v); }
 
     // Cells of the proximity grid: wider than the tolerance, so that the points closer to a point than the
-    // tolerance lie in the cells its widened box overlaps. Coordinates beyond Reach leave the grid's key range.
+    // tolerance lie in the cells its widened box overlaps. A cell is named by floor(v / Cell) in double for each
+    // axis, which is defined for every finite coordinate and grows with it, so that the grid holds meshes of any
+    // size and place.
     static constexpr double Cell = 32.0 * Tolerance;
-    static constexpr float Reach = 4000.0f;
 
-    // floor(v / Cell) for coordinates within Reach (truncating a positive value floors it).
-    static std::int64_t CellOf(double v)
+    static double CellOf(double v)
     {
-        constexpr double Shift = double(std::int64_t(1) << 21);
-        return std::int64_t(v / Cell + Shift) - (std::int64_t(1) << 21);
+        const double cell = std::floor(v / Cell);
+        return cell == 0.0 ? 0.0 : cell;
     }
 
-    static std::uint64_t CellKey(std::int64_t x, std::int64_t y, std::int64_t z)
+    struct CellKey
     {
-        constexpr std::int64_t Bias = std::int64_t(1) << 20;
-        return std::uint64_t(x + Bias) << 42 | std::uint64_t(y + Bias) << 21 | std::uint64_t(z + Bias);
+        double x, y, z;
+        bool operator==(const CellKey&) const = default;
+    };
+
+    static std::uint64_t HashOf(const CellKey& key)
+    {
+        return Mix(std::bit_cast<std::uint64_t>(key.x) * 0x9e3779b97f4a7c15ULL ^
+                   std::bit_cast<std::uint64_t>(key.y) * 0xc2b2ae3d27d4eb4fULL ^ std::bit_cast<std::uint64_t>(key.z));
+    }
+
+    // The cells of one axis that the box from first to last meets (the names CellOf gives its ends): as the box
+    // is far narrower than a cell, its two ends at most.
+    static std::uint32_t CellsBetween(double first, double last, double (&cells)[2])
+    {
+        cells[0] = first;
+        cells[1] = last;
+        return last > first ? 2 : 1;
     }
 
     // The refinement of a mesh whose distinct corner positions all lie farther apart than the tolerance (on
     // some axis), which is the usual case. There the tolerant search of the general way below can only ever meet
     // the edge with exactly the same endpoints, so edges are found by their exact endpoints in hash tables, with
-    // the same result. Unsuited for other meshes (and for coordinates that are not finite or very large).
+    // the same result. A mesh with near corners goes on to RunCrowded, or past MostNearSides is matched by exact
+    // endpoints all the same. Unsuited for coordinates that are not finite.
     Outcome RunSeparated()
     {
         const std::uint32_t corners = positions.Count();
@@ -250,7 +270,7 @@ private:
         const Vector3f* p = positions.Data();
         for (std::uint32_t c = 0; c < corners; ++c)
         {
-            if (!(std::fabs(p[c].x) <= Reach && std::fabs(p[c].y) <= Reach && std::fabs(p[c].z) <= Reach))
+            if (!(std::isfinite(p[c].x) && std::isfinite(p[c].y) && std::isfinite(p[c].z)))
                 return Outcome::Unsuited;
         }
 
@@ -281,26 +301,25 @@ private:
         }
         vertexTable.reset();
 
-        // No two distinct positions within the tolerance: each lies in a cell of the grid, chained from the
-        // cell's slot, and meets the others of the cells its widened box overlaps.
-        {
+        // Whether two distinct positions lie within the tolerance: each lies in a cell of the grid, chained from
+        // the cell's slot, and meets the others of the cells its widened box overlaps.
+        const auto anyNear = [&]() -> Outcome {
             const std::uint32_t cellSlots = SlotsFor(vertexCount);
-            std::unique_ptr<std::uint64_t[]> cellKeys(new (std::nothrow) std::uint64_t[cellSlots]);
+            std::unique_ptr<CellKey[]> cellKeys(new (std::nothrow) CellKey[cellSlots]);
             std::unique_ptr<std::int32_t[]> cellFirst(new (std::nothrow) std::int32_t[cellSlots]);
             std::unique_ptr<std::int32_t[]> next(new (std::nothrow) std::int32_t[vertexCount + 1]);
             if (!cellKeys || !cellFirst || !next)
                 return Outcome::OutOfMemory;
             std::fill_n(cellFirst.get(), cellSlots, -1);
-            auto slotOf = [&](std::uint64_t key) {
-                std::uint32_t slot = std::uint32_t(Mix(key)) & (cellSlots - 1);
-                while (cellFirst[slot] != -1 && cellKeys[slot] != key)
+            auto slotOf = [&](const CellKey& key) {
+                std::uint32_t slot = std::uint32_t(HashOf(key)) & (cellSlots - 1);
+                while (cellFirst[slot] != -1 && !(cellKeys[slot] == key))
                     slot = (slot + 1) & (cellSlots - 1);
                 return slot;
             };
             for (std::uint32_t v = 0; v < vertexCount; ++v)
             {
-                const std::uint64_t key =
-                    CellKey(CellOf(distinct[v].x), CellOf(distinct[v].y), CellOf(distinct[v].z));
+                const CellKey key{CellOf(distinct[v].x), CellOf(distinct[v].y), CellOf(distinct[v].z)};
                 const std::uint32_t slot = slotOf(key);
                 cellKeys[slot] = key;
                 next[v] = cellFirst[slot];
@@ -310,14 +329,15 @@ private:
             for (std::uint32_t v = 0; v < vertexCount; ++v)
             {
                 const Vector3f& a = distinct[v];
-                const std::int64_t x0 = CellOf(a.x - widen), x1 = CellOf(a.x + widen);
-                const std::int64_t y0 = CellOf(a.y - widen), y1 = CellOf(a.y + widen);
-                const std::int64_t z0 = CellOf(a.z - widen), z1 = CellOf(a.z + widen);
-                for (std::int64_t x = x0; x <= x1; ++x)
-                    for (std::int64_t y = y0; y <= y1; ++y)
-                        for (std::int64_t z = z0; z <= z1; ++z)
+                double xs[2], ys[2], zs[2];
+                const std::uint32_t nx = CellsBetween(CellOf(double(a.x) - widen), CellOf(double(a.x) + widen), xs);
+                const std::uint32_t ny = CellsBetween(CellOf(double(a.y) - widen), CellOf(double(a.y) + widen), ys);
+                const std::uint32_t nz = CellsBetween(CellOf(double(a.z) - widen), CellOf(double(a.z) + widen), zs);
+                for (std::uint32_t i = 0; i < nx; ++i)
+                    for (std::uint32_t j = 0; j < ny; ++j)
+                        for (std::uint32_t k = 0; k < nz; ++k)
                         {
-                            const std::uint32_t slot = slotOf(CellKey(x, y, z));
+                            const std::uint32_t slot = slotOf(CellKey{xs[i], ys[j], zs[k]});
                             for (std::int32_t w = cellFirst[slot]; w != -1; w = next[std::uint32_t(w)])
                             {
                                 if (std::uint32_t(w) != v && Vector3f::Compare(a, distinct[w], Tolerance) == 0)
@@ -325,6 +345,30 @@ private:
                             }
                         }
             }
+            return Outcome::Done;
+        };
+        const Outcome separated = anyNear();
+        if (separated == Outcome::OutOfMemory)
+            return Outcome::OutOfMemory;
+        if (separated == Outcome::Unsuited)
+        {
+            const std::unique_ptr<bool[]> near = NearFlags(distinct.get(), vertexCount);
+            if (!near)
+                return Outcome::OutOfMemory;
+            // The tolerant search takes a few steps for each side at near corners; where there are more of them
+            // than MostNearSides (a mesh of a hostile size, folded onto itself), the edges are matched by their
+            // exact endpoints, as where no corners are near, so that the refinement stays within a bounded time.
+            std::uint32_t nearSides = 0;
+            for (std::uint32_t t = 0; t < triangles; ++t)
+            {
+                const std::uint32_t base = 3 * t;
+                if (p[base] == p[base + 1] || p[base + 1] == p[base + 2] || p[base + 2] == p[base])
+                    continue;
+                for (std::uint32_t s = 0; s < 3; ++s)
+                    nearSides += near[vertexOf[base + s]] || near[vertexOf[base + (s + 1) % 3]] ? 1 : 0;
+            }
+            if (nearSides <= MostNearSides)
+                return RunCrowded(vertexOf.get(), distinct.get(), vertexCount, near.get());
         }
 
         // The edges by their exact endpoints, with the first two polygons that have them.
@@ -401,6 +445,311 @@ private:
         return Outcome::Done;
     }
 
+    // Cells of the fine grid that tells which corners have a distinct corner within the tolerance: one tolerance
+    // wide, so that two corners of one cell are near (but at its very borders) and a corner's near ones lie in
+    // the cells its box of the tolerance meets, three along each axis. Beyond Near the steps between floats are
+    // wider than the tolerance and a coordinate is near only to itself, so it names its own cell by its bits, apart
+    // from every cell of the grid.
+    static constexpr float Near = 32768.0f;
+    static constexpr std::int64_t Apart = std::int64_t(1) << 40;
+
+    static std::int64_t FineCellOf(double v) { return std::int64_t(std::floor(v / double(Tolerance))); }
+
+    static std::int64_t FineKeyOf(float v)
+    {
+        return std::fabs(v) < Near ? FineCellOf(v) : Apart + std::int64_t(std::bit_cast<std::uint32_t>(v));
+    }
+
+    // The first and last cell of one axis that hold coordinates within the tolerance of v.
+    static void FineSpan(float v, std::int64_t& first, std::int64_t& last)
+    {
+        if (std::fabs(v) < Near)
+        {
+            first = FineCellOf(double(v) - double(Tolerance));
+            last = FineCellOf(double(v) + double(Tolerance));
+        }
+        else
+            first = last = FineKeyOf(v);
+    }
+
+    struct FineKey
+    {
+        std::int64_t x, y, z;
+        bool operator==(const FineKey&) const = default;
+    };
+
+    // For each distinct position, whether another lies within the tolerance. A corner is compared with the others
+    // of its own cell first, which are near but for rounding at the borders; only a corner alone in its cell
+    // looks into the cells around it, so that no cell is searched by more than the few lone corners next to it,
+    // however many corners it holds.
+    std::unique_ptr<bool[]> NearFlags(const Vector3f* distinct, std::uint32_t vertexCount) const
+    {
+        const std::uint32_t slots = SlotsFor(vertexCount);
+        std::unique_ptr<FineKey[]> keys(new (std::nothrow) FineKey[slots]);
+        std::unique_ptr<std::int32_t[]> first(new (std::nothrow) std::int32_t[slots]);
+        std::unique_ptr<std::int32_t[]> next(new (std::nothrow) std::int32_t[vertexCount + 1]);
+        std::unique_ptr<std::uint32_t[]> cellOf(new (std::nothrow) std::uint32_t[vertexCount + 1]);
+        std::unique_ptr<bool[]> near(new (std::nothrow) bool[vertexCount + 1]);
+        if (!keys || !first || !next || !cellOf || !near)
+            return nullptr;
+        std::fill_n(first.get(), slots, -1);
+        std::fill_n(near.get(), vertexCount + 1, false);
+        const auto slotOf = [&](const FineKey& key) {
+            std::uint32_t slot = std::uint32_t(Mix(std::uint64_t(key.x) * 0x9e3779b97f4a7c15ULL ^
+                                                   std::uint64_t(key.y) * 0xc2b2ae3d27d4eb4fULL ^
+                                                   std::uint64_t(key.z))) &
+                                 (slots - 1);
+            while (first[slot] != -1 && !(keys[slot] == key))
+                slot = (slot + 1) & (slots - 1);
+            return slot;
+        };
+        for (std::uint32_t v = 0; v < vertexCount; ++v)
+        {
+            const FineKey key{FineKeyOf(distinct[v].x), FineKeyOf(distinct[v].y), FineKeyOf(distinct[v].z)};
+            const std::uint32_t slot = slotOf(key);
+            keys[slot] = key;
+            next[v] = first[slot];
+            first[slot] = std::int32_t(v);
+            cellOf[v] = slot;
+        }
+        // Whether a corner of the cell in that slot other than v is near v; both are marked.
+        const auto meets = [&](std::uint32_t v, std::uint32_t slot) {
+            for (std::int32_t w = first[slot]; w != -1; w = next[std::uint32_t(w)])
+            {
+                if (std::uint32_t(w) != v && Vector3f::Compare(distinct[v], distinct[w], Tolerance) == 0)
+                {
+                    near[v] = near[std::uint32_t(w)] = true;
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (std::uint32_t v = 0; v < vertexCount; ++v)
+        {
+            if (near[v] || meets(v, cellOf[v]))
+                continue;
+            std::int64_t x0, x1, y0, y1, z0, z1;
+            FineSpan(distinct[v].x, x0, x1);
+            FineSpan(distinct[v].y, y0, y1);
+            FineSpan(distinct[v].z, z0, z1);
+            bool found = false;
+            for (std::int64_t x = x0; x <= x1 && !found; ++x)
+                for (std::int64_t y = y0; y <= y1 && !found; ++y)
+                    for (std::int64_t z = z0; z <= z1 && !found; ++z)
+                    {
+                        const std::uint32_t slot = slotOf(FineKey{x, y, z});
+                        found = slot != cellOf[v] && first[slot] != -1 && meets(v, slot);
+                    }
+        }
+        return near;
+    }
+
+    // The refinement of a mesh where some distinct corners lie within the tolerance of each other, with the result
+    // of the tolerant search of the general way below: each side in turn searched for in the sorted edges made so
+    // far, the first probe that matches taken, a new edge made where none does. Those edges always stay in the
+    // exact order of their endpoints, and a side that meets no corner near one of its ends can only ever meet the
+    // edge of exactly its endpoints, which the search always finds. So only the sides at near corners search; the
+    // others take their edge by its exact endpoints. The search reads the edges made so far by their places in
+    // the order of all the mesh's edges, known beforehand: a tree of counts over those places tells which are made
+    // and finds the k-th of them, so that a search takes a few steps however many edges there are.
+    Outcome RunCrowded(const std::uint32_t* vertexOf, const Vector3f* distinct, std::uint32_t vertexCount,
+                       const bool* near)
+    {
+        const std::uint32_t corners = positions.Count();
+        const std::uint32_t triangles = corners / 3;
+        const Vector3f* p = positions.Data();
+
+        // The distinct positions in exact order, and the place of each in it.
+        std::unique_ptr<std::uint32_t[]> rank(new (std::nothrow) std::uint32_t[vertexCount + 1]);
+        {
+            std::unique_ptr<std::uint32_t[]> order(new (std::nothrow) std::uint32_t[vertexCount + 1]);
+            if (!rank || !order)
+                return Outcome::OutOfMemory;
+            for (std::uint32_t v = 0; v < vertexCount; ++v)
+                order[v] = v;
+            std::sort(order.get(), order.get() + vertexCount, [&](std::uint32_t a, std::uint32_t b) {
+                return CompareExact(distinct[a], distinct[b]) < 0;
+            });
+            for (std::uint32_t i = 0; i < vertexCount; ++i)
+                rank[order[i]] = i;
+        }
+
+        // The sides' ends (smaller first, as the search takes them) and each side's edge by its exact endpoints;
+        // then the edges in the order of their endpoints, and the place of each side's edge in that order.
+        std::unique_ptr<std::uint32_t[]> ends(new (std::nothrow) std::uint32_t[2 * std::size_t(corners) + 1]);
+        std::unique_ptr<std::uint32_t[]> placeOf(new (std::nothrow) std::uint32_t[corners + 1]);
+        std::uint32_t edgeCount = 0;
+        {
+            const std::uint32_t edgeSlots = SlotsFor(corners);
+            std::unique_ptr<std::int32_t[]> edgeTable(new (std::nothrow) std::int32_t[edgeSlots]);
+            std::unique_ptr<std::uint64_t[]> keys(new (std::nothrow) std::uint64_t[corners + 1]);
+            if (!ends || !placeOf || !edgeTable || !keys)
+                return Outcome::OutOfMemory;
+            std::fill_n(edgeTable.get(), edgeSlots, -1);
+            for (std::uint32_t t = 0; t < triangles; ++t)
+            {
+                const std::uint32_t base = 3 * t;
+                if (p[base] == p[base + 1] || p[base + 1] == p[base + 2] || p[base + 2] == p[base])
+                    continue;
+                for (std::uint32_t s = 0; s < 3; ++s)
+                {
+                    std::uint32_t smaller = base + s;
+                    std::uint32_t larger = base + (s + 1) % 3;
+                    if (CompareExact(p[larger], p[smaller]) < 0)
+                        std::swap(smaller, larger);
+                    ends[2 * std::size_t(base + s)] = smaller;
+                    ends[2 * std::size_t(base + s) + 1] = larger;
+                    const std::uint64_t key = std::uint64_t(rank[vertexOf[smaller]]) << 32 | rank[vertexOf[larger]];
+                    std::uint32_t slot = std::uint32_t(Mix(key)) & (edgeSlots - 1);
+                    while (edgeTable[slot] != -1 && keys[std::uint32_t(edgeTable[slot])] != key)
+                        slot = (slot + 1) & (edgeSlots - 1);
+                    if (edgeTable[slot] == -1)
+                    {
+                        edgeTable[slot] = std::int32_t(edgeCount);
+                        keys[edgeCount++] = key;
+                    }
+                    placeOf[base + s] = std::uint32_t(edgeTable[slot]);
+                }
+            }
+            edgeTable.reset();
+            std::unique_ptr<std::uint32_t[]> order(new (std::nothrow) std::uint32_t[edgeCount + 1]);
+            std::unique_ptr<std::uint32_t[]> place(new (std::nothrow) std::uint32_t[edgeCount + 1]);
+            if (!order || !place)
+                return Outcome::OutOfMemory;
+            for (std::uint32_t e = 0; e < edgeCount; ++e)
+                order[e] = e;
+            std::sort(order.get(), order.get() + edgeCount,
+                      [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+            for (std::uint32_t i = 0; i < edgeCount; ++i)
+                place[order[i]] = i;
+            for (std::uint32_t t = 0; t < triangles; ++t)
+            {
+                const std::uint32_t base = 3 * t;
+                if (p[base] == p[base + 1] || p[base + 1] == p[base + 2] || p[base + 2] == p[base])
+                    continue;
+                for (std::uint32_t s = 0; s < 3; ++s)
+                    placeOf[base + s] = place[placeOf[base + s]];
+            }
+        }
+
+        // The edges made so far at their places, and the tree of counts over the places (1-based, each node the
+        // count of the places below it of its lowest bit's width).
+        std::unique_ptr<Edge[]> made(new (std::nothrow) Edge[edgeCount + 1]);
+        std::unique_ptr<std::uint32_t[]> counts(new (std::nothrow) std::uint32_t[edgeCount + 1]);
+        if (!made || !counts || !polygons.Reserve(triangles))
+            return Outcome::OutOfMemory;
+        std::fill_n(counts.get(), edgeCount + 1, 0u);
+        Edge* const slots = made.get();
+        std::uint32_t* const tree = counts.get();
+        const bool* const crowded = near;
+        const std::uint32_t* const sideEnds = ends.get();
+        const std::uint32_t* const sidePlace = placeOf.get();
+        const std::uint32_t top = edgeCount == 0 ? 0 : std::bit_floor(edgeCount);
+        std::uint32_t madeCount = 0;
+        // The place of the k-th edge made (from 0).
+        const auto kth = [&](std::uint32_t k) {
+            std::uint32_t at = 0;
+            for (std::uint32_t step = top; step != 0; step >>= 1)
+            {
+                const std::uint32_t next = at + step;
+                if (next <= edgeCount && tree[next] <= k)
+                {
+                    at = next;
+                    k -= tree[at];
+                }
+            }
+            return at;
+        };
+        const auto make = [&](std::uint32_t place, std::uint32_t polygon, std::uint32_t smaller,
+                              std::uint32_t larger) -> EdgeHandle {
+            Edge& edge = slots[place];
+            edge.Handle = EdgeHandle(handles.Count());
+            edge.Smaller = smaller;
+            edge.Larger = larger;
+            edge.FirstReference = EdgeHandle(references.Count());
+            edge.LastReference = edge.FirstReference;
+            if (!references.Add(EdgePolygonReference{std::int32_t(polygon), -1}) || !handles.Add(-1))
+                return -2;
+            for (std::uint32_t i = place + 1; i <= edgeCount; i += i & (~i + 1))
+                ++tree[i];
+            ++madeCount;
+            return edge.Handle;
+        };
+        const auto share = [&](Edge& edge, std::uint32_t polygon) -> EdgeHandle {
+            return AddReference(edge, polygon) ? edge.Handle : -2;
+        };
+        // CompareWithEdge on the corners as they lie in memory.
+        const auto CompareWith = [p](const Vector3f& a, const Vector3f& b, const Edge& edge) {
+            const Vector3f& e1 = p[edge.Smaller];
+            const Vector3f& e2 = p[edge.Larger];
+            if (Vector3f::Compare(a, e1, Tolerance) == 0 && Vector3f::Compare(b, e2, Tolerance) == 0)
+                return 0;
+            const int first = CompareExact(a, e1);
+            return first != 0 ? first : CompareExact(b, e2);
+        };
+        const auto find = [&](std::uint32_t polygon, std::uint32_t side) -> EdgeHandle {
+            const std::uint32_t smaller = sideEnds[2 * std::size_t(side)];
+            const std::uint32_t larger = sideEnds[2 * std::size_t(side) + 1];
+            const std::uint32_t place = sidePlace[side];
+            if (!crowded[vertexOf[smaller]] && !crowded[vertexOf[larger]])
+                return slots[place].Handle != -1 ? share(slots[place], polygon) : make(place, polygon, smaller, larger);
+            const Vector3f& a = p[smaller];
+            const Vector3f& b = p[larger];
+            ++tolerantSearches;
+            if (madeCount != 0)
+            {
+                std::uint32_t lo = 0;
+                std::uint32_t hi = madeCount - 1;
+                while (lo < hi)
+                {
+                    const std::uint32_t m = (lo + hi) / 2;
+                    Edge& middle = slots[kth(m)];
+                    const int c = CompareWith(a, b, middle);
+                    if (c == 0)
+                        return share(middle, polygon);
+                    if (c < 0)
+                        hi = m;
+                    else
+                        lo = m + 1;
+                }
+                Edge& last = slots[kth(lo)];
+                if (CompareWith(a, b, last) == 0)
+                    return share(last, polygon);
+            }
+            // The edges stay in order and the one of exactly these endpoints is always met, so its place is free.
+            return slots[place].Handle != -1 ? share(slots[place], polygon) : make(place, polygon, smaller, larger);
+        };
+        for (std::uint32_t t = 0; t < triangles; ++t)
+        {
+            Polygon polygon;
+            const std::uint32_t base = 3 * t;
+            if (!(p[base] == p[base + 1] || p[base + 1] == p[base + 2] || p[base + 2] == p[base]))
+            {
+                for (std::uint32_t s = 0; s < 3; ++s)
+                {
+                    polygon.Edges[s] = find(t, base + s);
+                    if (polygon.Edges[s] == -2)
+                        return Outcome::OutOfMemory;
+                }
+                polygon.Normal = FaceNormal(p[base], p[base + 1], p[base + 2]);
+            }
+            if (!polygons.Add(polygon))
+                return Outcome::OutOfMemory;
+        }
+
+        // The edges made, in order, for the classification and the assignment.
+        if (!edges.Reserve(madeCount))
+            return Outcome::OutOfMemory;
+        for (std::uint32_t place = 0; place < edgeCount; ++place)
+        {
+            if (made[place].Handle != -1)
+                edges.Add(made[place]);
+        }
+        Classify();
+        Assign();
+        return Outcome::Done;
+    }
+
     // -1, 0 or 1 by x, then y, then z, without tolerance.
     static int CompareExact(const Vector3f& a, const Vector3f& b)
     {
@@ -431,6 +780,7 @@ private:
     {
         const Vector3f& a = positions[smaller];
         const Vector3f& b = positions[larger];
+        ++tolerantSearches;
         std::uint32_t insertAt = 0;
         if (growing.Count() != 0)
         {
@@ -549,6 +899,11 @@ private:
         }
     }
 
+public:
+    // The sides that took the tolerant search.
+    std::uint32_t tolerantSearches = 0;
+
+private:
     BodyModel& model;
     const ValBuffer<Vector3f>& positions;
     const bool refineOnly;
@@ -561,7 +916,8 @@ private:
     ValBuffer<Polygon> polygons;
 };
 
-void BodyModelBuilder::RefineEdges(Ref<BodyModel> model, float creaseDegrees, bool refineOnly)
+void BodyModelBuilder::RefineEdges(Ref<BodyModel> model, float creaseDegrees, bool refineOnly,
+                                   EdgeRefinement* refinement)
 {
     if (!model)
         return;
@@ -572,6 +928,8 @@ void BodyModelBuilder::RefineEdges(Ref<BodyModel> model, float creaseDegrees, bo
     // memory leaves them as they were.
     EdgeRefiner refiner(*model, creaseDegrees, refineOnly);
     refiner.Run();
+    if (refinement)
+        refinement->TolerantSearches = refiner.tolerantSearches;
 }
 
 } // namespace Model::Base

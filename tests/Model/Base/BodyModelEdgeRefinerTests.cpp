@@ -257,9 +257,8 @@ TEST(BodyModelEdgeRefinerTests, LargeFlatGridShowsOnlyItsBorder)
 
 TEST(BodyModelEdgeRefinerTests, EdgeSharedByAHugeFanShowsOnceOnItsFirstTriangle)
 {
-    // A set piece of hostile values collapses to a fan: 100,000 triangles round one edge, far beyond the grid of
-    // cells, so the general way refines it. An edge that more than two triangles share is shown, on the first
-    // side that meets it only; the fan's outer sides are each met once and shown too. A chain of sharers walked
+    // A set piece of hostile values collapses to a fan: 100,000 triangles round one far edge. An edge that more
+    // than two triangles share is shown, on the first side that meets it only; the fan's outer sides are each met once and shown too. A chain of sharers walked
     // from its start for every new one made this take minutes.
     constexpr std::uint32_t Blades = 100000;
     const Vector3f a(5000, 0, 0), b(5000, 1, 0);
@@ -541,4 +540,78 @@ TEST(BodyModelEdgeRefinerTests, AgreesWithThePlainFormulationOverManyMeshes)
             EXPECT_EQ(Flags(*model), expected);
         }
     }
+}
+
+TEST(BodyModelEdgeRefinerTests, NearCornersMeetUnlessTooManySidesTouchThem)
+{
+    // Two flat grids of n x n cells, the second 0.0005 above the first, so that each corner has a twin within the
+    // tolerance. Few sides at near corners take the tolerant search and give what the plain formulation gives
+    // (twin edges meet, so that edges shared by four triangles show); the far side of the grid is off the grid of
+    // cells of coarse coordinates. Past the bound the two grids are refined apart by their exact endpoints: the
+    // grids' borders show and nothing inside them, and no side searches.
+    const auto grids = [](std::uint32_t n, const Vector3f& origin) {
+        std::vector<Triangle> triangles;
+        for (const float lift : {0.0f, 0.0005f})
+            for (std::uint32_t i = 0; i < n; ++i)
+                for (std::uint32_t j = 0; j < n; ++j)
+                {
+                    const auto at = [&](std::uint32_t u, std::uint32_t v) {
+                        return origin + Vector3f(0.01f * float(u), lift, 0.01f * float(v));
+                    };
+                    triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j)});
+                    triangles.push_back({at(i + 1, j + 1), at(i + 1, j), at(i, j + 1)});
+                }
+        return triangles;
+    };
+    const auto refined = [](const std::vector<Triangle>& triangles, BodyModelBuilder::EdgeRefinement& refinement) {
+        BodyModelBuilder builder(nullptr);
+        for (const Triangle& t : triangles)
+        {
+            BodyModel::TexturedPolygon p;
+            for (int k = 0; k < 3; ++k)
+            {
+                p.Positions[k] = t[k];
+                p.Normals[k] = Vector3f(0, 1, 0);
+            }
+            p.EdgeBits = 7;
+            builder.AddTriangle(p);
+        }
+        BodyModelBuilder::RefineEdges(builder.GetModel(), 0.1f, false, &refinement);
+        return builder.Build();
+    };
+    for (const Vector3f& origin : {Vector3f(0, 0, 0), Vector3f(-7.5e4f, 3, 5000)})
+    {
+        SCOPED_TRACE(origin.z);
+        const std::vector<Triangle> small = grids(6, origin);
+        BodyModelBuilder::EdgeRefinement refinement;
+        const Ref<BodyModel> model = refined(small, refinement);
+        std::vector<Vector3f> corners;
+        for (const Triangle& t : small)
+            corners.insert(corners.end(), t.begin(), t.end());
+        EXPECT_EQ(Flags(*model), PlainlyRefined(corners, std::vector<bool>(corners.size(), true), 0.1f, false));
+        EXPECT_GT(refinement.TolerantSearches, 0u);
+        const std::vector<bool> flags = Flags(*model);
+        EXPECT_GT(std::count(flags.begin(), flags.begin() + std::ptrdiff_t(flags.size() / 2), true), 4 * 6);
+    }
+
+    constexpr std::uint32_t N = 120;
+    const std::vector<Triangle> large = grids(N, Vector3f(0, 0, 0));
+    BodyModelBuilder::EdgeRefinement refinement;
+    const Ref<BodyModel> model = refined(large, refinement);
+    EXPECT_EQ(refinement.TolerantSearches, 0u);
+    const auto& flags = model->GetEdgeFlags();
+    const auto& p = model->GetPositions();
+    const auto onBorder = [](const Vector3f& v) {
+        return v.x == 0.0f || v.z == 0.0f || std::fabs(v.x - 0.01f * N) < 1e-4f || std::fabs(v.z - 0.01f * N) < 1e-4f;
+    };
+    std::uint32_t shown = 0;
+    for (std::uint32_t corner = 0; corner < flags.Count(); ++corner)
+    {
+        if (!flags[corner])
+            continue;
+        ++shown;
+        const std::uint32_t next = corner % 3 == 2 ? corner - 2 : corner + 1;
+        ASSERT_TRUE(onBorder(p[corner]) && onBorder(p[next])) << corner;
+    }
+    EXPECT_EQ(shown, 2 * 4 * N);
 }
