@@ -436,13 +436,16 @@ void Wizard::ObtainBody(WizardPart& part, const BodyHash& hash, bool refine, Geo
         {
             BodyModelBuilder builder(images);
             geometry(builder);
-            if (refine)
-                BodyModelBuilder::RefineEdges(builder.GetModel(), 0.1f, false);
-            model = builder.Build();
-            // Parameters near the float limits can still overflow on the way; such a mesh is not kept.
-            if (model && !(AllFinite(model->GetPositions()) && AllFinite(model->GetNormals()) &&
-                           AllFinite(model->GetTextureCoordinates())))
-                model = nullptr;
+            // Parameters near the float limits can still overflow on the way; such a mesh is not kept, so it is
+            // not refined either (the refinement of corners that are no numbers could only take the slow way).
+            const Model::Base::BodyModel* made = builder.GetModel().Get();
+            if (made && AllFinite(made->GetPositions()) && AllFinite(made->GetNormals()) &&
+                AllFinite(made->GetTextureCoordinates()))
+            {
+                if (refine)
+                    BodyModelBuilder::RefineEdges(builder.GetModel(), 0.1f, false);
+                model = builder.Build();
+            }
         }
         if (!model)
             model = BodyModelBuilder(images).Build();
