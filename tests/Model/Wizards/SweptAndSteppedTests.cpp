@@ -3,6 +3,7 @@
 // values that rebuild and the one that does not, copies and sharing.
 
 #include "Core/Types/Composite/Matrix4f.h"
+#include "Model/Base/BodyModelBuilder.h"
 #include "Model/Base/BodyModelStore.h"
 #include "Model/Base/Project.h"
 #include "Model/Wizards/Segments.h"
@@ -386,6 +387,77 @@ TEST(SphereHullTest, SidesStandAtTheEndsOfTheSweep)
     EXPECT_EQ(grid.polars, SphereHull::MaximumCells / 4096);
     EXPECT_EQ(SphereHull::GridOf(10, 1000000000).polars, 4096u);
     EXPECT_EQ(SphereHull::GridOf(15, 15).polars, 15u);
+}
+
+TEST(SphereHullTest, AFarClosedShellAtTheMostSectionsSearchesOnlyAtItsBottomPole)
+{
+    // A shell a hundred kilometres across, closed to its bottom pole, of 4096 by 16 sections. Its bottom pole
+    // is a ring of corners millimetres apart (the sine of a float pi is not 0), the only corners within the
+    // tolerance of others, so only the sides there take the tolerant search: refined whole by it, such a shell
+    // took longer than a fuzzed read may. Each ring between polar rows folds by 11.25 degrees and shows; the
+    // meridians fold by less than the crease and show only where the face normal changes octant.
+    auto project = Project::Create(nullptr);
+    constexpr float Size = 1e5f;
+    auto hull = Built<SphereHull>(project.get(), [](SphereHull& h) {
+        h.Width.Set(Size, false);
+        h.Height.Set(Size, false);
+        h.Depth.Set(Size, false);
+        h.Rotation.Set(360, false);
+        h.HeightRotation.Set(180, false);
+        h.RotationSections.Set(4096, false);
+        h.HeightRotationSections.Set(16, false);
+    });
+    const BodyModel* model = ModelOf(*hull, 0);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(Triangles(*hull), 4096u * 16 * 4);
+    EXPECT_TRUE(AllFinite(model));
+    const Extent box = BoundsOf(model);
+    EXPECT_NEAR(box.Min.y, -Size / 2, 1.0f);
+    EXPECT_NEAR(box.Max.y, Size / 2, 1.0f);
+
+    BodyModelBuilder builder(nullptr);
+    for (std::uint32_t t = 0; t < Triangles(*hull); ++t)
+    {
+        BodyModel::TexturedPolygon polygon;
+        for (std::uint32_t k = 0; k < 3; ++k)
+        {
+            polygon.Positions[k] = model->GetPositions()[3 * t + k];
+            polygon.Normals[k] = model->GetNormals()[3 * t + k];
+        }
+        polygon.EdgeBits = 7;
+        builder.AddTriangle(polygon);
+    }
+    BodyModelBuilder::EdgeRefinement refinement;
+    BodyModelBuilder::RefineEdges(builder.GetModel(), 0.1f, false, &refinement);
+    const Core::Types::Ref<BodyModel> again = builder.Build();
+    // Both triangles of each bottom cell of both surfaces: five of their six sides have an end at the pole.
+    EXPECT_EQ(refinement.TolerantSearches, 2u * 4096 * 5);
+    EXPECT_TRUE(std::equal(again->GetEdgeFlags().begin(), again->GetEdgeFlags().end(),
+                           model->GetEdgeFlags().begin(), model->GetEdgeFlags().end()));
+
+    // Away from the bottom pole every side on a ring between two polar rows shows; of the meridians' sides only
+    // those where the normal changes octant (about azimuths 0, 90, 180 and 270) may.
+    const auto ringOf = [&](const Vector3f& v) {
+        const float polar = std::acos(std::clamp(v.y / (Size / 2), -1.0f, 1.0f)) * 180.0f / 3.1415927f;
+        const float row = polar / 11.25f;
+        return std::fabs(row - std::round(row)) < 0.01f ? int(std::round(row)) : -1;
+    };
+    std::uint32_t rings = 0, meridians = 0;
+    for (std::uint32_t corner = 0; corner < again->GetEdgeFlags().Count(); ++corner)
+    {
+        if (!again->GetEdgeFlags()[corner])
+            continue;
+        const std::uint32_t next = corner % 3 == 2 ? corner - 2 : corner + 1;
+        const int a = ringOf(model->GetPositions()[corner]), b = ringOf(model->GetPositions()[next]);
+        if (a == 16 || b == 16)
+            continue;
+        if (a == b && a > 0)
+            ++rings;
+        else
+            ++meridians;
+    }
+    EXPECT_EQ(rings, 2u * 15 * 4096);
+    EXPECT_LE(meridians, 2u * 4 * 16);
 }
 
 TEST(StageDeckTest, TheLegsStandInsideTheCornersUnderTheSlab)
