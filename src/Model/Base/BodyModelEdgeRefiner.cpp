@@ -231,11 +231,17 @@ private:
     // size and place.
     static constexpr double Cell = 32.0 * Tolerance;
 
-    static double CellOf(double v)
+    // floor(q) by truncation (a double this large is whole already), and 0 for -0.
+    static double Floor(double q)
     {
-        const double cell = std::floor(v / Cell);
-        return cell == 0.0 ? 0.0 : cell;
+        if (!(std::fabs(q) < 4.0e18))
+            return q;
+        const double whole = double(std::int64_t(q));
+        const double below = whole > q ? whole - 1.0 : whole;
+        return below == 0.0 ? 0.0 : below;
     }
+
+    static double CellOf(double v) { return Floor(v / Cell); }
 
     struct CellKey
     {
@@ -247,6 +253,16 @@ private:
     {
         return Mix(std::bit_cast<std::uint64_t>(key.x) * 0x9e3779b97f4a7c15ULL ^
                    std::bit_cast<std::uint64_t>(key.y) * 0xc2b2ae3d27d4eb4fULL ^ std::bit_cast<std::uint64_t>(key.z));
+    }
+
+    // The three names of a cell within PackedReach in one word, 21 bits each.
+    static constexpr float PackedReach = 30000.0f;
+
+    static std::uint64_t PackedCell(double x, double y, double z)
+    {
+        constexpr std::int64_t Bias = std::int64_t(1) << 20;
+        return std::uint64_t(std::int64_t(x) + Bias) << 42 | std::uint64_t(std::int64_t(y) + Bias) << 21 |
+               std::uint64_t(std::int64_t(z) + Bias);
     }
 
     // The cells of one axis that the box from first to last meets (the names CellOf gives its ends): as the box
@@ -268,10 +284,12 @@ private:
         const std::uint32_t corners = positions.Count();
         const std::uint32_t triangles = corners / 3;
         const Vector3f* p = positions.Data();
+        float reach = 0.0f;
         for (std::uint32_t c = 0; c < corners; ++c)
         {
             if (!(std::isfinite(p[c].x) && std::isfinite(p[c].y) && std::isfinite(p[c].z)))
                 return Outcome::Unsuited;
+            reach = std::max({reach, std::fabs(p[c].x), std::fabs(p[c].y), std::fabs(p[c].z)});
         }
 
         // Distinct positions, and the one of each corner.
@@ -303,23 +321,24 @@ private:
 
         // Whether two distinct positions lie within the tolerance: each lies in a cell of the grid, chained from
         // the cell's slot, and meets the others of the cells its widened box overlaps.
-        const auto anyNear = [&]() -> Outcome {
+        const auto anyNear = [&](auto keyOf, auto hashOf) -> Outcome {
+            using Key = decltype(keyOf(0.0, 0.0, 0.0));
             const std::uint32_t cellSlots = SlotsFor(vertexCount);
-            std::unique_ptr<CellKey[]> cellKeys(new (std::nothrow) CellKey[cellSlots]);
+            std::unique_ptr<Key[]> cellKeys(new (std::nothrow) Key[cellSlots]);
             std::unique_ptr<std::int32_t[]> cellFirst(new (std::nothrow) std::int32_t[cellSlots]);
             std::unique_ptr<std::int32_t[]> next(new (std::nothrow) std::int32_t[vertexCount + 1]);
             if (!cellKeys || !cellFirst || !next)
                 return Outcome::OutOfMemory;
             std::fill_n(cellFirst.get(), cellSlots, -1);
-            auto slotOf = [&](const CellKey& key) {
-                std::uint32_t slot = std::uint32_t(HashOf(key)) & (cellSlots - 1);
+            auto slotOf = [&](const Key& key) {
+                std::uint32_t slot = std::uint32_t(hashOf(key)) & (cellSlots - 1);
                 while (cellFirst[slot] != -1 && !(cellKeys[slot] == key))
                     slot = (slot + 1) & (cellSlots - 1);
                 return slot;
             };
             for (std::uint32_t v = 0; v < vertexCount; ++v)
             {
-                const CellKey key{CellOf(distinct[v].x), CellOf(distinct[v].y), CellOf(distinct[v].z)};
+                const Key key = keyOf(CellOf(distinct[v].x), CellOf(distinct[v].y), CellOf(distinct[v].z));
                 const std::uint32_t slot = slotOf(key);
                 cellKeys[slot] = key;
                 next[v] = cellFirst[slot];
@@ -337,7 +356,7 @@ private:
                     for (std::uint32_t j = 0; j < ny; ++j)
                         for (std::uint32_t k = 0; k < nz; ++k)
                         {
-                            const std::uint32_t slot = slotOf(CellKey{xs[i], ys[j], zs[k]});
+                            const std::uint32_t slot = slotOf(keyOf(xs[i], ys[j], zs[k]));
                             for (std::int32_t w = cellFirst[slot]; w != -1; w = next[std::uint32_t(w)])
                             {
                                 if (std::uint32_t(w) != v && Vector3f::Compare(a, distinct[w], Tolerance) == 0)
@@ -347,7 +366,13 @@ private:
             }
             return Outcome::Done;
         };
-        const Outcome separated = anyNear();
+        // Cells are named by one word where every coordinate is within PackedReach, by their three names else.
+        const Outcome separated =
+            reach < PackedReach
+                ? anyNear([](double x, double y, double z) { return PackedCell(x, y, z); },
+                          [](std::uint64_t key) { return Mix(key); })
+                : anyNear([](double x, double y, double z) { return CellKey{x, y, z}; },
+                          [](const CellKey& key) { return HashOf(key); });
         if (separated == Outcome::OutOfMemory)
             return Outcome::OutOfMemory;
         if (separated == Outcome::Unsuited)
@@ -453,7 +478,7 @@ private:
     static constexpr float Near = 32768.0f;
     static constexpr std::int64_t Apart = std::int64_t(1) << 40;
 
-    static std::int64_t FineCellOf(double v) { return std::int64_t(std::floor(v / double(Tolerance))); }
+    static std::int64_t FineCellOf(double v) { return std::int64_t(Floor(v / double(Tolerance))); }
 
     static std::int64_t FineKeyOf(float v)
     {
