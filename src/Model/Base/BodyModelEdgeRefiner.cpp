@@ -569,6 +569,21 @@ private:
         return near;
     }
 
+    // The place of each of count items in the order less gives them; null when memory ran out.
+    template <typename Less> static std::unique_ptr<std::uint32_t[]> PlacesInOrder(std::uint32_t count, Less less)
+    {
+        std::unique_ptr<std::uint32_t[]> order(new (std::nothrow) std::uint32_t[count + 1]);
+        std::unique_ptr<std::uint32_t[]> place(new (std::nothrow) std::uint32_t[count + 1]);
+        if (!order || !place)
+            return nullptr;
+        for (std::uint32_t i = 0; i < count; ++i)
+            order[i] = i;
+        std::sort(order.get(), order.get() + count, less);
+        for (std::uint32_t i = 0; i < count; ++i)
+            place[order[i]] = i;
+        return place;
+    }
+
     // The refinement of a mesh where some distinct corners lie within the tolerance of each other, with the result
     // of the tolerant search of the general way below: each side in turn searched for in the sorted edges made so
     // far, the first probe that matches taken, a new edge made where none does. Those edges always stay in the
@@ -584,20 +599,11 @@ private:
         const std::uint32_t triangles = corners / 3;
         const Vector3f* p = positions.Data();
 
-        // The distinct positions in exact order, and the place of each in it.
-        std::unique_ptr<std::uint32_t[]> rank(new (std::nothrow) std::uint32_t[vertexCount + 1]);
-        {
-            std::unique_ptr<std::uint32_t[]> order(new (std::nothrow) std::uint32_t[vertexCount + 1]);
-            if (!rank || !order)
-                return Outcome::OutOfMemory;
-            for (std::uint32_t v = 0; v < vertexCount; ++v)
-                order[v] = v;
-            std::sort(order.get(), order.get() + vertexCount, [&](std::uint32_t a, std::uint32_t b) {
-                return CompareExact(distinct[a], distinct[b]) < 0;
-            });
-            for (std::uint32_t i = 0; i < vertexCount; ++i)
-                rank[order[i]] = i;
-        }
+        // The place of each distinct position in their exact order.
+        const std::unique_ptr<std::uint32_t[]> rank = PlacesInOrder(
+            vertexCount, [&](std::uint32_t a, std::uint32_t b) { return CompareExact(distinct[a], distinct[b]) < 0; });
+        if (!rank)
+            return Outcome::OutOfMemory;
 
         // The sides' ends (smaller first, as the search takes them) and each side's edge by its exact endpoints;
         // then the edges in the order of their endpoints, and the place of each side's edge in that order.
@@ -637,16 +643,10 @@ private:
                 }
             }
             edgeTable.reset();
-            std::unique_ptr<std::uint32_t[]> order(new (std::nothrow) std::uint32_t[edgeCount + 1]);
-            std::unique_ptr<std::uint32_t[]> place(new (std::nothrow) std::uint32_t[edgeCount + 1]);
-            if (!order || !place)
+            const std::unique_ptr<std::uint32_t[]> place =
+                PlacesInOrder(edgeCount, [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+            if (!place)
                 return Outcome::OutOfMemory;
-            for (std::uint32_t e = 0; e < edgeCount; ++e)
-                order[e] = e;
-            std::sort(order.get(), order.get() + edgeCount,
-                      [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
-            for (std::uint32_t i = 0; i < edgeCount; ++i)
-                place[order[i]] = i;
             for (std::uint32_t t = 0; t < triangles; ++t)
             {
                 const std::uint32_t base = 3 * t;
@@ -703,15 +703,6 @@ private:
         const auto share = [&](Edge& edge, std::uint32_t polygon) -> EdgeHandle {
             return AddReference(edge, polygon) ? edge.Handle : -2;
         };
-        // CompareWithEdge on the corners as they lie in memory.
-        const auto CompareWith = [p](const Vector3f& a, const Vector3f& b, const Edge& edge) {
-            const Vector3f& e1 = p[edge.Smaller];
-            const Vector3f& e2 = p[edge.Larger];
-            if (Vector3f::Compare(a, e1, Tolerance) == 0 && Vector3f::Compare(b, e2, Tolerance) == 0)
-                return 0;
-            const int first = CompareExact(a, e1);
-            return first != 0 ? first : CompareExact(b, e2);
-        };
         const auto find = [&](std::uint32_t polygon, std::uint32_t side) -> EdgeHandle {
             const std::uint32_t smaller = sideEnds[2 * std::size_t(side)];
             const std::uint32_t larger = sideEnds[2 * std::size_t(side) + 1];
@@ -729,7 +720,7 @@ private:
                 {
                     const std::uint32_t m = (lo + hi) / 2;
                     Edge& middle = slots[kth(m)];
-                    const int c = CompareWith(a, b, middle);
+                    const int c = CompareWithEdge(p, a, b, middle);
                     if (c == 0)
                         return share(middle, polygon);
                     if (c < 0)
@@ -738,7 +729,7 @@ private:
                         lo = m + 1;
                 }
                 Edge& last = slots[kth(lo)];
-                if (CompareWith(a, b, last) == 0)
+                if (CompareWithEdge(p, a, b, last) == 0)
                     return share(last, polygon);
             }
             // The edges stay in order and the one of exactly these endpoints is always met, so its place is free.
@@ -788,11 +779,11 @@ private:
     }
 
     // Equal when both endpoints match within the tolerance; otherwise ordered exactly by the first endpoints,
-    // then by the second.
-    int CompareWithEdge(const Vector3f& a, const Vector3f& b, const Edge& edge) const
+    // then by the second (p: the model's corners).
+    static int CompareWithEdge(const Vector3f* p, const Vector3f& a, const Vector3f& b, const Edge& edge)
     {
-        const Vector3f& e1 = positions[edge.Smaller];
-        const Vector3f& e2 = positions[edge.Larger];
+        const Vector3f& e1 = p[edge.Smaller];
+        const Vector3f& e2 = p[edge.Larger];
         if (Vector3f::Compare(a, e1, Tolerance) == 0 && Vector3f::Compare(b, e2, Tolerance) == 0)
             return 0;
         const int first = CompareExact(a, e1);
@@ -815,7 +806,7 @@ private:
             {
                 const std::uint32_t m = (lo + hi) / 2;
                 Edge& middle = growing[m];
-                const int c = CompareWithEdge(a, b, middle);
+                const int c = CompareWithEdge(positions.Data(), a, b, middle);
                 if (c == 0)
                     return AddReference(middle, polygon) ? middle.Handle : -2;
                 if (c < 0)
@@ -824,7 +815,7 @@ private:
                     lo = m + 1;
             }
             Edge& last = growing[lo];
-            const int c = CompareWithEdge(a, b, last);
+            const int c = CompareWithEdge(positions.Data(), a, b, last);
             if (c == 0)
                 return AddReference(last, polygon) ? last.Handle : -2;
             insertAt = c < 0 ? lo : lo + 1;

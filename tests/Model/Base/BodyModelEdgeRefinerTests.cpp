@@ -26,7 +26,8 @@ namespace
 using Triangle = std::array<Vector3f, 3>;
 
 // A builder holding the triangles with the given edge bits (flat normals, which the refinement does not read).
-Ref<BodyModel> Refined(const std::vector<Triangle>& triangles, std::uint8_t bits, float crease, bool refineOnly)
+Ref<BodyModel> Refined(const std::vector<Triangle>& triangles, std::uint8_t bits, float crease, bool refineOnly,
+                       BodyModelBuilder::EdgeRefinement* refinement = nullptr)
 {
     BodyModelBuilder builder(nullptr);
     for (const Triangle& t : triangles)
@@ -40,7 +41,7 @@ Ref<BodyModel> Refined(const std::vector<Triangle>& triangles, std::uint8_t bits
         p.EdgeBits = bits;
         builder.AddTriangle(p);
     }
-    BodyModelBuilder::RefineEdges(builder.GetModel(), crease, refineOnly);
+    BodyModelBuilder::RefineEdges(builder.GetModel(), crease, refineOnly, refinement);
     return builder.Build();
 }
 
@@ -563,28 +564,12 @@ TEST(BodyModelEdgeRefinerTests, NearCornersMeetUnlessTooManySidesTouchThem)
                 }
         return triangles;
     };
-    const auto refined = [](const std::vector<Triangle>& triangles, BodyModelBuilder::EdgeRefinement& refinement) {
-        BodyModelBuilder builder(nullptr);
-        for (const Triangle& t : triangles)
-        {
-            BodyModel::TexturedPolygon p;
-            for (int k = 0; k < 3; ++k)
-            {
-                p.Positions[k] = t[k];
-                p.Normals[k] = Vector3f(0, 1, 0);
-            }
-            p.EdgeBits = 7;
-            builder.AddTriangle(p);
-        }
-        BodyModelBuilder::RefineEdges(builder.GetModel(), 0.1f, false, &refinement);
-        return builder.Build();
-    };
     for (const Vector3f& origin : {Vector3f(0, 0, 0), Vector3f(-7.5e4f, 3, 5000)})
     {
         SCOPED_TRACE(origin.z);
         const std::vector<Triangle> small = grids(6, origin);
         BodyModelBuilder::EdgeRefinement refinement;
-        const Ref<BodyModel> model = refined(small, refinement);
+        const Ref<BodyModel> model = Refined(small, 7, 0.1f, false, &refinement);
         std::vector<Vector3f> corners;
         for (const Triangle& t : small)
             corners.insert(corners.end(), t.begin(), t.end());
@@ -597,7 +582,7 @@ TEST(BodyModelEdgeRefinerTests, NearCornersMeetUnlessTooManySidesTouchThem)
     constexpr std::uint32_t N = 120;
     const std::vector<Triangle> large = grids(N, Vector3f(0, 0, 0));
     BodyModelBuilder::EdgeRefinement refinement;
-    const Ref<BodyModel> model = refined(large, refinement);
+    const Ref<BodyModel> model = Refined(large, 7, 0.1f, false, &refinement);
     EXPECT_EQ(refinement.TolerantSearches, 0u);
     const auto& flags = model->GetEdgeFlags();
     const auto& p = model->GetPositions();
