@@ -107,6 +107,7 @@ void MessageQueue::Close()
             return;
         closed_ = true;
         abandoned.swap(sends_);
+        ahead_.clear();
         posted_.clear();
         timers_.clear();
         for (auto& [id, watch] : watches_)
@@ -154,6 +155,18 @@ bool MessageQueue::Post(const Message& message)
     return true;
 }
 
+bool MessageQueue::PostAhead(const Message& message)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_)
+            return false;
+        ahead_.push_back(message);
+    }
+    Wake();
+    return true;
+}
+
 void MessageQueue::PostQuit(int exitCode)
 {
     {
@@ -181,7 +194,7 @@ bool MessageQueue::Wait(int timeoutMs)
     ServeSends();
     {
         std::lock_guard lock(mutex_);
-        if (!posted_.empty() || quitPending_)
+        if (!ahead_.empty() || !posted_.empty() || quitPending_)
             return true;
         int untilTimer = TimeoutUntilTimerLocked(NoWindow, 0, 0);
         if (untilTimer >= 0 && (timeoutMs < 0 || untilTimer <= timeoutMs))
@@ -219,6 +232,16 @@ bool MessageQueue::Take(Message& message, WindowHandle filterWindow, std::uint32
         int timeout = -1;
         {
             std::lock_guard lock(mutex_);
+            auto ahead = std::find_if(ahead_.begin(), ahead_.end(), [&](const Message& queued) {
+                return Matches(queued, filterWindow, first, last);
+            });
+            if (ahead != ahead_.end())
+            {
+                message = *ahead;
+                if (remove)
+                    ahead_.erase(ahead);
+                return true;
+            }
             auto found = std::find_if(posted_.begin(), posted_.end(), [&](const Entry& entry) {
                 return Matches(entry.message, filterWindow, first, last);
             });
@@ -513,6 +536,7 @@ void MessageQueue::ForgetWindow(WindowHandle window)
         else
             ++it;
     }
+    std::erase_if(ahead_, [window](const Message& queued) { return queued.window == window; });
     std::erase_if(posted_, [window](const Entry& entry) { return entry.message.window == window; });
 }
 
@@ -520,6 +544,16 @@ std::vector<Message> MessageQueue::Withdraw(WindowHandle window, std::uint32_t f
 {
     std::vector<Message> taken;
     std::lock_guard lock(mutex_);
+    for (auto it = ahead_.begin(); it != ahead_.end();)
+    {
+        if (it->window == window && InRange(it->message, first, last))
+        {
+            taken.push_back(*it);
+            it = ahead_.erase(it);
+        }
+        else
+            ++it;
+    }
     for (auto it = posted_.begin(); it != posted_.end();)
     {
         if (it->watch == 0 && it->message.window == window && InRange(it->message.message, first, last))

@@ -20,11 +20,13 @@ namespace Platform::Windowing
 // the wait's limit, and the registered sockets).
 //
 // Order of delivery, as a message loop sees it: sends addressed to the thread are handled first (inside Get,
-// Peek and while the thread itself waits in a send), then posted messages and socket events in arrival order,
-// then quit once nothing that matches is left, then due timers.
+// Peek and while the thread itself waits in a send), then messages queued ahead (the characters TranslateMessage
+// makes from key-downs) in the order they were queued, then posted messages and socket events in arrival order,
+// then quit once nothing that matches is left, then due timers. Filters apply to every kind alike: a message
+// that does not match stays where it is, ahead or not, for a later call.
 //
-// Post, PostQuit, timer and socket registration and Send may be called from any thread; Get, Peek and Wait only
-// on the owning thread.
+// Post, PostAhead, PostQuit, timer and socket registration and Send may be called from any thread; Get, Peek and
+// Wait only on the owning thread.
 class MessageQueue
 {
 public:
@@ -43,6 +45,12 @@ public:
 
     // Appends a message; false when the queue's thread has ended.
     bool Post(const Message& message);
+    // Queues a message ahead of every posted message, behind those already queued ahead: the next Get or Peek
+    // whose filters it matches returns it. Translation queues its characters here, so that the character of a key
+    // is retrieved before anything posted after that key (another key's character, which the display posts
+    // directly, typed a moment later); appended at the back it could be overtaken. False when the queue's thread
+    // has ended.
+    bool PostAhead(const Message& message);
     // Makes Get return false (and Peek deliver a Quit message carrying the exit code in wParam) once no
     // matching posted message is left.
     void PostQuit(int exitCode);
@@ -83,8 +91,8 @@ public:
 
     // Drops everything the window left in this queue: queued messages, timers and socket registrations.
     void ForgetWindow(WindowHandle window);
-    // Takes the posted messages of the window whose numbers lie in first..last out of the queue, in their order
-    // (for input that another window is to have instead).
+    // Takes the posted messages of the window whose numbers lie in first..last out of the queue, in the order they
+    // would have been delivered, those queued ahead first (for input that another window is to have instead).
     std::vector<Message> Withdraw(WindowHandle window, std::uint32_t first, std::uint32_t last);
 
 private:
@@ -136,6 +144,7 @@ private:
 
     mutable std::mutex mutex_;
     bool closed_ = false;
+    std::deque<Message> ahead_;
     std::deque<Entry> posted_;
     bool quitPending_ = false;
     int exitCode_ = 0;

@@ -1248,6 +1248,12 @@ int GetSystemMetrics(int metric, unsigned dpi)
     return Scale(base, dpi == 0 ? 96 : dpi);
 }
 
+bool TranslatesKey(int key)
+{
+    return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == Keys::Space || key == Keys::Return ||
+           key == Keys::Escape || key == Keys::Back || key == Keys::Tab;
+}
+
 bool TranslateMessage(const Message& message)
 {
     if (message.message != Messages::KeyDown)
@@ -1256,16 +1262,15 @@ bool TranslateMessage(const Message& message)
     const bool recorded = (message.lParam & KeyModifiersRecordedBit) != 0;
     bool shift = recorded ? (message.lParam & KeyShiftBit) != 0 : IsKeyDown(Keys::Shift);
     bool control = recorded ? (message.lParam & KeyControlBit) != 0 : IsKeyDown(Keys::Control);
-    char16_t character = 0;
+    if (!TranslatesKey(key))
+        return false;
+    char16_t character = char16_t(key);
     if (key >= 'A' && key <= 'Z')
         character = control ? char16_t(key - 'A' + 1) : char16_t(shift ? key : key - 'A' + 'a');
-    else if (key >= '0' && key <= '9' && !control)
-        character = char16_t(key);
-    else if (key == Keys::Space || key == Keys::Return || key == Keys::Escape || key == Keys::Back || key == Keys::Tab)
-        character = char16_t(key);
-    if (character == 0)
+    else if (key >= '0' && key <= '9' && control)
         return false;
-    return PostMessage(message.window, Messages::Char, character, message.lParam);
+    auto queue = QueueOfWindow(message.window);
+    return queue && queue->PostAhead(Message{message.window, Messages::Char, character, message.lParam});
 }
 
 std::intptr_t DefWindowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)

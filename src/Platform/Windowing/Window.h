@@ -310,8 +310,15 @@ int GetSystemMetrics(int metric, unsigned dpi = 96);
 using Platform::Windowing::KillTimer;
 using Platform::Windowing::SetTimer;
 
-// Turns a key-down into a Char message for the keys that type characters; true when it posted one.
+// Turns a key-down into a Char message for the keys that type characters; true when it queued one. The character
+// is queued ahead in the queue of the window's thread (MessageQueue::PostAhead): it is the next message that queue
+// delivers, before anything posted after its key-down, however soon that came. The characters of other keys come
+// from the display as Char messages of their own, posted behind their keys, so what was typed arrives in the order
+// it was typed.
 bool TranslateMessage(const Message& message);
+// The keys whose characters TranslateMessage makes (letters, digits, Space, Return, Escape, Backspace, Tab); a
+// display backend posts characters for the other keys only.
+bool TranslatesKey(int key);
 // Dialog keyboard handling for messages of a dialog window and its children (defined with the controls). Tab and
 // Shift+Tab move the focus to the next or previous visible, enabled window with the TabStop style, in the order
 // of the window tree (a window before its children, children in creation order; hidden or disabled windows and

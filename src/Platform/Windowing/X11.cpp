@@ -256,13 +256,6 @@ int VirtualKeyOf(KeySym symbol)
     }
 }
 
-// Keys whose characters the layer's TranslateMessage makes from the key-down itself.
-bool TranslatedFromKey(int key)
-{
-    return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == Keys::Space || key == Keys::Return ||
-           key == Keys::Escape || key == Keys::Back || key == Keys::Tab;
-}
-
 std::u16string Utf16Of(const char* text, int length)
 {
     std::u16string result;
@@ -597,8 +590,9 @@ void Connection::Key(XKeyEvent& event, bool down)
         else
             Input::KeyUp(key);
     }
-    // TranslateMessage already types the characters of the keys it knows; the others come from the keyboard map.
-    if (length > 0 && !TranslatedFromKey(key))
+    // TranslateMessage types the characters of the keys it knows, ahead of whatever is posted after their key-down;
+    // the others come from the keyboard map, posted in the order they are typed.
+    if (length > 0 && !TranslatesKey(key))
         for (char16_t character : Utf16Of(text, length))
             if (character >= 0x20 && character != 0x7F)
                 Input::Char(character);
