@@ -324,3 +324,33 @@ TEST_F(FileDialogTests, ASizableDialogKeepsItsRowsAtTheBottomAndItsButtonsAtTheR
         EXPECT_EQ(okAfter.top, okBefore.top + 100) << "and the rows at the bottom";
     }
 }
+
+// Letters get their characters when the dialog's loop translates their keys; other characters come from the
+// display as they are typed. Queued together before the loop runs, they still reach the name field in typing order.
+TEST_F(FileDialogTests, TypedLettersAndCharactersReachTheNameInTheirOrder)
+{
+    W::FileDialogRequest request;
+    request.filter = "All files\0*.*\0\0"s;
+    request.path = Path(root) + "/";
+    std::string typed;
+    Script script({
+        [&](W::WindowHandle dialog) {
+            TypeName(dialog, "");
+            W::Input::Key('A');
+            W::Input::Char(';');
+            W::Input::KeyDown(W::Keys::Shift);
+            W::Input::Key('B');
+            W::Input::KeyUp(W::Keys::Shift);
+            W::Input::Char('-');
+            W::Input::Key('7');
+            W::Input::Char('.');
+        },
+        [&](W::WindowHandle dialog) {
+            typed = W::GetWindowText(Control(dialog, W::FileDialogControls::Name));
+            W::Input::Key(W::Keys::Escape);
+        },
+    });
+    EXPECT_FALSE(W::GetSaveFileName(request));
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(typed, "a;B-7.");
+}

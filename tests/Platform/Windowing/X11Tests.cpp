@@ -370,6 +370,73 @@ TEST_F(X11Backend, ClicksTypingAndTheWheelReachTheOwningThread)
     owner.join();
 }
 
+// Typing faster than the window's thread looks, at worst every key is queued before it takes the first. The letters'
+// characters, made on that thread when it translates their keys, still come before the character the display
+// posts for a later key.
+TEST_F(X11Backend, LettersTypedBeforeTheLoopRunsKeepTheirPlaceBeforeALaterCharacter)
+{
+    Start();
+    constexpr std::uint32_t Hold = W::Messages::Private + 1;
+    std::atomic<W::WindowHandle> window{W::NoWindow};
+    std::atomic<bool> ready{false}, holding{false}, heldUntilTheLastKey{false};
+    std::shared_ptr<W::MessageQueue> ownerQueue;
+    std::thread owner([&] {
+        ownerQueue = W::MessageQueue::Current();
+        window = MakeWindow(100, 100, 300, 200);
+        ready = true;
+        W::Message message;
+        while (W::GetMessage(message))
+        {
+            if (message.message == Hold)
+            {
+                // Takes nothing until the last key's character is queued; peeking serves sends meanwhile.
+                holding = true;
+                auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+                W::Message character;
+                while (!W::PeekMessage(character, W::NoWindow, W::Messages::Char, W::Messages::Char, false) &&
+                       std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                heldUntilTheLastKey =
+                    W::PeekMessage(character, W::NoWindow, W::Messages::Char, W::Messages::Char, false);
+                continue;
+            }
+            W::TranslateMessage(message);
+            W::DispatchMessage(message);
+        }
+        W::DestroyWindow(window);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return ready.load(); }));
+    ASSERT_NE(window.load(), W::NoWindow);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    W::WindowHandle target = window;
+    int x = 40, y = 50;
+    W::ClientToScreen(target, x, y);
+
+    bool ok = false;
+    server->Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(WaitForSeen([&](const std::vector<Seen>& list) {
+        return std::any_of(list.begin(), list.end(),
+                           [](const Seen& s) { return s.message == W::Messages::LeftButtonUp; });
+    })) << "the click gives the window the keys";
+    ASSERT_TRUE(W::PostMessage(target, Hold, 0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return holding.load(); }));
+    server->Run("xdotool type --delay 5 'aB1;'", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(WaitForSeen([&](const std::vector<Seen>& list) {
+        return std::count_if(list.begin(), list.end(), [](const Seen& s) { return s.message == W::Messages::Char; }) >=
+               4;
+    }));
+    EXPECT_TRUE(heldUntilTheLastKey.load());
+    std::u16string typed;
+    for (const Seen& s : SeenOf(target, W::Messages::Char))
+        typed.push_back(static_cast<char16_t>(s.wParam));
+    EXPECT_EQ(typed, u"aB1;");
+
+    ownerQueue->PostQuit(0);
+    owner.join();
+}
+
 TEST_F(X11Backend, TheWindowManagersCloseRequestBecomesCloseOnTheWindow)
 {
     Start();
