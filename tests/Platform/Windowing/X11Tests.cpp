@@ -144,6 +144,62 @@ W::WindowHandle MakeWindow(int x, int y, int width, int height, std::uint32_t st
                            0, nullptr);
 }
 
+// A test window made on a thread of its own and served there by a message loop that translates and dispatches; a
+// hook sees every message first and keeps it from the loop by returning true. The loop ends when the object goes.
+class WindowOnItsOwnThread
+{
+public:
+    using Hook = std::function<bool(const W::Message& message)>;
+    explicit WindowOnItsOwnThread(Hook hook = nullptr) : hook(std::move(hook))
+    {
+        thread = std::thread([this] {
+            threadId = std::this_thread::get_id();
+            queue = W::MessageQueue::Current();
+            window = MakeWindow(100, 100, 300, 200);
+            ready = true;
+            W::Message message;
+            while (W::GetMessage(message))
+            {
+                if (this->hook && this->hook(message))
+                    continue;
+                W::TranslateMessage(message);
+                W::DispatchMessage(message);
+            }
+            W::DestroyWindow(window);
+        });
+    }
+    ~WindowOnItsOwnThread()
+    {
+        if (PumpUntil([&] { return ready.load(); }) && queue)
+            queue->PostQuit(0);
+        thread.join();
+    }
+    // Serves the calling thread's messages until the window is made; false when it could not be.
+    bool Ready()
+    {
+        return PumpUntil([&] { return ready.load(); }) && window.load() != W::NoWindow;
+    }
+    W::WindowHandle Window() const { return window; }
+    std::thread::id ThreadId() const { return threadId; }
+
+private:
+    Hook hook;
+    std::thread::id threadId;
+    std::shared_ptr<W::MessageQueue> queue;
+    std::atomic<W::WindowHandle> window{W::NoWindow};
+    std::atomic<bool> ready{false};
+    std::thread thread;
+};
+
+// The characters the window received, in order.
+std::u16string TypedInto(W::WindowHandle window)
+{
+    std::u16string typed;
+    for (const Seen& s : SeenOf(window, W::Messages::Char))
+        typed.push_back(static_cast<char16_t>(s.wParam));
+    return typed;
+}
+
 // Reads a binary PPM (P6, maxval 255).
 bool ReadPpm(const std::string& path, int& width, int& height, std::vector<unsigned char>& rgb)
 {
@@ -297,27 +353,10 @@ TEST_F(X11Backend, AWindowMapsWhereTheTableHasItAndShowsItsHeadlessPicture)
 TEST_F(X11Backend, ClicksTypingAndTheWheelReachTheOwningThread)
 {
     Start();
-    std::atomic<W::WindowHandle> window{W::NoWindow};
-    std::thread::id ownerThread;
-    std::atomic<bool> ready{false};
-    std::shared_ptr<W::MessageQueue> ownerQueue;
-    std::thread owner([&] {
-        ownerThread = std::this_thread::get_id();
-        ownerQueue = W::MessageQueue::Current();
-        window = MakeWindow(100, 100, 300, 200);
-        ready = true;
-        W::Message message;
-        while (W::GetMessage(message))
-        {
-            W::TranslateMessage(message);
-            W::DispatchMessage(message);
-        }
-        W::DestroyWindow(window);
-    });
-    ASSERT_TRUE(PumpUntil([&] { return ready.load(); }));
-    ASSERT_NE(window.load(), W::NoWindow);
+    WindowOnItsOwnThread owner;
+    ASSERT_TRUE(owner.Ready());
     ASSERT_TRUE(W::X11::Synchronise(Limit));
-    W::WindowHandle target = window;
+    W::WindowHandle target = owner.Window();
     int clientX = 40, clientY = 50;
     int screenX = clientX, screenY = clientY;
     W::ClientToScreen(target, screenX, screenY);
@@ -351,10 +390,7 @@ TEST_F(X11Backend, ClicksTypingAndTheWheelReachTheOwningThread)
     auto wheels = SeenOf(target, W::Messages::MouseWheel);
     ASSERT_EQ(wheels.size(), 1u);
     EXPECT_EQ(static_cast<std::int16_t>(wheels[0].wParam >> 16), 120);
-    std::u16string typed;
-    for (const Seen& s : SeenOf(target, W::Messages::Char))
-        typed.push_back(static_cast<char16_t>(s.wParam));
-    EXPECT_EQ(typed, u"aB;");
+    EXPECT_EQ(TypedInto(target), u"aB;");
     auto keys = SeenOf(target, W::Messages::KeyDown);
     bool sawA = false;
     for (const Seen& s : keys)
@@ -363,11 +399,8 @@ TEST_F(X11Backend, ClicksTypingAndTheWheelReachTheOwningThread)
     {
         std::lock_guard lock(seenMutex);
         for (const Seen& s : seen)
-            EXPECT_EQ(s.thread, ownerThread) << "message " << s.message << " handled on another thread";
+            EXPECT_EQ(s.thread, owner.ThreadId()) << "message " << s.message << " handled on another thread";
     }
-
-    ownerQueue->PostQuit(0);
-    owner.join();
 }
 
 // Typing faster than the window's thread looks, at worst every key is queued before it takes the first. The letters'
@@ -377,38 +410,23 @@ TEST_F(X11Backend, LettersTypedBeforeTheLoopRunsKeepTheirPlaceBeforeALaterCharac
 {
     Start();
     constexpr std::uint32_t Hold = W::Messages::Private + 1;
-    std::atomic<W::WindowHandle> window{W::NoWindow};
-    std::atomic<bool> ready{false}, holding{false}, heldUntilTheLastKey{false};
-    std::shared_ptr<W::MessageQueue> ownerQueue;
-    std::thread owner([&] {
-        ownerQueue = W::MessageQueue::Current();
-        window = MakeWindow(100, 100, 300, 200);
-        ready = true;
-        W::Message message;
-        while (W::GetMessage(message))
-        {
-            if (message.message == Hold)
-            {
-                // Takes nothing until the last key's character is queued; peeking serves sends meanwhile.
-                holding = true;
-                auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
-                W::Message character;
-                while (!W::PeekMessage(character, W::NoWindow, W::Messages::Char, W::Messages::Char, false) &&
-                       std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                heldUntilTheLastKey =
-                    W::PeekMessage(character, W::NoWindow, W::Messages::Char, W::Messages::Char, false);
-                continue;
-            }
-            W::TranslateMessage(message);
-            W::DispatchMessage(message);
-        }
-        W::DestroyWindow(window);
+    std::atomic<bool> holding{false}, heldUntilTheLastKey{false};
+    WindowOnItsOwnThread owner([&](const W::Message& message) {
+        if (message.message != Hold)
+            return false;
+        // Takes nothing until the last key's character is queued; peeking serves sends meanwhile.
+        holding = true;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+        W::Message character;
+        while (!W::PeekMessage(character, W::NoWindow, W::Messages::Char, W::Messages::Char, false) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        heldUntilTheLastKey = W::PeekMessage(character, W::NoWindow, W::Messages::Char, W::Messages::Char, false);
+        return true;
     });
-    ASSERT_TRUE(PumpUntil([&] { return ready.load(); }));
-    ASSERT_NE(window.load(), W::NoWindow);
+    ASSERT_TRUE(owner.Ready());
     ASSERT_TRUE(W::X11::Synchronise(Limit));
-    W::WindowHandle target = window;
+    W::WindowHandle target = owner.Window();
     int x = 40, y = 50;
     W::ClientToScreen(target, x, y);
 
@@ -428,13 +446,7 @@ TEST_F(X11Backend, LettersTypedBeforeTheLoopRunsKeepTheirPlaceBeforeALaterCharac
                4;
     }));
     EXPECT_TRUE(heldUntilTheLastKey.load());
-    std::u16string typed;
-    for (const Seen& s : SeenOf(target, W::Messages::Char))
-        typed.push_back(static_cast<char16_t>(s.wParam));
-    EXPECT_EQ(typed, u"aB1;");
-
-    ownerQueue->PostQuit(0);
-    owner.join();
+    EXPECT_EQ(TypedInto(target), u"aB1;");
 }
 
 TEST_F(X11Backend, TheWindowManagersCloseRequestBecomesCloseOnTheWindow)
