@@ -714,17 +714,32 @@ TEST_F(Program, TheViewDrawsTheVenueOnTheViewThread)
     view.type = 0;
     record.simulatorViews.push_back(view);
     ASSERT_TRUE(TestFiles::WriteFile(folder / "showdeck.bin", TestFiles::ProjectFile(record)));
+    // The orange pixels in the middle third of a presented frame.
+    auto trussLines = [](const Core::Imaging::Image& image) {
+        const std::uint32_t width = image.GetWidth(), height = image.GetHeight();
+        int lines = 0;
+        for (std::uint32_t y = height / 3; y < 2 * height / 3; ++y)
+            for (std::uint32_t x = width / 3; x < 2 * width / 3; ++x)
+            {
+                const std::uint32_t p = image.GetPixels()[std::size_t(y) * width + x];
+                const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+                lines += r > 150 && g > 60 && g < r && b < 60 ? 1 : 0;
+            }
+        return lines;
+    };
     Core::Types::Ref<Core::Imaging::Image> shown;
     ASSERT_EQ(Run({},
                   [&](Native::WindowHandle main) {
                       Native::WindowHandle viewWindow = Native::GetChildren(main).front();
+                      // Frames presented before the venue is drawn (a loaded machine may show a cleared one
+                      // first) are passed over, up to the wait's limit.
                       TestSupport::WaitFor([&] {
                           Core::Windows::Window::RunOnWindowThread(viewWindow, [&](Core::Windows::Window& target) {
                               auto& surface = static_cast<Core::Windows::GxWindow&>(target);
                               if (surface.GetSwapChain() != nullptr)
                                   shown = surface.GetAdapter()->ReadPresentedImage(*surface.GetSwapChain());
                           });
-                          return shown && shown->GetWidth() > 100;
+                          return shown && shown->GetWidth() > 100 && trussLines(*shown) > 20;
                       });
                   }),
               0);
@@ -736,15 +751,7 @@ TEST_F(Program, TheViewDrawsTheVenueOnTheViewThread)
     }
     const std::uint32_t width = shown->GetWidth(), height = shown->GetHeight();
     auto at = [&](std::uint32_t x, std::uint32_t y) { return shown->GetPixels()[std::size_t(y) * width + x] & 0xFFFFFFu; };
-    auto orange = [](std::uint32_t p) {
-        const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
-        return r > 150 && g > 60 && g < r && b < 60;
-    };
-    int lines = 0;
-    for (std::uint32_t y = height / 3; y < 2 * height / 3; ++y)
-        for (std::uint32_t x = width / 3; x < 2 * width / 3; ++x)
-            lines += orange(at(x, y)) ? 1 : 0;
-    EXPECT_GT(lines, 20) << "the truss's lines in the middle of the view";
+    EXPECT_GT(trussLines(*shown), 20) << "the truss's lines in the middle of the view";
     for (const auto& [x, y] : {std::pair{2u, 2u}, std::pair{width - 3, 2u}, std::pair{2u, height - 3}})
         EXPECT_EQ(at(x, y), 0u) << "the venue's black at " << x << ", " << y << ": " << std::hex << at(x, y);
 }
