@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace Core::Imaging::Video;
@@ -150,4 +153,92 @@ TEST(VideoFrameConverters, Nv12FramesGiveYuvToPixelOfEveryPixel)
         }
         EXPECT_EQ(wrong, 0u);
     }
+}
+
+namespace
+{
+// BT.601 studio range written out plainly, one pixel at a time.
+std::uint32_t ReferencePixel(int y, int u, int v)
+{
+    const int c = y - 16;
+    const int d = u - 128;
+    const int e = v - 128;
+    auto clamp = [](int value) { return std::uint32_t(value < 0 ? 0 : value > 255 ? 255 : value); };
+    const std::uint32_t red = clamp((298 * c + 409 * e + 128) >> 8);
+    const std::uint32_t green = clamp((298 * c - 100 * d - 208 * e + 128) >> 8);
+    const std::uint32_t blue = clamp((298 * c + 516 * d + 128) >> 8);
+    return 0xFF000000u | red << 16 | green << 8 | blue;
+}
+
+// The pixels of an NV12 frame that differ from the reference conversion.
+std::size_t WrongNv12Pixels(const std::vector<std::uint8_t>& source, std::uint32_t pitch, std::uint32_t width,
+                            std::uint32_t height)
+{
+    const auto pixels = Convert(&ConvertNv12Frame, source, std::int32_t(pitch), width, height);
+    std::size_t wrong = 0;
+    for (std::uint32_t y = 0; y < height; ++y)
+    {
+        const std::uint8_t* chroma = source.data() + std::size_t(pitch) * (height + y / 2);
+        for (std::uint32_t x = 0; x < width; ++x)
+        {
+            const std::uint32_t expected =
+                ReferencePixel(source[std::size_t(pitch) * y + x], chroma[x & ~1u], chroma[(x & ~1u) + 1]);
+            wrong += pixels[std::size_t(width) * y + x] != expected ? 1 : 0;
+        }
+    }
+    return wrong;
+}
+} // namespace
+
+TEST(VideoFrameConverters, Nv12EdgeValuesMatchTheFormulaAtEverySize)
+{
+    // Luma at and beside the ends of the studio range and of the byte, chroma at its extremes, at sizes around
+    // the widths that rows are processed in (16 pixels) and odd heights whose last row has its own chroma row.
+    const std::uint8_t lumas[] = {0, 16, 235, 255, 15, 17, 234, 236, 1, 254, 128};
+    const std::uint8_t chromas[] = {0, 255, 128, 16, 240, 1, 254, 127, 129};
+    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{1, 1},  {2, 2},  {3, 3},   {15, 1},  {16, 2},
+                                                             {17, 3}, {31, 5}, {32, 4},  {33, 7},  {47, 2},
+                                                             {48, 1}, {65, 9}, {99, 11}, {130, 3}, {1921, 3}};
+    for (const auto& [width, height] : sizes)
+    {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const std::uint32_t pitch = ((width + 1) & ~1u) + 2;
+        std::vector<std::uint8_t> source(std::size_t(pitch) * (height + (height + 1) / 2), 0x5A);
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = 0; x < width; ++x)
+                source[std::size_t(pitch) * y + x] = lumas[(x * 3 + y * 7) % std::size(lumas)];
+        // U and V walk the extremes at different rates, so that each U meets each V.
+        for (std::uint32_t row = 0; row < (height + 1) / 2; ++row)
+            for (std::uint32_t pair = 0; pair < (width + 1) / 2; ++pair)
+            {
+                std::uint8_t* uv = source.data() + std::size_t(pitch) * (height + row) + 2 * pair;
+                uv[0] = chromas[(pair + row) % std::size(chromas)];
+                uv[1] = chromas[(pair / std::size(chromas) + pair * 2 + row) % std::size(chromas)];
+            }
+        EXPECT_EQ(WrongNv12Pixels(source, pitch, width, height), 0u);
+    }
+}
+
+TEST(VideoFrameConverters, Nv12EveryLumaAndChromaCombination)
+{
+    // Frames of 512 x 2: pair p carries U = p, the frame one V, the four pixels of a pair four lumas in turn; 256
+    // V by 64 luma groups reach every combination once.
+    constexpr std::uint32_t Width = 512;
+    std::vector<std::uint8_t> source(Width * 3);
+    std::size_t wrong = 0;
+    for (int v = 0; v < 256; ++v)
+        for (int group = 0; group < 64; ++group)
+        {
+            for (std::uint32_t pair = 0; pair < 256; ++pair)
+            {
+                source[2 * pair] = std::uint8_t(group * 4);
+                source[2 * pair + 1] = std::uint8_t(group * 4 + 1);
+                source[Width + 2 * pair] = std::uint8_t(group * 4 + 2);
+                source[Width + 2 * pair + 1] = std::uint8_t(group * 4 + 3);
+                source[2 * Width + 2 * pair] = std::uint8_t(pair);
+                source[2 * Width + 2 * pair + 1] = std::uint8_t(v);
+            }
+            wrong += WrongNv12Pixels(source, Width, Width, 2);
+        }
+    EXPECT_EQ(wrong, 0u);
 }
