@@ -649,6 +649,34 @@ private:
         return std::max<std::int64_t>(0, av_rescale_q(stamp - startTime, timeBase, HundredNanoseconds));
     }
 
+    // The scaler from the decoded frame to the chosen format at the chosen size; null when there is none.
+    SwsContext* Scaler(int width, int height)
+    {
+        scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), width, height,
+                                      outputFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        return scaler;
+    }
+
+    // Scales the decoded frame into `converted`, in the chosen format at the chosen size.
+    int ScaleIntoConverted(int width, int height)
+    {
+        if (!Scaler(width, height))
+            return Status::InvalidMediaType;
+        if (converted->width != width || converted->height != height || converted->format != outputFormat)
+        {
+            av_frame_unref(converted);
+            converted->width = width;
+            converted->height = height;
+            converted->format = outputFormat;
+            if (av_frame_get_buffer(converted, 0) < 0)
+                return Status::OutOfMemory;
+        }
+        if (av_frame_make_writable(converted) < 0)
+            return Status::OutOfMemory;
+        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, converted->data, converted->linesize);
+        return Status::Ok;
+    }
+
     // Makes the sample of the decoded frame in the chosen format at the chosen size.
     int Prepare(Sample& sample)
     {
@@ -657,42 +685,54 @@ private:
             frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration, timeBase, HundredNanoseconds) : frameDuration;
         const int width = int(currentType.width);
         const int height = int(currentType.height);
-        AVFrame* source = frame;
-        if (frame->format != outputFormat || frame->width != width || frame->height != height)
-        {
-            scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format), width,
-                                          height, outputFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
-            if (!scaler)
-                return Status::InvalidMediaType;
-            if (converted->width != width || converted->height != height || converted->format != outputFormat)
-            {
-                av_frame_unref(converted);
-                converted->width = width;
-                converted->height = height;
-                converted->format = outputFormat;
-                if (av_frame_get_buffer(converted, 0) < 0)
-                    return Status::OutOfMemory;
-            }
-            if (av_frame_make_writable(converted) < 0)
-                return Status::OutOfMemory;
-            sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, converted->data, converted->linesize);
-            source = converted;
-        }
+        const bool sameShape = frame->format == outputFormat && frame->width == width && frame->height == height;
         if (outputFormat == AV_PIX_FMT_NV12)
         {
             // One block: the luma rows, then the U, V rows, all at one pitch.
             const std::size_t pitch = std::size_t(GetDefaultStride(Subtypes::Nv12, std::uint32_t(width)));
             const std::size_t chromaRows = std::size_t(height + 1) / 2;
             packed.resize(pitch * (std::size_t(height) + chromaRows));
-            for (int row = 0; row < height; ++row)
-                std::memcpy(packed.data() + pitch * row, source->data[0] + std::ptrdiff_t(source->linesize[0]) * row,
-                            std::size_t(width));
             std::uint8_t* chroma = packed.data() + pitch * height;
-            for (std::size_t row = 0; row < chromaRows; ++row)
-                std::memcpy(chroma + pitch * row, source->data[1] + std::ptrdiff_t(source->linesize[1]) * row, pitch);
+            if (!sameShape && frame->width == width && frame->height == height && width % 16 == 0)
+            {
+                // Another layout of the same size is rearranged straight into the block. Only rows a whole number
+                // of 16 bytes wide go there, the widths at which the scaler's vector steps end with the row;
+                // others go through a padded frame.
+                if (!Scaler(width, height))
+                    return Status::InvalidMediaType;
+                std::uint8_t* planes[4] = {packed.data(), chroma, nullptr, nullptr};
+                const int pitches[4] = {int(pitch), int(pitch), 0, 0};
+                sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
+            }
+            else
+            {
+                const AVFrame* source = frame;
+                if (!sameShape)
+                {
+                    const int status = ScaleIntoConverted(width, height);
+                    if (status != Status::Ok)
+                        return status;
+                    source = converted;
+                }
+                for (int row = 0; row < height; ++row)
+                    std::memcpy(packed.data() + pitch * row,
+                                source->data[0] + std::ptrdiff_t(source->linesize[0]) * row, std::size_t(width));
+                for (std::size_t row = 0; row < chromaRows; ++row)
+                    std::memcpy(chroma + pitch * row, source->data[1] + std::ptrdiff_t(source->linesize[1]) * row,
+                                pitch);
+            }
             sample.data = packed.data();
             sample.size = packed.size();
+            sample.storage = &packed;
             return Status::Ok;
+        }
+        AVFrame* source = frame;
+        if (!sameShape)
+        {
+            const int status = ScaleIntoConverted(width, height);
+            if (status != Status::Ok)
+                return status;
+            source = converted;
         }
         const std::int32_t pitch = source->linesize[0];
         const std::size_t rowBytes = std::size_t(std::abs(pitch));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Platform::Media
 {
@@ -83,6 +84,10 @@ struct Sample
     // null when the sample offers no such view.
     const std::uint8_t* scan0 = nullptr;
     std::int32_t pitch = 0;
+    // The vector that holds data when the reader made the block for this sample alone (null otherwise): the
+    // callback may exchange it for a vector of its own instead of copying the block. The reader then owns that
+    // vector and writes its next block into it, at whatever size it had.
+    std::vector<std::uint8_t>* storage = nullptr;
 };
 
 // Receives the answers of a reader on the reader's worker thread. The callback may call ReadSample,

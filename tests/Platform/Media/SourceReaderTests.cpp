@@ -285,6 +285,99 @@ INSTANTIATE_TEST_SUITE_P(PixelFormats, SourceReaderFormats, ::testing::ValuesIn(
 INSTANTIATE_TEST_SUITE_P(PixelFormats, SourceReaderRowViews, ::testing::ValuesIn(FormatCases, FormatCases + 3),
                          [](const auto& info) { return std::string(info.param.name); });
 
+namespace
+{
+// Keeps every NV12 block it is given by taking the sample's own vector in exchange for the one it held before
+// (empty at first), as the video reader does; a sample without its own vector is copied.
+class ExchangingRecorder : public SourceReaderCallback
+{
+public:
+    void OnReadSample(int, std::uint32_t, std::int64_t, const Sample* sample) override
+    {
+        std::lock_guard lock(mutex);
+        if (!sample)
+        {
+            ++ends;
+        }
+        else if (sample->storage && sample->storage->data() == sample->data)
+        {
+            std::swap(*sample->storage, held);
+            blocks.emplace_back(held.begin(), held.begin() + std::ptrdiff_t(sample->size));
+            ++exchanged;
+        }
+        else
+        {
+            blocks.emplace_back(sample->data, sample->data + sample->size);
+        }
+        changed.notify_all();
+    }
+    void OnFlush() override {}
+
+    bool WaitForAnswers(std::size_t count)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(2), [&] { return blocks.size() + ends >= count; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::uint8_t> held;
+    std::vector<std::vector<std::uint8_t>> blocks;
+    std::size_t ends = 0;
+    std::size_t exchanged = 0;
+};
+} // namespace
+
+TEST(SourceReader, I420ComesAsNv12BlocksThatCallbacksMayTakeOver)
+{
+    // Widths at the 16-byte row steps (the planes are rearranged straight into the block) and beside them
+    // (through a padded frame): the same luma rows and interleaved chroma rows either way, frame after frame,
+    // while the callback takes each block's vector and hands back the one before.
+    const std::pair<int, int> sizes[] = {{16, 4}, {32, 2}, {48, 6}, {18, 4}, {6, 4}, {34, 2}};
+    for (const auto& [width, height] : sizes)
+    {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        TestSupport::TemporaryFolder folder;
+        TestSupport::ClipSpec recipe;
+        recipe.path = (std::filesystem::path(folder.Path()) / "i420.nut").string();
+        recipe.pixelFormat = AV_PIX_FMT_YUV420P;
+        recipe.width = width;
+        recipe.height = height;
+        recipe.frames = 4;
+        ASSERT_TRUE(TestSupport::WriteClip(recipe, [&](int index, AVFrame* frame) {
+            FillPattern(index, frame, {width, width / 2, width / 2}, {height, height / 2, height / 2});
+        }));
+        ExchangingRecorder recorder;
+        int status = 1;
+        auto reader = CreateSourceReaderFromUrl(recipe.path, recorder, status);
+        ASSERT_NE(reader, nullptr) << status;
+        MediaType wanted;
+        wanted.subtype = Subtypes::Nv12;
+        ASSERT_EQ(reader->SetCurrentMediaType(wanted), Status::Ok);
+        for (int request = 0; request < recipe.frames + 1; ++request)
+            ASSERT_EQ(reader->ReadSample(), Status::Ok);
+        ASSERT_TRUE(recorder.WaitForAnswers(std::size_t(recipe.frames) + 1));
+        reader.reset();
+        ASSERT_EQ(recorder.blocks.size(), std::size_t(recipe.frames));
+        EXPECT_EQ(recorder.ends, 1u);
+        EXPECT_EQ(recorder.exchanged, std::size_t(recipe.frames)) << "every NV12 block offers its vector";
+        for (int index = 0; index < recipe.frames; ++index)
+        {
+            std::vector<std::uint8_t> expected;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    expected.push_back(PatternByte(index, 0, x, y));
+            for (int y = 0; y < height / 2; ++y)
+                for (int x = 0; x < width / 2; ++x)
+                {
+                    expected.push_back(PatternByte(index, 1, x, y));
+                    expected.push_back(PatternByte(index, 2, x, y));
+                }
+            EXPECT_EQ(recorder.blocks[std::size_t(index)], expected) << "frame " << index;
+        }
+    }
+}
+
 TEST(SourceReader, AviRgb24FramesComeTopRowFirstPastRowPadding)
 {
     // AVI pads uncompressed RGB rows to 4 bytes (here 18 to 20) and may keep them bottom-up; either way the view

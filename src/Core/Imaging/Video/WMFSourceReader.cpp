@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace Core::Imaging::Video
 {
@@ -189,8 +190,9 @@ int WMFSourceReader::Configure()
     frameBuffer.reset(new (std::nothrow) std::uint32_t[std::size_t(width) * height]);
     sampleRowBytes = RowBytes(subtype, width);
     sampleRowCount = subtype == Media::Subtypes::Nv12 ? std::size_t(height) + (height + 1) / 2 : height;
-    sampleRows.reset(new (std::nothrow) std::uint8_t[sampleRowBytes * sampleRowCount]);
-    if (!frameBuffer || !sampleRows)
+    // The rows are held once a frame comes: most sources hand over a block of their own.
+    sampleRows.clear();
+    if (!frameBuffer)
         return Results::OutOfMemory;
     frameReady = false;
     return Results::Ok;
@@ -203,7 +205,7 @@ void WMFSourceReader::Close()
         ScopedCriticalSection guard(lock);
         source = std::move(sourceReader);
         frameBuffer.reset();
-        sampleRows.reset();
+        sampleRows = {};
         frameReady = false;
         requestPending = false;
     }
@@ -268,20 +270,19 @@ bool WMFSourceReader::IsAtEnd()
 bool WMFSourceReader::Update(bool* updated)
 {
     ScopedCriticalSection guard(lock);
-    if (frameReady && targetImage && frameBuffer && sampleRows)
+    if (frameReady && targetImage && frameBuffer)
     {
         // The frame's rows become pixels once: straight into a target of the frame's size, else into the frame
         // buffer and from there scaled to the target. Pixels copied as they are must still be made opaque.
         const std::int32_t rowPitch = std::int32_t(sampleRowBytes);
-        if (targetImage->GetWidth() == width && targetImage->GetHeight() == height &&
-            subtype != Media::Subtypes::Rgb32)
+        if (targetImage->GetWidth() == width && targetImage->GetHeight() == height && subtype != Media::Subtypes::Rgb32)
         {
             converter(reinterpret_cast<std::uint8_t*>(targetImage->GetPixels()), std::int32_t(width * 4),
-                      sampleRows.get(), rowPitch, width, height);
+                      sampleRows.data(), rowPitch, width, height);
         }
         else
         {
-            converter(reinterpret_cast<std::uint8_t*>(frameBuffer.get()), std::int32_t(width * 4), sampleRows.get(),
+            converter(reinterpret_cast<std::uint8_t*>(frameBuffer.get()), std::int32_t(width * 4), sampleRows.data(),
                       rowPitch, width, height);
             targetImage->ScaleFrom(frameBuffer.get(), width, height, width * 4);
         }
@@ -350,7 +351,7 @@ void WMFSourceReader::OnFlush()
 
 int WMFSourceReader::ConvertFrame(const Media::Sample& sample)
 {
-    if (!converter || !frameBuffer || !sampleRows)
+    if (!converter || !frameBuffer)
         return Results::InvalidRequest;
     const std::size_t rowBytes = RowBytes(subtype, width);
     const std::size_t rows = subtype == Media::Subtypes::Nv12 ? std::size_t(height) + (height + 1) / 2 : height;
@@ -371,12 +372,29 @@ int WMFSourceReader::ConvertFrame(const Media::Sample& sample)
     // The two planes of NV12 follow each other downwards: they cannot be walked bottom-up.
     if ((subtype == Media::Subtypes::Nv12 && pitch <= 0) ||
         !RowsInside(sample.data, sample.size, scan0, pitch, rows, rowBytes) || rowBytes != sampleRowBytes ||
-        rows != sampleRowCount || !sampleRows)
+        rows != sampleRowCount)
         return Results::InvalidRequest;
     // The rows are kept, top down, until the next tick makes them pixels: the source's worker goes back to
-    // decoding after a copy of the frame's bytes.
+    // decoding at once. A block the source made for this sample alone, already in that layout, changes hands;
+    // any other is copied.
+    const std::size_t bytes = rows * rowBytes;
+    if (sample.storage && sample.storage->data() == scan0 && pitch == std::int32_t(rowBytes) &&
+        sample.storage->size() >= bytes)
+    {
+        std::swap(*sample.storage, sampleRows);
+        frameReady = true;
+        return Results::Ok;
+    }
+    try
+    {
+        sampleRows.resize(bytes);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Results::OutOfMemory;
+    }
     for (std::size_t row = 0; row < rows; ++row)
-        std::memcpy(sampleRows.get() + row * rowBytes, scan0 + std::ptrdiff_t(pitch) * std::ptrdiff_t(row), rowBytes);
+        std::memcpy(sampleRows.data() + row * rowBytes, scan0 + std::ptrdiff_t(pitch) * std::ptrdiff_t(row), rowBytes);
     frameReady = true;
     return Results::Ok;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Core::Imaging
 {
@@ -115,8 +116,9 @@ private:
     std::uint32_t pixelAspectDenominator = 1;
     std::uint32_t interlaceMode = Platform::Media::InterlaceModes::Progressive;
     std::unique_ptr<std::uint32_t[]> frameBuffer;
-    // The newest frame's rows in the source's layout, top down and without padding.
-    std::unique_ptr<std::uint8_t[]> sampleRows;
+    // The newest frame's rows in the source's layout, top down and without padding (a block the source made
+    // for the sample is taken over rather than copied).
+    std::vector<std::uint8_t> sampleRows;
     std::size_t sampleRowBytes = 0;
     std::size_t sampleRowCount = 0;
     bool frameReady = false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -422,9 +423,9 @@ TEST_F(ReaderFixture, Nv12FramesBecomeTheSamePixelsAtTheTargetsSizeAndScaled)
     Media::MediaType type = Type(Media::Subtypes::Nv12, 4, 2);
     type.hasDefaultStride = true;
     type.defaultStride = 6;
-    const std::uint8_t stored[18] = {16, 235, 81, 145, 0, 0, //
-                                     50, 100, 150, 200, 0, 0, //
-                                     128, 128, 90, 240, 0, 0};
+    const std::uint8_t stored[18] = {16,  235, 81,  145, 0, 0, //
+                                     50,  100, 150, 200, 0, 0, //
+                                     128, 128, 90,  240, 0, 0};
     std::vector<std::uint32_t> expected(8);
     for (std::uint32_t i = 0; i < 8; ++i)
     {
@@ -459,5 +460,55 @@ TEST_F(ReaderFixture, Nv12FramesBecomeTheSamePixelsAtTheTargetsSizeAndScaled)
             for (std::uint32_t x = 0; x < width; ++x)
                 EXPECT_EQ(image->GetPixels()[y * width + x], expected[(y / scale) * 4 + x / scale]) << x << "," << y;
         }
+    }
+}
+
+TEST_F(ReaderFixture, BlocksMadeForTheSampleChangeHandsOthersAreCopied)
+{
+    MakeStarted();
+    auto block = [](std::uint32_t colour, std::size_t pixels) {
+        std::vector<std::uint8_t> bytes(pixels * 4);
+        for (std::size_t i = 0; i < pixels; ++i)
+            std::memcpy(bytes.data() + i * 4, &colour, 4);
+        return bytes;
+    };
+    auto deliver = [&](std::vector<std::uint8_t>& storage, const std::uint8_t* scan0, std::int32_t pitch) {
+        Media::Sample sample;
+        sample.data = storage.data();
+        sample.size = storage.size();
+        sample.scan0 = scan0;
+        sample.pitch = pitch;
+        sample.storage = &storage;
+        reader->OnReadSample(Media::Status::Ok, 0, 0, &sample);
+        EXPECT_EQ(reader->GetLastConversionResult(), Results::Ok);
+    };
+
+    // Two blocks in the frame's own layout: the second one's vector comes back holding the first block.
+    std::vector<std::uint8_t> first = block(0x111111, 4);
+    deliver(first, nullptr, 0);
+    EXPECT_TRUE(Shown(0x111111));
+    std::vector<std::uint8_t> second = block(0x222222, 4);
+    deliver(second, nullptr, 0);
+    EXPECT_EQ(second, block(0x111111, 4)) << "the reader handed back the block it held";
+    EXPECT_TRUE(Shown(0x222222));
+
+    // Rows padded past the frame's width, and a view that starts inside the block, are copied: the vectors stay.
+    const struct
+    {
+        const char* name;
+        std::size_t pixels;
+        std::size_t firstPixel;
+        std::int32_t pitch;
+    } copied[] = {{"padded rows", 6, 0, 12}, {"view inside the block", 5, 1, 8}, {"bottom-up view", 4, 2, -8}};
+    std::uint32_t colour = 0x333333;
+    for (const auto& c : copied)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> storage = block(colour, c.pixels);
+        const std::vector<std::uint8_t> before = storage;
+        deliver(storage, storage.data() + c.firstPixel * 4, c.pitch);
+        EXPECT_EQ(storage, before);
+        EXPECT_TRUE(Shown(colour));
+        colour += 0x111111;
     }
 }
