@@ -46,8 +46,8 @@ Symbol::Symbol(Document* document) : Object(Kind::Symbol, true, document, TypeId
     UnitAnnotation.Set(new SymbolAnnotation(this), false);
 }
 
-// The members go in reverse order: the annotation text, the label (detached first when attached), the extra
-// text and the plot symbol reference, then the object part.
+// The members go in reverse order: the label (detached first when attached), the extra text, the label's texts
+// and the plot symbol reference, then the object part.
 Symbol::~Symbol() = default;
 
 void Symbol::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)

@@ -14,6 +14,7 @@
 #include "Model/Base/Object.h"
 #include "Model/Plots/PlotSymbol.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Core::IO
@@ -71,7 +72,78 @@ public:
                                                   const Core::Types::Composite::Matrix4f& labelTransformation) const override;
 
 private:
+    // The sizes of the label's two lines at one text height, as GetLabelExtent lays them out.
+    struct LineSizes
+    {
+        bool text = false;
+        Core::Types::Composite::Vector2f textSize;
+        bool coordinates = false;
+        Core::Types::Composite::Vector2f coordinateSize;
+    };
+    // What the coordinate text is made of: the placement's origin (as bits), the symbol's precision and style and
+    // the process's measurement system and decimal character.
+    struct CoordinateKey
+    {
+        std::uint32_t x = 0, y = 0, z = 0;
+        std::int32_t precision = 0, style = 0;
+        bool imperial = false;
+        char16_t decimal = 0;
+        bool operator==(const CoordinateKey&) const = default;
+
+        static CoordinateKey Of(const Symbol& symbol);
+        // Precision and style in one word.
+        std::uint64_t StyleBits() const;
+    };
+    // The label's texts as they were last composed and the sizes last measured from them, with what each was made
+    // from. A plot redraw asks every label for its box, while the texts change only when the symbol is edited and
+    // the coordinate text costs several formatted numbers. Only the reader that holds writing touches these.
+    struct Measures
+    {
+        Core::Types::String unit;
+        Core::Types::String annotation;
+        bool unitInside = false;
+        bool textsKnown = false;
+        CoordinateKey coordinateKey;
+        Core::Types::String coordinates;
+        bool coordinatesKnown = false;
+        std::uint64_t metrics = 0;
+        std::uint32_t height = 0;
+        LineSizes sizes;
+        bool textSizeKnown = false;
+        bool coordinateSizeKnown = false;
+    };
+    // What readers check the current texts against, published from the measures: a reader takes the sizes when
+    // it finds the same count before and after reading and everything else the same as the symbol's now. The
+    // count is odd while the writer changes the rest.
+    struct Published
+    {
+        std::atomic<std::uint32_t> count{0};
+        std::atomic<std::uint32_t> state{0};
+        std::atomic<const void*> unit{nullptr};
+        std::atomic<const void*> annotation{nullptr};
+        std::atomic<std::uint64_t> metrics{0};
+        std::atomic<std::uint32_t> height{0};
+        std::atomic<std::uint32_t> x{0}, y{0}, z{0};
+        std::atomic<std::uint64_t> coordinateStyle{0};
+        std::atomic<std::uint64_t> textSize{0};
+        std::atomic<std::uint64_t> coordinateSize{0};
+    };
+
+    // The line sizes, composed and measured now.
+    LineSizes MeasureLines(const TextMetrics& textMetrics, float height) const;
+    // The line sizes from the measures, brought up to date first; the caller holds writing.
+    LineSizes KeptLines(const TextMetrics& textMetrics, float height) const;
+    // The published sizes when they hold for the symbol, the metrics and the height as they are now.
+    bool PublishedLines(const TextMetrics& textMetrics, float height, LineSizes& sizes) const;
+    // Publishes the measures; the caller holds writing.
+    void Publish() const;
+
     Symbol* const symbol;
+    mutable Published published;
+    // Held by the reader that brings the measures up to date; another reader meanwhile measures on its own
+    // rather than wait.
+    mutable std::atomic<bool> writing{false};
+    mutable Measures measures;
 };
 
 // A plan sign placed in the venue: a plot symbol (a power bolt, a pump, a rigging point) drawn at the symbol's
@@ -171,18 +243,19 @@ public:
     DocumentProperty<Core::Types::Ref<Model::Plots::PlotSymbol>> PlotSymbol{this, PlotSymbolId};
     // Size factor of the drawn symbol and of its label's offset.
     DocumentProperty<float> Scale{this, ScaleId, 1.0f};
-    // Stored, copied and read back; nothing else reads them.
-    DocumentProperty<Core::Types::String> ExtraText{this, ExtraTextId, Core::Types::String(u"")};
-    DocumentProperty<float> ExtraValue1{this, ExtraValue1Id, 0.0f};
-    DocumentProperty<float> ExtraValue2{this, ExtraValue2Id, 0.0f};
-    // The label, owned: attached, detached and deleted with the symbol.
-    DocumentNodeProperty<SymbolAnnotation> UnitAnnotation{this, UnitAnnotationId};
+    // The label's texts, kept beside what the extent reads: a plot redraw reads them all for every symbol.
     // Free text of the label, after the unit.
     DocumentProperty<Core::Types::String> Annotation{this, AnnotationId, Core::Types::String(u"")};
     // The label adds a line with the coordinates.
     DocumentProperty<bool> ShowCoordinate{this, ShowCoordinateId, false};
     DocumentProperty<Precisions> CoordinatePrecision{this, CoordinatePrecisionId, CentimeterOrInch};
     DocumentProperty<CoordinateStyles> CoordinateStyle{this, CoordinateStyleId, XZ};
+    // Stored, copied and read back; nothing else reads them.
+    DocumentProperty<Core::Types::String> ExtraText{this, ExtraTextId, Core::Types::String(u"")};
+    DocumentProperty<float> ExtraValue1{this, ExtraValue1Id, 0.0f};
+    DocumentProperty<float> ExtraValue2{this, ExtraValue2Id, 0.0f};
+    // The label, owned: attached, detached and deleted with the symbol.
+    DocumentNodeProperty<SymbolAnnotation> UnitAnnotation{this, UnitAnnotationId};
 };
 
 } // namespace Model::Base

@@ -2,15 +2,22 @@
 
 #include "Core/Types/Expression.h"
 #include "Model/Base/Project.h"
+#include "Model/Base/TextMetrics.h"
 #include "Model/Plots/PlotStyle.h"
 #include "ObjectTesting.h"
 #include "SymbolTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -24,6 +31,37 @@ using ObjectTesting::FixedAdvance;
 using SymbolTesting::ExpectBox;
 using SymbolTesting::MakePlotSymbol;
 using Shape = Model::Plots::PlotSymbol::Shape;
+
+// Every character as wide as its code times the factor, so that any change of a text changes its width.
+class CodeWidths : public TextMetrics
+{
+public:
+    explicit CodeWidths(float factor) : factor(factor) {}
+    Core::Types::Composite::Vector2f MeasureText(const String& text) const override
+    {
+        float width = 0.0f;
+        for (int i = 0; i < text.Length(); ++i)
+            width += factor * static_cast<float>(text[i]);
+        return {width, 1.0f};
+    }
+
+private:
+    float factor;
+};
+
+bool SameBox(const Extent& a, const Extent& b)
+{
+    return a.Valid == b.Valid && std::memcmp(&a.Min, &b.Min, sizeof a.Min) == 0 &&
+           std::memcmp(&a.Max, &b.Max, sizeof a.Max) == 0;
+}
+
+std::string Describe(const Extent& box)
+{
+    if (!box.Valid)
+        return "none";
+    return std::to_string(box.Min.x) + " " + std::to_string(box.Min.y) + " " + std::to_string(box.Max.x) + " " +
+           std::to_string(box.Max.y);
+}
 
 struct Loose
 {
@@ -229,6 +267,160 @@ TEST(SymbolAnnotationTest, ATopViewPutsTheLabelAboveTheSymbolOnThePlan)
     // A hidden label has no box.
     symbol->GetAnnotation()->Visible.Set(false, false);
     EXPECT_FALSE(symbol->GetAnnotation()->GetExtent(0, Matrix4f::Identity, Object::ModePlot, 0, nullptr, &metrics).Valid);
+}
+
+// A symbol with a label of both lines, its style and the metrics it is measured with: the metrics live in storage
+// of their own so that a case can put other metrics at the same address. The box is as wide as the wider line,
+// the text line with a long annotation, else the coordinate line.
+struct Labelled
+{
+    explicit Labelled(bool longText)
+    {
+        metrics = new (storage) CodeWidths(0.01f);
+        loose.symbol->Unit.Set(String(u"12"), false);
+        loose.symbol->Annotation.Set(String(longText ? u"Spare dimmer rack" : u"Spare"), false);
+        loose.symbol->ShowCoordinate.Set(true, false);
+        loose.symbol->Transformation.Set(Matrix4f::Translation(1.234f, 0.0f, -2.5f), false);
+        loose.symbol->PlotSymbol.Set(MakePlotSymbol({{Shape::Polyline, {{0.0f, 0.1f}, {0.2f, -0.4f}}}}), false);
+    }
+    ~Labelled() { metrics->~TextMetrics(); }
+
+    Extent Box() const
+    {
+        return loose.symbol->GetAnnotation()->GetLabelExtent(0, Matrix4f::Identity, Object::ModePlot, 0, &style,
+                                                             metrics, Matrix4f::Translation(0.5f, 0.25f, 0.0f));
+    }
+
+    Loose loose;
+    Model::Plots::PlotStyle style{loose.project.get()};
+    alignas(CodeWidths) unsigned char storage[sizeof(CodeWidths)];
+    TextMetrics* metrics = nullptr;
+};
+
+// The label remembers what it measured; whatever it was made of changes after it has measured, it must give the
+// box a label that never measured before gives.
+TEST(SymbolAnnotationTest, TheKeptLabelFollowsEverythingItIsMadeOf)
+{
+    ASSERT_FALSE(Core::Types::Expression::IsImperial());
+    ASSERT_EQ(Core::Types::Expression::DecimalCharacter(), u'.');
+    struct Case
+    {
+        const char* name;
+        // Whether the text line is the wider one, so that a change of it shows.
+        bool longText;
+        std::function<void(Labelled&)> change;
+    };
+    const Case cases[] = {
+        {"unit", true, [](Labelled& l) { l.loose.symbol->Unit.Set(String(u"345"), false); }},
+        {"unit written in place", true, [](Labelled& l) { *l.loose.symbol->Unit.GetValuePointer() = String(u"13"); }},
+        {"annotation", true, [](Labelled& l) { l.loose.symbol->Annotation.Set(String(u"Spare dimmer rock"), false); }},
+        {"annotation emptied", true, [](Labelled& l) { l.loose.symbol->Annotation.Set(String(u""), false); }},
+        {"annotation written in place", true,
+         [](Labelled& l) { *l.loose.symbol->Annotation.GetValuePointer() = String(u"Spare dimmer racks"); }},
+        {"plot symbol that draws the unit", true,
+         [](Labelled& l) {
+             l.loose.symbol->PlotSymbol.Set(MakePlotSymbol({{Shape::Polyline, {{0.0f, 0.1f}, {0.2f, -0.4f}}}}, true),
+                                            false);
+         }},
+        {"plot symbol switched to draw the unit", true,
+         [](Labelled& l) { l.loose.symbol->PlotSymbol.Get()->FixtureShowInstrumentNumber = true; }},
+        {"coordinates switched off", false, [](Labelled& l) { l.loose.symbol->ShowCoordinate.Set(false, false); }},
+        {"moved", false,
+         [](Labelled& l) { l.loose.symbol->Transformation.Set(Matrix4f::Translation(-1.5f, 0, 2), false); }},
+        {"moved in place", false,
+         [](Labelled& l) {
+             *l.loose.symbol->Transformation.GetValuePointer() = Matrix4f::Translation(10.25f, 0.0f, -2.5f);
+         }},
+        {"precision", false,
+         [](Labelled& l) { l.loose.symbol->CoordinatePrecision.Set(Object::DecimeterOrFoot, false); }},
+        {"coordinate style", false, [](Labelled& l) { l.loose.symbol->CoordinateStyle.Set(Object::Stage, false); }},
+        {"imperial lengths", false, [](Labelled&) { Core::Types::Expression::SetImperial(true); }},
+        {"decimal comma", false, [](Labelled&) { Core::Types::Expression::SetDecimalCharacter(u','); }},
+        {"text size", false, [](Labelled& l) { l.style.FixtureTextSize.Set(0.12f, false); }},
+        {"other metrics", true,
+         [](Labelled& l) {
+             l.metrics->~TextMetrics();
+             l.metrics = new (l.storage) CodeWidths(0.02f);
+         }},
+        {"metrics assigned other widths", false,
+         [](Labelled& l) { *static_cast<CodeWidths*>(l.metrics) = CodeWidths(0.015f); }},
+    };
+    for (const Case& c : cases)
+    {
+        Labelled kept(c.longText);
+        const Extent before = kept.Box();
+        ASSERT_TRUE(before.Valid) << c.name;
+        // Asked twice, the kept measures give what they were made from.
+        EXPECT_TRUE(SameBox(kept.Box(), before)) << c.name;
+        c.change(kept);
+        const Extent after = kept.Box();
+        Labelled fresh(c.longText);
+        c.change(fresh);
+        const Extent expected = fresh.Box();
+        Core::Types::Expression::SetImperial(false);
+        Core::Types::Expression::SetDecimalCharacter(u'.');
+        EXPECT_FALSE(SameBox(expected, before)) << c.name << ": the change does not show";
+        EXPECT_TRUE(SameBox(after, expected)) << c.name << ": " << Describe(after) << " for " << Describe(expected);
+    }
+}
+
+// Several readers asking the same labels for their boxes at once, with two metrics in turn so that the kept
+// measures keep being replaced while others read them: every box is the one a single reader gets.
+TEST(SymbolLabelConcurrencyTest, ReadersAtOnceGetTheBoxesOfOneReader)
+{
+    constexpr int Symbols = 16;
+    auto project = Project::Create(nullptr);
+    std::vector<std::unique_ptr<Symbol>> symbols;
+    for (int i = 0; i < Symbols; ++i)
+    {
+        auto symbol = std::make_unique<Symbol>(project.get());
+        symbol->Unit.Set(String(u"{0}").Format(i + 1), false);
+        if (i % 2 == 0)
+            symbol->Annotation.Set(String(u"Spare"), false);
+        symbol->ShowCoordinate.Set(i % 3 == 0, false);
+        symbol->Transformation.Set(Matrix4f::Translation(0.5f * static_cast<float>(i), 0.0f, -1.0f), false);
+        symbols.push_back(std::move(symbol));
+    }
+    const CodeWidths narrow(0.01f), wide(0.02f);
+    const TextMetrics* const metrics[] = {&narrow, &wide};
+    const auto box = [&](int symbol, int which) {
+        return symbols[symbol]->GetAnnotation()->GetLabelExtent(0, Matrix4f::Identity, Object::ModePlot, 0, nullptr,
+                                                                metrics[which], Matrix4f::Identity);
+    };
+    Extent expected[Symbols][2];
+    for (int i = 0; i < Symbols; ++i)
+    {
+        for (int which = 0; which < 2; ++which)
+        {
+            // From a label that has not measured before.
+            Symbol single(project.get());
+            single.Unit.Set(symbols[i]->Unit.Get(), false);
+            single.Annotation.Set(symbols[i]->Annotation.Get(), false);
+            single.ShowCoordinate.Set(symbols[i]->ShowCoordinate.Get(), false);
+            single.Transformation.Set(symbols[i]->Transformation.Get(), false);
+            expected[i][which] = single.GetAnnotation()->GetLabelExtent(0, Matrix4f::Identity, Object::ModePlot, 0,
+                                                                        nullptr, metrics[which], Matrix4f::Identity);
+        }
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+    {
+        readers.emplace_back([&, t] {
+            for (int round = 0; round < 300; ++round)
+            {
+                for (int i = 0; i < Symbols; ++i)
+                {
+                    const int which = (round + i + t) % 2;
+                    if (!SameBox(box(i, which), expected[i][which]))
+                        wrong.fetch_add(1);
+                }
+            }
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace
