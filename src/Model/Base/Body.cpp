@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace Model::Base
 {
@@ -34,25 +35,50 @@ Matrix4f Body::Scaled(const Matrix4f& matrix) const
     return matrix * Matrix4f::Scaling(scale, scale, scale);
 }
 
+void Body::CacheLock::lock() noexcept
+{
+    while (flag.test_and_set(std::memory_order_acquire))
+    {
+        for (int spins = 0; flag.test(std::memory_order_relaxed); ++spins)
+        {
+            if (spins >= 64)
+                std::this_thread::yield();
+        }
+    }
+}
+
+Body::CacheEntry* Body::FindCached(const Matrix4f& matrix, float scale) const
+{
+    if (!cache)
+        return nullptr;
+    for (CacheEntry& entry : cache->entries)
+    {
+        // The scale by its bytes as well: a NaN scale still finds its own entry, and -0 is not 0.
+        if (entry.Value.Valid && std::memcmp(&entry.KeyScale, &scale, sizeof scale) == 0 &&
+            std::memcmp(&entry.Key, &matrix, sizeof matrix) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
 Extent Body::GetExtent(const Matrix4f& matrix) const
 {
     const Ref<StoredBodyModel>& handle = BodyModel.Get();
     if (!handle || !handle->GetModel())
         return Extent();
-    const Matrix4f key = Scaled(matrix);
-    std::lock_guard<std::mutex> guard(cacheLock);
-    if (cache)
+    // A hit is the common answer (a venue asks the same boxes again on every redraw and refit): it is found by the
+    // matrix and the scale as given, and M x S is formed only for a box that is worked out.
+    const float scale = Scale.Get();
     {
-        for (CacheEntry& entry : cache->entries)
+        std::lock_guard<CacheLock> guard(cacheLock);
+        if (CacheEntry* entry = FindCached(matrix, scale))
         {
-            if (entry.Value.Valid && std::memcmp(&entry.Key, &key, sizeof key) == 0)
-            {
-                entry.Stamp = useCounter++;
-                return entry.Value;
-            }
+            entry->Stamp = useCounter++;
+            return entry->Value;
         }
     }
 
+    const Matrix4f key = Scaled(matrix);
     const Model::Base::BodyModel& model = *handle->GetModel();
     Extent extent;
     for (const Vector3f& position : model.GetPositions())
@@ -65,6 +91,13 @@ Extent Body::GetExtent(const Matrix4f& matrix) const
     if (!extent.Valid)
         return extent;
 
+    std::lock_guard<CacheLock> guard(cacheLock);
+    // Another thread may have kept the same box meanwhile: it is not kept twice.
+    if (CacheEntry* entry = FindCached(matrix, scale))
+    {
+        entry->Stamp = useCounter++;
+        return extent;
+    }
     if (!cache)
     {
         cache.reset(new (std::nothrow) Cache());
@@ -90,7 +123,8 @@ Extent Body::GetExtent(const Matrix4f& matrix) const
                 target = &entry;
         }
     }
-    target->Key = key;
+    target->Key = matrix;
+    target->KeyScale = scale;
     target->Value = extent;
     target->Stamp = useCounter++;
     return extent;
@@ -146,7 +180,7 @@ Polygon3f Body::GetTriangle(std::uint32_t triangle) const
 
 void Body::ClearExtentCache()
 {
-    std::lock_guard<std::mutex> guard(cacheLock);
+    std::lock_guard<CacheLock> guard(cacheLock);
     if (!cache)
         return;
     for (CacheEntry& entry : cache->entries)
@@ -155,16 +189,9 @@ void Body::ClearExtentCache()
 
 bool Body::HasCachedExtent(const Matrix4f& matrix) const
 {
-    const Matrix4f key = Scaled(matrix);
-    std::lock_guard<std::mutex> guard(cacheLock);
-    if (!cache)
-        return false;
-    for (const CacheEntry& entry : cache->entries)
-    {
-        if (entry.Value.Valid && std::memcmp(&entry.Key, &key, sizeof key) == 0)
-            return true;
-    }
-    return false;
+    const float scale = Scale.Get();
+    std::lock_guard<CacheLock> guard(cacheLock);
+    return FindCached(matrix, scale) != nullptr;
 }
 
 void Body::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)

@@ -8,6 +8,7 @@
 #include "Model/Base/DocumentProperty.h"
 #include "Model/Base/ProjectItem.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -22,17 +23,19 @@ class EdgeSink;
 // mesh: the bounding box under a matrix, the edges for line drawings and single triangles. Every query applies
 // the scale first: a model point p becomes M x S applied to (p, 1), S = diag(Scale, Scale, Scale, 1).
 //
-// Bounding boxes are cached, ten entries keyed by the bytes of the scaled matrix: a query whose matrix equals an
-// entry's key answers from it; a miss fills the first empty entry, else the one used longest ago (the smallest
-// stamp of a counter that every use advances; the lower index on ties). An empty model's box (invalid) is never
-// cached. Changing BodyModel clears the cache; a change of Scale changes the key instead. The entries are made
+// Bounding boxes are cached, ten entries keyed by the bytes of the matrix asked with and of the scale: a query whose
+// matrix and scale equal an entry's key answers from it, without forming M x S; a miss fills the first empty entry,
+// else the one used longest ago (the smallest stamp of a counter that every use advances; the lower index on ties).
+// An empty model's box (invalid) is never cached. Changing BodyModel clears the cache; a change of Scale changes
+// the key instead. The entries are made
 // with the first box that is cached: most bodies of a large venue are never asked for one.
 //
 // Owners hold their body as an owned child node and write its model themselves, under keys of their own, through
 // the reference forms of StoredBodyModel; the body has no file form of its own.
 //
 // Threads: queries run under the document's read lock, which admits several readers at once; each body guards
-// its cache with a lock of its own, so concurrent queries of one body are safe.
+// its cache with a lock of its own, so concurrent queries of one body are safe. A box is worked out outside that
+// lock: two threads that miss at once both work it out, and both keep it.
 class Body : public ProjectItem
 {
 public:
@@ -75,18 +78,34 @@ private:
     struct CacheEntry
     {
         Core::Types::Composite::Matrix4f Key;
+        float KeyScale = 0.0f;
         Core::Types::Composite::Extent Value;
         std::uint32_t Stamp = 0;
     };
 
     Core::Types::Composite::Matrix4f Scaled(const Core::Types::Composite::Matrix4f& matrix) const;
+    // The entry keyed by the matrix and the scale, or null (the cache lock held).
+    CacheEntry* FindCached(const Core::Types::Composite::Matrix4f& matrix, float scale) const;
 
     struct Cache
     {
         CacheEntry entries[CacheSize];
     };
 
-    mutable std::mutex cacheLock;
+    // Held for a lookup or for keeping a box worked out outside it, a few dozen instructions: a thread that finds
+    // it taken spins (yielding after a while) instead of paying a mutex's calls and its two locked operations on
+    // every query, which in a large venue is most of what a cached box costs.
+    class CacheLock
+    {
+    public:
+        void lock() noexcept;
+        void unlock() noexcept { flag.clear(std::memory_order_release); }
+
+    private:
+        std::atomic_flag flag;
+    };
+
+    mutable CacheLock cacheLock;
     // Null until a box is cached.
     mutable std::unique_ptr<Cache> cache;
     mutable std::uint32_t useCounter = 0;
