@@ -20,10 +20,40 @@ class BeamContentRevision
 {
 public:
     static std::uint64_t Current() { return count.load(std::memory_order_acquire); }
-    static void Advance() { count.fetch_add(1, std::memory_order_acq_rel); }
+    static void Advance()
+    {
+        if (heldBack != 0)
+        {
+            moveHeld = true;
+            return;
+        }
+        count.fetch_add(1, std::memory_order_acq_rel);
+    }
+
+    // Holds back the calling thread's moves while it lives and makes one move at its end when any was held: an
+    // edit that reaches thousands of such nodes at once (a frame list carried into its copies) moves the count
+    // once instead of taking the shared count's cache line once per node. What a reader relies on stays true:
+    // the count moves after the last of those edits. Other threads' moves are not held; scopes nest.
+    class HoldScope
+    {
+    public:
+        HoldScope() { ++heldBack; }
+        ~HoldScope()
+        {
+            if (--heldBack == 0 && moveHeld)
+            {
+                moveHeld = false;
+                Advance();
+            }
+        }
+        HoldScope(const HoldScope&) = delete;
+        HoldScope& operator=(const HoldScope&) = delete;
+    };
 
 private:
     static inline std::atomic<std::uint64_t> count{1};
+    static inline thread_local std::uint32_t heldBack = 0;
+    static inline thread_local bool moveHeld = false;
 };
 
 } // namespace Model::Base

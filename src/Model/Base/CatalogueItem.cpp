@@ -21,8 +21,10 @@ const String& NonNull(const String& text)
 
 bool SameText(const String& a, const String& b)
 {
-    // Copies share their texts' buffers, which the comparison answers at once.
-    return a == b || (a.IsEmpty() && b.IsEmpty());
+    // Copies share their texts' buffers, which is answered here without a call (a frame list's copies compare
+    // their frames' filters text by text on every synchronisation).
+    const char16_t* x = a.Text();
+    return (x != nullptr && x == b.Text()) || a == b || (a.IsEmpty() && b.IsEmpty());
 }
 
 } // namespace

@@ -122,6 +122,8 @@ template <typename Visitor, typename... Arguments> void FrameList::Synchronize(A
 {
     const Uuid oldIdentifier = GetIdentifier();
     SetIdentifier(Uuid::Create());
+    // Every copy's edit would move the beam content revision a few times; the walk moves it once at its end.
+    const BeamContentRevision::HoldScope oneMove;
     Visitor visitor(*this, oldIdentifier, std::forward<Arguments>(arguments)...);
     static_cast<Project*>(GetDocument())->Accept(visitor, false);
 }
