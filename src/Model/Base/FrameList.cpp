@@ -156,6 +156,8 @@ FrameList::FrameListSynchronizationVisitor::FrameListSynchronizationVisitor(cons
     : ProjectVisitor(FilterAll, ScopeProject), source(source), oldIdentifier(oldIdentifier), code(code),
       recorded(recorded)
 {
+    // The copies are found and changed by their lists alone.
+    frameContents = false;
 }
 
 void FrameList::FrameListSynchronizationVisitor::VisitFrameList(FrameList* list)
@@ -195,6 +197,8 @@ FrameList::FrameSynchronizationVisitor::FrameSynchronizationVisitor(const FrameL
     : ProjectVisitor(FilterAll, ScopeProject), source(source), oldIdentifier(oldIdentifier), position(position),
       frame(frame), code(code), recorded(recorded)
 {
+    // The copies are found and changed by their lists alone.
+    frameContents = false;
 }
 
 void FrameList::FrameSynchronizationVisitor::VisitFrameList(FrameList* list)
@@ -238,6 +242,8 @@ FrameList* FrameList::Clone(Document* target, bool withFilters, bool withGobos) 
 void FrameList::Accept(ProjectVisitor& visitor)
 {
     visitor.VisitFrameList(this);
+    if (!visitor.frameContents)
+        return;
     WalkNodeList(Frames, [this, &visitor](Frame* frame, std::size_t index) {
         const auto at = static_cast<std::uint32_t>(index);
         if (Filter* filter = frame->FrameFilter.Get())

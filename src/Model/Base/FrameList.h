@@ -88,8 +88,8 @@ public:
     // withFilters, one holding a gobo unless withGobos, and open frames are always kept. Nothing is recorded; the
     // copy is in no list.
     FrameList* Clone(Document* target, bool withFilters, bool withGobos) const;
-    // VisitFrameList for the list, then for each frame in order VisitFilter and VisitGobo with the frame's index,
-    // for the filter and the gobo it holds.
+    // VisitFrameList for the list, then (unless the visitor has cleared frameContents) for each frame in order
+    // VisitFilter and VisitGobo with the frame's index, for the filter and the gobo it holds.
     void Accept(ProjectVisitor& visitor);
     bool HasGobo() const;
     // The product, component by component, of the lamp colours (Filter::GetAcesColor) of the filters in frame

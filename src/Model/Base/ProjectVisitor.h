@@ -120,7 +120,8 @@ public:
     // frames of a frame list).
     virtual void VisitGobo(Gobo* gobo, std::uint32_t index);
     virtual void VisitFilter(Filter* filter, std::uint32_t index);
-    // Base: nothing. A frame list's own walk goes on with VisitFilter and VisitGobo for its frames.
+    // Base: nothing. A frame list's own walk goes on with VisitFilter and VisitGobo for its frames, unless the
+    // visitor has cleared frameContents.
     virtual void VisitFrameList(FrameList* list);
     // Base: VisitObject.
     virtual void VisitTruss(Truss* truss);
@@ -166,6 +167,9 @@ public:
     std::int32_t filter = FilterAll;
     // 0 the whole project, 1 objects and simulator views, 2 objects only.
     std::int32_t scope = ScopeProject;
+    // Whether the walk of a frame list goes on into its frames (VisitFilter and VisitGobo). A visitor that looks
+    // at the lists alone clears it and is spared two calls and a visit of every frame of every list.
+    bool frameContents = true;
 
 protected:
     ~ProjectVisitor() = default;

@@ -192,6 +192,22 @@ TEST(ProjectFrameListTest, AcceptWalksTheFrameListsBeforeTheGobos)
     }
 }
 
+TEST(ProjectFrameListTest, AVisitorOfTheListsAloneIsNotWalkedIntoTheirFrames)
+{
+    ReadResult result = ReadProjectBytes(TestFiles::ProjectFile(FrameListRecord(2020000021, false)));
+    ASSERT_TRUE(result.project) << result.error;
+    Project& project = *result.project;
+    LibraryWalk lists(ProjectVisitor::FilterAll, ProjectVisitor::ScopeProject);
+    lists.frameContents = false;
+    project.Accept(lists, false);
+    // Every list, and the project's own gobos after them, but no filter or gobo of a frame.
+    EXPECT_EQ(lists.walk, "L:Wheel L:Wheel L:Other G0 ");
+    // A visitor that keeps the default is still walked into every frame.
+    LibraryWalk all(ProjectVisitor::FilterAll, ProjectVisitor::ScopeProject);
+    project.Accept(all, false);
+    EXPECT_EQ(all.walk, "L:Wheel F0 G2 L:Wheel F0 G2 L:Other F0 G0 ");
+}
+
 TEST(ProjectFrameListTest, ALoadedProjectKeepsItsCopiesInStep)
 {
     for (bool tree : {true, false})
