@@ -1,7 +1,7 @@
 // One frame removed from one of 4,000 copies of a twelve-frame wheel list in a project, carried into the other
-// 3,999 (each loses its frame with an undo step, inside the one change), beside a bare walk of the same project by a
-// visitor that does nothing (the walk the synchronisation itself makes). The "ratio" line gives the removal over the
-// walk, from the two taken in turn; target: within 3x.
+// 3,999 (each loses its frame with an undo step, inside the one change), beside a bare walk of the same project,
+// into every frame, by a visitor that does nothing (the synchronisation's own walk visits the lists alone). The
+// "ratio" line gives the removal over the walk, from the two taken in turn; target: within 3x.
 
 #include "Model/Base/FrameList.h"
 #include "Model/Base/Project.h"
