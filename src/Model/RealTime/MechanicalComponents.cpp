@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace Model::RealTime
 {
@@ -163,6 +164,37 @@ static_assert(WideOffset(offsetof(MechanicalState, Blinder)) == WideBlinder &&
               WideOffset(offsetof(MechanicalState, Cold)) == WideCold,
               "the block of fixture-wide values lies in the state in its own order");
 
+// Where each fixture-wide value (by its slot) lies in the block.
+constexpr std::array<std::uint8_t, MechanicalComponents::GlobalKindCount> MakeGlobalWideIndex()
+{
+    std::array<std::uint8_t, MechanicalComponents::GlobalKindCount> index{};
+    const std::pair<std::uint32_t, WideIndex> places[] = {
+        {2, WideBlinder},         {4, WideIris},           {5, WideZoom},     {6, WideFrost},
+        {8, WideFocus},           {20, WideCyan},          {21, WideMagenta}, {22, WideYellow},
+        {23, WideWarm},           {24, WideCold},          {25, WideFilamentAngle},
+        {70, WideScaleX},         {71, WideScaleY},        {72, WideKeystoneX}, {73, WideKeystoneY},
+        {74, WideSegmentOffsetX}, {75, WideSegmentOffsetY},
+    };
+    for (const auto& [kind, place] : places)
+        index[static_cast<std::size_t>(Slot(kind))] = static_cast<std::uint8_t>(place);
+    return index;
+}
+constexpr std::array<std::uint8_t, MechanicalComponents::GlobalKindCount> GlobalWideIndex = MakeGlobalWideIndex();
+
+constexpr bool PlacesEachGlobalOnce()
+{
+    bool taken[WideEnd] = {};
+    for (const std::uint8_t place : GlobalWideIndex)
+    {
+        if (taken[place] || place == WideBlackout || place == WideReduction ||
+            (place >= WideBlades && place <= WideAssembly))
+            return false;
+        taken[place] = true;
+    }
+    return true;
+}
+static_assert(PlacesEachGlobalOnce(), "every fixture-wide value has a place of its own in the block");
+
 bool IsWide(MechanicalComponents::Group group)
 {
     return group == MechanicalComponents::Group::Global || group == MechanicalComponents::Group::Blade ||
@@ -190,9 +222,9 @@ float StrobeFrequency(const MechanicalParameters& parameters, float rate)
 }
 
 // What a command's value becomes when stored under its kind; false when that is not a finite number.
-bool Prepare(std::uint32_t kind, float value, const MechanicalParameters& parameters, float& out)
+bool Prepare(const KindEntry& entry, std::uint32_t kind, float value, const MechanicalParameters& parameters,
+             float& out)
 {
-    const KindEntry& entry = KindTable[kind];
     float stored = value;
     if (entry.group == MechanicalComponents::Group::Axis && kind >= 10 && kind <= 12)
         stored = Clamp(value * 2.0f - 1.0f, -1.0f, 1.0f);
@@ -570,25 +602,9 @@ bool MechanicalComponents::Reset(const MechanicalParameters& parameters,
 
 void MechanicalComponents::RefreshWide()
 {
-    auto global = [this](std::uint32_t kind) { return globals[Slot(kind)].Current; };
     float* out = wide.Values;
-    out[WideBlinder] = global(2);
-    out[WideIris] = global(4);
-    out[WideZoom] = global(5);
-    out[WideFrost] = global(6);
-    out[WideFocus] = global(8);
-    out[WideCyan] = global(20);
-    out[WideMagenta] = global(21);
-    out[WideYellow] = global(22);
-    out[WideWarm] = global(23);
-    out[WideCold] = global(24);
-    out[WideFilamentAngle] = global(25);
-    out[WideScaleX] = global(70);
-    out[WideScaleY] = global(71);
-    out[WideKeystoneX] = global(72);
-    out[WideKeystoneY] = global(73);
-    out[WideSegmentOffsetX] = global(74);
-    out[WideSegmentOffsetY] = global(75);
+    for (std::uint32_t slot = 0; slot < GlobalKindCount; ++slot)
+        out[GlobalWideIndex[slot]] = globals[slot].Current;
     out[WideBlackout] = 0.0f;
     out[WideReduction] = 0.0f;
     for (std::uint32_t blade = 0; blade < BladeCount; ++blade)
@@ -654,56 +670,137 @@ bool MechanicalComponents::ForEachAddressed(const FixtureControllerCommand& comm
 int MechanicalComponents::Apply(const FixtureControllerCommand& command, float value, std::uint32_t time,
                                 const MechanicalParameters& parameters)
 {
+    // The kind's entry is looked up once; each group then stores into its own elements directly.
     const std::uint32_t kind = command.Kind;
-    if (GetGroup(kind) == Group::None || !IsFinite(value))
+    if (kind >= KindTableSize || !IsFinite(value))
+        return NotApplied;
+    const KindEntry entry = KindTable[kind];
+    if (entry.group == Group::None)
         return NotApplied;
     float stored = 0.0f;
-    if (!Prepare(kind, value, parameters, stored))
+    if (!Prepare(entry, kind, value, parameters, stored))
         return NotApplied;
+    const int slot = entry.slot;
+    bool changed = false;
+    switch (entry.group)
+    {
+    case Group::Global:
+        if (!Store(globals[slot], stored))
+            return Applied;
+        wide.Values[GlobalWideIndex[slot]] = globals[slot].Current;
+        return Changed;
+    case Group::Assembly:
+        if (!Store(assembly, stored))
+            return Applied;
+        wide.Values[WideAssembly] = assembly.Current;
+        return Changed;
+    case Group::Blade: {
+        const Range range = ElementRange(command, BladeCount);
+        if (range.Empty())
+            return NotApplied;
+        for (std::uint32_t index = range.first; index <= range.last; ++index)
+        {
+            if (!Store(blades[index].Values[slot], stored))
+                continue;
+            changed = true;
+            wide.Values[WideBlades + 2 * index] = blades[index].Values[InsertionSlot].Current;
+            wide.Values[WideBlades + 2 * index + 1] = blades[index].Values[BladeAngleSlot].Current;
+        }
+        break;
+    }
+    case Group::Channel: {
+        if (command.Bypass)
+            return NotApplied;
+        const Range range = ElementRange(command, channels.size());
+        if (range.Empty())
+            return NotApplied;
+        for (std::uint32_t index = range.first; index <= range.last; ++index)
+            changed = Store(channels[index], stored) || changed;
+        break;
+    }
+    case Group::Axis: {
+        const Range range = command.Emitter <= 1 ? ElementRange(command, axes.size()) : Range{};
+        if (range.Empty())
+            return NotApplied;
+        for (std::uint32_t index = range.first; index <= range.last; ++index)
+            changed = Store(axes[index].Values[command.Emitter][slot], stored) || changed;
+        break;
+    }
+    case Group::Wheel: {
+        const Range range = ElementRange(command, wheels.size());
+        if (range.Empty())
+            return NotApplied;
+        for (std::uint32_t index = range.first; index <= range.last; ++index)
+        {
+            Wheel& wheel = wheels[index];
+            changed = Store(wheel.Values[slot], stored) || changed;
+            if (kind == WheelModeKind && wheel.Mode != command.Mode)
+            {
+                wheel.PreviousMode = wheel.Mode;
+                wheel.Mode = command.Mode;
+                changed = true;
+            }
+        }
+        break;
+    }
+    case Group::Cell: {
+        if (kind == ShutterKind || kind == StrobeRateKind)
+            return ApplyShutter(command, stored, time, parameters);
+        const Range range = command.Emitter <= 1 ? ElementRange(command, cells.size()) : Range{};
+        if (range.Empty())
+            return NotApplied;
+        for (std::uint32_t index = range.first; index <= range.last; ++index)
+            changed = Store(cells[index].Emitters[command.Emitter].Values[slot], stored) || changed;
+        break;
+    }
+    case Group::None:
+        return NotApplied;
+    }
+    return changed ? Changed : Applied;
+}
+
+int MechanicalComponents::ApplyShutter(const FixtureControllerCommand& command, float stored, std::uint32_t time,
+                                       const MechanicalParameters& parameters)
+{
+    const std::uint32_t kind = command.Kind;
     if (kind == ShutterKind && !IsShutterMode(command.Mode))
         return NotApplied;
-    const bool strobeRate =
-        kind == StrobeRateKind || (kind == ShutterKind && command.Mode == MechanicalCommand::ShutterStrobe);
+    const bool strobeRate = kind == StrobeRateKind || command.Mode == MechanicalCommand::ShutterStrobe;
     const float frequency = strobeRate ? StrobeFrequency(parameters, stored) : 0.0f;
     if (!IsFinite(frequency))
         return NotApplied;
-
+    const Range range = command.Emitter <= 1 ? ElementRange(command, cells.size()) : Range{};
+    if (range.Empty())
+        return NotApplied;
+    const int slot = Slot(kind);
     bool changed = false;
-    const bool addressed = ForEachAddressed(command, [&](Value& target, Emitter* emitter, Wheel* wheel) {
+    for (std::uint32_t index = range.first; index <= range.last; ++index)
+    {
+        Emitter& emitter = cells[index].Emitters[command.Emitter];
         bool moved = false;
         if (kind == ShutterKind)
         {
-            if (emitter->ShutterMode != command.Mode)
+            if (emitter.ShutterMode != command.Mode)
             {
-                emitter->PreviousShutterMode = emitter->ShutterMode;
-                SetShutterMode(*emitter, command.Mode, time);
+                emitter.PreviousShutterMode = emitter.ShutterMode;
+                SetShutterMode(emitter, command.Mode, time);
                 moved = true;
             }
             // Close and open carry no value.
             if (strobeRate)
-                moved = Store(target, stored) || moved;
+                moved = Store(emitter.Values[slot], stored) || moved;
         }
         else
         {
-            moved = Store(target, stored);
+            moved = Store(emitter.Values[slot], stored);
         }
-        if (strobeRate && emitter != nullptr && emitter->StrobeFrequency != frequency)
+        if (strobeRate && emitter.StrobeFrequency != frequency)
         {
-            SetStrobeFrequency(*emitter, frequency, time);
-            moved = true;
-        }
-        if (kind == WheelModeKind && wheel->Mode != command.Mode)
-        {
-            wheel->PreviousMode = wheel->Mode;
-            wheel->Mode = command.Mode;
+            SetStrobeFrequency(emitter, frequency, time);
             moved = true;
         }
         changed = changed || moved;
-    });
-    if (!addressed)
-        return NotApplied;
-    if (changed && IsWide(GetGroup(kind)))
-        RefreshWide();
+    }
     return changed ? Changed : Applied;
 }
 

@@ -269,7 +269,6 @@ public:
         __builtin_prefetch(end - 1);
     }
     void PrefetchCells() const { __builtin_prefetch(cells.data()); }
-
     const std::vector<Cell>& GetCells() const { return cells; }
     const std::vector<Axis>& GetAxes() const { return axes; }
     const std::vector<Wheel>& GetWheels() const { return wheels; }
@@ -281,6 +280,9 @@ public:
 
 private:
     Value* FindValue(std::uint32_t kind, std::uint32_t element, std::uint8_t emitter);
+    // Apply for the shutter and strobe-rate kinds (3 and 26), with the value as stored.
+    int ApplyShutter(const Model::Base::FixtureControllerCommand& command, float stored, std::uint32_t time,
+                     const MechanicalParameters& parameters);
     // Puts the fixture-wide, blade and assembly values into the evaluation's block (after any change of them).
     void RefreshWide();
     // Calls visit(value, emitter, wheel) for each value the command addresses, with the cell emitter (cell
