@@ -402,25 +402,45 @@ void Fixture::ResetRealTimeState()
     mechanical.Reset();
 }
 
-int Fixture::ApplyDmxCommand(MechanicalLockHolder& holder, const FixtureControllerCommand& command, std::uint16_t value)
+namespace
 {
-    return mechanical.ApplyEventBatched(holder, command, MapDmxValue(command, value));
+
+// The response curves of the curve kinds over a value range of exactly 0..1 or 1..0.
+[[gnu::noinline]] float ShapeByCurve(std::uint32_t kind, float from, float to, float v, float slope)
+{
+    const bool unitRange = (from == 0.0f && to == 1.0f) || (from == 1.0f && to == 0.0f);
+    if (unitRange && kind == Fixture::DimmerCurveKind)
+        v = 1.0f - std::pow(1.0f - v, 6.3f - slope * v);
+    else if (unitRange && kind == Fixture::SecondCurveKind)
+        v = 1.0f - std::pow(1.0f - v, 10.0f - 7.91f * v);
+    return v;
 }
 
-float Fixture::MapDmxValue(const FixtureControllerCommand& command, std::uint16_t value, float slope)
+// The linear map of MapDmxValue, inline for the DMX road: every command of a frame comes through here. Only the two
+// curve kinds look further.
+inline float MappedDmxValue(const FixtureControllerCommand& command, std::uint16_t value, float slope)
 {
     float t = 0.0f;
     if (command.DmxHigh != command.DmxLow)
         t = (float(value) - float(command.DmxLow)) / (float(command.DmxHigh) - float(command.DmxLow));
     const float from = command.From;
     const float to = command.To;
-    float v = from + (to - from) * t;
-    const bool unitRange = (from == 0.0f && to == 1.0f) || (from == 1.0f && to == 0.0f);
-    if (unitRange && command.Kind == DimmerCurveKind)
-        v = 1.0f - std::pow(1.0f - v, 6.3f - slope * v);
-    else if (unitRange && command.Kind == SecondCurveKind)
-        v = 1.0f - std::pow(1.0f - v, 10.0f - 7.91f * v);
-    return v;
+    const float v = from + (to - from) * t;
+    if (command.Kind != Fixture::DimmerCurveKind && command.Kind != Fixture::SecondCurveKind) [[likely]]
+        return v;
+    return ShapeByCurve(command.Kind, from, to, v, slope);
+}
+
+} // namespace
+
+int Fixture::ApplyDmxCommand(MechanicalLockHolder& holder, const FixtureControllerCommand& command, std::uint16_t value)
+{
+    return mechanical.ApplyEventBatched(holder, command, MappedDmxValue(command, value, 5.1f));
+}
+
+float Fixture::MapDmxValue(const FixtureControllerCommand& command, std::uint16_t value, float slope)
+{
+    return MappedDmxValue(command, value, slope);
 }
 
 std::int32_t Fixture::GetMaxControlIndex(std::int32_t) const

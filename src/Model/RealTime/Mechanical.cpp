@@ -10,25 +10,20 @@
 namespace Model::RealTime
 {
 
-void MechanicalLockHolder::Take(Mechanical& mechanical)
+void MechanicalLockHolder::TakeOther(Mechanical& mechanical)
 {
-    if (held == &mechanical)
-        return;
     Leave();
     mechanical.GetLock().Enter();
     held = &mechanical;
     timed = false;
 }
 
-std::uint32_t MechanicalLockHolder::GetTime()
+std::uint32_t MechanicalLockHolder::ReadTime()
 {
     if (!held)
         return 0;
-    if (!timed)
-    {
-        time = held->GetTime();
-        timed = true;
-    }
+    time = held->GetTime();
+    timed = true;
     return time;
 }
 
@@ -116,16 +111,6 @@ bool Mechanical::ApplyEvent(const Model::Base::FixtureControllerCommand& command
     changed.store(1, std::memory_order_release);
     RaiseWorkFlag();
     return true;
-}
-
-int Mechanical::ApplyEventBatched(MechanicalLockHolder& holder, const Model::Base::FixtureControllerCommand& command,
-                                  float value)
-{
-    holder.Take(*this);
-    const int result = components.Apply(command, value, holder.GetTime(), parameters);
-    if (result == Components::Changed)
-        changed.store(1, std::memory_order_release);
-    return result;
 }
 
 std::uint32_t Mechanical::GetTime() const

@@ -77,13 +77,21 @@ public:
     bool IsEmpty() const { return held == nullptr; }
     // Enters the Mechanical's lock unless this holder holds it already; a holder that holds another one leaves
     // that first.
-    void Take(Mechanical& mechanical);
+    void Take(Mechanical& mechanical)
+    {
+        if (held != &mechanical)
+            TakeOther(mechanical);
+    }
     void Leave();
     // The batch's millisecond time: the held Mechanical's time (Mechanical::GetTime), read on the first call
     // after the lock was taken. 0 while nothing is held.
-    std::uint32_t GetTime();
+    std::uint32_t GetTime() { return timed ? time : ReadTime(); }
 
 private:
+    // Every command of a batch takes the holder and asks its time: only the first of each goes out of line.
+    void TakeOther(Mechanical& mechanical);
+    std::uint32_t ReadTime();
+
     Mechanical* held = nullptr;
     std::uint32_t time = 0;
     bool timed = false;
@@ -156,7 +164,14 @@ public:
     // applies the command at the batch's time, setting the changed flag when the state changed. Returns
     // 0 when nothing matched, 1 when applied without change, 2 when the state changed.
     int ApplyEventBatched(MechanicalLockHolder& holder, const Model::Base::FixtureControllerCommand& command,
-                          float value);
+                          float value)
+    {
+        holder.Take(*this);
+        const int result = components.Apply(command, value, holder.GetTime(), parameters);
+        if (result == Components::Changed)
+            changed.store(1, std::memory_order_release);
+        return result;
+    }
 
     // The manager's time (its frozen time while one is set), or the system's millisecond clock while not
     // registered. Takes no lock.
