@@ -128,25 +128,12 @@ FixtureControllerParameter::FixtureControllerParameter(const FixtureControllerPa
 {
 }
 
-bool FixtureControllerParameter::SetDmxValue(Fixture& fixture, MechanicalLockHolder& holder, std::uint16_t value,
+inline bool FixtureControllerParameter::SetDmxValue(Fixture& fixture, MechanicalLockHolder& holder, std::uint16_t value,
                                              bool force)
 {
     if (!force && std::int32_t(value) == lastDmxValue)
         return false;
-    bool changed = false;
-    Model::RealTime::Mechanical& mechanical = fixture.GetMechanicalSimulation();
-    if (latched && (value < latchLow || value > latchHigh))
-    {
-        latched = false;
-        for (const FixtureControllerCommand& command : Commands)
-        {
-            if (command.DmxLow != latchLow || command.DmxHigh != latchHigh)
-                continue;
-            holder.Take(mechanical);
-            mechanical.GetComponents().ReleaseEvent(command, mechanical.GetParameters(), mechanical.GetChangedFlag());
-            changed = true;
-        }
-    }
+    bool changed = latched && (value < latchLow || value > latchHigh) && ReleaseLatch(fixture, holder);
     for (const FixtureControllerCommand& command : Commands)
     {
         if (value < command.DmxLow || value > command.DmxHigh)
@@ -163,6 +150,22 @@ bool FixtureControllerParameter::SetDmxValue(Fixture& fixture, MechanicalLockHol
     }
     lastDmxValue = value;
     return changed;
+}
+
+bool FixtureControllerParameter::ReleaseLatch(Fixture& fixture, MechanicalLockHolder& holder)
+{
+    bool released = false;
+    Model::RealTime::Mechanical& mechanical = fixture.GetMechanicalSimulation();
+    latched = false;
+    for (const FixtureControllerCommand& command : Commands)
+    {
+        if (command.DmxLow != latchLow || command.DmxHigh != latchHigh)
+            continue;
+        holder.Take(mechanical);
+        mechanical.GetComponents().ReleaseEvent(command, mechanical.GetParameters(), mechanical.GetChangedFlag());
+        released = true;
+    }
+    return released;
 }
 
 std::optional<float> FixtureControllerParameter::ClosestValue(const FixtureControllerCommand& query, float wanted) const

@@ -56,8 +56,10 @@ public:
     // A new value of the channel, under the fixture's Mechanical lock (held by the holder). Unforced, a value
     // equal to the last changes nothing. A latched parameter whose value leaves the latch's range releases every
     // command of exactly that range; then each command whose range holds the value fires (a latch command latches
-    // instead). True when a command changed the mechanics or a latch was released.
-    bool SetDmxValue(Fixture& fixture, Model::RealTime::MechanicalLockHolder& holder, std::uint16_t value, bool force);
+    // instead). True when a command changed the mechanics or a latch was released. Inline into the frame
+    // (FixtureControllerMode::ApplyLevels, beside which it is defined), which calls it for every channel twice.
+    [[gnu::always_inline]] inline bool SetDmxValue(Fixture& fixture, Model::RealTime::MechanicalLockHolder& holder,
+                                                   std::uint16_t value, bool force);
 
     // The value nearest the wanted one that this parameter's commands of the query's kind can produce; none when
     // no command can.
@@ -87,6 +89,10 @@ public:
     Core::Types::Collections::ValBuffer<FixtureControllerCommand> Commands;
 
 private:
+    // Leaves the latch and releases every command of exactly its range; true when one had it. Out of line, so
+    // that the test of a new value stays small enough to go inline into the frame.
+    [[gnu::noinline]] bool ReleaseLatch(Fixture& fixture, Model::RealTime::MechanicalLockHolder& holder);
+
     std::int32_t lastDmxValue = NoValue;
     bool latched = false;
     std::uint16_t latchLow = 0;
