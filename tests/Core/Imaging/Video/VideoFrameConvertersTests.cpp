@@ -122,6 +122,41 @@ TEST(VideoFrameConverters, TableInOrderOfPreference)
     EXPECT_EQ(FindFrameConverter(Subtypes::Mjpg), nullptr);
 }
 
+namespace
+{
+// BT.601 studio range written out plainly, one pixel at a time.
+std::uint32_t ReferencePixel(int y, int u, int v)
+{
+    const int c = y - 16;
+    const int d = u - 128;
+    const int e = v - 128;
+    auto clamp = [](int value) { return std::uint32_t(value < 0 ? 0 : value > 255 ? 255 : value); };
+    const std::uint32_t red = clamp((298 * c + 409 * e + 128) >> 8);
+    const std::uint32_t green = clamp((298 * c - 100 * d - 208 * e + 128) >> 8);
+    const std::uint32_t blue = clamp((298 * c + 516 * d + 128) >> 8);
+    return 0xFF000000u | red << 16 | green << 8 | blue;
+}
+
+// The pixels of an NV12 frame that differ from a conversion of each pixel apart (by default the reference).
+std::size_t WrongNv12Pixels(const std::vector<std::uint8_t>& source, std::uint32_t pitch, std::uint32_t width,
+                            std::uint32_t height, std::uint32_t (*pixelOf)(int, int, int) = ReferencePixel)
+{
+    const auto pixels = Convert(&ConvertNv12Frame, source, std::int32_t(pitch), width, height);
+    std::size_t wrong = 0;
+    for (std::uint32_t y = 0; y < height; ++y)
+    {
+        const std::uint8_t* chroma = source.data() + std::size_t(pitch) * (height + y / 2);
+        for (std::uint32_t x = 0; x < width; ++x)
+        {
+            const std::uint32_t expected =
+                pixelOf(source[std::size_t(pitch) * y + x], chroma[x & ~1u], chroma[(x & ~1u) + 1]);
+            wrong += pixels[std::size_t(width) * y + x] != expected ? 1 : 0;
+        }
+    }
+    return wrong;
+}
+} // namespace
+
 TEST(VideoFrameConverters, Nv12FramesGiveYuvToPixelOfEveryPixel)
 {
     // Random luma and chroma, the whole range of each, at even and odd sizes and a pitch wider than the row:
@@ -139,56 +174,9 @@ TEST(VideoFrameConverters, Nv12FramesGiveYuvToPixelOfEveryPixel)
         std::vector<std::uint8_t> source(std::size_t(pitch) * (height + chromaRows));
         for (std::uint8_t& byte : source)
             byte = next();
-        const auto pixels = Convert(&ConvertNv12Frame, source, std::int32_t(pitch), width, height);
-        std::size_t wrong = 0;
-        for (std::uint32_t y = 0; y < height; ++y)
-        {
-            const std::uint8_t* chroma = source.data() + std::size_t(pitch) * (height + y / 2);
-            for (std::uint32_t x = 0; x < width; ++x)
-            {
-                const std::uint32_t expected =
-                    YuvToPixel(source[std::size_t(pitch) * y + x], chroma[x & ~1u], chroma[(x & ~1u) + 1]);
-                wrong += pixels[std::size_t(width) * y + x] != expected ? 1 : 0;
-            }
-        }
-        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(WrongNv12Pixels(source, pitch, width, height, &YuvToPixel), 0u);
     }
 }
-
-namespace
-{
-// BT.601 studio range written out plainly, one pixel at a time.
-std::uint32_t ReferencePixel(int y, int u, int v)
-{
-    const int c = y - 16;
-    const int d = u - 128;
-    const int e = v - 128;
-    auto clamp = [](int value) { return std::uint32_t(value < 0 ? 0 : value > 255 ? 255 : value); };
-    const std::uint32_t red = clamp((298 * c + 409 * e + 128) >> 8);
-    const std::uint32_t green = clamp((298 * c - 100 * d - 208 * e + 128) >> 8);
-    const std::uint32_t blue = clamp((298 * c + 516 * d + 128) >> 8);
-    return 0xFF000000u | red << 16 | green << 8 | blue;
-}
-
-// The pixels of an NV12 frame that differ from the reference conversion.
-std::size_t WrongNv12Pixels(const std::vector<std::uint8_t>& source, std::uint32_t pitch, std::uint32_t width,
-                            std::uint32_t height)
-{
-    const auto pixels = Convert(&ConvertNv12Frame, source, std::int32_t(pitch), width, height);
-    std::size_t wrong = 0;
-    for (std::uint32_t y = 0; y < height; ++y)
-    {
-        const std::uint8_t* chroma = source.data() + std::size_t(pitch) * (height + y / 2);
-        for (std::uint32_t x = 0; x < width; ++x)
-        {
-            const std::uint32_t expected =
-                ReferencePixel(source[std::size_t(pitch) * y + x], chroma[x & ~1u], chroma[(x & ~1u) + 1]);
-            wrong += pixels[std::size_t(width) * y + x] != expected ? 1 : 0;
-        }
-    }
-    return wrong;
-}
-} // namespace
 
 TEST(VideoFrameConverters, Nv12EdgeValuesMatchTheFormulaAtEverySize)
 {
