@@ -48,6 +48,22 @@ struct RecordingHandler : UDPSocket::Handler
     }
 };
 
+// A plain socket on the loopback for the tests to send to, with its endpoint.
+struct LoopbackReceiver
+{
+    bool Open() { return socket.Open(Net::LoopbackAddress, 0) && socket.LocalEndpoint(address, port); }
+    // True when a datagram is waiting within 1.5 s.
+    bool Wait()
+    {
+        pollfd entry{socket.Handle(), POLLIN, 0};
+        return ::poll(&entry, 1, 1500) == 1;
+    }
+
+    Net::UdpSocket socket;
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+};
+
 class UDPSocketTest : public ::testing::Test
 {
 protected:
@@ -101,11 +117,10 @@ TEST_F(UDPSocketTest, SendsQueuedDatagramsInOrderAndRefusesOversize)
 {
     UDPSocket socket;
     ASSERT_TRUE(socket.Open(manager.get(), &handler, Net::LoopbackAddress, 0, 0, 0));
-    Net::UdpSocket receiver;
-    ASSERT_TRUE(receiver.Open(Net::LoopbackAddress, 0));
-    std::uint32_t address;
-    std::uint16_t port;
-    ASSERT_TRUE(receiver.LocalEndpoint(address, port));
+    LoopbackReceiver receiver;
+    ASSERT_TRUE(receiver.Open());
+    const std::uint32_t address = receiver.address;
+    const std::uint16_t port = receiver.port;
 
     std::vector<std::uint8_t> largest(socket.GetMaximumMessageSize(), 3);
     EXPECT_FALSE(socket.Send(address, port, largest.data(), static_cast<std::uint32_t>(largest.size() + 1)));
@@ -117,10 +132,9 @@ TEST_F(UDPSocketTest, SendsQueuedDatagramsInOrderAndRefusesOversize)
     std::vector<std::string> got;
     for (int i = 0; i < 4; ++i)
     {
-        pollfd entry{receiver.Handle(), POLLIN, 0};
-        ASSERT_EQ(::poll(&entry, 1, 1500), 1) << "datagram " << i << " did not arrive";
+        ASSERT_TRUE(receiver.Wait()) << "datagram " << i << " did not arrive";
         Net::DatagramInfo info;
-        Net::IoResult result = receiver.Receive(buffer.data(), buffer.size(), info);
+        Net::IoResult result = receiver.socket.Receive(buffer.data(), buffer.size(), info);
         ASSERT_EQ(result.status, Net::IoStatus::Done);
         EXPECT_EQ(info.sourcePort, socket.GetLocalPort());
         got.emplace_back(buffer.data(), result.bytes);
@@ -151,19 +165,17 @@ TEST_F(UDPSocketTest, OpeningAnOpenSocketFailsAndChangesNothing)
 TEST_F(UDPSocketTest, QueuedWhileClosedGoesOutAfterTheNextOpen)
 {
     UDPSocket socket;
-    Net::UdpSocket receiver;
-    ASSERT_TRUE(receiver.Open(Net::LoopbackAddress, 0));
-    std::uint32_t address;
-    std::uint16_t port;
-    ASSERT_TRUE(receiver.LocalEndpoint(address, port));
+    LoopbackReceiver receiver;
+    ASSERT_TRUE(receiver.Open());
+    const std::uint32_t address = receiver.address;
+    const std::uint16_t port = receiver.port;
     ASSERT_TRUE(socket.Send(address, port, "early", 5));
     EXPECT_EQ(socket.GetQueuedCount(), 1u);
     ASSERT_TRUE(socket.Open(manager.get(), &handler, Net::LoopbackAddress, 0, 0, 0));
-    pollfd entry{receiver.Handle(), POLLIN, 0};
-    ASSERT_EQ(::poll(&entry, 1, 1500), 1);
+    ASSERT_TRUE(receiver.Wait());
     char buffer[16];
     Net::DatagramInfo info;
-    Net::IoResult result = receiver.Receive(buffer, sizeof buffer, info);
+    Net::IoResult result = receiver.socket.Receive(buffer, sizeof buffer, info);
     EXPECT_EQ(std::string(buffer, result.bytes), "early");
 }
 
@@ -191,11 +203,10 @@ TEST_F(UDPSocketTest, AClosedSocketQueuesABoundedAmountAndRefusesTheRest)
 TEST_F(UDPSocketTest, SentDatagramsMakeRoomInAFullQueue)
 {
     UDPSocket socket;
-    Net::UdpSocket receiver;
-    ASSERT_TRUE(receiver.Open(Net::LoopbackAddress, 0));
-    std::uint32_t address;
-    std::uint16_t port;
-    ASSERT_TRUE(receiver.LocalEndpoint(address, port));
+    LoopbackReceiver receiver;
+    ASSERT_TRUE(receiver.Open());
+    const std::uint32_t address = receiver.address;
+    const std::uint16_t port = receiver.port;
     std::vector<std::uint8_t> largest(socket.GetMaximumMessageSize(), 7);
     const auto size = static_cast<std::uint32_t>(largest.size());
     std::uint32_t accepted = 0;
@@ -204,10 +215,9 @@ TEST_F(UDPSocketTest, SentDatagramsMakeRoomInAFullQueue)
     ASSERT_LT(accepted, 1000u);
     ASSERT_TRUE(socket.Open(manager.get(), &handler, Net::LoopbackAddress, 0, 0, 0));
     std::vector<char> buffer(70000);
-    pollfd entry{receiver.Handle(), POLLIN, 0};
-    ASSERT_EQ(::poll(&entry, 1, 1500), 1);
+    ASSERT_TRUE(receiver.Wait());
     Net::DatagramInfo info;
-    EXPECT_EQ(receiver.Receive(buffer.data(), buffer.size(), info).bytes, size);
+    EXPECT_EQ(receiver.socket.Receive(buffer.data(), buffer.size(), info).bytes, size);
     // What went out makes room again.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (socket.GetQueuedCount() == accepted && std::chrono::steady_clock::now() < deadline)
