@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <type_traits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace Model::RealTime
@@ -140,28 +140,28 @@ constexpr std::size_t WideOffset(std::size_t offset)
     return (offset - offsetof(MechanicalState, Blinder)) / sizeof(float);
 }
 static_assert(WideOffset(offsetof(MechanicalState, Blinder)) == WideBlinder &&
-              WideOffset(offsetof(MechanicalState, Frost)) == WideFrost &&
-              WideOffset(offsetof(MechanicalState, Focus)) == WideFocus &&
-              WideOffset(offsetof(MechanicalState, Zoom)) == WideZoom &&
-              WideOffset(offsetof(MechanicalState, Iris)) == WideIris &&
-              WideOffset(offsetof(MechanicalState, FilamentAngle)) == WideFilamentAngle &&
-              WideOffset(offsetof(MechanicalState, Blackout)) == WideBlackout &&
-              WideOffset(offsetof(MechanicalState, Reduction)) == WideReduction &&
-              WideOffset(offsetof(MechanicalState, Blades)) == WideBlades &&
-              sizeof(MechanicalState::BladeState) == 2 * sizeof(float) &&
-              offsetof(MechanicalState::BladeState, Angle) == sizeof(float) &&
-              WideOffset(offsetof(MechanicalState, BladeAssemblyRotation)) == WideAssembly &&
-              WideOffset(offsetof(MechanicalState, SegmentOffsetX)) == WideSegmentOffsetX &&
-              WideOffset(offsetof(MechanicalState, SegmentOffsetY)) == WideSegmentOffsetY &&
-              WideOffset(offsetof(MechanicalState, ScaleX)) == WideScaleX &&
-              WideOffset(offsetof(MechanicalState, ScaleY)) == WideScaleY &&
-              WideOffset(offsetof(MechanicalState, KeystoneX)) == WideKeystoneX &&
-              WideOffset(offsetof(MechanicalState, KeystoneY)) == WideKeystoneY &&
-              WideOffset(offsetof(MechanicalState, Cyan)) == WideCyan &&
-              WideOffset(offsetof(MechanicalState, Magenta)) == WideMagenta &&
-              WideOffset(offsetof(MechanicalState, Yellow)) == WideYellow &&
-              WideOffset(offsetof(MechanicalState, Warm)) == WideWarm &&
-              WideOffset(offsetof(MechanicalState, Cold)) == WideCold,
+                  WideOffset(offsetof(MechanicalState, Frost)) == WideFrost &&
+                  WideOffset(offsetof(MechanicalState, Focus)) == WideFocus &&
+                  WideOffset(offsetof(MechanicalState, Zoom)) == WideZoom &&
+                  WideOffset(offsetof(MechanicalState, Iris)) == WideIris &&
+                  WideOffset(offsetof(MechanicalState, FilamentAngle)) == WideFilamentAngle &&
+                  WideOffset(offsetof(MechanicalState, Blackout)) == WideBlackout &&
+                  WideOffset(offsetof(MechanicalState, Reduction)) == WideReduction &&
+                  WideOffset(offsetof(MechanicalState, Blades)) == WideBlades &&
+                  sizeof(MechanicalState::BladeState) == 2 * sizeof(float) &&
+                  offsetof(MechanicalState::BladeState, Angle) == sizeof(float) &&
+                  WideOffset(offsetof(MechanicalState, BladeAssemblyRotation)) == WideAssembly &&
+                  WideOffset(offsetof(MechanicalState, SegmentOffsetX)) == WideSegmentOffsetX &&
+                  WideOffset(offsetof(MechanicalState, SegmentOffsetY)) == WideSegmentOffsetY &&
+                  WideOffset(offsetof(MechanicalState, ScaleX)) == WideScaleX &&
+                  WideOffset(offsetof(MechanicalState, ScaleY)) == WideScaleY &&
+                  WideOffset(offsetof(MechanicalState, KeystoneX)) == WideKeystoneX &&
+                  WideOffset(offsetof(MechanicalState, KeystoneY)) == WideKeystoneY &&
+                  WideOffset(offsetof(MechanicalState, Cyan)) == WideCyan &&
+                  WideOffset(offsetof(MechanicalState, Magenta)) == WideMagenta &&
+                  WideOffset(offsetof(MechanicalState, Yellow)) == WideYellow &&
+                  WideOffset(offsetof(MechanicalState, Warm)) == WideWarm &&
+                  WideOffset(offsetof(MechanicalState, Cold)) == WideCold,
               "the block of fixture-wide values lies in the state in its own order");
 
 // Where each fixture-wide value (by its slot) lies in the block.
@@ -169,11 +169,11 @@ constexpr std::array<std::uint8_t, MechanicalComponents::GlobalKindCount> MakeGl
 {
     std::array<std::uint8_t, MechanicalComponents::GlobalKindCount> index{};
     const std::pair<std::uint32_t, WideIndex> places[] = {
-        {2, WideBlinder},         {4, WideIris},           {5, WideZoom},     {6, WideFrost},
-        {8, WideFocus},           {20, WideCyan},          {21, WideMagenta}, {22, WideYellow},
-        {23, WideWarm},           {24, WideCold},          {25, WideFilamentAngle},
-        {70, WideScaleX},         {71, WideScaleY},        {72, WideKeystoneX}, {73, WideKeystoneY},
-        {74, WideSegmentOffsetX}, {75, WideSegmentOffsetY},
+        {2, WideBlinder},         {4, WideIris},       {5, WideZoom},           {6, WideFrost},
+        {8, WideFocus},           {20, WideCyan},      {21, WideMagenta},       {22, WideYellow},
+        {23, WideWarm},           {24, WideCold},      {25, WideFilamentAngle}, {70, WideScaleX},
+        {71, WideScaleY},         {72, WideKeystoneX}, {73, WideKeystoneY},     {74, WideSegmentOffsetX},
+        {75, WideSegmentOffsetY},
     };
     for (const auto& [kind, place] : places)
         index[static_cast<std::size_t>(Slot(kind))] = static_cast<std::uint8_t>(place);
@@ -455,20 +455,18 @@ AcesCgColor SolveHue(const MechanicalColorimetry& colorimetry, float hue, float 
 
 // A cell's light at intensity 1 by its mixing model, and the intensity that scales it. Out of line: most cells are
 // plain lamps, whose evaluation then needs no room for this.
-[[gnu::noinline]] AcesCgColor CellColour(const MechanicalComponents::Cell& cell, const MechanicalColorimetry& colorimetry,
-                       std::int32_t model, std::uint16_t emitters, float& intensity)
+[[gnu::noinline]] AcesCgColor CellColour(const MechanicalComponents::Cell& cell,
+                                         const MechanicalColorimetry& colorimetry, std::int32_t model,
+                                         std::uint16_t emitters, float& intensity)
 {
     const MechanicalComponents::Value* values = cell.Emitters[0].Values;
     intensity = values[IntensitySlot].Current;
     auto solved = [&](float first, float second, auto&& solve) {
         MechanicalComponents::SolvedMix& cache = cell.Mix;
-        if (cache.Colorimetry != &colorimetry || cache.Model != model || cache.Mask != emitters ||
-            cache.First != first || cache.Second != second)
+        if (!cache.Solved || cache.First != first || cache.Second != second)
         {
             cache.Colour = solve();
-            cache.Colorimetry = &colorimetry;
-            cache.Model = model;
-            cache.Mask = emitters;
+            cache.Solved = true;
             cache.First = first;
             cache.Second = second;
         }

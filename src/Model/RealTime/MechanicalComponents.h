@@ -140,9 +140,8 @@ public:
     // components' equality, and a copy of the components carries it along.
     struct SolvedMix
     {
-        const MechanicalColorimetry* Colorimetry = nullptr;
-        std::int32_t Model = -1;
-        std::uint16_t Mask = 0;
+        // Nothing solved yet. A resize, which gives the cell its light source and mixing model, clears the mix.
+        bool Solved = false;
         // The kelvin, or the hue and the saturation.
         float First = 0.0f;
         float Second = 0.0f;
@@ -244,11 +243,10 @@ public:
     bool Advance(std::uint32_t, const MechanicalParameters&) { return false; }
 
     // Fills the state: a cell's output is its colour in linear ACEScg (see above) from the light source it took
-    // when last resized, black when its emitter index named none; its closure is the shutter position and its strobe value the frequency while
-    // strobing, else open or closed.
-    // Fixture-wide values, blades (position from kind 50, angle from 51), wheels (position from 31, rotation from
-    // 34), axes (pan, tilt, pitch of value set 0) and channels are their current values; blackout, reduction and
-    // the wheel effect values are 0.
+    // when last resized, black when its emitter index named none; its closure is the shutter position and its strobe
+    // value the frequency while strobing, else open or closed. Fixture-wide values, blades (position from kind 50,
+    // angle from 51), wheels (position from 31, rotation from 34), axes (pan, tilt, pitch of value set 0) and channels
+    // are their current values; blackout, reduction and the wheel effect values are 0.
     void Evaluate(MechanicalState& state) const;
 
     // The value a kind drives on an element (1-based; ignored for fixture-wide values and the assembly) and the

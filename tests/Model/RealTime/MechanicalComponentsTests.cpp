@@ -489,7 +489,6 @@ TEST(RealTimeComponents, EvaluationFollowsReleasesResetsAndStatesOfOtherSizes)
     ASSERT_EQ(state.Wheels.size(), 2u);
     components.Evaluate(state);
     EXPECT_TRUE(state == neutral) << "after a larger fixture";
-    components.Evaluate(state);
     larger.Evaluate(state);
     EXPECT_EQ(state.Cells.size(), 3u);
     EXPECT_EQ(state.Wheels.size(), 2u);
