@@ -305,4 +305,9 @@ Vector2f Annotation::MeasureSquareLabel(const TextMetrics& metrics, const String
     return Vector2f(side, side);
 }
 
+void ProjectVisitor::VisitAnnotation(Annotation* annotation)
+{
+    VisitObject(annotation);
+}
+
 } // namespace Model::Base

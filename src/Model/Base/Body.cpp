@@ -1,7 +1,7 @@
 #include "Model/Base/Body.h"
 
 #include "Model/Base/EdgeSink.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 
 #include <cassert>
 #include <cstring>
@@ -24,7 +24,7 @@ Body::~Body() = default;
 Body* Body::Clone(Document* target) const
 {
     auto* copy = new Body(target);
-    copy->BodyModel.Set(StoredBodyModel::CopyToProject(BodyModel.Get(), dynamic_cast<Project*>(target)), false);
+    copy->BodyModel.Set(StoredBodyModel::CopyToProject(BodyModel.Get(), target), false);
     copy->Scale.Set(Scale.Get(), false);
     return copy;
 }

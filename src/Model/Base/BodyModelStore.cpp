@@ -4,7 +4,7 @@
 #include "Core/IO/ReadBudget.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectSerializationContext.h"
 
 #include <bit>
@@ -59,14 +59,14 @@ struct HandleBlocks
 };
 thread_local HandleBlocks handleBlocks;
 
-ImageStore* ImagesOf(Project* project)
+ImageStore* ImagesOf(Document* project)
 {
-    return project ? &project->GetImageStore() : nullptr;
+    return ProjectServices::ImageStoreOf(project);
 }
 
-BodyModelStore* StoreOf(Project* project)
+BodyModelStore* StoreOf(Document* project)
 {
-    return project ? &project->GetBodyModelStore() : nullptr;
+    return ProjectServices::BodyModelStoreOf(project);
 }
 
 } // namespace
@@ -429,7 +429,7 @@ Ref<StoredBodyModel> StoredBodyModel::Obtain(std::int32_t hash, const Ref<BodyMo
     return MakeCounted(nullptr, hash, model);
 }
 
-Ref<StoredBodyModel> StoredBodyModel::CopyToProject(Ref<StoredBodyModel> handle, Project* target)
+Ref<StoredBodyModel> StoredBodyModel::CopyToProject(Ref<StoredBodyModel> handle, Document* target)
 {
     if (!handle)
         return nullptr;
@@ -445,12 +445,12 @@ Ref<StoredBodyModel> StoredBodyModel::CopyToProject(Ref<StoredBodyModel> handle,
     return Insert(handle->hash, std::move(clone), targetStore);
 }
 
-Ref<StoredBodyModel> StoredBodyModel::ReadTree(StreamingContext& context, const BlockTree* node, Project* project,
+Ref<StoredBodyModel> StoredBodyModel::ReadTree(StreamingContext& context, const BlockTree* node, Document* project,
                                                const String& bodyKey, const String& hashKey)
 {
     if (node == nullptr)
         return nullptr;
-    if (project != nullptr)
+    if (StoreOf(project) != nullptr)
     {
         const BlockTree* hashNode = node->FindChild(hashKey);
         if (hashNode != nullptr && hashNode->GetSize() == 4)
@@ -472,7 +472,7 @@ Ref<StoredBodyModel> StoredBodyModel::ReadTree(StreamingContext& context, const 
 }
 
 Ref<StoredBodyModel> StoredBodyModel::ReadStream(StreamingContext& context, Core::IO::StreamReader& reader,
-                                                 Project* project)
+                                                 Document* project)
 {
     const std::uint8_t shared = reader.ReadUInt8();
     if (reader.HasFailed())

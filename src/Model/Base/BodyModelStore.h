@@ -26,8 +26,8 @@ class StreamWriter;
 namespace Model::Base
 {
 
+class Document;
 class ImageStore;
-class Project;
 
 // The shared meshes of one project: one entry per 32-bit key, each holding an immutable body model and counting
 // the stored handles (StoredBodyModel) that name it. Objects of equal shape hold handles on one entry instead of
@@ -175,23 +175,23 @@ public:
     // key share one entry.
     static Core::Types::Ref<StoredBodyModel> Obtain(std::int32_t hash, const Core::Types::Ref<BodyModel>& model,
                                                     BodyModelStore* store);
-    // The handle for a target project (null: none): the same handle when its store is the target's store (or
+    // The handle for the project of a target document (null, or a document that is no project: none): the same handle when its store is the target's store (or
     // both have none); a handle on the target store's model of the key when it has one; otherwise a clone of the
     // model (its images registered in the target's image store), stored under the key when the target store
     // takes it, else unstored. The key is always the source handle's. Null for a null handle or a failed clone.
-    static Core::Types::Ref<StoredBodyModel> CopyToProject(Core::Types::Ref<StoredBodyModel> handle, Project* target);
+    static Core::Types::Ref<StoredBodyModel> CopyToProject(Core::Types::Ref<StoredBodyModel> handle, Document* target);
 
     // The block-tree reference form inside an object's node: the hash key child when the project's store knows
     // it, else the model of the body key child obtained under its content hash, else null (a key the store does
     // not know and no body child; the owner decides what that means). A damaged model fails the context.
     static Core::Types::Ref<StoredBodyModel> ReadTree(Core::IO::StreamingContext& context,
-                                                      const Core::IO::BlockTree* node, Project* project,
+                                                      const Core::IO::BlockTree* node, Document* project,
                                                       const Core::Types::String& bodyKey,
                                                       const Core::Types::String& hashKey);
     // The stream reference form: null for a key the project's store does not know (or without a project), for
     // a model that cannot be read, and when the reader fails.
     static Core::Types::Ref<StoredBodyModel> ReadStream(Core::IO::StreamingContext& context,
-                                                        Core::IO::StreamReader& reader, Project* project);
+                                                        Core::IO::StreamReader& reader, Document* project);
     // Adds the reference form to node; false (context failed) when writing fails.
     bool WriteTree(Core::IO::StreamingContext& context, Core::IO::BlockTree* node, const Core::Types::String& bodyKey,
                    const Core::Types::String& hashKey) const;

@@ -3,9 +3,9 @@
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/FilterSet.h"
+#include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectVisitor.h"
-#include "Model/Base/Scene.h"
 #include "Model/Operations/ExtentOperations.h"
 
 #include <algorithm>
@@ -176,7 +176,7 @@ void Camera::Pose::SnapToAxis(float threshold)
 }
 
 Camera::Camera(Document* document)
-    : DmxPatchedObject(Kind::Camera, false, document, TypeId), Patch(this, PatchId, UniversesOf(document))
+    : DmxPatchedObject(Kind::Camera, false, document, TypeId), Patch(this, PatchId, ProjectServices::UniversesOf(document))
 {
     AffectsLight.Set(false, false);
     Transformation.Set(Matrix4f::Translation(0.0f, 0.0f, DefaultFocalDistance), false);
@@ -195,12 +195,12 @@ void Camera::BuildBody()
     Model::Base::Body* body = Body.Get();
     if (!body)
         return;
-    Project* project = dynamic_cast<Project*>(GetDocument());
-    BodyModelStore* store = project ? &project->GetBodyModelStore() : nullptr;
+    Document* project = GetDocument();
+    BodyModelStore* store = ProjectServices::BodyModelStoreOf(project);
     Core::Types::Ref<StoredBodyModel> handle = StoredBodyModel::Lookup(BodyModelKey, store);
     if (!handle)
     {
-        BodyModelBuilder builder(project ? &project->GetImageStore() : nullptr);
+        BodyModelBuilder builder(ProjectServices::ImageStoreOf(project));
         builder.AddBox(Vector3f(0.2f, 0.3f, 0.42f));
         builder.Transformation = Matrix4f::Translation(0.0f, 0.274f, 0.0f);
         builder.AddBox(Vector3f(0.1f, 0.2f, 0.3f));
@@ -280,8 +280,8 @@ Matrix4f Camera::GetViewMatrix() const
 void Camera::ZoomToExtent(std::int32_t view, std::int32_t mode, const Model::Plots::PlotStyle* plotStyle,
                           const TextMetrics* textMetrics, float aspect, bool selectedOnly)
 {
-    Project* project = dynamic_cast<Project*>(GetDocument());
-    if (!project)
+    Document* project = GetDocument();
+    if (!ProjectServices::OfDocument(project))
         return;
     Matrix4f rotation = Transformation.Get();
     rotation[12] = rotation[13] = rotation[14] = 0.0f;
@@ -462,14 +462,14 @@ void Camera::ApplyDmxState(const DmxState& state)
     follow(VerticalFieldOfView, state.VerticalFieldOfView, applied.VerticalFieldOfView);
     follow(AmbientLighting, state.AmbientLighting, applied.AmbientLighting);
     follow(ExposureAdjustment, state.ExposureAdjustment, applied.ExposureAdjustment);
-    Project* project = dynamic_cast<Project*>(document);
+    ProjectServices* project = ProjectServices::OfDocument(document);
     if (filterSetDiffers)
     {
         applied.FilterSet = state.FilterSet;
         FilterSet* chosen = nullptr;
-        if (project)
+        if (DocumentNodeList<FilterSet>* sets = project ? project->GetFilterSetList() : nullptr)
         {
-            for (FilterSet* set : project->FilterSets)
+            for (FilterSet* set : *sets)
             {
                 if (set->DMXControlSlot.Get() == std::int32_t(state.FilterSet) + 1)
                 {
@@ -490,7 +490,7 @@ void Camera::ApplyDmxState(const DmxState& state)
     {
         applied.Scene = state.Scene;
         if (project)
-            Scene::ChooseByDmxValue(*project, state.Scene);
+            project->ChooseSceneByDmxValue(state.Scene);
     }
 }
 
@@ -726,6 +726,11 @@ bool Camera::WriteStream(StreamingContext& context, StreamWriter& writer) const
     if (writer.HasFailed())
         context.SetFailed();
     return !context.HasFailed();
+}
+
+void ProjectVisitor::VisitCamera(Camera* camera)
+{
+    VisitObject(camera);
 }
 
 } // namespace Model::Base

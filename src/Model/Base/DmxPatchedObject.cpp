@@ -1,6 +1,5 @@
 #include "Model/Base/DmxPatchedObject.h"
 
-#include "Model/Base/Project.h"
 #include "Model/Base/ProjectServices.h"
 #include "Model/Base/Universe.h"
 
@@ -20,11 +19,6 @@ DmxPatchedObject::~DmxPatchedObject()
     UnbindDeferralQueue();
 }
 
-const UniversePatchProperty::UniverseList* DmxPatchedObject::UniversesOf(Document* document)
-{
-    const auto* project = dynamic_cast<Project*>(document);
-    return project ? &project->Universes : nullptr;
-}
 
 void DmxPatchedObject::Attach(DocumentNode* parent, bool undoRedo, bool silent)
 {

@@ -54,9 +54,6 @@ public:
 protected:
     DmxPatchedObject(Kind kind, bool plotEditable, Document* document, std::int32_t typeId);
 
-    // The universes of the document's project, for the patch property (null without a project).
-    static const UniversePatchProperty::UniverseList* UniversesOf(Document* document);
-
     // For the class's Notify of its patch code while attached: the patch is announced to the universe now
     // referenced and its levels are applied.
     void OnPatchChanged(bool recorded, bool undoRedo);

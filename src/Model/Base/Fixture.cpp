@@ -2,7 +2,6 @@
 
 #include "Model/Base/FilterSet.h"
 #include "Model/Base/Layer.h"
-#include "Model/Base/Project.h"
 #include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectVisitor.h"
 #include "Model/Base/Universe.h"
@@ -54,7 +53,7 @@ Matrix4f StoredRotationY(float angle)
 
 void StampProject(const DocumentNode& node)
 {
-    if (auto* project = dynamic_cast<Project*>(node.GetDocument()))
+    if (ProjectServices* project = ProjectServices::Of(&node))
         project->StampFixtureChange();
 }
 
@@ -640,6 +639,11 @@ std::uint16_t Fixture::GetCellEmitterMask(std::uint32_t cell) const
     if (colorMix)
         return 14;
     return intensity ? 1 : 0;
+}
+
+void ProjectVisitor::VisitFixture(Fixture* fixture)
+{
+    VisitObject(fixture);
 }
 
 } // namespace Model::Base

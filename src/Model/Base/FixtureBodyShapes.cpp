@@ -4,7 +4,7 @@
 #include "Core/Types/Composite/Matrix4f.h"
 #include "Model/Base/Body.h"
 #include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 
 #include <algorithm>
 #include <bit>
@@ -149,12 +149,12 @@ std::uint32_t ColorWord(const Core::Types::Color& color)
 
 void AssignKeyedModel(Body& body, std::int32_t key, const std::function<void(BodyModelBuilder&)>& shape)
 {
-    auto* project = dynamic_cast<Project*>(body.GetDocument());
-    BodyModelStore* store = project ? &project->GetBodyModelStore() : nullptr;
+    Document* project = body.GetDocument();
+    BodyModelStore* store = ProjectServices::BodyModelStoreOf(project);
     Core::Types::Ref<StoredBodyModel> handle = StoredBodyModel::Lookup(key, store);
     if (!handle)
     {
-        BodyModelBuilder builder(project ? &project->GetImageStore() : nullptr);
+        BodyModelBuilder builder(ProjectServices::ImageStoreOf(project));
         shape(builder);
         handle = StoredBodyModel::Insert(key, builder.Build(), store);
     }

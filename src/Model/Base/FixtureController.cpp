@@ -1,7 +1,7 @@
 #include "Model/Base/FixtureController.h"
 
 #include "Model/Base/Fixture.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 #include "Model/Base/Universe.h"
 #include "Model/RealTime/Mechanical.h"
 
@@ -18,11 +18,6 @@ using Model::RealTime::MechanicalLockHolder;
 namespace
 {
 
-const UniversePatchProperty::UniverseList* UniversesOf(Document* document)
-{
-    auto* project = dynamic_cast<Project*>(document);
-    return project ? &project->Universes : nullptr;
-}
 
 bool IsIn(std::uint32_t kind, std::initializer_list<std::uint32_t> kinds)
 {
@@ -433,7 +428,7 @@ MechanicalCommand::Mode FixtureControllerMode::GetCellMode(std::uint8_t emitter,
 // ---- FixtureController ----
 
 FixtureController::FixtureController(Fixture* owner, Document* document)
-    : ProjectItem(document, TypeId), Patch(this, PatchId, UniversesOf(document)), owner(owner)
+    : ProjectItem(document, TypeId), Patch(this, PatchId, ProjectServices::UniversesOf(document)), owner(owner)
 {
 }
 

@@ -4,7 +4,7 @@
 #include "Core/IO/StreamWriter.h"
 #include "Core/Log.h"
 #include "Model/Base/Fixture.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 
 #include <memory>
 
@@ -40,8 +40,10 @@ void FixtureGroup::NotifyParent(DocumentNode* child, std::uint32_t code, bool re
         Fixtures.RemoveAt(static_cast<std::size_t>(index));
 }
 
-FixtureGroup* FixtureGroup::ReadStream(StreamingContext& context, StreamReader& reader, Project* project)
+FixtureGroup* FixtureGroup::ReadStream(StreamingContext& context, StreamReader& reader, Document* project)
 {
+    ProjectServices* services = ProjectServices::OfDocument(project);
+    DocumentNodeList<Selectable>* objects = services ? services->GetObjectList() : nullptr;
     auto group = std::make_unique<FixtureGroup>(project);
     group->SetIdentifier(reader.ReadGuid());
     *group->Number.GetValuePointer() = reader.ReadInt32();
@@ -56,7 +58,7 @@ FixtureGroup* FixtureGroup::ReadStream(StreamingContext& context, StreamReader& 
         const Uuid identifier = reader.ReadGuid();
         if (reader.HasFailed() || context.HasFailed())
             break;
-        Fixture* fixture = project ? dynamic_cast<Fixture*>(project->Objects.FindNode(identifier)) : nullptr;
+        Fixture* fixture = objects ? dynamic_cast<Fixture*>(objects->FindNode(identifier)) : nullptr;
         if (!fixture)
         {
             ++skipped;

@@ -62,7 +62,7 @@ public:
     // no node of the list, or a node that is not a fixture, leaves its entry out with a log line: one stale
     // entry does not cost the whole project. Null with the context failed when the record cannot be read.
     static FixtureGroup* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
-                                    Project* project);
+                                    Document* project);
     // The same record; entries without a fixture have no stored form and are left out.
     bool WriteStream(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer) const;
 

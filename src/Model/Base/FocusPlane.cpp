@@ -60,4 +60,9 @@ void FocusPlane::CopyClassFields(const Plane& other)
     GridSpacingZ.Set(plane.GridSpacingZ.Get(), false);
 }
 
+void ProjectVisitor::VisitFocusPlane(FocusPlane* plane)
+{
+    VisitObject(plane);
+}
+
 } // namespace Model::Base

@@ -4,7 +4,7 @@
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/BeamContentRevision.h"
 #include "Model/Base/NodeListWalk.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 
 #include <memory>
 #include <utility>
@@ -115,7 +115,7 @@ FrameList::~FrameList()
 bool FrameList::StartsSynchronization(bool undoRedo) const
 {
     return IsAttached() && !slotFrames && !synchronizing && !undoRedo &&
-           dynamic_cast<Project*>(GetDocument()) != nullptr;
+           ProjectServices::Of(this) != nullptr;
 }
 
 template <typename Visitor, typename... Arguments> void FrameList::Synchronize(Arguments&&... arguments)
@@ -125,7 +125,7 @@ template <typename Visitor, typename... Arguments> void FrameList::Synchronize(A
     // Every copy's edit would move the beam content revision a few times; the walk moves it once at its end.
     const BeamContentRevision::HoldScope oneMove;
     Visitor visitor(*this, oldIdentifier, std::forward<Arguments>(arguments)...);
-    static_cast<Project*>(GetDocument())->Accept(visitor, false);
+    ProjectServices::Of(this)->Accept(visitor, false);
 }
 
 void FrameList::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)

@@ -3,7 +3,7 @@
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/BeamContentRevision.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 
 #include <memory>
 
@@ -95,7 +95,7 @@ void Gobo::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTri
     BeamContentRevision::Advance();
     if (IsAttached() && IsSynchronizedCode(code) && !synchronizing && !undoRedo)
     {
-        if (auto* project = dynamic_cast<Project*>(GetDocument()))
+        if (ProjectServices* project = ProjectServices::Of(this))
         {
             const Core::Types::Uuid oldIdentifier = GetIdentifier();
             SetIdentifier(Core::Types::Uuid::Create());
@@ -146,7 +146,7 @@ Gobo* Gobo::Clone(Document* target) const
     CopyCatalogueFields(*copy);
     copy->Type.Set(Type.Get(), false);
     copy->Tags.Set(Tags.Get(), false);
-    copy->Image.Set(ImageStoredImage::CopyToStore(Image.Get(), Project::ImageStoreOf(target)), false);
+    copy->Image.Set(ImageStoredImage::CopyToStore(Image.Get(), ProjectServices::ImageStoreOf(target)), false);
     return copy.release();
 }
 
@@ -169,7 +169,7 @@ Gobo* Gobo::ReadTree(StreamingContext& context, const BlockTree* element, Docume
     element->GetDword(context, u"Type", *gobo->Type.GetValuePointer());
     if (const BlockTree* image = element->FindChild(u"Image"))
     {
-        if (Ref<ImageStoredImage> read = ImageStoredImage::ReadTree(Project::ImageStoreOf(document), context, image))
+        if (Ref<ImageStoredImage> read = ImageStoredImage::ReadTree(ProjectServices::ImageStoreOf(document), context, image))
             *gobo->Image.GetValuePointer() = std::move(read);
     }
     String tags;
@@ -186,7 +186,7 @@ Gobo* Gobo::ReadStream(StreamingContext& context, Core::IO::StreamReader& reader
     gobo->ReadHeadStream(reader);
     *gobo->Type.GetValuePointer() = static_cast<Types>(reader.ReadInt32());
     if (reader.ReadUInt8() != 0 && !reader.HasFailed())
-        *gobo->Image.GetValuePointer() = ImageStoredImage::ReadStream(Project::ImageStoreOf(document), context, reader);
+        *gobo->Image.GetValuePointer() = ImageStoredImage::ReadStream(ProjectServices::ImageStoreOf(document), context, reader);
     const String tags = reader.ReadString();
     if (tags.IsNotNull())
         *gobo->Tags.GetValuePointer() = tags;

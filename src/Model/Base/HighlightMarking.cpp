@@ -2,7 +2,6 @@
 
 #include "Model/Base/Object.h"
 #include "Model/Base/Project.h"
-#include "Model/Base/Selection.h"
 
 namespace Model::Base
 {
@@ -24,7 +23,7 @@ bool IsPlacedThing(const Selectable& selectable)
 bool IsMarkedOnlyOnRequest(const Selectable& selectable)
 {
     const auto* object = dynamic_cast<const Object*>(&selectable);
-    return object && Selection::IsSpecialKind(*object);
+    return object && object->IsSpecialKind();
 }
 
 } // namespace

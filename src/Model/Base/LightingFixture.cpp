@@ -143,4 +143,9 @@ float LightingFixture::TiltAngle(float v, float range) const
     return (s * v * range * 0.5f + TiltTrim) * t;
 }
 
+void ProjectVisitor::VisitLightingFixture(LightingFixture* fixture)
+{
+    VisitFixture(fixture);
+}
+
 } // namespace Model::Base

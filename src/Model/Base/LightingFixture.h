@@ -193,6 +193,11 @@ public:
     // attaching or replacing accessories and replacing by a dragged fixture, wheels of a dragged frame list and
     // the aim. An accessory withdraws the transform entries its fixture part set.
     void GetOperationsMask(OperationsMask& mask) const override;
+    // Dropped on a static, a lighting fixture takes its place unless it is an accessory.
+    bool ReplacesStaticWhenDropped() const override
+    {
+        return Type != FrontMountAccessory && Type != YokeAccessory;
+    }
     // A fixture without a host moves as an object does; its accessories move with it. A hosted accessory does not
     // move by itself.
     void Transform(std::int32_t target, const Core::Types::Composite::Matrix4f& matrix, std::int32_t mode,

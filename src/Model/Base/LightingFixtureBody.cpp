@@ -4,7 +4,6 @@
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/BodyModelBuilder.h"
 #include "Model/Base/FixtureBodyShapes.h"
-#include "Model/Base/Project.h"
 
 #include <new>
 
@@ -28,11 +27,6 @@ const String LengthKey(u"BodyLength");
 const String ApertureWidthKey(u"BodyApertureWidth");
 const String GeometryKey(u"BodyGeometry");
 const String GeometryHashKey(u"BodyGeometryHash");
-
-Project* ProjectOf(Document* document)
-{
-    return dynamic_cast<Project*>(document);
-}
 
 } // namespace
 
@@ -144,7 +138,7 @@ LightingFixtureBody* LightingFixtureBody::ReadTree(StreamingContext& context, co
     element->GetDword(context, LengthKey, values.Length);
     element->GetDword(context, ApertureWidthKey, values.ApertureWidth);
     Ref<StoredBodyModel> stored =
-        StoredBodyModel::ReadTree(context, element, ProjectOf(document), GeometryKey, GeometryHashKey);
+        StoredBodyModel::ReadTree(context, element, document, GeometryKey, GeometryHashKey);
     if (context.HasFailed())
         return nullptr;
     LightingFixtureBody* body = Create(document, std::move(stored), origin, powerConnectorLocation, values);
@@ -167,7 +161,7 @@ LightingFixtureBody* LightingFixtureBody::ReadStream(StreamingContext& context, 
     const std::uint8_t hasStored = reader.ReadUInt8();
     Ref<StoredBodyModel> stored;
     if (hasStored == 1 && !reader.HasFailed() && !context.HasFailed())
-        stored = StoredBodyModel::ReadStream(context, reader, ProjectOf(document));
+        stored = StoredBodyModel::ReadStream(context, reader, document);
     if (reader.HasFailed() || context.HasFailed())
     {
         context.Explain(u"fixture body", u"the record ends before its end");
@@ -213,7 +207,7 @@ LightingFixtureBody* LightingFixtureBody::Clone(Document* target) const
     auto* copy = new (std::nothrow) LightingFixtureBody(target, storedGeometry, origin, powerConnectorLocation, values);
     if (copy == nullptr)
         return nullptr;
-    *copy->BodyModel.GetValuePointer() = StoredBodyModel::CopyToProject(BodyModel.Get(), ProjectOf(target));
+    *copy->BodyModel.GetValuePointer() = StoredBodyModel::CopyToProject(BodyModel.Get(), target);
     *copy->Scale.GetValuePointer() = Scale.Get();
     copy->frontPoint = frontPoint;
     copy->rearPoint = rearPoint;

@@ -7,7 +7,7 @@
 #include "Model/Base/Layer.h"
 #include "Model/Base/LightingFixture.h"
 #include "Model/Base/OperationsMask.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectVisitor.h"
 #include "Model/Base/Resources.h"
 #include "Model/RealTime/Manager.h"
@@ -362,7 +362,7 @@ std::int32_t LightingShape::SecondBodyKey(float diameter)
 
 void LightingShape::BuildBodyModels()
 {
-    if (!dynamic_cast<Project*>(GetDocument()))
+    if (!ProjectServices::Of(this))
         return;
     const Resources* resources = Resources::GetInstalled();
     const float diameter = Diameter.Get();
@@ -481,6 +481,11 @@ bool LightingShape::SetControlValue(std::int32_t kind, std::int32_t index, float
     const auto cell = static_cast<std::uint16_t>(static_cast<std::uint32_t>(index + 1) % 256);
     ApplyControl(event, mode, cell, value, feedback);
     return true;
+}
+
+void ProjectVisitor::VisitLightingShape(LightingShape* shape)
+{
+    VisitFixture(shape);
 }
 
 } // namespace Model::Base

@@ -161,6 +161,8 @@ public:
     // The fixture's flags and ShapeOperation; ShapeLockedOperation on a locked layer; ReplaceByDroppedFixture when
     // the dragged item is a lighting shape or a lighting fixture that is not an accessory.
     void GetOperationsMask(OperationsMask& mask) const override;
+    // Dropped on a static, a lighting shape takes its place.
+    bool ReplacesStaticWhenDropped() const override { return true; }
     // Mode 1 with a plot symbol: the fixture's. Otherwise the second body scaled by the radius, placed for the
     // view and mode (with the motion in mode 2), under the matrix.
     Core::Types::Composite::Extent GetExtent(std::int32_t view, const Core::Types::Composite::Matrix4f& matrix,

@@ -2,7 +2,7 @@
 
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 
 #include <array>
 #include <memory>
@@ -27,6 +27,13 @@ const String& NonNull(const String& text)
 bool Failed(const StreamingContext& context, Core::IO::StreamReader& reader)
 {
     return context.HasFailed() || reader.HasFailed();
+}
+
+// The texture generators of the document's project; null when the document is no project.
+DocumentNodeList<TextureGenerator>* TextureGeneratorsOf(Document* document)
+{
+    ProjectServices* project = ProjectServices::OfDocument(document);
+    return project ? project->GetTextureGeneratorList() : nullptr;
 }
 
 bool IsOwnProperty(std::uint32_t code)
@@ -84,7 +91,7 @@ void Material::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool
 
 void Material::Renew(std::uint32_t propertyId, bool recorded)
 {
-    auto* project = dynamic_cast<Project*>(GetDocument());
+    ProjectServices* project = ProjectServices::Of(this);
     if (!project)
         return;
     const Core::Types::Uuid oldIdentifier = GetIdentifier();
@@ -169,12 +176,12 @@ Material* Material::Clone(Document* target, bool newIdentity) const
     {
         if (target == GetDocument())
             generator = Generator.Get();
-        else if (auto* project = dynamic_cast<Project*>(target))
-            generator = project->TextureGenerators.FindByIdentifier(Generator.Get()->GetIdentifier());
+        else if (DocumentNodeList<TextureGenerator>* generators = TextureGeneratorsOf(target))
+            generator = generators->FindByIdentifier(Generator.Get()->GetIdentifier());
     }
     copy->Name.Set(Name.Get(), false);
     copy->BaseColor.Set(BaseColor.Get(), false);
-    copy->Image.Set(ImageStoredImage::CopyToStore(Image.Get(), Project::ImageStoreOf(target)), false);
+    copy->Image.Set(ImageStoredImage::CopyToStore(Image.Get(), ProjectServices::ImageStoreOf(target)), false);
     copy->Generator.Set(generator, false);
     copy->VideoStream.Set(VideoStream.Get(), false);
     const auto to = Floats(*copy);
@@ -202,7 +209,7 @@ Material* Material::ReadTree(StreamingContext& context, const BlockTree* element
         *material->BaseColor.GetValuePointer() = MaterialColor::FromRgb8(colour.red, colour.green, colour.blue);
     if (const BlockTree* image = element->FindChild(u"Image"))
     {
-        if (Ref<ImageStoredImage> read = ImageStoredImage::ReadTree(Project::ImageStoreOf(document), context, image))
+        if (Ref<ImageStoredImage> read = ImageStoredImage::ReadTree(ProjectServices::ImageStoreOf(document), context, image))
             *material->Image.GetValuePointer() = std::move(read);
     }
     String stream;
@@ -236,13 +243,13 @@ Material* Material::ReadStream(StreamingContext& context, Core::IO::StreamReader
         return FinishStreamRead(std::move(material), context, reader);
     *material->BaseColor.GetValuePointer() = MaterialColor::ReadStream(context, reader);
     if (reader.ReadUInt8() != 0 && !Failed(context, reader))
-        *material->Image.GetValuePointer() = ImageStoredImage::ReadStream(Project::ImageStoreOf(document), context, reader);
+        *material->Image.GetValuePointer() = ImageStoredImage::ReadStream(ProjectServices::ImageStoreOf(document), context, reader);
     if (version > VersionTextureGenerator)
     {
         const Core::Types::Uuid generator = reader.ReadGuid();
-        auto* project = dynamic_cast<Project*>(document);
-        if (project && !generator.IsNil() && !Failed(context, reader))
-            material->Generator.Set(project->TextureGenerators.FindByIdentifier(generator), false);
+        DocumentNodeList<TextureGenerator>* generators = TextureGeneratorsOf(document);
+        if (generators && !generator.IsNil() && !Failed(context, reader))
+            material->Generator.Set(generators->FindByIdentifier(generator), false);
     }
     material->VideoStream.GetValuePointer()->path = NonNull(reader.ReadString());
     for (DocumentProperty<float>* value : Floats(*material))
@@ -325,10 +332,11 @@ bool MaterialProperty::Load(StreamingContext& context, BlockTree* element)
         return false;
     }
     // Old files held materials only inside their objects: the project's list learns each of them once.
-    auto* project = dynamic_cast<Project*>(document);
-    if (project && context.GetFileVersion() < Material::FirstStreamVersion &&
-        !project->Materials.FindByIdentifier(read->GetIdentifier()))
-        project->Materials.AddWithoutUndo(read->Clone(project, false));
+    ProjectServices* project = ProjectServices::OfDocument(document);
+    DocumentNodeList<Material>* materials = project ? project->GetMaterialList() : nullptr;
+    if (materials && context.GetFileVersion() < Material::FirstStreamVersion &&
+        !materials->FindByIdentifier(read->GetIdentifier()))
+        materials->AddWithoutUndo(read->Clone(document, false));
     material.Set(read.release(), false);
     element->GetDword(context, u"MappingStyle", *MappingStyle.GetValuePointer());
     element->GetMatrix4f(context, u"MappingTransformation", *MappingTransformation.GetValuePointer());

@@ -263,4 +263,9 @@ Extent Measure::GetExtent(std::int32_t, const Matrix4f& matrix, std::int32_t, st
     return extent;
 }
 
+void ProjectVisitor::VisitMeasure(Measure* measure)
+{
+    VisitObject(measure);
+}
+
 } // namespace Model::Base

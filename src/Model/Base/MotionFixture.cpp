@@ -443,4 +443,9 @@ bool MotionFixture::WriteStream(StreamingContext& context, StreamWriter& writer)
     return !context.HasFailed();
 }
 
+void ProjectVisitor::VisitMotionFixture(MotionFixture* fixture)
+{
+    VisitFixture(fixture);
+}
+
 } // namespace Model::Base

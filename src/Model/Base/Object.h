@@ -132,6 +132,22 @@ public:
     ~Object() override;
 
     Kind GetKind() const { return kind; }
+    // Whether the object is of a kind that does not make up the venue (cameras, haze volumes, report items, focus
+    // and reflection planes): selections that do not ask for every kind and the venue's extent leave it out.
+    bool IsSpecialKind() const
+    {
+        switch (kind)
+        {
+        case Kind::Camera:
+        case Kind::Smoke:
+        case Kind::ReportItem:
+        case Kind::FocusPlane:
+        case Kind::ReflectionPlane:
+            return true;
+        default:
+            return false;
+        }
+    }
     bool IsPlotEditable() const { return plotEditable; }
     // The kind's debug text ("+ Camera", ...); null for a value outside the kinds.
     static const char16_t* GetKindText(Kind kind);

@@ -3,7 +3,7 @@
 #include "Core/SuperFastHash.h"
 #include "Model/Base/Body.h"
 #include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 
 namespace Model::Base
 {
@@ -24,12 +24,12 @@ void BuildPlaneBody(Document* document, Body* body, std::uint32_t seed, float wi
     if (!body)
         return;
     const std::int32_t key = GetPlaneBodyKey(seed, width, depth);
-    Project* project = dynamic_cast<Project*>(document);
-    BodyModelStore* store = project ? &project->GetBodyModelStore() : nullptr;
+    Document* project = document;
+    BodyModelStore* store = ProjectServices::BodyModelStoreOf(project);
     Core::Types::Ref<StoredBodyModel> handle = StoredBodyModel::Lookup(key, store);
     if (!handle)
     {
-        BodyModelBuilder builder(project ? &project->GetImageStore() : nullptr);
+        BodyModelBuilder builder(ProjectServices::ImageStoreOf(project));
         const float w = width / 2, d = depth / 2;
         const Vector2f zero;
         // (-w, -d), (w, -d), (w, d) and (w, d), (-w, d), (-w, -d); edge bits 3 on each hide the diagonal.

@@ -383,4 +383,9 @@ void Project::StampFixtureChange()
     fixtureChangeTime.store(Platform::System::GetMilliseconds(), std::memory_order_relaxed);
 }
 
+bool Project::ChooseSceneByDmxValue(std::int32_t value)
+{
+    return Scene::ChooseByDmxValue(*this, value);
+}
+
 } // namespace Model::Base

@@ -137,8 +137,8 @@ public:
     static constexpr std::uint32_t ResolutionWidthId = TypeId + 0x54;
     static constexpr std::uint32_t ResolutionHeightId = TypeId + 0x55;
 
-    // Sent on the project at the end of a change in which the geometry of at least one object changed.
-    static constexpr std::uint32_t GeometryChangedCode = TypeId + NotifyCode::EventBase + 1;
+    // GeometryChangedCode (ProjectServices) is sent on the project at the end of a change in which the geometry of
+    // at least one object changed.
     // Codes of descendants the project acts on.
     static constexpr std::uint32_t ObjectGeometryChangedCode = 0x4F001;
     static constexpr std::uint32_t SelectedChangedCode = 0x2F0001;
@@ -314,12 +314,6 @@ public:
     // Changes heard on other threads, waiting for the document thread (the main window drains it there).
     DeferralQueue* GetDeferralQueue() override { return &deferralQueue; }
     ImageStore& GetImageStore() const { return *imageStore; }
-    // The image store of the document when it is a project; null for any other document and for none.
-    static ImageStore* ImageStoreOf(Document* document)
-    {
-        auto* project = dynamic_cast<Project*>(document);
-        return project ? &project->GetImageStore() : nullptr;
-    }
     // The store of the project's shared meshes.
     BodyModelStore& GetBodyModelStore() const { return *bodyModelStore; }
     // The mask images of the project's LED panels, each made once.
@@ -332,7 +326,7 @@ public:
     UISettings& GetUISettings() { return uiSettings; }
     const UISettings& GetUISettings() const { return uiSettings; }
     // The file the project was read from; null for a project that was not read.
-    const Core::Types::Ref<Core::IO::File>& GetFile() const { return file; }
+    const Core::Types::Ref<Core::IO::File>& GetFile() const override { return file; }
     // The version of the file the project was read from (0 for a new project).
     std::uint32_t GetFileVersion() const { return fileVersion; }
     // Whether the reader took the file for a library object (its path ends with "k4o").
@@ -383,14 +377,22 @@ public:
     // filter 0), the texture generators, the materials, the frame lists (each with its frames' filters and gobos)
     // and the gobos. The project's own filters are not visited (filters are reached through the frames that hold
     // them). The other kinds of node a visitor walks are not held by this project yet.
-    void Accept(ProjectVisitor& visitor, bool objectsOnly);
+    void Accept(ProjectVisitor& visitor, bool objectsOnly) override;
     std::uint32_t GetNextSelectionOrder() const { return nextSelectionOrder; }
     // Set by the renderer once it has taken over the selection; cleared by every change of a Selected flag.
     bool IsSelectionSynchronized() const { return selectionSynchronized.load(std::memory_order_acquire); }
     void SetSelectionSynchronized(bool value) { selectionSynchronized.store(value, std::memory_order_release); }
     // Millisecond stamps: of the last attach or detach of a fixture, and of the last local recomputation of a
     // universe's output. Read on any thread without a lock.
-    void StampFixtureChange();
+    void StampFixtureChange() override;
+    bool ChooseSceneByDmxValue(std::int32_t value) override;
+    DocumentNodeList<Universe>* GetUniverseList() override { return &Universes; }
+    DocumentNodeList<FilterSet>* GetFilterSetList() override { return &FilterSets; }
+    DocumentNodeList<Material>* GetMaterialList() override { return &Materials; }
+    DocumentNodeList<TextureGenerator>* GetTextureGeneratorList() override { return &TextureGenerators; }
+    DocumentNodeList<Model::Plots::PlotStyle>* GetPlotStyleList() override { return &PlotStyles; }
+    DocumentNodeList<Selectable>* GetObjectList() override { return &Objects; }
+    DocumentNodeList<VideoPlayer>* GetVideoPlayerList() override { return &VideoPlayers; }
     std::uint32_t GetFixtureChangeTime() const { return fixtureChangeTime.load(std::memory_order_relaxed); }
     std::uint32_t GetPatchChangeTime() const { return patchChangeTime.load(std::memory_order_relaxed); }
 
@@ -421,6 +423,14 @@ public:
     // "~{0}.tmp" in the folder of path, {0} being the file name without its last four characters (a name shorter
     // than five characters gives its first character only).
     static Core::Types::String GetBackupPath(const Core::Types::String& path);
+
+protected:
+    ImageStore* ProvideImageStore() const override { return imageStore.get(); }
+    BodyModelStore* ProvideBodyModelStore() const override { return bodyModelStore.get(); }
+    Model::Wizards::PanelMaskTextureCache* ProvidePanelMaskTextureCache() const override
+    {
+        return panelMaskTextureCache.Get();
+    }
 
 private:
     Project(Communication::Base::Manager* manager, Model::RealTime::Manager* realTimeManager);

@@ -2,16 +2,20 @@
 
 #include "Core/IO/ReadBudget.h"
 #include "Model/Base/Material.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 #include "Model/Plots/PlotStyle.h"
 
 namespace Model::Base
 {
 
-Model::Plots::PlotStyle* ProjectDeserializationContext::ConvertPlotStyle(Project& project,
+Model::Plots::PlotStyle* ProjectDeserializationContext::ConvertPlotStyle(Document& project,
                                                                          const std::array<bool, 8>& switches)
 {
-    for (Model::Plots::PlotStyle* style : project.PlotStyles)
+    ProjectServices* services = ProjectServices::OfDocument(&project);
+    DocumentNodeList<Model::Plots::PlotStyle>* styles = services ? services->GetPlotStyleList() : nullptr;
+    if (!styles)
+        return nullptr;
+    for (Model::Plots::PlotStyle* style : *styles)
     {
         if (style->GetViewSwitches() == switches)
             return style;
@@ -22,7 +26,7 @@ Model::Plots::PlotStyle* ProjectDeserializationContext::ConvertPlotStyle(Project
         .Format(TranslatePhrase(u"Common", u"Converted"));
     style->Name.Set(name, false);
     style->SetViewSwitches(switches);
-    project.PlotStyles.AddWithoutUndo(style);
+    styles->AddWithoutUndo(style);
     return style;
 }
 
@@ -65,14 +69,14 @@ Core::Types::String ProjectDeserializationContext::ConvertedName(const Core::Typ
     return name;
 }
 
-Material* ProjectDeserializationContext::NewMaterial(Project* project) const
+Material* ProjectDeserializationContext::NewMaterial(Document* project) const
 {
     auto* material = new Material(project);
     material->Name.Set(ConvertedName(TranslatePhrase(u"MaterialsToolPane", u"NewMaterialName")), false);
     return material;
 }
 
-Material* ProjectDeserializationContext::Record(std::unique_ptr<ConvertedMaterial> conversion, Project* project)
+Material* ProjectDeserializationContext::Record(std::unique_ptr<ConvertedMaterial> conversion, Document* project)
 {
     if (!Core::IO::ReadBudget::Charge(sizeof(ConvertedMaterial)))
     {
@@ -82,13 +86,14 @@ Material* ProjectDeserializationContext::Record(std::unique_ptr<ConvertedMateria
     }
     Material* material = conversion->material;
     conversion->original.reset(material->Clone(project, false));
-    if (project)
-        project->Materials.AddWithoutUndo(material->Clone(project, true));
+    ProjectServices* services = ProjectServices::OfDocument(project);
+    if (DocumentNodeList<Material>* materials = services ? services->GetMaterialList() : nullptr)
+        materials->AddWithoutUndo(material->Clone(project, true));
     convertedMaterials.push_back(std::move(conversion));
     return material;
 }
 
-Material* ProjectDeserializationContext::ConvertMaterialByReference(Project* project,
+Material* ProjectDeserializationContext::ConvertMaterialByReference(Document* project,
                                                                     const Core::Types::Ref<ImageStoredImage>& image,
                                                                     Core::Types::Color colour, float smoothness,
                                                                     float metallic)
@@ -115,7 +120,7 @@ Material* ProjectDeserializationContext::ConvertMaterialByReference(Project* pro
     return Record(std::move(conversion), project);
 }
 
-Material* ProjectDeserializationContext::ConvertMaterialByIdentifier(Project* project, const Material* source,
+Material* ProjectDeserializationContext::ConvertMaterialByIdentifier(Document* project, const Material* source,
                                                                      Core::Types::Color colour, float transparency)
 {
     const Core::Types::Uuid identifier = source ? source->GetIdentifier() : Core::Types::Uuid();

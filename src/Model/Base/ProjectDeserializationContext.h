@@ -34,7 +34,7 @@ namespace Model::Base
 {
 
 class Material;
-class Project;
+class Document;
 
 // The context of reading one project or library object: besides the failure flag and the file version (set by the
 // project reader, consulted by every version-gated reader), the stored body-model handles met while reading, each
@@ -84,8 +84,8 @@ public:
     // wattage, channel, patch, circuit): the first style of the project's list with the same eight switches;
     // otherwise a new style with those switches and every other value initial, named "{0} ({1})" from the
     // phrases "NewPlotStyleName" (section "PlotStylesToolPane") and "Converted" (section "Common"), appended to
-    // the project's list without an undo step.
-    Model::Plots::PlotStyle* ConvertPlotStyle(Project& project, const std::array<bool, 8>& switches);
+    // the project's list without an undo step. Null for a document that is no project.
+    Model::Plots::PlotStyle* ConvertPlotStyle(Document& project, const std::array<bool, 8>& switches);
 
     // One conversion of what an old object stored inline into a material, kept for the read so that the same
     // description met again is a copy of the same material.
@@ -125,14 +125,14 @@ public:
     // material named "{0} ({1})" from the phrases "NewMaterialName" (section "MaterialsToolPane") and "Converted"
     // (section "Common"), of which a copy with an identity of its own joins the project's list without an undo
     // step. The material belongs to the caller; null (the context failed) when the read's memory is spent.
-    Material* ConvertMaterialByReference(Project* project, const Core::Types::Ref<ImageStoredImage>& image,
+    Material* ConvertMaterialByReference(Document* project, const Core::Types::Ref<ImageStoredImage>& image,
                                          Core::Types::Color colour, float smoothness, float metallic);
     // The material for an old object's reference to a material (none: a new one), its colour and transparency:
     // reused as above for the same identifier, colour bytes and transparency; otherwise a copy of the source that
     // keeps its identity, named after it (or a new material), with the colour and the transparency set, and a
     // copy with an identity of its own in the project's list. The project reader removes the converted sources
     // from the list after the read.
-    Material* ConvertMaterialByIdentifier(Project* project, const Material* source, Core::Types::Color colour,
+    Material* ConvertMaterialByIdentifier(Document* project, const Material* source, Core::Types::Color colour,
                                           float transparency);
     const ConvertedMaterials& GetConvertedMaterials() const { return convertedMaterials; }
     // Drops the conversions, whose images and copies belong to the stores of the project read: the project reader
@@ -155,10 +155,10 @@ private:
     // "{0} ({1})" of the first text and the translated "Converted".
     Core::Types::String ConvertedName(const Core::Types::String& first) const;
     // A new material for the project named as a converted new one.
-    Material* NewMaterial(Project* project) const;
+    Material* NewMaterial(Document* project) const;
     // Keeps the conversion and, with a project, puts a copy of its material with an identity of its own into the
     // project's list. Null when the read's memory is spent.
-    Material* Record(std::unique_ptr<ConvertedMaterial> conversion, Project* project);
+    Material* Record(std::unique_ptr<ConvertedMaterial> conversion, Document* project);
 
     BodyModels bodyModels;
     ConvertedMaterials convertedMaterials;

@@ -66,7 +66,9 @@ class WaterJetFixture;
 // The operations stand in a fixed order. A node class that joins the model adds its operation at its place in
 // that order, with its fall-through default (a fixture kind falls to VisitFixture, a set-piece kind to
 // VisitWizard, both of those and every other object kind to VisitObject, plot views and layer keys to
-// VisitPlotItem).
+// VisitPlotItem). A fall-through default is defined in the kind's own file, beside its Accept, where the kind
+// is known to derive from the more general one; this header and its file know no kind, so that the document's
+// room, which every other room builds on, can hold the visitor.
 class ProjectVisitor
 {
 public:

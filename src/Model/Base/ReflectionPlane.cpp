@@ -38,4 +38,9 @@ ReflectionPlane* ReflectionPlane::ReadStream(StreamingContext& context, StreamRe
     return ReadPlaneStream<ReflectionPlane>(context, reader, document);
 }
 
+void ProjectVisitor::VisitReflectionPlane(ReflectionPlane* plane)
+{
+    VisitObject(plane);
+}
+
 } // namespace Model::Base

@@ -98,4 +98,9 @@ bool ReportItem::WriteStream(StreamingContext& context, StreamWriter& writer) co
     });
 }
 
+void ProjectVisitor::VisitReportItem(ReportItem* item)
+{
+    VisitObject(item);
+}
+
 } // namespace Model::Base

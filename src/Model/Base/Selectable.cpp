@@ -165,4 +165,25 @@ void TraverseSelectables(const DocumentNodeList<Selectable>& list, ProjectVisito
     WalkNodeList(list, [&visitor](Selectable* selectable) { selectable->Traverse(visitor); });
 }
 
+bool ProjectVisitor::PassesFilter(const Selectable* selectable) const
+{
+    if (!selectable)
+        return false;
+    switch (filter)
+    {
+    case FilterSelected:
+        return selectable->IsSelected();
+    case FilterNotSelected:
+        return !selectable->IsSelected();
+    case FilterHighlighted:
+        return selectable->IsHighlighted();
+    case FilterMarked:
+        return selectable->IsMarked();
+    case FilterNotMarked:
+        return !selectable->IsMarked();
+    default:
+        return true;
+    }
+}
+
 } // namespace Model::Base

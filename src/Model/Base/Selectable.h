@@ -84,6 +84,10 @@ public:
     // EnterVisitor, Accept, AcceptChildren and LeaveVisitor on this node.
     void Traverse(ProjectVisitor& visitor);
 
+    // Whether this selectable, dropped on a static, may take the static's place (a lighting fixture that is no
+    // accessory, a lighting shape). Base: no.
+    virtual bool ReplacesStaticWhenDropped() const { return false; }
+
     // One selectable from an element: a group when the group reader takes the element, else the first child of
     // a "Selectable" element offered to the object readers. Null when no reader takes it (the context is then
     // untouched) or when reading failed (the context failed).

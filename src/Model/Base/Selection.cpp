@@ -125,17 +125,7 @@ Selection::Selection(Project& project) : project(project) {}
 
 bool Selection::IsSpecialKind(const Object& object)
 {
-    switch (object.GetKind())
-    {
-    case Object::Kind::Camera:
-    case Object::Kind::Smoke:
-    case Object::Kind::ReportItem:
-    case Object::Kind::FocusPlane:
-    case Object::Kind::ReflectionPlane:
-        return true;
-    default:
-        return false;
-    }
+    return object.IsSpecialKind();
 }
 
 Vector3f Selection::GetPosition(const Selectable* node)

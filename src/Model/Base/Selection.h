@@ -158,7 +158,8 @@ public:
         void VisitLightingFixture(LightingFixture* fixture) override;
     };
 
-    // Whether an object of this kind is left out of selections that do not ask for every kind.
+    // Whether an object of this kind is left out of selections that do not ask for every kind
+    // (Object::IsSpecialKind).
     static bool IsSpecialKind(const Object& object);
     // The node's position for depth sorting: an object's translation, the origin for anything else.
     static Core::Types::Composite::Vector3f GetPosition(const Selectable* node);

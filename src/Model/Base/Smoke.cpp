@@ -4,7 +4,7 @@
 #include "Core/IO/StreamWriter.h"
 #include "Core/SuperFastHash.h"
 #include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectVisitor.h"
 
 #include <algorithm>
@@ -85,9 +85,9 @@ std::int32_t Smoke::GetBodyKey(float width, float height, float depth)
 }
 
 Smoke::Smoke(Document* document)
-    : DmxPatchedObject(Kind::Smoke, false, document, TypeId), Patch(this, PatchId, UniversesOf(document))
+    : DmxPatchedObject(Kind::Smoke, false, document, TypeId), Patch(this, PatchId, ProjectServices::UniversesOf(document))
 {
-    ProjectReference.Set(dynamic_cast<Project*>(document), false);
+    ProjectReference.Set(ProjectServices::OfDocument(document) ? document : nullptr, false);
 }
 
 Smoke* Smoke::Create(Document* document)
@@ -105,13 +105,13 @@ void Smoke::BuildBody()
         return;
     const float w = Width.Get(), h = Height.Get(), d = Depth.Get();
     const std::int32_t key = GetBodyKey(w, h, d);
-    Project* project = dynamic_cast<Project*>(GetDocument());
-    BodyModelStore* store = project ? &project->GetBodyModelStore() : nullptr;
+    Document* project = GetDocument();
+    BodyModelStore* store = ProjectServices::BodyModelStoreOf(project);
     Core::Types::Ref<StoredBodyModel> handle = StoredBodyModel::Lookup(key, store);
     if (!handle)
     {
         const CellCounts n = GetCellCounts(w, h, d);
-        BodyModelBuilder builder(project ? &project->GetImageStore() : nullptr);
+        BodyModelBuilder builder(ProjectServices::ImageStoreOf(project));
         const Vector3f up(0.0f, h, 0.0f), across(w, 0.0f, 0.0f), back(0.0f, 0.0f, -d), along(0.0f, 0.0f, d);
         builder.AddGrid(Vector3f(-w / 2, -h / 2, d / 2), up, across, n.x, n.y);
         builder.AddGrid(Vector3f(-w / 2, -h / 2, -d / 2), up, across, n.x, n.y);
@@ -126,11 +126,12 @@ void Smoke::BuildBody()
 
 void Smoke::FitToProject(bool record)
 {
-    Project* project = dynamic_cast<Project*>(GetDocument());
-    if (!project)
+    Document* project = GetDocument();
+    ProjectServices* services = ProjectServices::OfDocument(project);
+    if (!services)
         return;
     ProjectExtentsVisitor visitor;
-    project->Accept(visitor, true);
+    services->Accept(visitor, true);
     const Vector3f low = visitor.extent.Valid ? visitor.extent.Min : Vector3f();
     const Vector3f high = visitor.extent.Valid ? visitor.extent.Max : Vector3f();
     // Limited to the largest size first, then raised to the smallest (NaN ends at the smallest).
@@ -171,7 +172,7 @@ void Smoke::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool re
 {
     // A frame of the patched universe is heard there.
     DmxPatchedObject::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
-    if (IsAttached() && code == Project::GeometryChangedCode && source == ProjectReference.Get() && AutoSize.Get())
+    if (IsAttached() && code == ProjectServices::GeometryChangedCode && source == ProjectReference.Get() && AutoSize.Get())
         FitToProject(false);
 }
 
@@ -283,6 +284,11 @@ bool Smoke::WriteStream(StreamingContext& context, StreamWriter& writer) const
             writer.WriteFloat(EdgeSoftness.Get());
         Patch.WriteStream(writer);
     });
+}
+
+void ProjectVisitor::VisitSmoke(Smoke* smoke)
+{
+    VisitObject(smoke);
 }
 
 } // namespace Model::Base

@@ -97,4 +97,9 @@ bool Snapper::WriteStream(StreamingContext& context, StreamWriter& writer) const
     });
 }
 
+void ProjectVisitor::VisitSnapper(Snapper* snapper)
+{
+    VisitObject(snapper);
+}
+
 } // namespace Model::Base

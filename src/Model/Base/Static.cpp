@@ -2,10 +2,7 @@
 
 #include "Core/Log.h"
 #include "Model/Base/EdgeSink.h"
-#include "Model/Base/Fixture.h"
-#include "Model/Base/LightingFixture.h"
 #include "Model/Base/MappingRegion.h"
-#include "Model/Base/Project.h"
 #include "Model/Base/OwnedLabel.h"
 #include "Model/Base/ProjectVisitor.h"
 #include "Model/Base/TextMetrics.h"
@@ -186,17 +183,8 @@ void Static::GetOperationsMask(OperationsMask& mask) const
     mask.Set(OperationsMask::ViewObjectAction);
     if (locked)
         mask.Set(OperationsMask::ViewObjectAction + 1);
-    if (const auto* dragged = dynamic_cast<const Fixture*>(mask.GetDraggedItem());
-        dragged && dragged->GetSelectableKind() == ObjectKind && dragged->GetKind() == Kind::Fixture)
-    {
-        const auto* lighting = dynamic_cast<const LightingFixture*>(dragged);
-        const bool replaces =
-            (dragged->GetFixtureKind() == Fixture::LightingFixtureKind && lighting &&
-             lighting->Type != LightingFixture::FrontMountAccessory && lighting->Type != LightingFixture::YokeAccessory) ||
-            dragged->GetFixtureKind() == Fixture::LightingShapeKind;
-        if (replaces)
-            mask.Set(OperationsMask::ReplaceByDroppedFixture);
-    }
+    if (const Selectable* dragged = mask.GetDraggedItem(); dragged && dragged->ReplacesStaticWhenDropped())
+        mask.Set(OperationsMask::ReplaceByDroppedFixture);
     if (locked)
         mask.Set(OperationsMask::ReplaceByDroppedFixture + 1);
     if (!DrawingBlock.Get().IsEmpty())
@@ -290,6 +278,11 @@ void Static::EmitEdges(EdgeSink& sink, const Matrix4f&) const
 {
     if (const Model::Base::Body* body = Body.Get())
         body->EmitEdges(Matrix4f::Identity, sink);
+}
+
+void ProjectVisitor::VisitStatic(Static* drawing)
+{
+    VisitObject(drawing);
 }
 
 } // namespace Model::Base

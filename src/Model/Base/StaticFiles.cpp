@@ -6,7 +6,7 @@
 #include "Model/Base/Group.h"
 #include "Model/Base/MaterialColor.h"
 #include "Model/Base/ObjectReaders.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectDeserializationContext.h"
 #include "Model/Base/Static.h"
 
@@ -48,7 +48,7 @@ String NonNull(const String& text)
 Material* ConvertBlockMaterial(StreamingContext& context, Document* document, const BodyModel::PolygonBlock& block)
 {
     if (auto* reading = dynamic_cast<ProjectDeserializationContext*>(&context))
-        return reading->ConvertMaterialByReference(dynamic_cast<Project*>(document), block.Image, block.Color,
+        return reading->ConvertMaterialByReference(ProjectServices::ProjectDocumentOf(document), block.Image, block.Color,
                                                    block.Smoothness, block.Metallic);
     auto material = std::make_unique<Material>(document);
     *material->Image.GetValuePointer() = block.Image;
@@ -64,7 +64,7 @@ Material* ConvertTransparency(StreamingContext& context, Document* document, con
 {
     const Core::Types::Color white(255, 255, 255, 255);
     if (auto* reading = dynamic_cast<ProjectDeserializationContext*>(&context))
-        return reading->ConvertMaterialByIdentifier(dynamic_cast<Project*>(document), source, white, transparency);
+        return reading->ConvertMaterialByIdentifier(ProjectServices::ProjectDocumentOf(document), source, white, transparency);
     auto material = std::unique_ptr<Material>(source ? source->Clone(document, false) : new Material(document));
     *material->BaseColor.GetValuePointer() = MaterialColor::FromRgb8(255, 255, 255);
     *material->Transparency.GetValuePointer() = transparency;
@@ -73,16 +73,14 @@ Material* ConvertTransparency(StreamingContext& context, Document* document, con
 
 BodyModelStore* StoreOf(Document* document)
 {
-    auto* project = dynamic_cast<Project*>(document);
-    return project ? &project->GetBodyModelStore() : nullptr;
+    return ProjectServices::BodyModelStoreOf(document);
 }
 
 // The mesh of the "Polygon" children of an old element, stored under its content hash; null (the context
 // untouched) when they give neither a triangle nor a line, null with the context failed for a broken one.
 Ref<StoredBodyModel> ReadPolygons(StreamingContext& context, const BlockTree* element, Document* document)
 {
-    auto* project = dynamic_cast<Project*>(document);
-    BodyModelBuilder builder(project ? &project->GetImageStore() : nullptr);
+    BodyModelBuilder builder(ProjectServices::ImageStoreOf(document));
     for (const BlockTree* child : element->GetChildren())
     {
         if (const auto polygon = Object::ReadPolygonTree(context, child))
@@ -130,7 +128,7 @@ Static* Static::ReadTreeElement(StreamingContext& context, const BlockTree* elem
     if (context.HasFailed())
         return nullptr;
     Ref<StoredBodyModel> handle =
-        StoredBodyModel::ReadTree(context, element, dynamic_cast<Project*>(document), BodyKey(), HashKey());
+        StoredBodyModel::ReadTree(context, element, document, BodyKey(), HashKey());
     if (!handle && !context.HasFailed())
         handle = ReadPolygons(context, element, document);
     if (context.HasFailed())
@@ -163,7 +161,7 @@ Static* Static::ReadStreamRecord(StreamingContext& context, StreamReader& reader
         context.SetFailed();
         return nullptr;
     }
-    const Ref<StoredBodyModel> handle = StoredBodyModel::ReadStream(context, reader, dynamic_cast<Project*>(document));
+    const Ref<StoredBodyModel> handle = StoredBodyModel::ReadStream(context, reader, document);
     if (!handle)
     {
         if (!context.HasFailed())

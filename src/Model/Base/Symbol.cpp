@@ -168,4 +168,9 @@ Model::Plots::PlotSymbolLabels Symbol::GetPlotLabels() const
     return labels;
 }
 
+void ProjectVisitor::VisitSymbol(Symbol* symbol)
+{
+    VisitObject(symbol);
+}
+
 } // namespace Model::Base

@@ -3,7 +3,7 @@
 #include "Core/IO/StreamWriter.h"
 #include "Core/Log.h"
 #include "Core/Types/Colorimetry.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +20,6 @@ using Core::Types::String;
 namespace
 {
 
-const UniversePatchProperty::UniverseList* UniversesOf(Document* document)
-{
-    auto* project = dynamic_cast<Project*>(document);
-    return project ? &project->Universes : nullptr;
-}
 
 // The sRGB byte of every level taken as linear light: LinearToSRGB of level / 255, then trunc(v * 255 + 0.5).
 struct EncodingTable
@@ -124,7 +119,7 @@ std::uint32_t ChannelCount(std::int32_t mode, std::int32_t columns, std::int32_t
 } // namespace
 
 TextureGenerator::TextureGenerator(Document* document)
-    : ProjectItem(document, TypeId), Patch(this, PatchId, UniversesOf(document))
+    : ProjectItem(document, TypeId), Patch(this, PatchId, ProjectServices::UniversesOf(document))
 {
 }
 

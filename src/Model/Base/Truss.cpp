@@ -2,7 +2,7 @@
 
 #include "Core/Log.h"
 #include "Core/Types/Expression.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 #include "Model/Base/OwnedLabel.h"
 #include "Model/Base/ProjectVisitor.h"
 
@@ -72,8 +72,8 @@ void Truss::BuildGeometry()
         return;
     const TrussGeometry::Parameters parameters = GetParameters();
     const auto hash = static_cast<std::int32_t>(TrussGeometry::ComputeHash(parameters));
-    Project* project = dynamic_cast<Project*>(GetDocument());
-    BodyModelStore* store = project ? &project->GetBodyModelStore() : nullptr;
+    Document* project = GetDocument();
+    BodyModelStore* store = ProjectServices::BodyModelStoreOf(project);
     Core::Types::Ref<StoredBodyModel> handle = StoredBodyModel::Lookup(hash, store);
     if (!handle)
     {
@@ -84,7 +84,7 @@ void Truss::BuildGeometry()
                           .Format(parameters.type)
                           .Format(TrussGeometry::MaxTubes));
         handle = StoredBodyModel::Insert(
-            hash, TrussGeometry::Build(parameters, project ? &project->GetImageStore() : nullptr), store);
+            hash, TrussGeometry::Build(parameters, ProjectServices::ImageStoreOf(project)), store);
     }
     body->BodyModel.Set(handle, false);
 }
@@ -282,6 +282,11 @@ String Truss::GetDimensionText() const
     default:
         return String(u"");
     }
+}
+
+void ProjectVisitor::VisitTruss(Truss* truss)
+{
+    VisitObject(truss);
 }
 
 } // namespace Model::Base

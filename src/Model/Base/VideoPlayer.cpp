@@ -2,7 +2,7 @@
 
 #include "Core/IO/File.h"
 #include "Core/Process.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectVisitor.h"
 #include "Model/RealTime/Manager.h"
 #include "Model/RealTime/Video.h"
@@ -22,11 +22,6 @@ using Core::Types::String;
 namespace
 {
 
-const UniversePatchProperty::UniverseList* UniversesOf(Document* document)
-{
-    const auto* project = dynamic_cast<Project*>(document);
-    return project ? &project->Universes : nullptr;
-}
 
 // A writer's failure to make an element marks the context failed, as every class writer does.
 BlockTree* CreateElement(StreamingContext& context, const char16_t* name, BlockTree* parent)
@@ -67,7 +62,7 @@ BlockTree* VideoPlayer::PlaylistEntry::WriteTree(StreamingContext& context, Bloc
 }
 
 VideoPlayer::VideoPlayer(Document* document)
-    : ProjectItem(document, TypeId), Patch(this, PatchId, UniversesOf(document))
+    : ProjectItem(document, TypeId), Patch(this, PatchId, ProjectServices::UniversesOf(document))
 {
 }
 
@@ -205,7 +200,7 @@ String VideoPlayer::ResolveMediaFile(const String& fileName) const
     // Stored names come from other machines: beside the project and in the program's folder only the name counts.
     const String name = File::GetFileNamePart(fileName);
     std::vector<String> folders;
-    const auto* project = dynamic_cast<const Project*>(GetDocument());
+    const ProjectServices* project = ProjectServices::Of(this);
     if (project && project->GetFile())
         folders.push_back(File::GetDirectoryPart(project->GetFile()->GetPath()));
     folders.push_back(Core::Process::GetApplicationDirectory());
@@ -280,10 +275,14 @@ BlockTree* VideoPlayer::WriteTree(StreamingContext& context, BlockTree* parent) 
     return element;
 }
 
-void VideoPlayer::StartPlaylists(Project& project)
+void VideoPlayer::StartPlaylists(Document& project)
 {
     Document::ReadScope read(&project);
-    for (VideoPlayer* player : project.VideoPlayers)
+    ProjectServices* services = ProjectServices::OfDocument(&project);
+    DocumentNodeList<VideoPlayer>* players = services ? services->GetVideoPlayerList() : nullptr;
+    if (!players)
+        return;
+    for (VideoPlayer* player : *players)
     {
         if (player->GetPlaylistLength() != 0 && !player->HasCurrentMedia())
             player->SelectPlaylistEntry(0);

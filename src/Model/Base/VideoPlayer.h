@@ -139,7 +139,7 @@ public:
 
     // The main window's start: for every player of the project, in list order and under the project's read lock,
     // a player whose playlist is not empty and that has no current media plays its first entry.
-    static void StartPlaylists(Project& project);
+    static void StartPlaylists(Document& project);
 
     // Hands the stream the resolved files of the playlist; the project reader calls it again once the project
     // knows the file it was read from, beside which the files are looked for.

@@ -381,4 +381,9 @@ bool WaterJetFixture::WriteStream(StreamingContext& context, StreamWriter& write
     return !context.HasFailed();
 }
 
+void ProjectVisitor::VisitWaterJetFixture(WaterJetFixture* fixture)
+{
+    VisitFixture(fixture);
+}
+
 } // namespace Model::Base

@@ -3,9 +3,8 @@
 #include "Model/Base/Document.h"
 #include "Model/Base/LightingFixture.h"
 #include "Model/Base/Object.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 #include "Model/Base/Selectable.h"
-#include "Model/Base/Selection.h"
 
 namespace Model::Operations
 {
@@ -33,17 +32,18 @@ GetExtentOperation::GetExtentOperation(std::int32_t filter, const ViewArguments&
 
 void GetExtentOperation::VisitObject(Object* object)
 {
-    if (!everyKind && Model::Base::Selection::IsSpecialKind(*object))
+    if (!everyKind && object->IsSpecialKind())
         return;
     extent.Include(object->GetExtent(arguments.view, arguments.matrix, arguments.mode, arguments.options,
                                      arguments.plotStyle, arguments.textMetrics));
 }
 
-Extent GetExtentOperation::Execute(Model::Base::Project& project, const ViewArguments& arguments, bool selectedOnly)
+Extent GetExtentOperation::Execute(Document& project, const ViewArguments& arguments, bool selectedOnly)
 {
     GetExtentOperation operation(selectedOnly ? FilterSelected : FilterAll, arguments, selectedOnly);
     Document::ReadScope read(&project);
-    project.Accept(operation, true);
+    if (Model::Base::ProjectServices* services = Model::Base::ProjectServices::OfDocument(&project))
+        services->Accept(operation, true);
     return operation.extent;
 }
 

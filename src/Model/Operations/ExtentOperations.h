@@ -15,8 +15,8 @@ class PlotStyle;
 
 namespace Model::Base
 {
+class Document;
 class Object;
-class Project;
 class Selectable;
 class TextMetrics;
 } // namespace Model::Base
@@ -54,7 +54,7 @@ public:
 
     // The whole project under the read lock: with selectedOnly the selected objects of every kind, else every
     // object but the five kinds named above. Invalid when nothing had a box.
-    static Core::Types::Composite::Extent Execute(Model::Base::Project& project, const ViewArguments& arguments,
+    static Core::Types::Composite::Extent Execute(Model::Base::Document& project, const ViewArguments& arguments,
                                                   bool selectedOnly);
     // Each selectable of the list (with everything inside it) under the read lock of the first one's document:
     // every kind, view 4, the identity, mode 0 and options 1.

@@ -385,3 +385,8 @@ void Actor::CopyParameters(const Wizard& other)
 }
 
 } // namespace Model::Wizards
+
+void Model::Base::ProjectVisitor::VisitActor(Model::Wizards::Actor* actor)
+{
+    VisitWizard(actor);
+}

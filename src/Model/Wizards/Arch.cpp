@@ -98,3 +98,8 @@ bool Arch::Accept(Model::Base::ProjectVisitor& visitor)
 }
 
 } // namespace Model::Wizards
+
+void Model::Base::ProjectVisitor::VisitArch(Model::Wizards::Arch* arch)
+{
+    VisitWizard(arch);
+}

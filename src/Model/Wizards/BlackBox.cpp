@@ -52,3 +52,8 @@ bool BlackBox::Accept(Model::Base::ProjectVisitor& visitor)
 }
 
 } // namespace Model::Wizards
+
+void Model::Base::ProjectVisitor::VisitBlackBox(Model::Wizards::BlackBox* blackBox)
+{
+    VisitWizard(blackBox);
+}

@@ -36,3 +36,8 @@ bool Box::Accept(Model::Base::ProjectVisitor& visitor)
 }
 
 } // namespace Model::Wizards
+
+void Model::Base::ProjectVisitor::VisitBox(Model::Wizards::Box* box)
+{
+    VisitWizard(box);
+}

@@ -76,3 +76,8 @@ bool Curtain::Accept(Model::Base::ProjectVisitor& visitor)
 }
 
 } // namespace Model::Wizards
+
+void Model::Base::ProjectVisitor::VisitCurtain(Model::Wizards::Curtain* curtain)
+{
+    VisitWizard(curtain);
+}

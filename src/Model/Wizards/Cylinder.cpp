@@ -45,3 +45,8 @@ bool Cylinder::Accept(Model::Base::ProjectVisitor& visitor)
 }
 
 } // namespace Model::Wizards
+
+void Model::Base::ProjectVisitor::VisitCylinder(Model::Wizards::Cylinder* cylinder)
+{
+    VisitWizard(cylinder);
+}

@@ -113,3 +113,8 @@ bool CylinderHull::Accept(Model::Base::ProjectVisitor& visitor)
 }
 
 } // namespace Model::Wizards
+
+void Model::Base::ProjectVisitor::VisitCylinderHull(Model::Wizards::CylinderHull* cylinderHull)
+{
+    VisitWizard(cylinderHull);
+}

@@ -135,3 +135,8 @@ void FlatScreen::CopyParameters(const Wizard& other)
 }
 
 } // namespace Model::Wizards
+
+void Model::Base::ProjectVisitor::VisitFlatScreen(Model::Wizards::FlatScreen* screen)
+{
+    VisitWizard(screen);
+}

@@ -2,7 +2,7 @@
 
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectVisitor.h"
 #include "Model/Wizards/PanelMaskTexture.h"
 
@@ -63,8 +63,8 @@ void Panel::UpdatePixelMask()
 {
     const float fx = PixelWidth.Get() / GetPitchX();
     const float fy = PixelHeight.Get() / GetPitchY();
-    auto* project = dynamic_cast<Model::Base::Project*>(GetDocument());
-    PixelMaskStore.SetImage(project->GetPanelMaskTextureCache().Get(PanelMaskTexture::PixelMask, fx, fy));
+    PanelMaskTextureCache* masks = Model::Base::ProjectServices::PanelMaskTextureCacheOf(GetDocument());
+    PixelMaskStore.SetImage(masks ? masks->Get(PanelMaskTexture::PixelMask, fx, fy) : nullptr);
     const float product = fx * fy;
     fillFactor = product > MinimumFillFactor ? product : MinimumFillFactor;
 }
@@ -78,13 +78,13 @@ void Panel::UpdateGapMask()
     }
     const float gx = PixelStripGapWidth.Get() / GetPitchX();
     const float gy = PixelStripGapHeight.Get() / GetPitchY();
-    auto* project = dynamic_cast<Model::Base::Project*>(GetDocument());
-    GapMaskStore.SetImage(project->GetPanelMaskTextureCache().Get(PanelMaskTexture::GapMask, gx, gy));
+    PanelMaskTextureCache* masks = Model::Base::ProjectServices::PanelMaskTextureCacheOf(GetDocument());
+    GapMaskStore.SetImage(masks ? masks->Get(PanelMaskTexture::GapMask, gx, gy) : nullptr);
 }
 
 void Panel::Build()
 {
-    if (dynamic_cast<Model::Base::Project*>(GetDocument()))
+    if (Model::Base::ProjectServices::PanelMaskTextureCacheOf(GetDocument()))
     {
         UpdatePixelMask();
         UpdateGapMask();
@@ -271,3 +271,8 @@ void Panel::CopyParameters(const Wizard& other)
 }
 
 } // namespace Model::Wizards
+
+void Model::Base::ProjectVisitor::VisitPanel(Model::Wizards::Panel* panel)
+{
+    VisitWizard(panel);
+}

@@ -1,6 +1,7 @@
 #include "Model/Wizards/PanelMaskTexture.h"
 
-#include "Model/Wizards/Wizard.h"
+#include "Model/Wizards/BodyHash.h"
+
 
 #include <algorithm>
 #include <cmath>

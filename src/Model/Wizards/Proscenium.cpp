@@ -67,3 +67,8 @@ bool Proscenium::Accept(Model::Base::ProjectVisitor& visitor)
 }
 
 } // namespace Model::Wizards
+
+void Model::Base::ProjectVisitor::VisitProscenium(Model::Wizards::Proscenium* proscenium)
+{
+    VisitWizard(proscenium);
+}

@@ -66,3 +66,8 @@ bool Speaker::Accept(Model::Base::ProjectVisitor& visitor)
 }
 
 } // namespace Model::Wizards
+
+void Model::Base::ProjectVisitor::VisitSpeaker(Model::Wizards::Speaker* speaker)
+{
+    VisitWizard(speaker);
+}

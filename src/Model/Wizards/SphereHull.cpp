@@ -179,3 +179,8 @@ bool SphereHull::Accept(Model::Base::ProjectVisitor& visitor)
 }
 
 } // namespace Model::Wizards
+
+void Model::Base::ProjectVisitor::VisitSphereHull(Model::Wizards::SphereHull* sphereHull)
+{
+    VisitWizard(sphereHull);
+}

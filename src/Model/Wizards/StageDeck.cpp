@@ -143,3 +143,8 @@ void StageDeck::WriteStreamMaterials(StreamingContext& context, StreamWriter& wr
 }
 
 } // namespace Model::Wizards
+
+void Model::Base::ProjectVisitor::VisitStageDeck(Model::Wizards::StageDeck* stageDeck)
+{
+    VisitWizard(stageDeck);
+}

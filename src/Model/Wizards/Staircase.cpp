@@ -104,3 +104,8 @@ bool Staircase::Accept(Model::Base::ProjectVisitor& visitor)
 }
 
 } // namespace Model::Wizards
+
+void Model::Base::ProjectVisitor::VisitStaircase(Model::Wizards::Staircase* staircase)
+{
+    VisitWizard(staircase);
+}

@@ -97,3 +97,8 @@ bool Triangle::Accept(Model::Base::ProjectVisitor& visitor)
 }
 
 } // namespace Model::Wizards
+
+void Model::Base::ProjectVisitor::VisitTriangle(Model::Wizards::Triangle* triangle)
+{
+    VisitWizard(triangle);
+}

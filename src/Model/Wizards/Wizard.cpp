@@ -5,7 +5,7 @@
 #include "Core/SuperFastHash.h"
 #include "Model/Base/BodyModelBuilder.h"
 #include "Model/Base/MappingRegion.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectVisitor.h"
 #include "Model/Base/TextMetrics.h"
 #include "Model/Plots/PlotStyle.h"
@@ -27,7 +27,7 @@ using Model::Base::BodyModelBuilder;
 using Model::Base::Document;
 using Model::Base::Material;
 using Model::Base::MaterialProperty;
-using Model::Base::Project;
+using Model::Base::ProjectServices;
 using Model::Base::ProjectVisitor;
 using Model::Base::StoredBodyModel;
 
@@ -124,31 +124,6 @@ Extent WizardAnnotation::GetLabelExtent(std::int32_t, const Matrix4f&, std::int3
         for (const float y : {-size.y / 2, size.y / 2})
             box.Include(Matrix4f::TransformPoint(labelTransformation, Vector3f(x, y, 0.0f)));
     return box;
-}
-
-BodyHash::BodyHash(std::int32_t typeId)
-{
-    Add(typeId);
-}
-
-BodyHash& BodyHash::Add(float value)
-{
-    finite = finite && std::isfinite(value);
-    Core::SuperFastHashWord(state, std::bit_cast<std::uint32_t>(value));
-    return *this;
-}
-
-BodyHash& BodyHash::Add(std::int32_t value)
-{
-    Core::SuperFastHashWord(state, static_cast<std::uint32_t>(value));
-    return *this;
-}
-
-BodyHash& BodyHash::Add(bool value)
-{
-    const std::uint8_t byte = value ? 1 : 0;
-    Core::SuperFastHash(state, &byte, 1);
-    return *this;
 }
 
 Wizard::Wizard(Document* document, std::int32_t typeId, std::int32_t wizardKind)
@@ -420,8 +395,8 @@ void Wizard::AddQuad(BodyModelBuilder& builder, const Vector3f (&c)[4], CornerCo
 
 void Wizard::ObtainBody(WizardPart& part, const BodyHash& hash, bool refine, Geometry geometry) const
 {
-    Project* project = dynamic_cast<Project*>(GetDocument());
-    Model::Base::BodyModelStore* store = project ? &project->GetBodyModelStore() : nullptr;
+    Document* project = GetDocument();
+    Model::Base::BodyModelStore* store = ProjectServices::BodyModelStoreOf(project);
     // A part that holds the body of this key already keeps it (a rebuild on attaching, an unchanged value).
     if (const Model::Base::Body* body = part.GetBody())
         if (const StoredBodyModel* current = body->BodyModel.Get().Get();
@@ -430,7 +405,7 @@ void Wizard::ObtainBody(WizardPart& part, const BodyHash& hash, bool refine, Geo
     Core::Types::Ref<StoredBodyModel> handle = StoredBodyModel::Lookup(hash.Get(), store);
     if (!handle)
     {
-        Model::Base::ImageStore* images = project ? &project->GetImageStore() : nullptr;
+        Model::Base::ImageStore* images = ProjectServices::ImageStoreOf(project);
         Core::Types::Ref<Model::Base::BodyModel> model;
         if (hash.IsFinite())
         {
@@ -455,3 +430,8 @@ void Wizard::ObtainBody(WizardPart& part, const BodyHash& hash, bool refine, Geo
 }
 
 } // namespace Model::Wizards
+
+void Model::Base::ProjectVisitor::VisitWizard(Model::Wizards::Wizard* wizard)
+{
+    VisitObject(wizard);
+}

@@ -1,7 +1,7 @@
 // The stored forms of set pieces: the kind table by which both readers dispatch, the common head, the kinds'
 // values and the parts' materials (or colours) in each form.
 #include "Core/IO/StreamWriter.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/ProjectServices.h"
 #include "Model/Base/ProjectDeserializationContext.h"
 #include "Model/Wizards/Actor.h"
 #include "Model/Wizards/Arch.h"
@@ -91,7 +91,7 @@ std::uint32_t Wizard::WordOfColour(const Color& colour)
 Material* Wizard::ConvertMaterial(StreamingContext& context, Document* document, const Material* source, Color colour,
                                   float transparency)
 {
-    auto* project = dynamic_cast<Model::Base::Project*>(document);
+    Document* project = Model::Base::ProjectServices::ProjectDocumentOf(document);
     if (auto* reading = dynamic_cast<Model::Base::ProjectDeserializationContext*>(&context))
         return reading->ConvertMaterialByIdentifier(project, source, colour, transparency);
     auto material = std::unique_ptr<Material>(source ? source->Clone(document, false) : new Material(document));
