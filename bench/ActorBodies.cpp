@@ -7,9 +7,9 @@
 #include "AlternatingRounds.h"
 #include "Core/EmbeddedFiles.h"
 #include "Interoperability/WaveFront/ResourceImporter.h"
-#include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/Resources.h"
+#include "Model/Base/Geometry/BodyModelBuilder.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Resources/Resources.h"
 #include "Model/Wizards/Actor.h"
 
 #include <benchmark/benchmark.h>

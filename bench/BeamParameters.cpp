@@ -5,8 +5,8 @@
 
 #include "AlternatingRounds.h"
 #include "Core/Imaging/Image.h"
-#include "Model/Base/LightBeamRealTimeParameters.h"
-#include "Model/Base/PhotometricDataImage.h"
+#include "Model/Base/Fixtures/LightBeamRealTimeParameters.h"
+#include "Model/Base/Library/PhotometricDataImage.h"
 #include "RecordingReporter.h"
 
 #include <benchmark/benchmark.h>

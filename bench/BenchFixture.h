@@ -3,8 +3,8 @@
 // The fixture class of the fixture benchmarks (the base leaves UpdateMechanics to each fixture kind) and a
 // one-line command builder.
 
-#include "Model/Base/Fixture.h"
-#include "Model/Base/FixtureControllerCommand.h"
+#include "Model/Base/Fixtures/Fixture.h"
+#include "Model/RealTime/FixtureControllerCommand.h"
 #include "Model/RealTime/MechanicalParameters.h"
 
 class BenchFixture final : public Model::Base::Fixture

@@ -3,7 +3,7 @@
 // takes every triangle through its transformation into the model, and Build hashes it, merges its blocks and
 // computes its bounds and edge indices. The ratio of the two is the cost of making a model over moving its data.
 
-#include "Model/Base/BodyModelBuilder.h"
+#include "Model/Base/Geometry/BodyModelBuilder.h"
 
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>

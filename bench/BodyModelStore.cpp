@@ -6,10 +6,10 @@
 //   taken and given back without a handle, which shows what the handle itself costs.
 // The lines after the table give the hit's time and both ratios.
 
-#include "Model/Base/BodyModelStore.h"
-#include "Model/Base/Body.h"
-#include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Geometry/BodyModelStore.h"
+#include "Model/Base/Geometry/Body.h"
+#include "Model/Base/Geometry/BodyModelBuilder.h"
+#include "Model/Base/Project/Project.h"
 #include "RecordingReporter.h"
 
 #include <benchmark/benchmark.h>

@@ -5,9 +5,9 @@
 
 #include "AlternatingRounds.h"
 
-#include "Model/Base/Camera.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/Universe.h"
+#include "Model/Base/Objects/Camera.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Settings/Universe.h"
 
 #include <benchmark/benchmark.h>
 

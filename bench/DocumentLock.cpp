@@ -3,7 +3,7 @@
 // the table, then the eight-reader pair again in alternating rounds (the target: 1.5 or less), so that both see
 // the same load of the machine.
 
-#include "Model/Base/Document.h"
+#include "Model/Base/Document/Document.h"
 
 #include <benchmark/benchmark.h>
 

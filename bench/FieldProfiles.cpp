@@ -5,11 +5,11 @@
 // measured table at both ends (four images a light source).
 
 #include "AlternatingRounds.h"
-#include "Model/Base/FieldProfile.h"
-#include "Model/Base/IesData.h"
-#include "Model/Base/LightingFixtureLightSource.h"
-#include "Model/Base/PhotometricDataImage.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Library/FieldProfile.h"
+#include "Model/Base/Library/IesData.h"
+#include "Model/Base/Fixtures/LightingFixtureLightSource.h"
+#include "Model/Base/Library/PhotometricDataImage.h"
+#include "Model/Base/Project/Project.h"
 #include "RecordingReporter.h"
 
 #include <benchmark/benchmark.h>

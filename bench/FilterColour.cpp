@@ -4,7 +4,7 @@
 // afresh; it runs only when a wheel moves, so no target is set.
 
 #include "Core/Types/Colorimetry.h"
-#include "Model/Base/Filter.h"
+#include "Model/Base/Library/Filter.h"
 
 #include <benchmark/benchmark.h>
 

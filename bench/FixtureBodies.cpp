@@ -5,9 +5,9 @@
 // (one hash and one lookup each) beside their bare keys.
 
 #include "AlternatingRounds.h"
-#include "Model/Base/LightingFixtureAccessoryBody.h"
-#include "Model/Base/LightingFixtureBody.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Geometry/LightingFixtureAccessoryBody.h"
+#include "Model/Base/Geometry/LightingFixtureBody.h"
+#include "Model/Base/Project/Project.h"
 #include "RecordingReporter.h"
 
 #include <benchmark/benchmark.h>

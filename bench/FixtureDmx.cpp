@@ -8,10 +8,10 @@
 // 2,000 footprints of 24 channels fill 93.75 universes of 512 channels, but a footprint never straddles two
 // universes: 21 fit into one, so the frame takes 96.
 
-#include "Model/Base/Fixture.h"
-#include "Model/Base/FixtureController.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/Universe.h"
+#include "Model/Base/Fixtures/Fixture.h"
+#include "Model/Base/Fixtures/FixtureController.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Settings/Universe.h"
 #include "Model/RealTime/Manager.h"
 
 #include "AlternatingRounds.h"

@@ -10,9 +10,9 @@
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/Types/Collections/ValBuffer.h"
-#include "Model/Base/Fixture.h"
-#include "Model/Base/FixtureController.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Fixtures/Fixture.h"
+#include "Model/Base/Fixtures/FixtureController.h"
+#include "Model/Base/Project/Project.h"
 
 #include "AlternatingRounds.h"
 #include "BenchFixture.h"

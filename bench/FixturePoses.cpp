@@ -4,8 +4,8 @@
 // (parent x T(o) x R(d, a) x T(-o)) in alternating rounds of the same run. Target: within 3x.
 
 #include "AlternatingRounds.h"
-#include "Model/Base/LightingFixture.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Fixtures/LightingFixture.h"
+#include "Model/Base/Project/Project.h"
 #include "Model/RealTime/MechanicalState.h"
 #include "MovingHeads.h"
 #include "RecordingReporter.h"

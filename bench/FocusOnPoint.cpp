@@ -4,9 +4,9 @@
 // solutions of the same heads. Target: the whole aim under 100 ms.
 
 #include "AlternatingRounds.h"
-#include "Model/Base/Document.h"
-#include "Model/Base/LightingFixture.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/Base/Fixtures/LightingFixture.h"
+#include "Model/Base/Project/Project.h"
 #include "Model/RealTime/Manager.h"
 #include "MovingHeads.h"
 #include "RecordingReporter.h"

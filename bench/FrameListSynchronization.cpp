@@ -3,8 +3,8 @@
 // into every frame, by a visitor that does nothing (the synchronisation's own walk visits the lists alone). The
 // "ratio" line gives the removal over the walk, from the two taken in turn; target: within 3x.
 
-#include "Model/Base/FrameList.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Library/FrameList.h"
+#include "Model/Base/Project/Project.h"
 
 #include <benchmark/benchmark.h>
 

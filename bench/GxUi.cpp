@@ -8,7 +8,7 @@
 #include "UI/Support/GxUiControls.h"
 #include "UI/Support/GxUiLayout.h"
 #include "UI/Support/GxUiSpace.h"
-#include "UI/Support/PrimitiveBuffer.h"
+#include "UI/Support/Primitives/PrimitiveBuffer.h"
 
 #include "AlternatingRounds.h"
 

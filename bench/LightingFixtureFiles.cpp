@@ -4,8 +4,8 @@
 // under one second.
 
 #include "Core/Types/String.h"
-#include "Model/Base/LightingFixture.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Fixtures/LightingFixture.h"
+#include "Model/Base/Project/Project.h"
 #include "testfiles/ProjectFileWriter.h"
 
 #include "RecordingReporter.h"

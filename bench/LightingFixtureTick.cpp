@@ -5,10 +5,10 @@
 // under 8 ms.
 
 #include "AlternatingRounds.h"
-#include "Model/Base/Filter.h"
-#include "Model/Base/Gobo.h"
-#include "Model/Base/LightingFixture.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Library/Filter.h"
+#include "Model/Base/Library/Gobo.h"
+#include "Model/Base/Fixtures/LightingFixture.h"
+#include "Model/Base/Project/Project.h"
 #include "Model/RealTime/Manager.h"
 #include "MovingHeads.h"
 #include "RecordingReporter.h"

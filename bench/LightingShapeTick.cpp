@@ -4,8 +4,8 @@
 // in under its lock (the least a tick does per shape). Target: the tick within 3 times the copies.
 
 #include "AlternatingRounds.h"
-#include "Model/Base/LightingShape.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Fixtures/LightingShape.h"
+#include "Model/Base/Project/Project.h"
 #include "Model/RealTime/Manager.h"
 #include "RecordingReporter.h"
 

@@ -4,7 +4,7 @@
 // the 0.5 ms it has within a 60 Hz tick, with the pass/flat ratio: the price of the document read lock, the
 // manager's lock, one Mechanical lock per fixture and the list walk.
 
-#include "Model/Base/Document.h"
+#include "Model/Base/Document/Document.h"
 #include "Model/RealTime/Manager.h"
 #include "Model/RealTime/Mechanical.h"
 

@@ -9,7 +9,7 @@
 #include "Communication/Base/MediaServer.h"
 #include "Communication/Base/MediaStream.h"
 #include "Core/Imaging/Image.h"
-#include "Model/Base/MediaStreamBroker.h"
+#include "Model/Base/Library/MediaStreamBroker.h"
 
 #include <benchmark/benchmark.h>
 

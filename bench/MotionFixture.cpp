@@ -5,9 +5,9 @@
 
 #include "AlternatingRounds.h"
 
-#include "Model/Base/MotionFixture.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/Symbol.h"
+#include "Model/Base/Fixtures/MotionFixture.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Objects/Symbol.h"
 #include "Model/RealTime/Manager.h"
 
 #include <benchmark/benchmark.h>

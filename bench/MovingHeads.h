@@ -3,7 +3,7 @@
 // The moving head of the lighting-fixture benchmarks: a base, a yoke panning 540 degrees and a head tilting 270
 // degrees below it, each part with an empty body; with a light source of one round aperture on the head when asked.
 
-#include "Model/Base/LightingFixture.h"
+#include "Model/Base/Fixtures/LightingFixture.h"
 
 inline Model::Base::LightingFixturePart* MakeBenchPart(Model::Base::Document* document,
                                                        const Model::Base::LightingFixturePart::Joint& joint)

@@ -9,8 +9,8 @@
 #include "UI/Support/GxUiSpace.h"
 #include "UI/Support/NavigatorHandler.h"
 #include "UI/Support/NavigatorStrips.h"
-#include "UI/Support/PrimitiveBuffer.h"
-#include "UI/Support/PrimitiveFont.h"
+#include "UI/Support/Primitives/PrimitiveBuffer.h"
+#include "UI/Support/Primitives/PrimitiveFont.h"
 
 #include "AlternatingRounds.h"
 

@@ -4,9 +4,9 @@
 // difference is the walk's protocol and bookkeeping). The "ratio" line gives how many times longer the visitor
 // walk takes; the target is within 3x.
 
-#include "Model/Base/Group.h"
-#include "Model/Base/Object.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Objects/Group.h"
+#include "Model/Base/Objects/Object.h"
+#include "Model/Base/Project/Project.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // round the axis, vertical angles every degree to 180), beside the same work over a flat array: the same directions,
 // the same bilinear blend of four samples, sum and square-root bytes, but with the grid cells found by dividing by
 // the known steps instead of searching the table's angles. The "ratio" line gives table image time / flat time.
-#include "Model/Base/IesData.h"
-#include "Model/Base/PhotometricDataImage.h"
+#include "Model/Base/Library/IesData.h"
+#include "Model/Base/Library/PhotometricDataImage.h"
 
 #include <benchmark/benchmark.h>
 

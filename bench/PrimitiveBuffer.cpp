@@ -4,9 +4,9 @@
 // and alternating with every rectangle (each rectangle a draw call of its own, the worst case). The "ratio" lines
 // after the table give each fill's time divided by the copy's.
 
-#include "UI/Support/PrimitiveBuffer.h"
+#include "UI/Support/Primitives/PrimitiveBuffer.h"
 #include "Core/Types/String.h"
-#include "UI/Support/PrimitiveFont.h"
+#include "UI/Support/Primitives/PrimitiveFont.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "UI/Gx/PrimitiveRenderer.h"
 #include "UI/Gx/RenderCommandEncoder.h"
 #include "UI/Gx/RenderResources.h"
-#include "UI/Support/PrimitiveBuffer.h"
+#include "UI/Support/Primitives/PrimitiveBuffer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 // of working out what to draw. Same() tells whether a buffer holds what was captured, record by record and call by
 // call, so a benchmark checks the replay before it times it.
 
-#include "UI/Support/PrimitiveBuffer.h"
+#include "UI/Support/Primitives/PrimitiveBuffer.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include "Communication/Base/Manager.h"
 #include "Core/Types/String.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Project/Project.h"
 #include "testfiles/LargeProject.h"
 
 #include "RecordingReporter.h"

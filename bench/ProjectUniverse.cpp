@@ -4,10 +4,10 @@
 
 #include "Communication/Base/Manager.h"
 #include "Communication/Base/Universe.h"
-#include "Model/Base/Document.h"
-#include "Model/Base/DocumentNodeList.h"
-#include "Model/Base/Universe.h"
-#include "Model/Base/UniversePatchProperty.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/Base/Document/DocumentNodeList.h"
+#include "Model/Base/Settings/Universe.h"
+#include "Model/Base/Settings/UniversePatchProperty.h"
 
 #include <benchmark/benchmark.h>
 

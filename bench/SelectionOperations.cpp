@@ -8,13 +8,13 @@
 
 #include "Model/Operations/SelectionOperations.h"
 #include "AlternatingRounds.h"
-#include "Model/Base/BodyModel.h"
-#include "Model/Base/Group.h"
-#include "Model/Base/Layer.h"
-#include "Model/Base/Object.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/Selection.h"
-#include "Model/Base/Truss.h"
+#include "Model/Base/Geometry/BodyModel.h"
+#include "Model/Base/Objects/Group.h"
+#include "Model/Base/Settings/Layer.h"
+#include "Model/Base/Objects/Object.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Selection/Selection.h"
+#include "Model/Base/Objects/Truss.h"
 #include "Model/Operations/ObjectLocator.h"
 
 #include <benchmark/benchmark.h>

@@ -9,12 +9,12 @@
 
 #include "Core/Types/Composite/Extent.h"
 #include "Core/Types/Composite/Matrix4f.h"
-#include "Model/Base/Body.h"
-#include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/BodyModelStore.h"
-#include "Model/Base/Object.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/Smoke.h"
+#include "Model/Base/Geometry/Body.h"
+#include "Model/Base/Geometry/BodyModelBuilder.h"
+#include "Model/Base/Geometry/BodyModelStore.h"
+#include "Model/Base/Objects/Object.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Objects/Smoke.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,9 +12,9 @@
 #include "Core/IO/File.h"
 #include "Core/IO/FileStreamReader.h"
 #include "Core/IO/StreamingContext.h"
-#include "Model/Base/BodyModel.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/ProjectDeserializationContext.h"
+#include "Model/Base/Geometry/BodyModel.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Files/ProjectDeserializationContext.h"
 #include "testfiles/ProjectFileWriter.h"
 #include "testfiles/StaticRecords.h"
 

@@ -7,12 +7,12 @@
 
 #include "Core/Types/Composite/Extent.h"
 #include "Core/Types/Composite/Matrix4f.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/Symbol.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Objects/Symbol.h"
 #include "Model/Plots/PlotStyle.h"
 #include "Model/Plots/PlotSymbol.h"
-#include "UI/Support/PrimitiveFont.h"
-#include "UI/Support/PrimitiveFontTextMetrics.h"
+#include "UI/Support/Primitives/PrimitiveFont.h"
+#include "UI/Support/Primitives/PrimitiveFontTextMetrics.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,9 +6,9 @@
 // The generator is patched but not attached, so the universe's announcements do not refresh it: only the timed
 // call does.
 
-#include "Model/Base/Project.h"
-#include "Model/Base/TextureGenerator.h"
-#include "Model/Base/Universe.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Library/TextureGenerator.h"
+#include "Model/Base/Settings/Universe.h"
 
 #include "AlternatingRounds.h"
 

@@ -7,8 +7,8 @@
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/Types/Collections/ValBuffer.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/Truss.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Objects/Truss.h"
 
 #include "AlternatingRounds.h"
 

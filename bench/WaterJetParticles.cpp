@@ -4,8 +4,8 @@
 
 #include "AlternatingRounds.h"
 
-#include "Model/Base/Project.h"
-#include "Model/Base/WaterJetFixture.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Fixtures/WaterJetFixture.h"
 #include "Model/RealTime/Manager.h"
 
 #include <benchmark/benchmark.h>

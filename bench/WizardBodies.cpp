@@ -4,8 +4,8 @@
 // with detached boxes.
 
 #include "AlternatingRounds.h"
-#include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Geometry/BodyModelBuilder.h"
+#include "Model/Base/Project/Project.h"
 #include "Model/Wizards/Box.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 // geometry itself costs.
 
 #include "AlternatingRounds.h"
-#include "Model/Base/BodyModelBuilder.h"
+#include "Model/Base/Geometry/BodyModelBuilder.h"
 #include "Model/Wizards/Curtain.h"
 #include "Model/Wizards/SphereHull.h"
 

@@ -3,13 +3,13 @@
 // resolve. No input may crash, read out of bounds or leak; a model that reads must write and read back to the
 // same content hash.
 
-#include "Model/Base/BodyModel.h"
+#include "Model/Base/Geometry/BodyModel.h"
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/IO/StreamingContext.h"
 #include "Core/Imaging/Image.h"
-#include "Model/Base/ImageStore.h"
+#include "Model/Base/Library/ImageStore.h"
 
 #include <cstddef>
 #include <cstdint>

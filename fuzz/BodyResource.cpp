@@ -2,7 +2,7 @@
 // crash, read out of bounds or leak; a resource that loads holds a finished model whose blocks account for every
 // triangle.
 
-#include "Model/Wizards/BodyResource.h"
+#include "Model/Wizards/Assets/BodyResource.h"
 #include "Core/EmbeddedFiles.h"
 
 #include <cstddef>

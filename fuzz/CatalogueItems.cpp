@@ -7,9 +7,9 @@
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/StreamingContext.h"
 #include "LibraryItemInput.h"
-#include "Model/Base/Filter.h"
-#include "Model/Base/Gobo.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Library/Filter.h"
+#include "Model/Base/Library/Gobo.h"
+#include "Model/Base/Project/Project.h"
 
 #include <cmath>
 #include <cstddef>

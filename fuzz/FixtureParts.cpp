@@ -8,8 +8,8 @@
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/StreamingContext.h"
 #include "LibraryItemInput.h"
-#include "Model/Base/LightingFixturePart.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Fixtures/LightingFixturePart.h"
+#include "Model/Base/Project/Project.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/IO/StreamingContext.h"
 #include "Core/Types/Collections/ValBuffer.h"
-#include "Model/Base/Fixture.h"
+#include "Model/Base/Fixtures/Fixture.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -8,9 +8,9 @@
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/StreamingContext.h"
 #include "LibraryItemInput.h"
-#include "Model/Base/FrameList.h"
-#include "Model/Base/LightingFixtureWheel.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Library/FrameList.h"
+#include "Model/Base/Library/LightingFixtureWheel.h"
+#include "Model/Base/Project/Project.h"
 
 #include <cstddef>
 #include <cstdint>

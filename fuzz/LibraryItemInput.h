@@ -9,7 +9,7 @@
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/IO/StreamingContext.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Project/Project.h"
 
 #include <cstddef>
 #include <cstdint>

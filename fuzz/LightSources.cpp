@@ -8,8 +8,8 @@
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/IO/StreamingContext.h"
-#include "Model/Base/FieldProfile.h"
-#include "Model/Base/LightingFixtureLightSource.h"
+#include "Model/Base/Library/FieldProfile.h"
+#include "Model/Base/Fixtures/LightingFixtureLightSource.h"
 
 #include <cstddef>
 #include <cstdint>

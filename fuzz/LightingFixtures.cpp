@@ -15,8 +15,8 @@
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/IO/ReadBudget.h"
 #include "Core/Types/Collections/ValBuffer.h"
-#include "Model/Base/LightingFixture.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Fixtures/LightingFixture.h"
+#include "Model/Base/Project/Project.h"
 
 #include <cstdint>
 #include <cstdlib>

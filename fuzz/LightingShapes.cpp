@@ -11,8 +11,8 @@
 
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/MemoryStreamReader.h"
-#include "Model/Base/LightingShape.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Fixtures/LightingShape.h"
+#include "Model/Base/Project/Project.h"
 #include "Model/RealTime/Manager.h"
 
 #include <cmath>

@@ -13,9 +13,9 @@
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/IO/ReadBudget.h"
 #include "Core/Types/Collections/ValBuffer.h"
-#include "Model/Base/MotionFixture.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/WaterJetFixture.h"
+#include "Model/Base/Fixtures/MotionFixture.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Fixtures/WaterJetFixture.h"
 
 #include <cstdint>
 #include <cstdlib>

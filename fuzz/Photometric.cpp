@@ -7,9 +7,9 @@
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/IO/StreamingContext.h"
-#include "Model/Base/IesData.h"
-#include "Model/Base/LightingFixtureOptics.h"
-#include "Model/Base/PhotometricDataImage.h"
+#include "Model/Base/Library/IesData.h"
+#include "Model/Base/Library/LightingFixtureOptics.h"
+#include "Model/Base/Library/PhotometricDataImage.h"
 
 #include <cmath>
 #include <cstddef>

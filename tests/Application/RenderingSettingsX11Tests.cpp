@@ -5,7 +5,7 @@
 #include "Application/Showdeck.h"
 #include "Core/Windows/Controls/ComboBox.h"
 #include "Core/Windows/Window.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Project/Project.h"
 #include "Platform/Windowing/Controls/Controls.h"
 #include "Platform/Windowing/Menu.h"
 #include "Platform/Windowing/Window.h"

@@ -4,10 +4,10 @@
 // view keeps the keyboard focus, and the close request ends the program with exit code 0.
 
 #include "Core/Windows/Window.h"
-#include "Model/Base/Camera.h"
-#include "Model/Base/Document.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/SimulatorView.h"
+#include "Model/Base/Objects/Camera.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Project/SimulatorView.h"
 #include "Platform/Windowing/Window.h"
 #include "Platform/Windowing/X11.h"
 #include "UI/Windows/PresentationWindow.h"

@@ -7,7 +7,7 @@
 #include "Core/EmbeddedFiles.h"
 #include "Core/Imaging/Image.h"
 #include "Core/Types/Composite/Matrix4f.h"
-#include "Model/Wizards/BodyResource.h"
+#include "Model/Wizards/Assets/BodyResource.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "Core/EmbeddedFiles.h"
 #include "Interoperability/WaveFront/ResourceImporter.h"
-#include "Model/Base/BodyModel.h"
-#include "Model/Base/Resources.h"
+#include "Model/Base/Geometry/BodyModel.h"
+#include "Model/Base/Resources/Resources.h"
 #include "Model/Wizards/Actor.h"
 #include "Picture.h"
 #include "Png.h"

@@ -8,8 +8,8 @@ and footprint is known by (centre value, peak and where it lies, the first entry
 the shape (a ring, a bell, a steep fall). A monotone cubic never overshoots its anchors, so each peak stays the
 peak and each threshold is crossed where it should be; the script checks all of that before it writes.
 
-Usage: photometric-profiles.py > src/Model/Base/PhotometricProfiles.inc
-       photometric-profiles.py --check src/Model/Base/PhotometricProfiles.inc   (exit 1 when it differs)"""
+Usage: photometric-profiles.py > src/Model/Base/Library/PhotometricProfiles.inc
+       photometric-profiles.py --check src/Model/Base/Library/PhotometricProfiles.inc   (exit 1 when it differs)"""
 
 import argparse
 import struct

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/Base/Resources.h"
+#include "Model/Base/Resources/Resources.h"
 
 namespace Interoperability::WaveFront
 {

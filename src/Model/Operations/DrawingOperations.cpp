@@ -1,12 +1,12 @@
 #include "Model/Operations/DrawingOperations.h"
 
-#include "Model/Base/Body.h"
-#include "Model/Base/BodyModel.h"
-#include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/BodyModelStore.h"
-#include "Model/Base/Document.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/Static.h"
+#include "Model/Base/Geometry/Body.h"
+#include "Model/Base/Geometry/BodyModel.h"
+#include "Model/Base/Geometry/BodyModelBuilder.h"
+#include "Model/Base/Geometry/BodyModelStore.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Objects/Static.h"
 
 #include <cmath>
 

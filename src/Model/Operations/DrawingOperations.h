@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/Base/ProjectVisitor.h"
+#include "Model/Base/Document/ProjectVisitor.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #include "Model/Operations/ExtentOperations.h"
 
-#include "Model/Base/Document.h"
-#include "Model/Base/LightingFixture.h"
-#include "Model/Base/Object.h"
-#include "Model/Base/ProjectServices.h"
-#include "Model/Base/Selectable.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/Base/Fixtures/LightingFixture.h"
+#include "Model/Base/Objects/Object.h"
+#include "Model/Base/Document/ProjectServices.h"
+#include "Model/Base/Objects/Selectable.h"
 
 namespace Model::Operations
 {

@@ -3,7 +3,7 @@
 #include "Core/Types/Composite/Extent.h"
 #include "Core/Types/Composite/Matrix4f.h"
 #include "Core/Types/Composite/Vector.h"
-#include "Model/Base/ProjectVisitor.h"
+#include "Model/Base/Document/ProjectVisitor.h"
 
 #include <cstdint>
 #include <span>

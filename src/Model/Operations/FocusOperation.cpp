@@ -1,8 +1,8 @@
 #include "Model/Operations/FocusOperation.h"
 
-#include "Model/Base/Document.h"
-#include "Model/Base/LightingFixture.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/Base/Fixtures/LightingFixture.h"
+#include "Model/Base/Project/Project.h"
 
 namespace Model::Operations
 {

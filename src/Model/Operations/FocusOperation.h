@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Types/Composite/Vector.h"
-#include "Model/Base/ProjectVisitor.h"
+#include "Model/Base/Document/ProjectVisitor.h"
 
 namespace Model::Base
 {

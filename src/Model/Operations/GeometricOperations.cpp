@@ -1,11 +1,11 @@
 #include "Model/Operations/GeometricOperations.h"
 
-#include "Model/Base/Annotation.h"
-#include "Model/Base/Document.h"
-#include "Model/Base/Group.h"
-#include "Model/Base/LightingFixture.h"
-#include "Model/Base/Object.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Objects/Annotation.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/Base/Objects/Group.h"
+#include "Model/Base/Fixtures/LightingFixture.h"
+#include "Model/Base/Objects/Object.h"
+#include "Model/Base/Project/Project.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "Model/Operations/ObjectLocator.h"
 
-#include "Model/Base/Body.h"
-#include "Model/Base/BodyModel.h"
-#include "Model/Base/BodyModelStore.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/Truss.h"
+#include "Model/Base/Geometry/Body.h"
+#include "Model/Base/Geometry/BodyModel.h"
+#include "Model/Base/Geometry/BodyModelStore.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Objects/Truss.h"
 
 #include <algorithm>
 

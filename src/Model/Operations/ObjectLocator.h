@@ -2,8 +2,8 @@
 
 #include "Core/ReferenceCounted.h"
 #include "Core/Types/Ref.h"
-#include "Model/Base/DocumentTrigger.h"
-#include "Model/Base/ProjectVisitor.h"
+#include "Model/Base/Document/DocumentTrigger.h"
+#include "Model/Base/Document/ProjectVisitor.h"
 
 #include <atomic>
 #include <functional>

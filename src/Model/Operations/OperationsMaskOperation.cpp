@@ -1,7 +1,7 @@
 #include "Model/Operations/OperationsMaskOperation.h"
 
-#include "Model/Base/Group.h"
-#include "Model/Base/Object.h"
+#include "Model/Base/Objects/Group.h"
+#include "Model/Base/Objects/Object.h"
 
 namespace Model::Operations
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Model/Base/OperationsMask.h"
-#include "Model/Base/ProjectVisitor.h"
+#include "Model/Base/Document/OperationsMask.h"
+#include "Model/Base/Document/ProjectVisitor.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/Comparer.h"
-#include "Model/Base/InformationReport.h"
-#include "Model/Base/ProjectVisitor.h"
+#include "Model/Base/Project/InformationReport.h"
+#include "Model/Base/Document/ProjectVisitor.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "Core/Types/String.h"
 #include "Core/Types/Uuid.h"
-#include "Model/Base/ProjectVisitor.h"
+#include "Model/Base/Document/ProjectVisitor.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,8 +3,8 @@
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/StreamingContext.h"
 #include "Core/Types/String.h"
-#include "Model/Base/DocumentProperty.h"
-#include "Model/Base/ProjectItem.h"
+#include "Model/Base/Document/DocumentProperty.h"
+#include "Model/Base/Document/ProjectItem.h"
 
 #include <array>
 #include <cstdint>

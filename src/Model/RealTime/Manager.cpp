@@ -1,6 +1,6 @@
 #include "Model/RealTime/Manager.h"
 
-#include "Model/Base/Document.h"
+#include "Model/Base/Document/Document.h"
 #include "Model/RealTime/Mechanical.h"
 #include "Model/RealTime/ParticleSystem.h"
 #include "Model/RealTime/Video.h"

@@ -2,7 +2,7 @@
 
 #include "Core/Concurrency/CriticalSection.h"
 #include "Core/Types/Ref.h"
-#include "Model/Base/FixtureControllerCommand.h"
+#include "Model/RealTime/FixtureControllerCommand.h"
 #include "Model/RealTime/MechanicalColorimetry.h"
 #include "Model/RealTime/MechanicalComponents.h"
 #include "Model/RealTime/MechanicalParameters.h"

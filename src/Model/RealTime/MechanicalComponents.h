@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Types/Ref.h"
-#include "Model/Base/FixtureControllerCommand.h"
+#include "Model/RealTime/FixtureControllerCommand.h"
 #include "Model/RealTime/MechanicalColorimetry.h"
 #include "Model/RealTime/MechanicalCommand.h"
 #include "Model/RealTime/MechanicalParameters.h"

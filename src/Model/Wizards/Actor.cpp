@@ -1,9 +1,9 @@
 #include "Model/Wizards/Actor.h"
 
 #include "Core/IO/StreamWriter.h"
-#include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/ProjectVisitor.h"
-#include "Model/Base/Resources.h"
+#include "Model/Base/Geometry/BodyModelBuilder.h"
+#include "Model/Base/Document/ProjectVisitor.h"
+#include "Model/Base/Resources/Resources.h"
 
 #include <numbers>
 

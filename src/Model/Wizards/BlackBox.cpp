@@ -1,7 +1,7 @@
 #include "Model/Wizards/BlackBox.h"
 
-#include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/ProjectVisitor.h"
+#include "Model/Base/Geometry/BodyModelBuilder.h"
+#include "Model/Base/Document/ProjectVisitor.h"
 
 namespace Model::Wizards
 {

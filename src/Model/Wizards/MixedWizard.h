@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/Base/DocumentProperty.h"
+#include "Model/Base/Document/DocumentProperty.h"
 #include "Model/Wizards/Wizard.h"
 
 #include <cstdint>

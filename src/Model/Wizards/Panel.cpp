@@ -1,10 +1,10 @@
 #include "Model/Wizards/Panel.h"
 
 #include "Core/IO/StreamWriter.h"
-#include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/ProjectServices.h"
-#include "Model/Base/ProjectVisitor.h"
-#include "Model/Wizards/PanelMaskTexture.h"
+#include "Model/Base/Geometry/BodyModelBuilder.h"
+#include "Model/Base/Document/ProjectServices.h"
+#include "Model/Base/Document/ProjectVisitor.h"
+#include "Model/Wizards/Assets/PanelMaskTexture.h"
 
 #include <cmath>
 

@@ -4,9 +4,9 @@
 #include "Core/Types/Ref.h"
 #include "Core/Types/String.h"
 #include "Core/Types/Uuid.h"
-#include "Model/Base/BodyShadingTextureStore.h"
-#include "Model/Base/DocumentNodeProperty.h"
-#include "Model/Base/DocumentProperty.h"
+#include "Model/Base/Library/BodyShadingTextureStore.h"
+#include "Model/Base/Document/DocumentNodeProperty.h"
+#include "Model/Base/Document/DocumentProperty.h"
 #include "Model/Wizards/Wizard.h"
 
 namespace Model::Wizards

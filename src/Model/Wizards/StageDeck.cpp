@@ -1,8 +1,8 @@
 #include "Model/Wizards/StageDeck.h"
 
 #include "Core/IO/StreamWriter.h"
-#include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/ProjectVisitor.h"
+#include "Model/Base/Geometry/BodyModelBuilder.h"
+#include "Model/Base/Document/ProjectVisitor.h"
 
 namespace Model::Wizards
 {

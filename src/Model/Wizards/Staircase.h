@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Model/Base/DocumentNodeProperty.h"
-#include "Model/Base/DocumentProperty.h"
+#include "Model/Base/Document/DocumentNodeProperty.h"
+#include "Model/Base/Document/DocumentProperty.h"
 #include "Model/Wizards/MixedWizard.h"
 
 namespace Model::Wizards

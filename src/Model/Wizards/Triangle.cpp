@@ -1,8 +1,8 @@
 #include "Model/Wizards/Triangle.h"
 
 #include "Core/Types/Composite/Polygon3f.h"
-#include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/ProjectVisitor.h"
+#include "Model/Base/Geometry/BodyModelBuilder.h"
+#include "Model/Base/Document/ProjectVisitor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/Types/Composite/Vector.h"
-#include "Model/Base/DocumentNodeProperty.h"
-#include "Model/Base/DocumentProperty.h"
+#include "Model/Base/Document/DocumentNodeProperty.h"
+#include "Model/Base/Document/DocumentProperty.h"
 #include "Model/Wizards/Wizard.h"
 
 namespace Model::Wizards

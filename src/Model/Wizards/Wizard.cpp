@@ -3,11 +3,11 @@
 #include "Model/Wizards/Wizard.h"
 
 #include "Core/SuperFastHash.h"
-#include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/MappingRegion.h"
-#include "Model/Base/ProjectServices.h"
-#include "Model/Base/ProjectVisitor.h"
-#include "Model/Base/TextMetrics.h"
+#include "Model/Base/Geometry/BodyModelBuilder.h"
+#include "Model/Base/Settings/MappingRegion.h"
+#include "Model/Base/Document/ProjectServices.h"
+#include "Model/Base/Document/ProjectVisitor.h"
+#include "Model/Base/Objects/TextMetrics.h"
 #include "Model/Plots/PlotStyle.h"
 
 #include <bit>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/Types/Composite/Vector.h"
-#include "Model/Base/BodyModel.h"
-#include "Model/Base/BodyModelBuilder.h"
+#include "Model/Base/Geometry/BodyModel.h"
+#include "Model/Base/Geometry/BodyModelBuilder.h"
 
 #include <cstdint>
 

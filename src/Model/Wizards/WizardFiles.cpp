@@ -1,8 +1,8 @@
 // The stored forms of set pieces: the kind table by which both readers dispatch, the common head, the kinds'
 // values and the parts' materials (or colours) in each form.
 #include "Core/IO/StreamWriter.h"
-#include "Model/Base/ProjectServices.h"
-#include "Model/Base/ProjectDeserializationContext.h"
+#include "Model/Base/Document/ProjectServices.h"
+#include "Model/Base/Files/ProjectDeserializationContext.h"
 #include "Model/Wizards/Actor.h"
 #include "Model/Wizards/Arch.h"
 #include "Model/Wizards/BlackBox.h"

@@ -1,9 +1,9 @@
 #include "UI/Gx/BillboardRenderer.h"
 
-#include "Model/Base/Object.h"
+#include "Model/Base/Objects/Object.h"
 #include "UI/Gx/BodyRenderInstance.h"
 #include "UI/Gx/PrimitiveRenderer.h"
-#include "UI/Support/PrimitiveBuffer.h"
+#include "UI/Support/Primitives/PrimitiveBuffer.h"
 
 #include <algorithm>
 

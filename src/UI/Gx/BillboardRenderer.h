@@ -2,7 +2,7 @@
 
 #include "Core/ReferenceCounted.h"
 #include "Core/Types/Ref.h"
-#include "Model/Base/DocumentNode.h"
+#include "Model/Base/Document/DocumentNode.h"
 
 #include <cstdint>
 #include <memory>

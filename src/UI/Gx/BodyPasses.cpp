@@ -5,17 +5,17 @@
 
 #include "Core/SuperFastHash.h"
 #include "Core/Types/Composite/Frustum.h"
-#include "Model/Base/Material.h"
-#include "Model/Base/Object.h"
-#include "Model/Base/BodyPartSource.h"
-#include "Model/Base/LightingShape.h"
+#include "Model/Base/Library/Material.h"
+#include "Model/Base/Objects/Object.h"
+#include "Model/Base/Geometry/BodyPartSource.h"
+#include "Model/Base/Fixtures/LightingShape.h"
 #include "UI/Gx/BodyRenderInstance.h"
 #include "UI/Gx/MaterialCache.h"
 #include "UI/Gx/RenderCommandEncoder.h"
 #include "UI/Gx/RenderingContext.h"
 #include "UI/Gx/TextureCache.h"
-#include "UI/Support/ObjectSet.h"
-#include "UI/Support/PrimitiveFontTextMetrics.h"
+#include "UI/Support/Primitives/ObjectSet.h"
+#include "UI/Support/Primitives/PrimitiveFontTextMetrics.h"
 
 #include <algorithm>
 #include <cmath>

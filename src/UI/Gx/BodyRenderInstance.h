@@ -2,8 +2,8 @@
 
 #include "Core/Types/Composite/Matrix4f.h"
 #include "Core/Types/Composite/Vector.h"
-#include "Model/Base/DocumentNode.h"
-#include "Model/Base/DocumentProperty.h"
+#include "Model/Base/Document/DocumentNode.h"
+#include "Model/Base/Document/DocumentProperty.h"
 #include "UI/Gx/BodyRenderer.h"
 #include "UI/Gx/MaterialCache.h"
 

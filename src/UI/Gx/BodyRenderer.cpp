@@ -1,8 +1,8 @@
 #include "UI/Gx/BodyRenderer.h"
 
-#include "Model/Base/Body.h"
-#include "Model/Base/BodyModel.h"
-#include "Model/Base/BodyModelStore.h"
+#include "Model/Base/Geometry/Body.h"
+#include "Model/Base/Geometry/BodyModel.h"
+#include "Model/Base/Geometry/BodyModelStore.h"
 #include "UI/External/MeshOptimizerHelper.h"
 #include "UI/Gx/BodyRenderInstance.h"
 #include "UI/Gx/RenderCommandEncoder.h"

@@ -3,7 +3,7 @@
 #include "Core/Types/Collections/ValBuffer.h"
 #include "Core/Types/Color.h"
 #include "Core/Types/Composite/Vector.h"
-#include "Model/Base/Line.h"
+#include "Model/Base/Geometry/Line.h"
 #include "Model/RealTime/WaterSource.h"
 #include "UI/Gx/RenderCommandEncoder.h"
 #include "UI/Gx/RenderResources.h"

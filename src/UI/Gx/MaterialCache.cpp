@@ -3,7 +3,7 @@
 #include "Core/SuperFastHash.h"
 #include "Core/Types/Colorimetry.h"
 #include "Core/Types/Composite/Matrix4f.h"
-#include "Model/Base/Material.h"
+#include "Model/Base/Library/Material.h"
 #include "UI/Gx/RenderCommandEncoder.h"
 #include "UI/Gx/TextureCache.h"
 

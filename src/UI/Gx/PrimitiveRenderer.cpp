@@ -3,7 +3,7 @@
 #include "Core/Imaging/Image.h"
 #include "UI/Gx/RenderCommandEncoder.h"
 #include "UI/Gx/RenderResources.h"
-#include "UI/Support/PrimitiveBuffer.h"
+#include "UI/Support/Primitives/PrimitiveBuffer.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Types/Ref.h"
-#include "Model/Base/DocumentNode.h"
+#include "Model/Base/Document/DocumentNode.h"
 #include "UI/Gx/BillboardRenderer.h"
 #include "UI/Gx/BodyRenderer.h"
 #include "UI/Gx/MaterialCache.h"

@@ -4,7 +4,7 @@
 #include "Core/Types/Ref.h"
 #include "UI/Gx/Renderer.h"
 #include "UI/Gx/ShaderCache.h"
-#include "UI/Support/PrimitiveFont.h"
+#include "UI/Support/Primitives/PrimitiveFont.h"
 
 #include <cstdint>
 #include <memory>

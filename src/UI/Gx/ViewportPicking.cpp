@@ -11,12 +11,12 @@
 
 #include "Core/Concurrency/CriticalSection.h"
 #include "Core/Types/Composite/Frustum.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Project/Project.h"
 #include "Model/RealTime/Manager.h"
 #include "UI/Gx/RenderCommandEncoder.h"
 #include "UI/Gx/RenderResources.h"
 #include "UI/Gx/RenderingContext.h"
-#include "UI/Support/ObjectSet.h"
+#include "UI/Support/Primitives/ObjectSet.h"
 
 #include <algorithm>
 #include <cmath>

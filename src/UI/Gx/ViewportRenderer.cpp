@@ -2,11 +2,11 @@
 
 #include "Core/Concurrency/CriticalSection.h"
 #include "Core/Windows/Window.h"
-#include "Model/Base/LightingFixture.h"
-#include "Model/Base/Object.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/RenderingSettings.h"
-#include "Model/Base/WaterJetFixture.h"
+#include "Model/Base/Fixtures/LightingFixture.h"
+#include "Model/Base/Objects/Object.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Settings/RenderingSettings.h"
+#include "Model/Base/Fixtures/WaterJetFixture.h"
 #include "Model/RealTime/Manager.h"
 #include "Platform/System/Time.h"
 #include "UI/Gx/BodyRenderInstance.h"
@@ -14,7 +14,7 @@
 #include "UI/Gx/RenderCommandEncoder.h"
 #include "UI/Gx/RenderResources.h"
 #include "UI/Gx/RenderingContext.h"
-#include "UI/Support/PrimitiveBuffer.h"
+#include "UI/Support/Primitives/PrimitiveBuffer.h"
 
 #include <cmath>
 #include <cstring>

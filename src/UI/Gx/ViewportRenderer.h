@@ -3,7 +3,7 @@
 #include "Core/Destructable.h"
 #include "Core/Types/Composite/Matrix4f.h"
 #include "Core/Types/Ref.h"
-#include "Model/Base/ProjectVisitor.h"
+#include "Model/Base/Document/ProjectVisitor.h"
 #include "UI/Gx/ProjectRenderer.h"
 #include "UI/Gx/Renderer.h"
 

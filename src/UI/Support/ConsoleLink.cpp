@@ -2,9 +2,9 @@
 
 #include "Communication/Base/UserSession.h"
 #include "Core/Types/Collections/ValBuffer.h"
-#include "Model/Base/Document.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/Universe.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Settings/Universe.h"
 #include "UI/Support/HandlerWalk.h"
 
 #include <new>

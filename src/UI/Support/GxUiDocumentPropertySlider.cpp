@@ -1,6 +1,6 @@
 #include "UI/Support/GxUiDocumentPropertySlider.h"
 
-#include "Model/Base/Document.h"
+#include "Model/Base/Document/Document.h"
 
 #include <span>
 

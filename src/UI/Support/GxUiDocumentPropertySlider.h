@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Core/Types/Ref.h"
-#include "Model/Base/DocumentProperty.h"
-#include "Model/Base/DocumentTrigger.h"
+#include "Model/Base/Document/DocumentProperty.h"
+#include "Model/Base/Document/DocumentTrigger.h"
 #include "UI/Support/GxUiControls.h"
 
 #include <atomic>

@@ -7,8 +7,8 @@
 #include "Core/Types/Composite/Vector.h"
 #include "Core/Types/Ref.h"
 #include "Core/Windows/Window.h"
-#include "UI/Support/PrimitiveBuffer.h"
-#include "UI/Support/PrimitiveFont.h"
+#include "UI/Support/Primitives/PrimitiveBuffer.h"
+#include "UI/Support/Primitives/PrimitiveFont.h"
 
 #include <cstdint>
 

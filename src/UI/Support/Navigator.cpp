@@ -7,7 +7,7 @@
 #include "UI/Gx/RenderingContext.h"
 #include "UI/Support/GxUiSpace.h"
 #include "UI/Support/NavigatorStrips.h"
-#include "UI/Support/PrimitiveFont.h"
+#include "UI/Support/Primitives/PrimitiveFont.h"
 
 #include <cmath>
 #include <cstdlib>

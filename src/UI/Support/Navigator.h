@@ -7,7 +7,7 @@
 #include "Core/Types/String.h"
 #include "Core/Windows/Window.h"
 #include "UI/Support/NavigatorHandler.h"
-#include "UI/Support/PrimitiveBuffer.h"
+#include "UI/Support/Primitives/PrimitiveBuffer.h"
 
 #include <cstddef>
 #include <cstdint>

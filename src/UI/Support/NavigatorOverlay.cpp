@@ -6,7 +6,7 @@
 #include "UI/Support/GxUiMath.h"
 #include "UI/Support/Navigator.h"
 #include "UI/Support/NavigatorStrips.h"
-#include "UI/Support/PrimitiveFont.h"
+#include "UI/Support/Primitives/PrimitiveFont.h"
 #include "UI/Support/UIProperties.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "UI/Gx/RenderingContext.h"
 #include "UI/Support/GxUiMath.h"
 #include "UI/Support/Navigator.h"
-#include "UI/Support/PrimitiveBuffer.h"
+#include "UI/Support/Primitives/PrimitiveBuffer.h"
 
 #include <algorithm>
 #include <cmath>

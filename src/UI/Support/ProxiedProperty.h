@@ -4,7 +4,7 @@
 #include "Core/Types/Collections/PtrList.h"
 #include "Core/Types/Property.h"
 #include "Core/Types/Ref.h"
-#include "Model/Base/Document.h"
+#include "Model/Base/Document/Document.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "UI/Support/SelectablesDragAndDrop.h"
 
-#include "Model/Base/HighlightMarking.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/Selectable.h"
+#include "Model/Base/Project/HighlightMarking.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Objects/Selectable.h"
 
 #include <new>
 

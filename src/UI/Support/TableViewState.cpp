@@ -1,7 +1,7 @@
 #include "UI/Support/TableViewState.h"
 
 #include "Core/Windows/Controls/PropertyTable.h"
-#include "Model/Base/UISettings.h"
+#include "Model/Base/Settings/UISettings.h"
 
 #include <algorithm>
 #include <vector>

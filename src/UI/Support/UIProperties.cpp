@@ -1,6 +1,6 @@
 #include "UI/Support/UIProperties.h"
 
-#include "Model/Base/Project.h"
+#include "Model/Base/Project/Project.h"
 #include "Platform/Paint/Paint.h"
 #include "Platform/Windowing/Controls/Controls.h"
 #include "Platform/Windowing/Window.h"

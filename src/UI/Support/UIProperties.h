@@ -14,11 +14,11 @@
 #include "Core/Windows/Controls/ComboBox.h"
 #include "Core/Windows/Controls/EditBox.h"
 #include "Core/Windows/PaintContext.h"
-#include "Model/Base/Document.h"
-#include "Model/Base/DocumentProperty.h"
-#include "Model/Base/DocumentTrigger.h"
-#include "Model/Base/Universe.h"
-#include "Model/Base/UniversePatchProperty.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/Base/Document/DocumentProperty.h"
+#include "Model/Base/Document/DocumentTrigger.h"
+#include "Model/Base/Settings/Universe.h"
+#include "Model/Base/Settings/UniversePatchProperty.h"
 #include "UI/Support/ProxiedProperty.h"
 
 #include <cstdint>

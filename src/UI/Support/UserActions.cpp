@@ -1,8 +1,8 @@
 #include "UI/Support/UserActions.h"
 
 #include "Core/Windows/Direct3D11/Adapter.h"
-#include "Model/Base/Document.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/Base/Project/Project.h"
 
 namespace UI::Support
 {

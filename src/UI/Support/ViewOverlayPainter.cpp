@@ -1,11 +1,11 @@
 #include "UI/Support/ViewOverlayPainter.h"
 
 #include "Core/Imaging/Image.h"
-#include "Model/Base/ImageStoredImage.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Library/ImageStoredImage.h"
+#include "Model/Base/Project/Project.h"
 #include "UI/Gx/RenderResources.h"
 #include "UI/Gx/RenderingContext.h"
-#include "UI/Support/PrimitiveFont.h"
+#include "UI/Support/Primitives/PrimitiveFont.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/Support/PrimitiveBuffer.h"
+#include "UI/Support/Primitives/PrimitiveBuffer.h"
 
 namespace Model::Base
 {

@@ -2,7 +2,7 @@
 
 #include "Core/Windows/Controls/PropertyList.h"
 #include "Core/Windows/Controls/PushButton.h"
-#include "Model/Base/RenderingSettings.h"
+#include "Model/Base/Settings/RenderingSettings.h"
 #include "Platform/Windowing/Window.h"
 #include "UI/Support/ModelViewRegistry.h"
 #include "UI/Support/UIProperties.h"

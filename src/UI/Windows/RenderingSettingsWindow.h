@@ -3,7 +3,7 @@
 #include "Core/Types/Ref.h"
 #include "Core/Windows/Layout.h"
 #include "Core/Windows/Window.h"
-#include "Model/Base/DocumentTrigger.h"
+#include "Model/Base/Document/DocumentTrigger.h"
 
 #include <cstdint>
 

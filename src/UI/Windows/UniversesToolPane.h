@@ -12,7 +12,7 @@
 #include "Core/Windows/Layout.h"
 #include "Core/Windows/UserAction.h"
 #include "Core/Windows/Window.h"
-#include "Model/Base/DocumentTrigger.h"
+#include "Model/Base/Document/DocumentTrigger.h"
 #include "UI/Support/ProjectCoordinator.h"
 #include "UI/Support/UIProperties.h"
 

@@ -7,7 +7,7 @@
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/IO/StreamingContext.h"
-#include "Model/Base/BodyModel.h"
+#include "Model/Base/Geometry/BodyModel.h"
 #include "testfiles/BlockTreeWriter.h"
 #include "testfiles/BodyModelRecords.h"
 

@@ -6,12 +6,12 @@
 
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/StreamReader.h"
-#include "Model/Base/Body.h"
-#include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/BodyModelStore.h"
-#include "Model/Base/DocumentNodeProperty.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/ProjectDeserializationContext.h"
+#include "Model/Base/Geometry/Body.h"
+#include "Model/Base/Geometry/BodyModelBuilder.h"
+#include "Model/Base/Geometry/BodyModelStore.h"
+#include "Model/Base/Document/DocumentNodeProperty.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Files/ProjectDeserializationContext.h"
 #include "ObjectTesting.h"
 #include "ProjectTesting.h"
 

@@ -4,13 +4,13 @@
 // node with one property of each kind, recording listeners, and helpers that turn a hang into a failure.
 
 #include "Core/Types/Ref.h"
-#include "Model/Base/Document.h"
-#include "Model/Base/DocumentNode.h"
-#include "Model/Base/DocumentNodeList.h"
-#include "Model/Base/DocumentNodeProperty.h"
-#include "Model/Base/DocumentNodeReferenceProperty.h"
-#include "Model/Base/DocumentProperty.h"
-#include "Model/Base/DocumentTrigger.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/Base/Document/DocumentNode.h"
+#include "Model/Base/Document/DocumentNodeList.h"
+#include "Model/Base/Document/DocumentNodeProperty.h"
+#include "Model/Base/Document/DocumentNodeReferenceProperty.h"
+#include "Model/Base/Document/DocumentProperty.h"
+#include "Model/Base/Document/DocumentTrigger.h"
 
 #include <atomic>
 #include <chrono>

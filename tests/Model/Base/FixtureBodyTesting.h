@@ -5,8 +5,8 @@
 
 #include "Core/Types/Composite/Extent.h"
 #include "Core/Types/Composite/Vector.h"
-#include "Model/Base/BodyModel.h"
-#include "Model/Base/BodyModelStore.h"
+#include "Model/Base/Geometry/BodyModel.h"
+#include "Model/Base/Geometry/BodyModelStore.h"
 
 #include <gtest/gtest.h>
 

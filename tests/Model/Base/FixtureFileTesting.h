@@ -11,7 +11,7 @@
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
-#include "Model/Base/ObjectReaders.h"
+#include "Model/Base/Files/ObjectReaders.h"
 
 #include <memory>
 #include <optional>

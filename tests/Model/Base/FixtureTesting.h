@@ -3,10 +3,10 @@
 // The fixture class of the tests (the base leaves UpdateMechanics to each fixture kind) and one-line builders of
 // commands, parameters, modes and controllers.
 
-#include "Model/Base/Document.h"
-#include "Model/Base/DocumentNode.h"
-#include "Model/Base/Fixture.h"
-#include "Model/Base/FixtureController.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/Base/Document/DocumentNode.h"
+#include "Model/Base/Fixtures/Fixture.h"
+#include "Model/Base/Fixtures/FixtureController.h"
 #include "Model/RealTime/Mechanical.h"
 #include "Model/RealTime/MechanicalParameters.h"
 #include "Model/RealTime/RealTimeTesting.h"

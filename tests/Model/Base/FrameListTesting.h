@@ -6,7 +6,7 @@
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/StreamingContext.h"
 #include "LibraryTesting.h"
-#include "Model/Base/FrameList.h"
+#include "Model/Base/Library/FrameList.h"
 #include "testfiles/Bytes.h"
 
 #include <gtest/gtest.h>

@@ -7,10 +7,10 @@
 #include "FixtureTesting.h"
 #include "FrameListTesting.h"
 
-#include "Model/Base/LightingFixture.h"
-#include "Model/Base/LightingFixtureOptics.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/Universe.h"
+#include "Model/Base/Fixtures/LightingFixture.h"
+#include "Model/Base/Library/LightingFixtureOptics.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Settings/Universe.h"
 #include "Model/RealTime/Manager.h"
 
 #include <gtest/gtest.h>

@@ -7,10 +7,10 @@
 
 #include "Core/IO/BlockTree.h"
 #include "Core/Types/Color.h"
-#include "Model/Base/Material.h"
-#include "Model/Base/ObjectReaders.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/ProjectDeserializationContext.h"
+#include "Model/Base/Library/Material.h"
+#include "Model/Base/Files/ObjectReaders.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Files/ProjectDeserializationContext.h"
 #include "ObjectTesting.h"
 
 #include <memory>

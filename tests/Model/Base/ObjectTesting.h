@@ -9,11 +9,11 @@
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
-#include "Model/Base/MotionSource.h"
-#include "Model/Base/Object.h"
-#include "Model/Base/ObjectReaders.h"
-#include "Model/Base/ProjectVisitor.h"
-#include "Model/Base/TextMetrics.h"
+#include "Model/Base/Objects/MotionSource.h"
+#include "Model/Base/Objects/Object.h"
+#include "Model/Base/Files/ObjectReaders.h"
+#include "Model/Base/Document/ProjectVisitor.h"
+#include "Model/Base/Objects/TextMetrics.h"
 
 #include <cstdint>
 #include <cstring>

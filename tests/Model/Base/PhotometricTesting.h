@@ -8,7 +8,7 @@
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/Types/Collections/ValBuffer.h"
 #include "Core/Types/Ref.h"
-#include "Model/Base/IesData.h"
+#include "Model/Base/Library/IesData.h"
 #include "testfiles/PhotometricRecords.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include "Communication/Providers/OlaPeer.h"
 
-#include "Model/Base/Project.h"
-#include "Model/Base/Universe.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Settings/Universe.h"
 
 #include <gtest/gtest.h>
 

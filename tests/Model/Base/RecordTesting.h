@@ -6,7 +6,7 @@
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/Types/Collections/ValBuffer.h"
-#include "Model/Base/Selectable.h"
+#include "Model/Base/Objects/Selectable.h"
 
 #include <gtest/gtest.h>
 

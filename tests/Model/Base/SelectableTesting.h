@@ -6,13 +6,13 @@
 
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/IO/StreamWriter.h"
-#include "Model/Base/Document.h"
-#include "Model/Base/DocumentNodeList.h"
-#include "Model/Base/Group.h"
-#include "Model/Base/Layer.h"
-#include "Model/Base/ProjectServices.h"
-#include "Model/Base/ProjectVisitor.h"
-#include "Model/Base/Selectable.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/Base/Document/DocumentNodeList.h"
+#include "Model/Base/Objects/Group.h"
+#include "Model/Base/Settings/Layer.h"
+#include "Model/Base/Document/ProjectServices.h"
+#include "Model/Base/Document/ProjectVisitor.h"
+#include "Model/Base/Objects/Selectable.h"
 
 #include <cstdint>
 #include <functional>

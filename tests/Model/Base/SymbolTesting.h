@@ -6,7 +6,7 @@
 #include "Core/Types/Composite/Extent.h"
 #include "Core/Types/Composite/Vector.h"
 #include "Core/Types/Ref.h"
-#include "Model/Base/Symbol.h"
+#include "Model/Base/Objects/Symbol.h"
 #include "Model/Plots/PlotSymbol.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "Model/Base/Document.h"
-#include "Model/Base/Selection.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/Base/Selection/Selection.h"
 #include "Model/Operations/ExtentOperations.h"
 #include "Model/Operations/GeometricOperations.h"
 #include "Model/Operations/SelectionOperations.h"

@@ -1,4 +1,4 @@
-#include "Model/Base/LightingFixture.h"
+#include "Model/Base/Fixtures/LightingFixture.h"
 #include "Model/Operations/GeometricOperations.h"
 #include "OperationsTesting.h"
 

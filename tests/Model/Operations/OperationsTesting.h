@@ -5,14 +5,14 @@
 
 #include "Core/Types/Composite/Extent.h"
 #include "Core/Types/Composite/Matrix4f.h"
-#include "Model/Base/Annotation.h"
-#include "Model/Base/DocumentNodeProperty.h"
-#include "Model/Base/Group.h"
-#include "Model/Base/Layer.h"
-#include "Model/Base/LightingFixture.h"
-#include "Model/Base/Object.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/ProjectVisitor.h"
+#include "Model/Base/Objects/Annotation.h"
+#include "Model/Base/Document/DocumentNodeProperty.h"
+#include "Model/Base/Objects/Group.h"
+#include "Model/Base/Settings/Layer.h"
+#include "Model/Base/Fixtures/LightingFixture.h"
+#include "Model/Base/Objects/Object.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Document/ProjectVisitor.h"
 
 #include <gtest/gtest.h>
 

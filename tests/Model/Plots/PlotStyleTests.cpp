@@ -5,7 +5,7 @@
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/IO/StreamingContext.h"
 #include "Core/Types/Collections/ValBuffer.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Project/Project.h"
 #include "Model/Base/ProjectTesting.h"
 #include "testfiles/PlotRecords.h"
 

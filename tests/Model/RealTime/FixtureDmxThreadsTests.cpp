@@ -3,7 +3,7 @@
 // changes, with nothing lost at the end. Run under ThreadSanitizer by tools/ci.d/tsan-realtime.
 
 #include "Model/Base/FixtureTesting.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Project/Project.h"
 #include "RealTimeTesting.h"
 
 #include <gtest/gtest.h>

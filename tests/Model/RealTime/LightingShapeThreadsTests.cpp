@@ -3,8 +3,8 @@
 // of each. Every copy must be whole (one update's colour, matrix and values), and the last level must stand. Run
 // under ThreadSanitizer by tools/ci.d/tsan-shapes.
 
-#include "Model/Base/LightingShape.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Fixtures/LightingShape.h"
+#include "Model/Base/Project/Project.h"
 #include "Model/RealTime/Manager.h"
 #include "RealTimeTesting.h"
 

@@ -1,6 +1,6 @@
 #include "Model/RealTime/Manager.h"
 
-#include "Model/Base/Project.h"
+#include "Model/Base/Project/Project.h"
 #include "Platform/System/Time.h"
 #include "RealTimeTesting.h"
 #include "Support/TemporaryFolder.h"

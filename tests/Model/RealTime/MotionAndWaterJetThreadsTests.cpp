@@ -5,10 +5,10 @@
 
 #include "Communication/Base/CommunicationFakes.h"
 #include "Model/Base/FixtureTesting.h"
-#include "Model/Base/MotionFixture.h"
+#include "Model/Base/Fixtures/MotionFixture.h"
 #include "Model/Base/ObjectTesting.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/WaterJetFixture.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Fixtures/WaterJetFixture.h"
 #include "RealTimeTesting.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // counts; run under ThreadSanitizer too (tools/ci.d/tsan-realtime), where a data race or a lock-order inversion
 // fails the run, and a deadlock shows as a test that never ends.
 
-#include "Model/Base/Project.h"
+#include "Model/Base/Project/Project.h"
 #include "Model/RealTime/Manager.h"
 #include "Model/RealTime/Mechanical.h"
 #include "RealTimeTesting.h"

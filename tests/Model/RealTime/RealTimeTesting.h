@@ -4,8 +4,8 @@
 // serves, commands built in one line, a gate that holds a thread until the test lets it go, a probe of whether a
 // lock is held elsewhere, and a clock that lets the mechanical thread run without pause.
 
-#include "Model/Base/Document.h"
-#include "Model/Base/FixtureControllerCommand.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/RealTime/FixtureControllerCommand.h"
 #include "Model/RealTime/Manager.h"
 #include "Model/RealTime/Mechanical.h"
 

@@ -3,9 +3,9 @@
 // leaves out, what rebuilds it, and both stored forms with colours or materials.
 
 #include "Interoperability/WaveFront/ResourceImporter.h"
-#include "Model/Base/Material.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/Resources.h"
+#include "Model/Base/Library/Material.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Resources/Resources.h"
 #include "Model/Wizards/Actor.h"
 #include "Support/EmbeddedTable.h"
 #include "WizardFileTesting.h"

@@ -2,8 +2,8 @@
 // bodies it shares, what rebuilds it, its default mapping, and both stored forms on either side of the weight's
 // version gate.
 
-#include "Model/Base/Material.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Library/Material.h"
+#include "Model/Base/Project/Project.h"
 #include "Model/Wizards/FlatScreen.h"
 #include "WizardFileTesting.h"
 #include "WizardTesting.h"

@@ -1,12 +1,12 @@
 // The LED panel: pixel counts and fractions from its pitch, its face and housing, the masks it takes from the
 // project's cache, when it builds, what it shares, and its stream record on either side of the frames' gate.
 
-#include "Model/Base/Material.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Library/Material.h"
+#include "Model/Base/Project/Project.h"
 #include "Model/Operations/QueryOperations.h"
 #include "Model/Wizards/FlatScreen.h"
 #include "Model/Wizards/Panel.h"
-#include "Model/Wizards/PanelMaskTexture.h"
+#include "Model/Wizards/Assets/PanelMaskTexture.h"
 #include "WizardFileTesting.h"
 #include "WizardTesting.h"
 #include "testfiles/ScreenRecords.h"

@@ -2,9 +2,9 @@
 // and colour, the stage deck's support colour, late values and old deck colour, a cut cylinder, and hostile
 // counts and angles read from files.
 
-#include "Model/Base/Material.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/ProjectDeserializationContext.h"
+#include "Model/Base/Library/Material.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Files/ProjectDeserializationContext.h"
 #include "Model/Base/ProjectTesting.h"
 #include "WizardFileTesting.h"
 #include "WizardTesting.h"

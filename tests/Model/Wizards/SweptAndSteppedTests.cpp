@@ -3,9 +3,9 @@
 // values that rebuild and the one that does not, copies and sharing.
 
 #include "Core/Types/Composite/Matrix4f.h"
-#include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/BodyModelStore.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Geometry/BodyModelBuilder.h"
+#include "Model/Base/Geometry/BodyModelStore.h"
+#include "Model/Base/Project/Project.h"
 #include "Model/Wizards/Segments.h"
 #include "WizardTesting.h"
 

@@ -8,7 +8,7 @@
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/Types/Collections/ValBuffer.h"
 #include "Core/Types/Composite/Extent.h"
-#include "Model/Base/ProjectDeserializationContext.h"
+#include "Model/Base/Files/ProjectDeserializationContext.h"
 #include "Model/Base/ProjectTesting.h"
 #include "Model/Wizards/Wizard.h"
 #include "testfiles/BlockTreeWriter.h"

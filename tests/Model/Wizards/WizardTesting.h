@@ -3,9 +3,9 @@
 // Helpers of the set-piece tests: a part's mesh, its triangle count and box, and the kinds side by side.
 
 #include "Core/Types/Composite/Extent.h"
-#include "Model/Base/BodyModel.h"
-#include "Model/Base/Document.h"
-#include "Model/Base/MediaStreamBroker.h"
+#include "Model/Base/Geometry/BodyModel.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/Base/Library/MediaStreamBroker.h"
 #include "Model/Wizards/Arch.h"
 #include "Model/Wizards/BlackBox.h"
 #include "Model/Wizards/Box.h"

@@ -3,13 +3,13 @@
 // operations and the operations mask.
 
 #include "Core/Types/Composite/Matrix4f.h"
-#include "Model/Base/BodyModelStore.h"
-#include "Model/Base/Camera.h"
-#include "Model/Base/ImageStoredImage.h"
-#include "Model/Base/Material.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/ProjectVisitor.h"
-#include "Model/Base/TextMetrics.h"
+#include "Model/Base/Geometry/BodyModelStore.h"
+#include "Model/Base/Objects/Camera.h"
+#include "Model/Base/Library/ImageStoredImage.h"
+#include "Model/Base/Library/Material.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Document/ProjectVisitor.h"
+#include "Model/Base/Objects/TextMetrics.h"
 #include "WizardTesting.h"
 
 #include <gtest/gtest.h>

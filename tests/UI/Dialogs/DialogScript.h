@@ -12,7 +12,7 @@
 #include "Core/Types/String.h"
 #include "Core/Windows/Direct3D11/Adapter.h"
 #include "Core/Windows/Window.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Project/Project.h"
 #include "Platform/Windowing/Controls/Controls.h"
 #include "Platform/Windowing/Input.h"
 #include "Platform/Windowing/MessageWindow.h"

@@ -1,8 +1,8 @@
 #include "UI/Gx/BodyRenderer.h"
 
-#include "Model/Base/Body.h"
-#include "Model/Base/BodyModelBuilder.h"
-#include "Model/Base/BodyModelStore.h"
+#include "Model/Base/Geometry/Body.h"
+#include "Model/Base/Geometry/BodyModelBuilder.h"
+#include "Model/Base/Geometry/BodyModelStore.h"
 #include "Platform/Gpu/Device.h"
 #include "UI/Gx/CommandBuffer.h"
 #include "UI/Gx/RenderCommandEncoder.h"

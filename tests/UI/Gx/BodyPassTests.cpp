@@ -5,8 +5,8 @@
 #include "UI/Gx/BodyRenderer.h"
 
 #include "Core/Types/Composite/Frustum.h"
-#include "Model/Base/FocusPlane.h"
-#include "Model/Base/Material.h"
+#include "Model/Base/Objects/FocusPlane.h"
+#include "Model/Base/Library/Material.h"
 #include "UI/Gx/BodyRenderInstance.h"
 #include "UI/Gx/MaterialCache.h"
 

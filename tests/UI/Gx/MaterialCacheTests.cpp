@@ -2,9 +2,9 @@
 
 #include "Communication/Base/CommunicationFakes.h"
 #include "Communication/Base/Manager.h"
-#include "Model/Base/Material.h"
+#include "Model/Base/Library/Material.h"
 #include "Model/Base/MaterialTesting.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Project/Project.h"
 #include "UI/Gx/RenderCommandEncoder.h"
 #include "UI/Gx/TextureCache.h"
 

@@ -6,7 +6,7 @@
 #include "Core/EmbeddedFiles.h"
 #include "UI/Gx/RenderCommandEncoder.h"
 #include "UI/Gx/RenderResources.h"
-#include "UI/Support/PrimitiveBuffer.h"
+#include "UI/Support/Primitives/PrimitiveBuffer.h"
 
 #include "CountingRenderer.h"
 #include "RecordingRenderer.h"

@@ -1,14 +1,14 @@
 #include "UI/Gx/RenderingContext.h"
 
-#include "Model/Base/Camera.h"
-#include "Model/Base/FilterSet.h"
+#include "Model/Base/Objects/Camera.h"
+#include "Model/Base/Library/FilterSet.h"
 #include "Model/Base/FixtureTesting.h"
 #include "Model/Base/FrameListTesting.h"
-#include "Model/Base/LightingFixture.h"
-#include "Model/Base/Layer.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/SimulatorView.h"
-#include "Model/Base/Universe.h"
+#include "Model/Base/Fixtures/LightingFixture.h"
+#include "Model/Base/Settings/Layer.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Project/SimulatorView.h"
+#include "Model/Base/Settings/Universe.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "UI/Gx/ViewportRenderer.h"
 
-#include "Model/Base/WaterJetFixture.h"
+#include "Model/Base/Fixtures/WaterJetFixture.h"
 #include "Model/RealTime/Manager.h"
 #include "Model/Wizards/Box.h"
 #include "UI/Gx/BodyRenderInstance.h"

@@ -5,7 +5,7 @@
 
 #include "FrameTesting.h"
 
-#include "UI/Support/ObjectSet.h"
+#include "UI/Support/Primitives/ObjectSet.h"
 
 #include <gtest/gtest.h>
 

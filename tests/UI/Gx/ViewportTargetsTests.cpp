@@ -3,7 +3,7 @@
 
 #include "UI/Gx/ViewportRenderer.h"
 
-#include "Model/Base/ReflectionPlane.h"
+#include "Model/Base/Objects/ReflectionPlane.h"
 #include "UI/Gx/RenderResources.h"
 #include "UI/Gx/RenderingContext.h"
 

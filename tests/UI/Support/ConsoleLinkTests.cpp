@@ -6,8 +6,8 @@
 
 #include "Communication/Base/Manager.h"
 #include "Communication/Base/UserSession.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/Universe.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Settings/Universe.h"
 #include "UI/Support/ProjectCoordinator.h"
 
 #include "Communication/Base/CommunicationFakes.h"

@@ -1,7 +1,7 @@
 #include "UI/Support/GxUiDocumentPropertySlider.h"
 
-#include "Model/Base/Document.h"
-#include "Model/Base/DocumentNodeList.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/Base/Document/DocumentNodeList.h"
 #include "WidgetTesting.h"
 
 #include <gtest/gtest.h>

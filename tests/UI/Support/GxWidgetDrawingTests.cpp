@@ -13,7 +13,7 @@
 #include "UI/Support/GxUiLayout.h"
 #include "UI/Support/GxUiScrollView.h"
 #include "UI/Support/GxUiSpace.h"
-#include "UI/Support/PrimitiveBuffer.h"
+#include "UI/Support/Primitives/PrimitiveBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "UI/Support/ModelViewRegistry.h"
 
 #include "Core/Windows/Window.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/RenderingSettings.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Settings/RenderingSettings.h"
 #include "Platform/Windowing/Window.h"
 
 #include "Core/Windows/WindowFixture.h"

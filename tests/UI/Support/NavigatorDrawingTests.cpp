@@ -11,7 +11,7 @@
 #include "UI/Support/GxUiSpace.h"
 #include "UI/Support/Navigator.h"
 #include "UI/Support/NavigatorStrips.h"
-#include "UI/Support/PrimitiveBuffer.h"
+#include "UI/Support/Primitives/PrimitiveBuffer.h"
 
 #include "NavigatorTesting.h"
 

@@ -6,7 +6,7 @@
 #include "Core/EmbeddedFiles.h"
 #include "UI/Gx/RenderingContext.h"
 #include "UI/Support/NavigatorStrips.h"
-#include "UI/Support/PrimitiveFont.h"
+#include "UI/Support/Primitives/PrimitiveFont.h"
 
 #include "NavigatorTesting.h"
 #include "WidgetTesting.h"

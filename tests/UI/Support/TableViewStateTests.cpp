@@ -5,7 +5,7 @@
 #include "Core/Windows/Controls/PropertyTable.h"
 #include "Core/Windows/Window.h"
 #include "Core/Windows/WindowFixture.h"
-#include "Model/Base/UISettings.h"
+#include "Model/Base/Settings/UISettings.h"
 #include "Platform/Windowing/Controls/ListView.h"
 #include "Platform/Windowing/Window.h"
 

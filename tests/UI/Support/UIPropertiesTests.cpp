@@ -3,7 +3,7 @@
 #include "Core/Windows/Controls/PropertyList.h"
 #include "Core/Windows/Window.h"
 #include "Core/Windows/WindowFixture.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Project/Project.h"
 #include "Platform/Paint/Paint.h"
 #include "Platform/Windowing/Controls/Controls.h"
 #include "Platform/Windowing/Input.h"

@@ -6,9 +6,9 @@
 
 #include "Core/Windows/Direct3D11/Adapter.h"
 #include "Core/Windows/Window.h"
-#include "Model/Base/Document.h"
-#include "Model/Base/Project.h"
-#include "Model/Base/Snapshot.h"
+#include "Model/Base/Document/Document.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Project/Snapshot.h"
 #include "Platform/Windowing/Input.h"
 #include "Platform/Windowing/Menu.h"
 #include "Platform/Windowing/Window.h"

@@ -4,15 +4,15 @@
 
 #include "Core/EmbeddedFiles.h"
 #include "Core/Imaging/Image.h"
-#include "Model/Base/ImageStoredImage.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Library/ImageStoredImage.h"
+#include "Model/Base/Project/Project.h"
 #include "UI/Gx/PrimitivePicture.h"
 #include "UI/Gx/PrimitiveRenderer.h"
 #include "UI/Gx/RenderResources.h"
 #include "UI/Gx/RendererTest.h"
 #include "UI/Gx/RenderingContext.h"
-#include "UI/Support/PrimitiveBuffer.h"
-#include "UI/Support/PrimitiveFont.h"
+#include "UI/Support/Primitives/PrimitiveBuffer.h"
+#include "UI/Support/Primitives/PrimitiveFont.h"
 #include "UI/Support/ViewOverlayPainter.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "Core/Windows/Window.h"
 #include "Platform/Windowing/Window.h"
 #include "UI/Support/GxUiSpace.h"
-#include "UI/Support/PrimitiveBuffer.h"
+#include "UI/Support/Primitives/PrimitiveBuffer.h"
 
 #include <cmath>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "Core/Windows/Controls/PropertyList.h"
 #include "Core/Windows/Controls/PushButton.h"
 #include "Core/Windows/Controls/TabWindow.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Project/Project.h"
 #include "Platform/Windowing/Capture.h"
 #include "Platform/Windowing/Dialogs.h"
 #include "Platform/Windowing/Window.h"

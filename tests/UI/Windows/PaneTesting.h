@@ -14,7 +14,7 @@
 #include "Core/Types/String.h"
 #include "Core/Types/Uuid.h"
 #include "Core/Windows/WindowFixture.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Project/Project.h"
 #include "Platform/Windowing/Window.h"
 #include "UI/Support/ApplicationServices.h"
 #include "UI/Support/ModelViewRegistry.h"

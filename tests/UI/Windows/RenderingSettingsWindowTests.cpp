@@ -4,7 +4,7 @@
 #include "Core/Windows/Controls/PushButton.h"
 #include "Core/Windows/Window.h"
 #include "Core/Windows/WindowFixture.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Project/Project.h"
 #include "Platform/Windowing/Capture.h"
 #include "Platform/Windowing/Controls/Controls.h"
 #include "Platform/Windowing/Input.h"

@@ -1,6 +1,6 @@
 #include "UI/Windows/ToolPaneWindow.h"
 
-#include "Model/Base/Project.h"
+#include "Model/Base/Project/Project.h"
 #include "Platform/Windowing/Window.h"
 #include "UI/Support/ModelViewRegistry.h"
 #include "UI/Support/ProjectCoordinator.h"

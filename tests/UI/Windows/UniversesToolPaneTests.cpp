@@ -5,7 +5,7 @@
 #include "Core/Windows/Controls/PropertyTable.h"
 #include "Core/Windows/Controls/PushButton.h"
 #include "Core/Windows/Controls/ScrollWindow.h"
-#include "Model/Base/Project.h"
+#include "Model/Base/Project/Project.h"
 #include "Platform/Windowing/Capture.h"
 #include "Platform/Windowing/Controls/Controls.h"
 #include "Platform/Windowing/Controls/ListView.h"

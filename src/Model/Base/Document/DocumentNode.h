@@ -1,0 +1,209 @@
+#pragma once
+
+#include "Core/Destructable.h"
+#include "Core/Types/Uuid.h"
+#include "Model/Base/Document/DocumentPropertyBase.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace Model::Base
+{
+
+class Document;
+class DocumentNode;
+class DocumentTrigger;
+
+// Notification codes shared by every node.
+namespace NotifyCode
+{
+// The node was attached to or detached from the live document tree.
+inline constexpr std::uint32_t AttachedOrDetached = 1;
+// The document was modified: sent on the document after every committed group, every undo and every redo.
+inline constexpr std::uint32_t DocumentModified = 0x101;
+// Event n of a class: the class's type id + 0xF000 + n (n from 1).
+inline constexpr std::uint32_t EventBase = 0xF000;
+} // namespace NotifyCode
+
+// Listener of a node that is not part of its state: the properties of other nodes that refer to or own it.
+class DocumentNodeHandler
+{
+public:
+    virtual void OnNodeNotified(DocumentNode* node, std::uint32_t code, bool recorded, bool undoRedo,
+                                bool fireTriggers) = 0;
+    // Reports (owner node, property id) for each link the handler stands for.
+    virtual void EnumerateLinks(const std::function<void(DocumentNode*, std::uint32_t)>& callback) = 0;
+    virtual void OnNodeReplaced(DocumentNode* oldNode, DocumentNode* newNode, bool record) = 0;
+    virtual void OnNodeDetached(DocumentNode* node, bool undoRedo) = 0;
+    virtual void OnNodeDestroyed(DocumentNode* node) = 0;
+
+protected:
+    ~DocumentNodeHandler() = default;
+};
+
+// An object that another subsystem hangs on a node (for instance a renderer's instance of it), found by kind.
+class DocumentNodeExtension : public Core::Destructable
+{
+public:
+    explicit DocumentNodeExtension(std::int32_t kind) : kind(kind) {}
+
+    std::int32_t GetKind() const { return kind; }
+
+    virtual void OnNodeDetached(DocumentNode* node) = 0;
+    virtual void OnNodeNotified(DocumentNode* node, std::uint32_t code, bool undoRedo) = 0;
+    virtual void OnChildNotified(DocumentNode* child, std::uint32_t code, bool undoRedo) = 0;
+
+private:
+    const std::int32_t kind;
+};
+
+// Base of everything that lives in a document. A node knows its document, its parent, its structural properties
+// and three kinds of listener: node handlers, extensions and triggers. Every change of its state is announced by
+// Notify with a code; listeners hear it in a fixed order (extensions, handlers, the parent chain, triggers).
+//
+// Walks over the handler and extension lists stay valid when a listener changes the list it is called from:
+// entries are visited by index and the list is re-read at every step, and a handler that goes leaves an empty
+// slot behind instead of moving the others.
+class DocumentNode : public Core::Destructable
+{
+public:
+    DocumentNode(Document* document, std::int32_t typeId);
+    ~DocumentNode() override;
+    DocumentNode(const DocumentNode&) = delete;
+    DocumentNode& operator=(const DocumentNode&) = delete;
+
+    // Nodes are charged by their real size to the read budget of the thread that makes them, if any
+    // (Core::IO::ReadBudget): a node the budget refuses is an allocation that failed (std::bad_alloc, or null
+    // from the nothrow form).
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* memory, std::size_t size) noexcept;
+    static void operator delete(void* memory, const std::nothrow_t&) noexcept;
+
+    // Joins the node to a parent. Unless silent: marks it attached, notifies code 1 and attaches its structural
+    // properties (which attach owned children and list members in turn). A silent attach only sets the parent:
+    // the node keeps its attached state and hears nothing (a node moving between lists).
+    virtual void Attach(DocumentNode* parent, bool undoRedo, bool silent);
+    // Notifies code 1 while still attached, tells the handlers, drops the extensions, detaches the properties,
+    // then clears the parent and the attached mark.
+    virtual void Detach(bool undoRedo);
+    // Extensions (not for code 1), handlers, the parent chain, then the matching triggers: code 1 fires at once,
+    // any other code is queued to the end of the change on the changing thread.
+    virtual void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers);
+    // A descendant's notification travelling up towards the document.
+    virtual void NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers);
+    // A node this one refers to notified (through a reference property's handler); base: matching triggers.
+    virtual void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
+                                    bool fireTriggers);
+
+    Document* GetDocument() const { return document; }
+    std::int32_t GetTypeId() const { return typeId; }
+    DocumentNode* GetParent() const { return parent.load(std::memory_order_acquire); }
+    bool IsAttached() const { return attached.load(std::memory_order_acquire); }
+    const Core::Types::Uuid& GetIdentifier() const { return identifier; }
+    void SetIdentifier(const Core::Types::Uuid& value) { identifier = value; }
+
+    // The ancestor nearest the root that satisfies the predicate (the node itself is not tested).
+    DocumentNode* FindAncestor(const std::function<bool(const DocumentNode*)>& predicate) const;
+    // Inside a change, points every property that refers to this node at the replacement, with undo steps.
+    void ReplaceWith(DocumentNode* replacement);
+    // The first node with this identifier among the nodes held by this node's structural properties, in depth.
+    DocumentNode* FindNode(const Core::Types::Uuid& identifier) const;
+
+    DocumentNodeExtension* FindExtension(std::int32_t kind) const;
+    // Adds an extension the caller keeps owning (an earlier entry of the same extension goes first).
+    void AddExtension(DocumentNodeExtension* extension);
+    // Adds an extension the node owns and deletes when its extensions are cleared.
+    void AddOwnedExtension(std::unique_ptr<DocumentNodeExtension> extension);
+    void RemoveExtension(DocumentNodeExtension* extension);
+    // Tells every extension that the node was detached, then drops them all (deleting the owned ones).
+    void ClearExtensions();
+
+    // Registers a handler and returns the index of its slot (stable while it stays); free slots are reused.
+    std::int32_t AddHandler(DocumentNodeHandler* handler);
+    // Frees the slot of a handler; other slots keep their indexes.
+    void RemoveHandler(std::int32_t index);
+    std::size_t GetHandlerCount() const;
+    // Every link that the handlers of this node stand for (owner node, property id).
+    void EnumerateLinks(const std::function<void(DocumentNode*, std::uint32_t)>& callback) const;
+
+    // Queues a trigger to the end of the running change when the calling thread owns the change of this node's
+    // document; otherwise (another thread, or no document) calls its handler at once.
+    void QueueTrigger(DocumentTrigger* trigger, bool undoRedo);
+
+    DocumentStructuralPropertyBase* GetFirstProperty() const { return firstProperty; }
+
+private:
+    friend class DocumentStructuralPropertyBase;
+    friend class DocumentTrigger;
+    friend class Document;
+
+    void AppendProperty(DocumentStructuralPropertyBase* property);
+    // Runs the node's triggers that match: by MatchesProperty (code) when matchProperty, and by MatchesNode
+    // (typeId, code). The list is read under the node section and the handlers are called outside it.
+    // Most nodes have no trigger, and every notification passes here on every node it travels through, so the
+    // test for none is made inline.
+    void FireTriggers(std::int32_t matchTypeId, std::uint32_t code, bool undoRedo, bool matchProperty)
+    {
+        if (hasTriggers.load(std::memory_order_acquire))
+            FireMatchingTriggers(matchTypeId, code, undoRedo, matchProperty);
+    }
+    void FireMatchingTriggers(std::int32_t matchTypeId, std::uint32_t code, bool undoRedo, bool matchProperty);
+    void AddTrigger(DocumentTrigger* trigger);
+    void RemoveTrigger(DocumentTrigger* trigger);
+
+    struct ExtensionEntry
+    {
+        DocumentNodeExtension* extension;
+        bool owned;
+    };
+
+    // The handler slots by index, the first held in the node itself: most nodes that have handlers have one (a
+    // label's reference to its host, a part's to its material), and a list of their own cost each of them an
+    // allocation. A free slot holds null; free slots at the end are dropped.
+    class HandlerSlots
+    {
+    public:
+        std::size_t size() const { return rest.empty() ? (first ? 1 : 0) : rest.size() + 1; }
+        DocumentNodeHandler* operator[](std::size_t index) const { return index == 0 ? first : rest[index - 1]; }
+        DocumentNodeHandler*& Slot(std::size_t index) { return index == 0 ? first : rest[index - 1]; }
+        // Puts the handler into the first free slot, else into a new one at the end; returns its index.
+        std::size_t Add(DocumentNodeHandler* handler);
+        // Frees a slot, then drops the free slots at the end.
+        void Free(std::size_t index);
+
+    private:
+        DocumentNodeHandler* first = nullptr;
+        std::vector<DocumentNodeHandler*> rest;
+    };
+
+    // What every notification and every attach reads comes first, so that it shares the node's first cache lines
+    // (a large venue's nodes are rarely in the cache when a change reaches them).
+    Document* const document;
+    std::atomic<DocumentNode*> parent{nullptr};
+    DocumentStructuralPropertyBase* firstProperty = nullptr;
+    const std::int32_t typeId;
+    std::atomic<bool> attached{false};
+    // Whether triggers is not empty, written under the node section: most nodes have no trigger, and a
+    // notification that travels up through them need not take their sections.
+    std::atomic<bool> hasTriggers{false};
+    HandlerSlots handlers;
+    std::vector<ExtensionEntry> extensions;
+    DocumentStructuralPropertyBase* lastProperty = nullptr;
+    Core::Types::Uuid identifier;
+    // The node section (NodeSection()) guards triggers only. It is never held while another lock is taken or a
+    // handler runs, so it cannot take part in a lock-order cycle with the document's trigger section. Nodes share
+    // a small table of sections by address instead of carrying one each: few nodes ever hold a trigger, and a
+    // section of their own made every node 40 bytes larger. No code holds two node sections at once, so sharing
+    // cannot deadlock.
+    std::mutex& NodeSection() const;
+    std::vector<DocumentTrigger*> triggers;
+};
+
+} // namespace Model::Base
