@@ -55,21 +55,39 @@ Hit HitChild(WindowHandle window, int x, int y)
     return Hit{window, Area::Client, x, y};
 }
 
-std::uintptr_t KeyStateBits()
+// A mouse event at a point with the buttons and modifiers held now.
+MouseEvent MouseAt(MouseEvent::Kind kind, MouseButton button, int x, int y)
 {
     auto& state = State();
-    std::uintptr_t bits = 0;
-    if (state.buttons[0])
-        bits |= MouseKeys::Left;
-    if (state.buttons[1])
-        bits |= MouseKeys::Middle;
-    if (state.buttons[2])
-        bits |= MouseKeys::Right;
-    if (IsKeyDown(Keys::Shift))
-        bits |= MouseKeys::Shift;
-    if (IsKeyDown(Keys::Control))
-        bits |= MouseKeys::Control;
-    return bits;
+    MouseEvent event;
+    event.kind = kind;
+    event.button = button;
+    event.x = x;
+    event.y = y;
+    event.leftHeld = state.buttons[0];
+    event.middleHeld = state.buttons[1];
+    event.rightHeld = state.buttons[2];
+    event.shift = IsKeyDown(Keys::Shift);
+    event.control = IsKeyDown(Keys::Control);
+    return event;
+}
+
+// A move, press or release outside the client area, at a screen point.
+MouseEvent NonClientAt(MouseEvent::Kind kind, std::uintptr_t frameHit, int x, int y)
+{
+    MouseEvent event;
+    event.kind = kind;
+    event.button = kind == MouseEvent::Kind::Move ? MouseButton::None : MouseButton::Left;
+    event.x = x;
+    event.y = y;
+    event.nonClient = true;
+    event.frameHit = frameHit;
+    return event;
+}
+
+bool Post(const Message& message)
+{
+    return PostMessage(message.window, message.message, message.wParam, message.lParam);
 }
 
 bool Blocked(WindowHandle window)
@@ -80,18 +98,16 @@ bool Blocked(WindowHandle window)
     return false;
 }
 
-// Posts a mouse message for a screen point to the window that gets it; returns that window's hit.
-Hit PostMouse(int x, int y, std::uint32_t message)
+// Posts a mouse event for a screen point to the window that gets it; returns that window's hit.
+Hit PostMouse(int x, int y, MouseEvent::Kind kind, MouseButton button)
 {
     WindowHandle capture = GetCapture();
     Hit hit;
     if (capture != NoWindow && Controls::IsTrackingFrameBar(capture))
     {
         // A window's own scroll bar has the mouse: it follows in screen coordinates, outside the client area.
-        if (message == Messages::MouseMove)
-            PostMessage(capture, Messages::NonClientMouseMove, 0, MakePoint(x, y));
-        else if (message == Messages::LeftButtonUp)
-            PostMessage(capture, Messages::NonClientLeftButtonUp, 0, MakePoint(x, y));
+        if (kind == MouseEvent::Kind::Move || (kind == MouseEvent::Kind::Up && button == MouseButton::Left))
+            Post(NonClientAt(kind, 0, x, y).Encode(capture));
         return Hit{capture, Area::NonClient, x, y};
     }
     if (capture != NoWindow)
@@ -105,44 +121,30 @@ Hit PostMouse(int x, int y, std::uint32_t message)
     if (hit.window == NoWindow || Blocked(hit.window))
         return Hit{};
     if (hit.area == Area::Client)
-        PostMessage(hit.window, message, KeyStateBits(), MakePoint(hit.x, hit.y));
-    else if (message == Messages::LeftButtonDown)
+        Post(MouseAt(kind, button, hit.x, hit.y).Encode(hit.window));
+    else if (kind == MouseEvent::Kind::Down && button == MouseButton::Left)
     {
         std::uintptr_t code = hit.area == Area::MenuBar ? 5 : 2;
         if (hit.area == Area::NonClient)
             if (std::uintptr_t bar = Controls::FrameBarHit(hit.window, x, y))
                 code = bar;
-        PostMessage(hit.window, Messages::NonClientLeftButtonDown, code, MakePoint(x, y));
+        Post(NonClientAt(kind, code, x, y).Encode(hit.window));
     }
-    else if (message == Messages::LeftButtonUp)
-        PostMessage(hit.window, Messages::NonClientLeftButtonUp, Controls::FrameBarHit(hit.window, x, y),
-                    MakePoint(x, y));
+    else if (kind == MouseEvent::Kind::Up && button == MouseButton::Left)
+        Post(NonClientAt(kind, Controls::FrameBarHit(hit.window, x, y), x, y).Encode(hit.window));
     return hit;
 }
 
-std::uint32_t DownMessage(Button button)
+MouseButton ButtonOf(Button button)
 {
     switch (button)
     {
     case Button::Middle:
-        return Messages::MiddleButtonDown;
+        return MouseButton::Middle;
     case Button::Right:
-        return Messages::RightButtonDown;
+        return MouseButton::Right;
     default:
-        return Messages::LeftButtonDown;
-    }
-}
-
-std::uint32_t UpMessage(Button button)
-{
-    switch (button)
-    {
-    case Button::Middle:
-        return Messages::MiddleButtonUp;
-    case Button::Right:
-        return Messages::RightButtonUp;
-    default:
-        return Messages::LeftButtonUp;
+        return MouseButton::Left;
     }
 }
 } // namespace
@@ -152,7 +154,7 @@ std::uint32_t UpMessage(Button button)
 namespace Platform::Windowing::Detail
 {
 
-bool PostKeyInput(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
+bool PostKeyInput(const KeyEvent& event)
 {
     // Keys go to the focus window, or while a menu is open to the innermost menu, whose loop runs on the thread that
     // opened it: the focus may lie in a window of another thread (a view on its own thread inside the main window).
@@ -162,7 +164,7 @@ bool PostKeyInput(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lP
     const WindowHandle target = menus.empty() ? GetFocus() : menus.back();
     if (target == NoWindow || Input::Blocked(target))
         return false;
-    return PostMessage(target, message, wParam, lParam);
+    return Input::Post(event.Encode(target));
 }
 
 } // namespace Platform::Windowing::Detail
@@ -199,14 +201,14 @@ Hit HitTest(int x, int y)
 void MouseMove(int x, int y)
 {
     SetCursorPos(x, y);
-    PostMouse(x, y, Messages::MouseMove);
+    PostMouse(x, y, MouseEvent::Kind::Move, MouseButton::None);
 }
 
 void MouseDown(int x, int y, Button button)
 {
     SetCursorPos(x, y);
     auto& state = State();
-    std::uint32_t message = DownMessage(button);
+    MouseEvent::Kind kind = MouseEvent::Kind::Down;
     Hit hit = GetCapture() != NoWindow ? Hit{GetCapture(), Area::Client, 0, 0} : HitTest(x, y);
     if (button == Button::Left && hit.window != NoWindow && !Blocked(hit.window))
     {
@@ -222,7 +224,7 @@ void MouseDown(int x, int y, Button button)
         }
         if (doubleClick && (classStyle & ClassStyles::DoubleClicks) && hit.area == Area::Client)
         {
-            message = Messages::LeftButtonDoubleClick;
+            kind = MouseEvent::Kind::DoubleClick;
             state.haveLastDown = false;
         }
         else
@@ -236,14 +238,14 @@ void MouseDown(int x, int y, Button button)
         ActivateForInput(hit.window);
     }
     state.buttons[static_cast<int>(button)] = true;
-    PostMouse(x, y, message);
+    PostMouse(x, y, kind, ButtonOf(button));
 }
 
 void MouseUp(int x, int y, Button button)
 {
     SetCursorPos(x, y);
     State().buttons[static_cast<int>(button)] = false;
-    PostMouse(x, y, UpMessage(button));
+    PostMouse(x, y, MouseEvent::Kind::Up, ButtonOf(button));
 }
 
 void Click(int x, int y, Button button)
@@ -258,28 +260,30 @@ void Wheel(int x, int y, int delta)
     WindowHandle focus = GetFocus();
     if (focus == NoWindow || Blocked(focus))
         return;
-    std::uintptr_t wParam =
-        (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16) | (KeyStateBits() & 0xFFFF);
-    PostMessage(focus, Messages::MouseWheel, wParam, MakePoint(x, y));
+    MouseEvent wheel = MouseAt(MouseEvent::Kind::Wheel, MouseButton::None, x, y);
+    wheel.wheelDelta = delta;
+    Post(wheel.Encode(focus));
 }
 
 void KeyDown(int key)
 {
-    bool repeat = IsKeyDown(key);
+    KeyEvent down;
+    down.key = key;
+    down.repeat = IsKeyDown(key);
     SetKeyState(key, true);
-    std::intptr_t flags = 1 | (repeat ? KeyRepeatBit : 0) | KeyModifiersRecordedBit;
-    if (IsKeyDown(Keys::Shift))
-        flags |= KeyShiftBit;
-    if (IsKeyDown(Keys::Control))
-        flags |= KeyControlBit;
-    PostKeyInput(Messages::KeyDown, static_cast<std::uintptr_t>(key), flags);
+    down.recorded = true;
+    down.shift = IsKeyDown(Keys::Shift);
+    down.control = IsKeyDown(Keys::Control);
+    PostKeyInput(down);
 }
 
 void KeyUp(int key)
 {
     SetKeyState(key, false);
-    PostKeyInput(Messages::KeyUp, static_cast<std::uintptr_t>(key),
-                 static_cast<std::intptr_t>(1 | KeyRepeatBit | (std::intptr_t(1) << 31)));
+    KeyEvent up;
+    up.kind = KeyEvent::Kind::Up;
+    up.key = key;
+    PostKeyInput(up);
 }
 
 void Key(int key)
@@ -290,7 +294,10 @@ void Key(int key)
 
 void Char(char16_t character)
 {
-    PostKeyInput(Messages::Char, character, 1);
+    KeyEvent typed;
+    typed.kind = KeyEvent::Kind::Character;
+    typed.character = character;
+    PostKeyInput(typed);
 }
 
 void AdvanceTime(unsigned milliseconds)

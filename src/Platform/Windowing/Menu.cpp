@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace Platform::Windowing
 {
@@ -244,8 +245,9 @@ void ClosePopup(WindowHandle window)
         // opened from or, once the last menu is closed, the focus. Under the table's lock, so that no key is
         // queued for the popup meanwhile.
         if (auto entry = Find(window))
-            for (const Message& key : entry->queue->Withdraw(window, Messages::KeyDown, Messages::Char))
-                PostKeyInput(key.message, key.wParam, key.lParam);
+            for (const Message& withdrawn : entry->queue->Withdraw(window, Messages::KeyDown, Messages::Char))
+                if (std::optional<KeyEvent> key = KeyEvent::Decode(withdrawn))
+                    PostKeyInput(*key);
     }
     DestroyWindow(window);
 }
@@ -280,11 +282,6 @@ int ItemAt(WindowHandle window, int screenX, int screenY)
 bool ItemOf(MenuHandle menu, int position, MenuItem& item)
 {
     return GetMenuItem(menu, position, item);
-}
-
-bool IsMouseMessage(std::uint32_t message)
-{
-    return message >= Messages::MouseMove && message <= Messages::MouseWheel;
 }
 
 // Tracks open menus until a choice or a cancel. Levels are the open popups, outermost first.
@@ -374,24 +371,26 @@ public:
         Rect rect = GetMenuItemRect(levels[level].window, position);
         Open(item.submenu, popup.right - 3, rect.top - 3, popup.left + 3);
     }
-    void Mouse(const Message& message)
+    // A mouse event for a window of this thread; non-client presses carry the screen point already.
+    void Mouse(WindowHandle window, const MouseEvent& mouse)
     {
-        int x = PointX(message.lParam), y = PointY(message.lParam);
-        ClientToScreen(message.window, x, y);
+        int x = mouse.x, y = mouse.y;
+        if (!mouse.nonClient)
+            ClientToScreen(window, x, y);
         int level = LevelAt(x, y);
         int barHit = -1;
         if (bar != NoWindow)
         {
-            Rect window = GetWindowRect(bar);
+            Rect barRect = GetWindowRect(bar);
             if (auto e = Find(bar))
             {
                 std::lock_guard lock(GetTable().mutex);
-                barHit = MenuBarItemAt(*e, GetDpiForWindow(bar), x - window.left, y - window.top);
+                barHit = MenuBarItemAt(*e, GetDpiForWindow(bar), x - barRect.left, y - barRect.top);
             }
         }
-        switch (message.message)
+        switch (mouse.kind)
         {
-        case Messages::MouseMove:
+        case MouseEvent::Kind::Move:
             if (level >= 0)
             {
                 int item = ItemAt(levels[level].window, x, y);
@@ -411,10 +410,11 @@ public:
             else if (barHit >= 0 && barHit != barItem)
                 OpenBarItem(barHit);
             break;
-        case Messages::LeftButtonDown:
-        case Messages::RightButtonDown:
-        case Messages::MiddleButtonDown:
-        case Messages::LeftButtonDoubleClick:
+        case MouseEvent::Kind::Down:
+        case MouseEvent::Kind::DoubleClick:
+            // Any press, but only the left button's double click.
+            if (mouse.kind == MouseEvent::Kind::DoubleClick && mouse.button != MouseButton::Left)
+                break;
             if (level < 0)
             {
                 if (barHit >= 0 && barHit == barItem)
@@ -425,9 +425,10 @@ public:
                     done = true;
             }
             break;
-        case Messages::LeftButtonUp:
-        case Messages::RightButtonUp:
-            if (message.message == Messages::RightButtonUp && !(flags & TrackFlags::RightButton) && bar == NoWindow)
+        case MouseEvent::Kind::Up:
+            if (mouse.button == MouseButton::Middle)
+                break;
+            if (mouse.button == MouseButton::Right && !(flags & TrackFlags::RightButton) && bar == NoWindow)
                 break;
             if (level >= 0)
             {
@@ -444,11 +445,11 @@ public:
             break;
         }
     }
-    void Key(const Message& message)
+    void Key(const KeyEvent& key)
     {
-        if (message.message != Messages::KeyDown || levels.empty())
+        if (key.kind != KeyEvent::Kind::Down || levels.empty())
         {
-            if (message.message == Messages::KeyDown && static_cast<int>(message.wParam) == Keys::Escape)
+            if (key.kind == KeyEvent::Kind::Down && key.key == Keys::Escape)
                 done = true;
             return;
         }
@@ -459,7 +460,7 @@ public:
             Lock lock(GetMenus().mutex);
             highlighted = Popups()[level.window].highlighted;
         }
-        switch (static_cast<int>(message.wParam))
+        switch (key.key)
         {
         case Keys::Escape:
             CloseFrom(levels.size() - 1);
@@ -468,7 +469,7 @@ public:
             break;
         case Keys::Down:
         case Keys::Up: {
-            int step = static_cast<int>(message.wParam) == Keys::Down ? 1 : -1;
+            int step = key.key == Keys::Down ? 1 : -1;
             for (int n = 0; n < count; ++n)
             {
                 highlighted = ((highlighted < 0 ? (step > 0 ? -1 : 0) : highlighted) + step + count) % count;
@@ -483,7 +484,7 @@ public:
         case Keys::Right:
             if (highlighted >= 0)
             {
-                if (static_cast<int>(message.wParam) == Keys::Return)
+                if (key.key == Keys::Return)
                     Choose(level.menu, highlighted);
                 if (!done)
                     OpenSubmenuOf(levels.size() - 1, highlighted);
@@ -510,19 +511,15 @@ public:
                     PostQuitMessage(static_cast<int>(message.wParam));
                     break;
                 }
-                if (IsMouseMessage(message.message) || message.message == Messages::NonClientLeftButtonDown)
-                {
-                    if (message.message == Messages::NonClientLeftButtonDown)
-                        message = Message{message.window, Messages::LeftButtonDown, 0, [&] {
-                                              int x = PointX(message.lParam), y = PointY(message.lParam);
-                                              ScreenToClient(message.window, x, y);
-                                              return MakePoint(x, y);
-                                          }()};
-                    Mouse(message);
-                }
-                else if (message.message == Messages::KeyDown || message.message == Messages::KeyUp ||
-                         message.message == Messages::Char)
-                    Key(message);
+                // The menu takes the mouse in client areas and a left press on a frame; the frame's other
+                // messages are dispatched.
+                std::optional<MouseEvent> mouse = MouseEvent::Decode(message);
+                if (mouse && mouse->nonClient && !mouse->Pressed(MouseButton::Left))
+                    mouse.reset();
+                if (mouse)
+                    Mouse(message.window, *mouse);
+                else if (std::optional<KeyEvent> key = KeyEvent::Decode(message))
+                    Key(*key);
                 else
                 {
                     TranslateMessage(message);

@@ -1248,6 +1248,61 @@ int GetSystemMetrics(int metric, unsigned dpi)
     return Scale(base, dpi == 0 ? 96 : dpi);
 }
 
+namespace
+{
+// The mouse as a window's procedure leaves it: a right-button release asks for a context menu at its screen point;
+// outside the client area the frame's own scroll bars and the menu bar take the left button; the wheel scrolls the
+// window's own scroll bars.
+void DefaultMouse(WindowHandle window, const MouseEvent& mouse)
+{
+    if (!mouse.nonClient)
+    {
+        if (mouse.Released(MouseButton::Right))
+        {
+            int x = mouse.x, y = mouse.y;
+            ClientToScreen(window, x, y);
+            SendMessage(window, Messages::ContextMenu, window, MakePoint(x, y));
+        }
+        else if (mouse.kind == MouseEvent::Kind::Wheel)
+            Controls::WheelFrameBar(window, mouse.wheelDelta);
+        return;
+    }
+    switch (mouse.kind)
+    {
+    case MouseEvent::Kind::Down:
+        if (mouse.frameHit == Controls::FrameHits::VerticalScroll ||
+            mouse.frameHit == Controls::FrameHits::HorizontalScroll)
+        {
+            Controls::PressFrameBar(window, mouse.frameHit, mouse.x, mouse.y);
+            return;
+        }
+        if (mouse.frameHit == 5) // on the menu bar
+        {
+            std::shared_ptr<WindowEntry> entry = Find(window);
+            if (!entry)
+                return;
+            int item;
+            {
+                Lock lock(Mutex());
+                unsigned dpi = DpiOfRectLocked(entry->rect);
+                item = MenuBarItemAt(*entry, dpi, mouse.x - entry->rect.left, mouse.y - entry->rect.top);
+            }
+            if (item >= 0)
+                TrackMenuBar(window, item);
+        }
+        return;
+    case MouseEvent::Kind::Move:
+        Controls::MoveOnFrameBar(window, mouse.x, mouse.y);
+        return;
+    case MouseEvent::Kind::Up:
+        Controls::ReleaseFrameBar(window, mouse.x, mouse.y);
+        return;
+    default:
+        return;
+    }
+}
+} // namespace
+
 bool TranslatesKey(int key)
 {
     return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || key == Keys::Space || key == Keys::Return ||
@@ -1256,21 +1311,21 @@ bool TranslatesKey(int key)
 
 bool TranslateMessage(const Message& message)
 {
-    if (message.message != Messages::KeyDown)
+    std::optional<KeyEvent> down = KeyEvent::Decode(message);
+    if (!down || down->kind != KeyEvent::Kind::Down || !TranslatesKey(down->key))
         return false;
-    int key = static_cast<int>(message.wParam);
-    const bool recorded = (message.lParam & KeyModifiersRecordedBit) != 0;
-    bool shift = recorded ? (message.lParam & KeyShiftBit) != 0 : IsKeyDown(Keys::Shift);
-    bool control = recorded ? (message.lParam & KeyControlBit) != 0 : IsKeyDown(Keys::Control);
-    if (!TranslatesKey(key))
-        return false;
-    char16_t character = char16_t(key);
+    const int key = down->key;
+    KeyEvent typed = *down;
+    typed.kind = KeyEvent::Kind::Character;
+    typed.key = 0;
+    typed.repeat = false;
+    typed.character = char16_t(key);
     if (key >= 'A' && key <= 'Z')
-        character = control ? char16_t(key - 'A' + 1) : char16_t(shift ? key : key - 'A' + 'a');
-    else if (key >= '0' && key <= '9' && control)
+        typed.character = down->control ? char16_t(key - 'A' + 1) : char16_t(down->shift ? key : key - 'A' + 'a');
+    else if (key >= '0' && key <= '9' && down->control)
         return false;
     auto queue = QueueOfWindow(message.window);
-    return queue && queue->PostAhead(Message{message.window, Messages::Char, character, message.lParam});
+    return queue && queue->PostAhead(typed.Encode(message.window));
 }
 
 std::intptr_t DefWindowProc(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
@@ -1298,54 +1353,18 @@ std::intptr_t DefWindowProc(WindowHandle window, std::uint32_t message, std::uin
     }
     case Messages::CharToItem:
         return -1; // the list box does its own handling
-    case Messages::RightButtonUp: {
-        int x = PointX(lParam), y = PointY(lParam);
-        ClientToScreen(window, x, y);
-        SendMessage(window, Messages::ContextMenu, window, MakePoint(x, y));
-        return 0;
-    }
     case Messages::ContextMenu: {
         WindowHandle parent = GetParent(window);
         if (parent != NoWindow)
             return SendMessage(parent, Messages::ContextMenu, wParam, lParam);
         return 0;
     }
-    case Messages::NonClientLeftButtonDown:
-        if (wParam == Controls::FrameHits::VerticalScroll || wParam == Controls::FrameHits::HorizontalScroll)
-        {
-            Controls::PressFrameBar(window, wParam, PointX(lParam), PointY(lParam));
-            return 0;
-        }
-        if (wParam == 5) // on the menu bar
-        {
-            std::shared_ptr<WindowEntry> entry = Find(window);
-            if (!entry)
-                return 0;
-            int item;
-            {
-                Lock lock(Mutex());
-                unsigned dpi = DpiOfRectLocked(entry->rect);
-                item = MenuBarItemAt(*entry, dpi, PointX(lParam) - entry->rect.left, PointY(lParam) - entry->rect.top);
-            }
-            if (item >= 0)
-                TrackMenuBar(window, item);
-        }
-        return 0;
-    case Messages::NonClientMouseMove:
-        Controls::MoveOnFrameBar(window, PointX(lParam), PointY(lParam));
-        return 0;
-    case Messages::NonClientLeftButtonUp:
-        Controls::ReleaseFrameBar(window, PointX(lParam), PointY(lParam));
-        return 0;
-    case Messages::MouseWheel:
-        // A window with scroll bars of its own scrolls them.
-        Controls::WheelFrameBar(window, static_cast<std::int16_t>((wParam >> 16) & 0xFFFF));
-        return 0;
-    case Messages::GetMinMaxInfo:
-        return 0;
     default:
-        return 0;
+        break;
     }
+    if (std::optional<MouseEvent> mouse = MouseEvent::Decode(message, wParam, lParam))
+        DefaultMouse(window, *mouse);
+    return 0;
 }
 
 } // namespace Platform::Windowing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Paint/Paint.h"
+#include "Platform/Windowing/InputEvents.h"
 #include "Platform/Windowing/Message.h"
 #include "Platform/Windowing/MessageWindow.h"
 
@@ -15,7 +16,7 @@ namespace Platform::Windowing
 
 using Paint::Rect;
 
-// Message numbers every window understands.
+// Message numbers every window understands (the input messages are in InputEvents.h).
 namespace Messages
 {
 constexpr std::uint32_t Move = 0x0003;
@@ -35,29 +36,12 @@ constexpr std::uint32_t SetFont = 0x0030;
 constexpr std::uint32_t Notify = 0x004E;
 constexpr std::uint32_t ContextMenu = 0x007B;
 constexpr std::uint32_t GetDialogCode = 0x0087;
-constexpr std::uint32_t NonClientMouseMove = 0x00A0;
-constexpr std::uint32_t NonClientLeftButtonDown = 0x00A1;
-constexpr std::uint32_t NonClientLeftButtonUp = 0x00A2;
-constexpr std::uint32_t KeyDown = 0x0100;
-constexpr std::uint32_t KeyUp = 0x0101;
-constexpr std::uint32_t Char = 0x0102;
 constexpr std::uint32_t Command = 0x0111;
 constexpr std::uint32_t HorizontalScroll = 0x0114;
 constexpr std::uint32_t VerticalScroll = 0x0115;
 constexpr std::uint32_t MenuCommand = 0x0126;
 constexpr std::uint32_t ControlColorEdit = 0x0133;
 constexpr std::uint32_t ControlColorStatic = 0x0138;
-constexpr std::uint32_t MouseMove = 0x0200;
-constexpr std::uint32_t LeftButtonDown = 0x0201;
-constexpr std::uint32_t LeftButtonUp = 0x0202;
-constexpr std::uint32_t LeftButtonDoubleClick = 0x0203;
-constexpr std::uint32_t RightButtonDown = 0x0204;
-constexpr std::uint32_t RightButtonUp = 0x0205;
-constexpr std::uint32_t RightButtonDoubleClick = 0x0206;
-constexpr std::uint32_t MiddleButtonDown = 0x0207;
-constexpr std::uint32_t MiddleButtonUp = 0x0208;
-constexpr std::uint32_t MiddleButtonDoubleClick = 0x0209;
-constexpr std::uint32_t MouseWheel = 0x020A;
 constexpr std::uint32_t DeviceChange = 0x0219;
 constexpr std::uint32_t DpiChanged = 0x02E0;
 constexpr std::uint32_t DpiChangedAfterParent = 0x02E3;
@@ -334,58 +318,5 @@ bool IsDialogMessage(WindowHandle dialog, const Message& message);
 constexpr std::intptr_t WantAllKeys = 0x0004;
 // What GetDialogCode answers for a box whose text is selected when Tab brings the focus to it.
 constexpr std::intptr_t HasSelection = 0x0008;
-
-// Points in lParam: x in the low 16 bits, y in the high 16 bits.
-constexpr std::intptr_t MakePoint(int x, int y)
-{
-    return static_cast<std::intptr_t>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) |
-                                      static_cast<std::uint32_t>(x & 0xFFFF));
-}
-constexpr int PointX(std::intptr_t lParam)
-{
-    return static_cast<std::int16_t>(lParam & 0xFFFF);
-}
-constexpr int PointY(std::intptr_t lParam)
-{
-    return static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
-}
-
-// Key state bits of mouse messages (wParam).
-namespace MouseKeys
-{
-constexpr std::uintptr_t Left = 0x1;
-constexpr std::uintptr_t Right = 0x2;
-constexpr std::uintptr_t Shift = 0x4;
-constexpr std::uintptr_t Control = 0x8;
-constexpr std::uintptr_t Middle = 0x10;
-} // namespace MouseKeys
-
-// Virtual key codes.
-namespace Keys
-{
-constexpr int Back = 0x08;
-constexpr int Tab = 0x09;
-constexpr int Return = 0x0D;
-constexpr int Shift = 0x10;
-constexpr int Control = 0x11;
-constexpr int Alt = 0x12;
-constexpr int Escape = 0x1B;
-constexpr int Space = 0x20;
-constexpr int Left = 0x25;
-constexpr int Up = 0x26;
-constexpr int Right = 0x27;
-constexpr int Down = 0x28;
-constexpr int Delete = 0x2E;
-constexpr int F1 = 0x70;
-constexpr int F12 = 0x7B;
-} // namespace Keys
-
-// The bit of a key message's lParam that marks an auto-repeat.
-constexpr std::intptr_t KeyRepeatBit = 1 << 30;
-// A key-down posted by the input layer records the Shift and Control state of the moment it was queued, so that
-// the character TranslateMessage makes from it does not depend on keys released since.
-constexpr std::intptr_t KeyModifiersRecordedBit = 1 << 25;
-constexpr std::intptr_t KeyShiftBit = 1 << 26;
-constexpr std::intptr_t KeyControlBit = 1 << 27;
 
 } // namespace Platform::Windowing

@@ -3,6 +3,7 @@
 // The window table shared by the parts of the window layer (not for use outside it).
 
 #include "Platform/Paint/Paint.h"
+#include "Platform/Windowing/InputEvents.h"
 #include "Platform/Windowing/Menu.h"
 #include "Platform/Windowing/MessageQueue.h"
 #include "Platform/Windowing/MessageWindow.h"
@@ -90,9 +91,9 @@ void UnlinkLocked(WindowEntry& entry);
 void EraseNow(WindowHandle window);
 // Key state kept for IsKeyDown.
 void SetKeyState(int key, bool down);
-// Queues a key message (KeyDown, KeyUp, Char) for the window that takes the keys now: the innermost open menu, else
-// the focus window unless it or a parent is disabled. False when no window takes it.
-bool PostKeyInput(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+// Queues a key event for the window that takes the keys now: the innermost open menu, else the focus window unless
+// it or a parent is disabled. False when no window takes it.
+bool PostKeyInput(const KeyEvent& event);
 // Called by the input layer when a left button goes down on a window: activates its root.
 void ActivateForInput(WindowHandle window);
 

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -1007,6 +1008,40 @@ TEST_F(X11Backend, CaptureHoldsThePointerSoClicksOutsideReachTheWindow)
                            0L, CurrentTime),
               GrabSuccess);
     XCloseDisplay(display);
+}
+
+// X reports a grabbed pointer's events wherever the pointer goes: a drag that a window holding the capture ends left
+// of and above itself reaches it with negative client coordinates.
+TEST_F(X11Backend, ACapturedDragEndingAboveAndLeftOfTheWindowReadsNegative)
+{
+    Start();
+    W::WindowHandle window = MakeWindow(200, 200, 200, 150);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    int left = 0, top = 0;
+    W::ClientToScreen(window, left, top);
+    bool ok = false;
+    server->Run("xdotool mousemove " + std::to_string(left + 30) + " " + std::to_string(top + 40) + " mousedown 1",
+                &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_TRUE(PumpUntil([&] { return !SeenOf(window, W::Messages::LeftButtonDown).empty(); }));
+    W::SetCapture(window);
+    ASSERT_TRUE(W::X11::Synchronise(Limit));
+    server->Run("xdotool mousemove " + std::to_string(left - 5) + " " + std::to_string(top - 5) + " mouseup 1", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(PumpUntil([&] { return !SeenOf(window, W::Messages::LeftButtonUp).empty(); }));
+    W::ReleaseCapture();
+    auto downs = SeenOf(window, W::Messages::LeftButtonDown);
+    auto ups = SeenOf(window, W::Messages::LeftButtonUp);
+    ASSERT_EQ(downs.size(), 1u);
+    ASSERT_EQ(ups.size(), 1u);
+    std::optional<W::MouseEvent> down = W::MouseEvent::Decode(downs[0].message, downs[0].wParam, downs[0].lParam);
+    std::optional<W::MouseEvent> up = W::MouseEvent::Decode(ups[0].message, ups[0].wParam, ups[0].lParam);
+    ASSERT_TRUE(down && up);
+    EXPECT_EQ(down->x, 30);
+    EXPECT_EQ(down->y, 40);
+    EXPECT_EQ(up->x, -5);
+    EXPECT_EQ(up->y, -5);
+    EXPECT_TRUE(up->Released(W::MouseButton::Left));
 }
 
 } // namespace

@@ -128,10 +128,64 @@ void SetPressedLook(WindowHandle window, ButtonState& state, bool pressed)
     InvalidateRect(window, nullptr, false);
 }
 
+// The left button pushes the button while it is held over it and clicks it when released there.
+bool ButtonMouse(WindowHandle window, ButtonState& state, const MouseEvent& mouse)
+{
+    if (mouse.Pressed(MouseButton::Left))
+    {
+        state.mouseDown = true;
+        SetCapture(window);
+        SetFocus(window);
+        SetPressedLook(window, state, true);
+        return true;
+    }
+    if (mouse.kind == MouseEvent::Kind::Move)
+    {
+        if (state.mouseDown)
+            SetPressedLook(window, state, GetClientRect(window).Contains(mouse.x, mouse.y));
+        return true;
+    }
+    if (!mouse.Released(MouseButton::Left))
+        return false;
+    if (!state.mouseDown)
+        return true;
+    state.mouseDown = false;
+    if (GetCapture() == window)
+        ReleaseCapture();
+    bool inside = GetClientRect(window).Contains(mouse.x, mouse.y);
+    SetPressedLook(window, state, false);
+    if (inside)
+        Detail::NotifyParent(window, ButtonNotifications::Clicked);
+    return true;
+}
+
+// Space pushes the button while it is down and clicks it when it goes up.
+bool ButtonKey(WindowHandle window, ButtonState& state, const KeyEvent& key)
+{
+    if (key.key != Windowing::Keys::Space)
+        return false;
+    if (key.kind == KeyEvent::Kind::Down && !key.repeat)
+    {
+        state.spaceDown = true;
+        SetPressedLook(window, state, true);
+        return true;
+    }
+    if (key.kind == KeyEvent::Kind::Up && state.spaceDown)
+    {
+        state.spaceDown = false;
+        SetPressedLook(window, state, false);
+        Detail::NotifyParent(window, ButtonNotifications::Clicked);
+        return true;
+    }
+    return false;
+}
+
 // The messages that are the control's own (the common ones are answered before).
 std::intptr_t ButtonMessage(WindowHandle window, ButtonState& state, std::uint32_t message, std::uintptr_t wParam,
                             std::intptr_t lParam)
 {
+    if (auto input = Detail::AnswerInput(window, state, message, wParam, lParam, ButtonMouse, ButtonKey))
+        return *input;
     switch (message)
     {
     case M::SetFocus:
@@ -143,46 +197,6 @@ std::intptr_t ButtonMessage(WindowHandle window, ButtonState& state, std::uint32
         state.spaceDown = false;
         SetPressedLook(window, state, false);
         return 0;
-    case M::LeftButtonDown:
-    case M::LeftButtonDoubleClick:
-        state.mouseDown = true;
-        SetCapture(window);
-        SetFocus(window);
-        SetPressedLook(window, state, true);
-        return 0;
-    case M::MouseMove:
-        if (state.mouseDown)
-            SetPressedLook(window, state, GetClientRect(window).Contains(PointX(lParam), PointY(lParam)));
-        return 0;
-    case M::LeftButtonUp: {
-        if (!state.mouseDown)
-            return 0;
-        state.mouseDown = false;
-        if (GetCapture() == window)
-            ReleaseCapture();
-        bool inside = GetClientRect(window).Contains(PointX(lParam), PointY(lParam));
-        SetPressedLook(window, state, false);
-        if (inside)
-            Detail::NotifyParent(window, ButtonNotifications::Clicked);
-        return 0;
-    }
-    case M::KeyDown:
-        if (static_cast<int>(wParam) == Windowing::Keys::Space && !(lParam & KeyRepeatBit))
-        {
-            state.spaceDown = true;
-            SetPressedLook(window, state, true);
-            return 0;
-        }
-        break;
-    case M::KeyUp:
-        if (static_cast<int>(wParam) == Windowing::Keys::Space && state.spaceDown)
-        {
-            state.spaceDown = false;
-            SetPressedLook(window, state, false);
-            Detail::NotifyParent(window, ButtonNotifications::Clicked);
-            return 0;
-        }
-        break;
     case M::GetDialogCode:
         return 0x2000; // a push button
     case ButtonMessages::Click:

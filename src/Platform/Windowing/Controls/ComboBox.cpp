@@ -257,6 +257,110 @@ std::intptr_t PopupProcedure(WindowHandle popup, std::uint32_t message, std::uin
     return DefWindowProc(popup, message, wParam, lParam);
 }
 
+// Keys move the selection, or while the list is dropped the highlight; F4 and Alt+Up or Down drop the list.
+bool ComboKey(WindowHandle combo, ComboState& s, const KeyEvent& key)
+{
+    if (key.kind != KeyEvent::Kind::Down)
+        return false;
+    bool alt = IsKeyDown(Windowing::Keys::Alt);
+    if (s.dropped)
+    {
+        int rows = VisibleRows(s);
+        switch (key.key)
+        {
+        case Windowing::Keys::Up: Highlight(s, s.highlighted < 0 ? 0 : s.highlighted - 1); break;
+        case Windowing::Keys::Down: Highlight(s, s.highlighted + 1); break;
+        case Keys::Home: Highlight(s, 0); break;
+        case Keys::End: Highlight(s, s.list.Count() - 1); break;
+        case Keys::PageUp: Highlight(s, s.highlighted - rows + 1); break;
+        case Keys::PageDown: Highlight(s, s.highlighted + rows - 1); break;
+        case Windowing::Keys::Return:
+        case Keys::F4: CloseUp(combo, s, true); break;
+        case Windowing::Keys::Escape: CloseUp(combo, s, false); break;
+        default: break;
+        }
+        return true;
+    }
+    if (key.key == Keys::F4 || (alt && (key.key == Windowing::Keys::Down || key.key == Windowing::Keys::Up)))
+    {
+        DropDown(combo, s);
+        return true;
+    }
+    switch (key.key)
+    {
+    case Windowing::Keys::Up:
+    case Windowing::Keys::Left: SelectByKey(combo, s, s.list.selection - 1); break;
+    case Windowing::Keys::Down:
+    case Windowing::Keys::Right: SelectByKey(combo, s, s.list.selection + 1); break;
+    case Keys::Home: SelectByKey(combo, s, 0); break;
+    case Keys::End: SelectByKey(combo, s, s.list.Count() - 1); break;
+    default: break;
+    }
+    return true;
+}
+
+// A press on the field drops the list; while it is dropped the mouse highlights its items, a release on one chooses
+// it and a press anywhere else closes the list. The wheel scrolls the dropped list, else moves the selection.
+bool ComboMouse(WindowHandle combo, ComboState& s, const MouseEvent& mouse)
+{
+    int x = mouse.x, y = mouse.y;
+    switch (mouse.kind)
+    {
+    case MouseEvent::Kind::Down:
+    case MouseEvent::Kind::DoubleClick: {
+        if (mouse.button != MouseButton::Left)
+            return false;
+        if (!s.dropped)
+        {
+            if (GetFocus() != combo)
+                SetFocus(combo);
+            if (GetClientRect(combo).Contains(x, y))
+                DropDown(combo, s);
+            return true;
+        }
+        ClientToScreen(combo, x, y);
+        bool inList = false;
+        int item = ItemAtScreen(s, x, y, inList);
+        if (item >= 0)
+            Highlight(s, item);
+        else if (!inList)
+            CloseUp(combo, s, false); // a press on the field or anywhere else closes the list
+        return true;
+    }
+    case MouseEvent::Kind::Move:
+    case MouseEvent::Kind::Up: {
+        if (mouse.kind == MouseEvent::Kind::Up && mouse.button != MouseButton::Left)
+            return false;
+        if (!s.dropped)
+            return true;
+        ClientToScreen(combo, x, y);
+        bool inList = false;
+        int item = ItemAtScreen(s, x, y, inList);
+        if (item >= 0 && mouse.kind == MouseEvent::Kind::Move)
+            Highlight(s, item);
+        else if (item >= 0)
+        {
+            s.highlighted = item;
+            CloseUp(combo, s, true);
+        }
+        return true;
+    }
+    case MouseEvent::Kind::Wheel: {
+        int steps = mouse.wheelDelta / 120;
+        if (s.dropped)
+        {
+            int rows = VisibleRows(s);
+            s.list.top = std::clamp(s.list.top - 3 * steps, 0, std::max(0, s.list.Count() - rows));
+            InvalidatePopup(s);
+        }
+        else if (steps != 0)
+            SelectByKey(combo, s, s.list.selection - steps);
+        return true;
+    }
+    }
+    return false;
+}
+
 std::intptr_t ComboProcedure(WindowHandle combo, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
     std::intptr_t answer = 0;
@@ -282,6 +386,8 @@ std::intptr_t ComboProcedure(WindowHandle combo, std::uint32_t message, std::uin
     if (!found)
         return answer;
     ComboState& s = *found;
+    if (auto input = Detail::AnswerInput(combo, s, message, wParam, lParam, ComboMouse, ComboKey))
+        return *input;
     int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
     switch (message)
     {
@@ -430,102 +536,6 @@ std::intptr_t ComboProcedure(WindowHandle combo, std::uint32_t message, std::uin
     }
     case CB::GetItemHeight:
         return index == -1 ? s.fieldItemHeight : s.list.itemHeight;
-    case M::KeyDown: {
-        int key = static_cast<int>(wParam);
-        bool alt = IsKeyDown(Windowing::Keys::Alt);
-        if (s.dropped)
-        {
-            int rows = VisibleRows(s);
-            switch (key)
-            {
-            case Windowing::Keys::Up: Highlight(s, s.highlighted < 0 ? 0 : s.highlighted - 1); break;
-            case Windowing::Keys::Down: Highlight(s, s.highlighted + 1); break;
-            case Keys::Home: Highlight(s, 0); break;
-            case Keys::End: Highlight(s, s.list.Count() - 1); break;
-            case Keys::PageUp: Highlight(s, s.highlighted - rows + 1); break;
-            case Keys::PageDown: Highlight(s, s.highlighted + rows - 1); break;
-            case Windowing::Keys::Return:
-            case Keys::F4: CloseUp(combo, s, true); break;
-            case Windowing::Keys::Escape: CloseUp(combo, s, false); break;
-            default: break;
-            }
-            return 0;
-        }
-        if (key == Keys::F4 || (alt && (key == Windowing::Keys::Down || key == Windowing::Keys::Up)))
-        {
-            DropDown(combo, s);
-            return 0;
-        }
-        switch (key)
-        {
-        case Windowing::Keys::Up:
-        case Windowing::Keys::Left: SelectByKey(combo, s, s.list.selection - 1); break;
-        case Windowing::Keys::Down:
-        case Windowing::Keys::Right: SelectByKey(combo, s, s.list.selection + 1); break;
-        case Keys::Home: SelectByKey(combo, s, 0); break;
-        case Keys::End: SelectByKey(combo, s, s.list.Count() - 1); break;
-        default: break;
-        }
-        return 0;
-    }
-    case M::LeftButtonDown:
-    case M::LeftButtonDoubleClick: {
-        int x = PointX(lParam), y = PointY(lParam);
-        if (!s.dropped)
-        {
-            if (GetFocus() != combo)
-                SetFocus(combo);
-            if (GetClientRect(combo).Contains(x, y))
-                DropDown(combo, s);
-            return 0;
-        }
-        ClientToScreen(combo, x, y);
-        bool inList = false;
-        int item = ItemAtScreen(s, x, y, inList);
-        if (item >= 0)
-            Highlight(s, item);
-        else if (!inList)
-            CloseUp(combo, s, false); // a press on the field or anywhere else closes the list
-        return 0;
-    }
-    case M::MouseMove: {
-        if (!s.dropped)
-            return 0;
-        int x = PointX(lParam), y = PointY(lParam);
-        ClientToScreen(combo, x, y);
-        bool inList = false;
-        int item = ItemAtScreen(s, x, y, inList);
-        if (item >= 0)
-            Highlight(s, item);
-        return 0;
-    }
-    case M::LeftButtonUp: {
-        if (!s.dropped)
-            return 0;
-        int x = PointX(lParam), y = PointY(lParam);
-        ClientToScreen(combo, x, y);
-        bool inList = false;
-        int item = ItemAtScreen(s, x, y, inList);
-        if (item >= 0)
-        {
-            s.highlighted = item;
-            CloseUp(combo, s, true);
-        }
-        return 0;
-    }
-    case M::MouseWheel: {
-        int delta = static_cast<std::int16_t>((wParam >> 16) & 0xFFFF);
-        int steps = delta / 120;
-        if (s.dropped)
-        {
-            int rows = VisibleRows(s);
-            s.list.top = std::clamp(s.list.top - 3 * steps, 0, std::max(0, s.list.Count() - rows));
-            InvalidatePopup(s);
-        }
-        else if (steps != 0)
-            SelectByKey(combo, s, s.list.selection - steps);
-        return 0;
-    }
     default: break;
     }
     return DefWindowProc(combo, message, wParam, lParam);

@@ -151,6 +151,35 @@ std::intptr_t RunCommonProcedure(Registry<State>& states, WindowHandle window, s
     return state ? own(window, *state, message, wParam, lParam) : answer;
 }
 
+// Hands an input message to the control as its typed event: a mouse message of the client area to
+// mouse(window, state, event), a key or character message to keys(window, state, event), each answering whether the
+// control took it. A taken message is answered 0; one the control leaves, and the frame's mouse messages, get the
+// default processing; any other message gives no answer.
+template <class State, class MouseFunction, class KeyFunction>
+std::optional<std::intptr_t> AnswerInput(WindowHandle window, State& state, std::uint32_t message,
+                                         std::uintptr_t wParam, std::intptr_t lParam, MouseFunction mouse,
+                                         KeyFunction keys)
+{
+    bool taken = false;
+    if (std::optional<MouseEvent> event = MouseEvent::Decode(message, wParam, lParam))
+        taken = !event->nonClient && mouse(window, state, *event);
+    else if (std::optional<KeyEvent> key = KeyEvent::Decode(message, wParam, lParam))
+        taken = keys(window, state, *key);
+    else
+        return std::nullopt;
+    return taken ? 0 : DefWindowProc(window, message, wParam, lParam);
+}
+
+// For a control that takes no keys.
+struct NoKeys
+{
+    template <class State>
+    bool operator()(WindowHandle, State&, const KeyEvent&) const
+    {
+        return false;
+    }
+};
+
 // Text as code points and back.
 std::u32string ToCodePoints(const std::string& text);
 std::string ToUtf8(const std::u32string& text);

@@ -76,13 +76,6 @@ void SendButtonCommand(WindowHandle dialog, std::uintptr_t id, WindowHandle butt
                 static_cast<std::intptr_t>(button));
 }
 
-bool ShiftOf(const Message& message)
-{
-    if (message.lParam & KeyModifiersRecordedBit)
-        return (message.lParam & KeyShiftBit) != 0;
-    return IsKeyDown(Keys::Shift);
-}
-
 void MoveFocus(WindowHandle dialog, bool back)
 {
     std::vector<WindowHandle> stops;
@@ -119,14 +112,15 @@ bool IsDialogMessage(WindowHandle dialog, const Message& message)
 {
     if (message.window != dialog && !IsChild(dialog, message.window))
         return false;
-    if (message.message != Messages::KeyDown && message.message != Messages::Char)
+    std::optional<KeyEvent> event = KeyEvent::Decode(message);
+    if (!event || event->kind == KeyEvent::Kind::Up)
         return false;
-    int key = static_cast<int>(message.wParam);
+    const int key = event->Code();
     if (key != Keys::Escape && key != Keys::Return && key != Keys::Tab)
         return false;
-    if (SendMessage(message.window, Messages::GetDialogCode, message.wParam, 0) & WantAllKeys)
+    if (SendMessage(message.window, Messages::GetDialogCode, static_cast<std::uintptr_t>(key), 0) & WantAllKeys)
         return false;
-    if (message.message == Messages::Char)
+    if (event->kind == KeyEvent::Kind::Character)
         return true; // the key-down was handled here
     if (key == Keys::Escape)
         SendButtonCommand(dialog, 2, FindById(dialog, 2));
@@ -140,7 +134,7 @@ bool IsDialogMessage(WindowHandle dialog, const Message& message)
             SendButtonCommand(dialog, GetControlId(button), button);
     }
     else
-        MoveFocus(dialog, ShiftOf(message));
+        MoveFocus(dialog, event->shift);
     return true;
 }
 

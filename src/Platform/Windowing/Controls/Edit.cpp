@@ -194,24 +194,126 @@ void Paint(WindowHandle window, EditState& state)
     }
 }
 
-// Shift and Ctrl as they were when the key-down was queued (as they are now when it does not say).
-bool ShiftDown(std::intptr_t lParam)
+// A typed character replaces the selection (Backspace deletes it, or the character before the caret; Ctrl+A selects
+// everything); the arrows, Home and End move the caret, with Shift extending the selection; Delete deletes the
+// selection or the character after the caret.
+bool EditKey(WindowHandle window, EditState& state, const KeyEvent& key)
 {
-    if (lParam & KeyModifiersRecordedBit)
-        return (lParam & KeyShiftBit) != 0;
-    return IsKeyDown(Windowing::Keys::Shift);
+    if (key.kind == KeyEvent::Kind::Character)
+    {
+        char32_t c = key.character;
+        if (IsReadOnly(window))
+            return true;
+        if (c == U'\b')
+        {
+            if (state.caret == state.anchor && state.caret > 0)
+                state.anchor = state.caret - 1;
+            ReplaceSelection(window, state, U"");
+            return true;
+        }
+        if (c == 1) // Ctrl+A
+        {
+            state.anchor = 0;
+            state.caret = static_cast<int>(Detail::ToCodePoints(GetWindowText(window)).size());
+            InvalidateRect(window, nullptr, true);
+            return true;
+        }
+        if (c < 0x20 || c == 0x7F)
+            return true; // Return, Escape, Tab and other control characters type nothing on one line
+        if ((GetStyle(window) & EditStyles::Number) && (c < U'0' || c > U'9'))
+            return true;
+        ReplaceSelection(window, state, std::u32string(1, c));
+        return true;
+    }
+    if (key.kind != KeyEvent::Kind::Down)
+        return false;
+    std::size_t length = Detail::ToCodePoints(GetWindowText(window)).size();
+    Clamp(state, length);
+    bool extend = key.shift;
+    int from = std::min(state.caret, state.anchor), to = std::max(state.caret, state.anchor);
+    switch (key.key)
+    {
+    case Windowing::Keys::Left:
+        MoveCaret(window, state, !extend && from != to ? from : state.caret - 1, extend);
+        return true;
+    case Windowing::Keys::Right:
+        MoveCaret(window, state, !extend && from != to ? to : state.caret + 1, extend);
+        return true;
+    case Keys::Home:
+        MoveCaret(window, state, 0, extend);
+        return true;
+    case Keys::End:
+        MoveCaret(window, state, static_cast<int>(length), extend);
+        return true;
+    case Windowing::Keys::Delete:
+        if (IsReadOnly(window))
+            return true;
+        if (from == to)
+            state.anchor = state.caret + 1;
+        Clamp(state, length);
+        ReplaceSelection(window, state, U"");
+        return true;
+    default:
+        if (key.key == 'A' && key.control)
+        {
+            state.anchor = 0;
+            state.caret = static_cast<int>(length);
+            InvalidateRect(window, nullptr, true);
+        }
+        return true;
+    }
 }
-bool ControlDown(std::intptr_t lParam)
+
+// A left press puts the caret at the character boundary nearest the point (Shift extends the selection) and the
+// drag that follows selects; a double click selects everything.
+bool EditMouse(WindowHandle window, EditState& state, const MouseEvent& mouse)
 {
-    if (lParam & KeyModifiersRecordedBit)
-        return (lParam & KeyControlBit) != 0;
-    return IsKeyDown(Windowing::Keys::Control);
+    if (mouse.Pressed(MouseButton::Left))
+    {
+        if (GetFocus() != window)
+            SetFocus(window);
+        std::u32string text = Detail::ToCodePoints(GetWindowText(window));
+        int x = mouse.x - TextArea(window).left + state.scroll;
+        int position = PositionAt(GetControlFont(window), text, x);
+        if (mouse.kind == MouseEvent::Kind::DoubleClick)
+        {
+            state.anchor = 0;
+            state.caret = static_cast<int>(text.size());
+            InvalidateRect(window, nullptr, true);
+            return true;
+        }
+        MoveCaret(window, state, position, mouse.shift);
+        state.selecting = true;
+        SetCapture(window);
+        return true;
+    }
+    if (mouse.kind == MouseEvent::Kind::Move)
+    {
+        if (state.selecting)
+        {
+            std::u32string text = Detail::ToCodePoints(GetWindowText(window));
+            int x = mouse.x - TextArea(window).left + state.scroll;
+            MoveCaret(window, state, PositionAt(GetControlFont(window), text, x), true);
+        }
+        return true;
+    }
+    if (!mouse.Released(MouseButton::Left))
+        return false;
+    if (state.selecting)
+    {
+        state.selecting = false;
+        if (GetCapture() == window)
+            ReleaseCapture();
+    }
+    return true;
 }
 
 // The messages that are the control's own (the common ones are answered before).
 std::intptr_t EditMessage(WindowHandle window, EditState& state, std::uint32_t message, std::uintptr_t wParam,
                           std::intptr_t lParam)
 {
+    if (auto input = Detail::AnswerInput(window, state, message, wParam, lParam, EditMouse, EditKey))
+        return *input;
     switch (message)
     {
     case M::GetDialogCode:
@@ -262,106 +364,6 @@ std::intptr_t EditMessage(WindowHandle window, EditState& state, std::uint32_t m
         return 0;
     case EditMessages::SetReadOnly:
         return Detail::SetReadOnlyStyle(window, wParam);
-    case M::Char: {
-        char32_t c = static_cast<char32_t>(wParam);
-        if (IsReadOnly(window))
-            return 0;
-        if (c == U'\b')
-        {
-            if (state.caret == state.anchor && state.caret > 0)
-                state.anchor = state.caret - 1;
-            ReplaceSelection(window, state, U"");
-            return 0;
-        }
-        if (c == 1) // Ctrl+A
-        {
-            state.anchor = 0;
-            state.caret = static_cast<int>(Detail::ToCodePoints(GetWindowText(window)).size());
-            InvalidateRect(window, nullptr, true);
-            return 0;
-        }
-        if (c < 0x20 || c == 0x7F)
-            return 0; // Return, Escape, Tab and other control characters type nothing on one line
-        if ((GetStyle(window) & EditStyles::Number) && (c < U'0' || c > U'9'))
-            return 0;
-        ReplaceSelection(window, state, std::u32string(1, c));
-        return 0;
-    }
-    case M::KeyDown: {
-        int key = static_cast<int>(wParam);
-        std::size_t length = Detail::ToCodePoints(GetWindowText(window)).size();
-        Clamp(state, length);
-        bool extend = ShiftDown(lParam);
-        int from = std::min(state.caret, state.anchor), to = std::max(state.caret, state.anchor);
-        switch (key)
-        {
-        case Windowing::Keys::Left:
-            MoveCaret(window, state, !extend && from != to ? from : state.caret - 1, extend);
-            return 0;
-        case Windowing::Keys::Right:
-            MoveCaret(window, state, !extend && from != to ? to : state.caret + 1, extend);
-            return 0;
-        case Keys::Home:
-            MoveCaret(window, state, 0, extend);
-            return 0;
-        case Keys::End:
-            MoveCaret(window, state, static_cast<int>(length), extend);
-            return 0;
-        case Windowing::Keys::Delete:
-            if (IsReadOnly(window))
-                return 0;
-            if (from == to)
-                state.anchor = state.caret + 1;
-            Clamp(state, length);
-            ReplaceSelection(window, state, U"");
-            return 0;
-        default:
-            if (key == 'A' && ControlDown(lParam))
-            {
-                state.anchor = 0;
-                state.caret = static_cast<int>(length);
-                InvalidateRect(window, nullptr, true);
-                return 0;
-            }
-            break;
-        }
-        return 0;
-    }
-    case M::LeftButtonDown:
-    case M::LeftButtonDoubleClick: {
-        if (GetFocus() != window)
-            SetFocus(window);
-        std::u32string text = Detail::ToCodePoints(GetWindowText(window));
-        int x = PointX(lParam) - TextArea(window).left + state.scroll;
-        int position = PositionAt(GetControlFont(window), text, x);
-        if (message == M::LeftButtonDoubleClick)
-        {
-            state.anchor = 0;
-            state.caret = static_cast<int>(text.size());
-            InvalidateRect(window, nullptr, true);
-            return 0;
-        }
-        MoveCaret(window, state, position, (wParam & MouseKeys::Shift) != 0);
-        state.selecting = true;
-        SetCapture(window);
-        return 0;
-    }
-    case M::MouseMove:
-        if (state.selecting)
-        {
-            std::u32string text = Detail::ToCodePoints(GetWindowText(window));
-            int x = PointX(lParam) - TextArea(window).left + state.scroll;
-            MoveCaret(window, state, PositionAt(GetControlFont(window), text, x), true);
-        }
-        return 0;
-    case M::LeftButtonUp:
-        if (state.selecting)
-        {
-            state.selecting = false;
-            if (GetCapture() == window)
-                ReleaseCapture();
-        }
-        return 0;
     default: break;
     }
     return DefWindowProc(window, message, wParam, lParam);

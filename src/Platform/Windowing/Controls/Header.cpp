@@ -190,10 +190,93 @@ void CopyIn(HeaderItem& item, const HeaderItem& from)
         item.data = from.data;
 }
 
+// The left button drags a divider, which sizes its item (a double click on it asks the parent to fit the item),
+// or presses an item of a header with buttons, which is clicked when released over it.
+bool HeaderMouse(WindowHandle window, HeaderState& s, const MouseEvent& mouse)
+{
+    const int count = static_cast<int>(s.items.size());
+    const int x = mouse.x, y = mouse.y;
+    if (mouse.Pressed(MouseButton::Left))
+    {
+        HeaderHitTest hit = Hit(window, s, x, y);
+        if (hit.flags == HeaderHit::OnDivider)
+        {
+            if (mouse.kind == MouseEvent::Kind::DoubleClick)
+            {
+                Notice(window, HN::DividerDoubleClick, hit.item);
+                return true;
+            }
+            if (Notice(window, HN::BeginTrack, hit.item) != 0)
+                return true;
+            auto again = States().Find(window);
+            if (!again || hit.item >= static_cast<int>(s.items.size()))
+                return true;
+            s.tracking = hit.item;
+            s.trackStartX = x;
+            s.trackStartWidth = s.items[static_cast<std::size_t>(hit.item)].width;
+            SetCapture(window);
+            return true;
+        }
+        if (hit.flags == HeaderHit::OnItem && (GetStyle(window) & HeaderStyles::Buttons))
+        {
+            s.pressed = hit.item;
+            s.pressedInside = true;
+            SetCapture(window);
+            InvalidateRect(window, nullptr, true);
+        }
+        return true;
+    }
+    if (mouse.kind == MouseEvent::Kind::Move)
+    {
+        bool onDivider = s.tracking >= 0 || Hit(window, s, x, y).flags == HeaderHit::OnDivider;
+        if (onDivider || GetCursor() == SizeWestEastCursor)
+            SetCursor(onDivider ? SizeWestEastCursor : ArrowCursor);
+        if (s.tracking >= 0)
+        {
+            ChangeWidth(window, s, s.tracking, s.trackStartWidth + x - s.trackStartX);
+            return true;
+        }
+        if (s.pressed >= 0 && s.pressed < count)
+        {
+            bool inside = ItemRect(window, s, s.pressed).Contains(x, y);
+            if (inside != s.pressedInside)
+            {
+                s.pressedInside = inside;
+                InvalidateRect(window, nullptr, true);
+            }
+        }
+        return true;
+    }
+    if (!mouse.Released(MouseButton::Left))
+        return false;
+    if (GetCapture() == window)
+        ReleaseCapture();
+    if (s.tracking >= 0)
+    {
+        int item = s.tracking;
+        s.tracking = -1;
+        Notice(window, HN::EndTrack, item);
+        return true;
+    }
+    if (s.pressed >= 0)
+    {
+        int item = s.pressed;
+        bool inside = s.pressedInside && item < count && ItemRect(window, s, item).Contains(x, y);
+        s.pressed = -1;
+        s.pressedInside = false;
+        InvalidateRect(window, nullptr, true);
+        if (inside)
+            Notice(window, HN::ItemClick, item);
+    }
+    return true;
+}
+
 // The messages that are the control's own (the common ones are answered before).
 std::intptr_t HeaderMessage(WindowHandle window, HeaderState& s, std::uint32_t message, std::uintptr_t wParam,
                             std::intptr_t lParam)
 {
+    if (auto input = Detail::AnswerInput(window, s, message, wParam, lParam, HeaderMouse, Detail::NoKeys{}))
+        return *input;
     int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
     int count = static_cast<int>(s.items.size());
     switch (message)
@@ -264,80 +347,6 @@ std::intptr_t HeaderMessage(WindowHandle window, HeaderState& s, std::uint32_t m
             InvalidateRect(window, nullptr, true);
         }
         return 0;
-    case M::LeftButtonDown:
-    case M::LeftButtonDoubleClick: {
-        HeaderHitTest hit = Hit(window, s, PointX(lParam), PointY(lParam));
-        if (hit.flags == HeaderHit::OnDivider)
-        {
-            if (message == M::LeftButtonDoubleClick)
-            {
-                Notice(window, HN::DividerDoubleClick, hit.item);
-                return 0;
-            }
-            if (Notice(window, HN::BeginTrack, hit.item) != 0)
-                return 0;
-            auto again = States().Find(window);
-            if (!again || hit.item >= static_cast<int>(s.items.size()))
-                return 0;
-            s.tracking = hit.item;
-            s.trackStartX = PointX(lParam);
-            s.trackStartWidth = s.items[static_cast<std::size_t>(hit.item)].width;
-            SetCapture(window);
-            return 0;
-        }
-        if (hit.flags == HeaderHit::OnItem && (GetStyle(window) & HeaderStyles::Buttons))
-        {
-            s.pressed = hit.item;
-            s.pressedInside = true;
-            SetCapture(window);
-            InvalidateRect(window, nullptr, true);
-        }
-        return 0;
-    }
-    case M::MouseMove: {
-        int x = PointX(lParam), y = PointY(lParam);
-        bool onDivider = s.tracking >= 0 || Hit(window, s, x, y).flags == HeaderHit::OnDivider;
-        if (onDivider || GetCursor() == SizeWestEastCursor)
-            SetCursor(onDivider ? SizeWestEastCursor : ArrowCursor);
-        if (s.tracking >= 0)
-        {
-            ChangeWidth(window, s, s.tracking, s.trackStartWidth + x - s.trackStartX);
-            return 0;
-        }
-        if (s.pressed >= 0 && s.pressed < count)
-        {
-            bool inside = ItemRect(window, s, s.pressed).Contains(x, y);
-            if (inside != s.pressedInside)
-            {
-                s.pressedInside = inside;
-                InvalidateRect(window, nullptr, true);
-            }
-        }
-        return 0;
-    }
-    case M::LeftButtonUp: {
-        if (GetCapture() == window)
-            ReleaseCapture();
-        if (s.tracking >= 0)
-        {
-            int item = s.tracking;
-            s.tracking = -1;
-            Notice(window, HN::EndTrack, item);
-            return 0;
-        }
-        if (s.pressed >= 0)
-        {
-            int item = s.pressed;
-            bool inside =
-                s.pressedInside && item < count && ItemRect(window, s, item).Contains(PointX(lParam), PointY(lParam));
-            s.pressed = -1;
-            s.pressedInside = false;
-            InvalidateRect(window, nullptr, true);
-            if (inside)
-                Notice(window, HN::ItemClick, item);
-        }
-        return 0;
-    }
     default:
         break;
     }

@@ -292,6 +292,152 @@ std::intptr_t TextOrData(const ListBoxState& state, std::intptr_t lParam, std::s
     return state.list.hasStrings ? 0 : lParam;
 }
 
+// The arrows, Home, End and the page keys move the selection. A typed character goes to the parent (CharToItem) in
+// a box that wants keyboard input, and the item it answers is selected.
+bool ListBoxKey(WindowHandle window, ListBoxState& s, const KeyEvent& key)
+{
+    if (key.kind == KeyEvent::Kind::Character)
+    {
+        if (!(GetStyle(window) & ListBoxStyles::WantKeyboardInput))
+            return true;
+        WindowHandle parent = GetParent(window);
+        if (parent == NoWindow)
+            return true;
+        std::intptr_t answer = SendMessage(
+            parent, Windowing::Messages::CharToItem,
+            key.character | (static_cast<std::uintptr_t>(s.list.selection & 0xFFFF) << 16),
+            static_cast<std::intptr_t>(window));
+        if (answer >= 0 && IsWindow(window))
+        {
+            auto again = States().Find(window);
+            if (again && answer < again->list.Count())
+                Select(window, *again, static_cast<int>(answer), true);
+        }
+        return true;
+    }
+    if (key.kind != KeyEvent::Kind::Down)
+        return false;
+    int visible = s.list.VisibleCount(ItemArea(window, s).Height());
+    int current = s.list.selection;
+    int next = current;
+    switch (key.key)
+    {
+    case Windowing::Keys::Up:
+        next = current < 0 ? 0 : current - 1;
+        break;
+    case Windowing::Keys::Down:
+        next = current + 1;
+        break;
+    case Keys::Home:
+        next = 0;
+        break;
+    case Keys::End:
+        next = s.list.Count() - 1;
+        break;
+    case Keys::PageUp:
+        next = current - visible + 1;
+        break;
+    case Keys::PageDown:
+        next = current + visible - 1;
+        break;
+    default:
+        return true;
+    }
+    if (s.list.Count() > 0)
+        Select(window, s, std::clamp(next, 0, s.list.Count() - 1), true);
+    return true;
+}
+
+// A press on an item selects it and the drag that follows selects what it passes (past the ends, the items beyond
+// them); a press on a bar scrolls. A double click on the selected item tells the parent of a box that notifies.
+// The wheel scrolls three items a notch.
+bool ListBoxMouse(WindowHandle window, ListBoxState& s, const MouseEvent& mouse)
+{
+    const int x = mouse.x, y = mouse.y;
+    if (mouse.Pressed(MouseButton::Left))
+    {
+        Layout layout = LayoutOf(window, s);
+        bool onVertical = layout.vertical && layout.verticalBar.Contains(x, y);
+        bool onHorizontal = layout.horizontal && layout.horizontalBar.Contains(x, y);
+        // The bars belong to the frame: using them leaves the focus where it is.
+        if (!onVertical && !onHorizontal && GetFocus() != window)
+            SetFocus(window);
+        if (onVertical || onHorizontal)
+        {
+            Rect bar = onVertical ? layout.verticalBar : layout.horizontalBar;
+            ScrollState scroll = onVertical ? BarState(s, layout.items) : HorizontalBarState(s, layout.items);
+            s.barPressed = true;
+            s.horizontalBar = onHorizontal;
+            SetCapture(window);
+            s.barPart = PressClientBar(window, scroll, bar, onVertical, x, y, s.grab);
+            return true;
+        }
+        int item = ItemAt(window, s, x, y);
+        if (item >= 0)
+        {
+            if (mouse.kind == MouseEvent::Kind::DoubleClick && item == s.list.selection)
+            {
+                if (GetStyle(window) & ListBoxStyles::Notify)
+                    Detail::NotifyParent(window, ListBoxNotifications::DoubleClick);
+                return true;
+            }
+            Select(window, s, item, true);
+        }
+        s.selecting = true;
+        SetCapture(window);
+        return true;
+    }
+    if (mouse.kind == MouseEvent::Kind::Move)
+    {
+        if (s.barPressed && s.barPart == ScrollPart::Thumb)
+        {
+            Layout layout = LayoutOf(window, s);
+            bool vertical = !s.horizontalBar;
+            Rect bar = vertical ? layout.verticalBar : layout.horizontalBar;
+            ScrollState scroll = vertical ? BarState(s, layout.items) : HorizontalBarState(s, layout.items);
+            DragClientBarThumb(window, scroll, bar, vertical, x, y, s.grab);
+        }
+        else if (s.selecting)
+        {
+            Rect items = ItemArea(window, s);
+            int clampedY = std::clamp(y, items.top, items.bottom - 1);
+            int item = ItemAt(window, s, std::clamp(x, items.left, items.right - 1), clampedY);
+            if (y < items.top && s.list.top > 0)
+                item = s.list.top - 1;
+            else if (y >= items.bottom)
+                item = std::min(s.list.Count() - 1, s.list.top + s.list.VisibleCount(items.Height()));
+            if (item >= 0)
+                Select(window, s, item, true);
+        }
+        return true;
+    }
+    if (mouse.Released(MouseButton::Left))
+    {
+        s.selecting = false;
+        bool bar = s.barPressed;
+        s.barPressed = false;
+        if (GetCapture() == window)
+            ReleaseCapture();
+        if (bar)
+        {
+            bool vertical = !s.horizontalBar;
+            if (s.barPart == ScrollPart::Thumb)
+                SendClientScroll(window, vertical, ScrollCodes::ThumbPosition, vertical ? s.list.top : s.scrollX);
+            if (IsWindow(window))
+                SendClientScroll(window, vertical, ScrollCodes::EndScroll);
+        }
+        return true;
+    }
+    if (mouse.kind == MouseEvent::Kind::Wheel)
+    {
+        int lines = mouse.wheelDelta / 40;
+        for (int i = 0; i < std::abs(lines) && IsWindow(window); ++i)
+            SendClientScroll(window, true, lines > 0 ? ScrollCodes::LineUp : ScrollCodes::LineDown);
+        return true;
+    }
+    return false;
+}
+
 std::intptr_t ListBoxProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
     std::intptr_t answer = 0;
@@ -312,6 +458,8 @@ std::intptr_t ListBoxProcedure(WindowHandle window, std::uint32_t message, std::
     if (!state)
         return answer;
     ListBoxState& s = *state;
+    if (auto input = Detail::AnswerInput(window, s, message, wParam, lParam, ListBoxMouse, ListBoxKey))
+        return *input;
     int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
     switch (message)
     {
@@ -415,120 +563,6 @@ std::intptr_t ListBoxProcedure(WindowHandle window, std::uint32_t message, std::
         return s.list.itemHeight;
     case LB::ItemFromPoint:
         return ItemAt(window, s, PointX(lParam), PointY(lParam));
-    case M::KeyDown: {
-        int key = static_cast<int>(wParam);
-        int visible = s.list.VisibleCount(ItemArea(window, s).Height());
-        int current = s.list.selection;
-        int next = current;
-        switch (key)
-        {
-        case Windowing::Keys::Up:
-            next = current < 0 ? 0 : current - 1;
-            break;
-        case Windowing::Keys::Down:
-            next = current + 1;
-            break;
-        case Keys::Home:
-            next = 0;
-            break;
-        case Keys::End:
-            next = s.list.Count() - 1;
-            break;
-        case Keys::PageUp:
-            next = current - visible + 1;
-            break;
-        case Keys::PageDown:
-            next = current + visible - 1;
-            break;
-        default:
-            return 0;
-        }
-        if (s.list.Count() > 0)
-            Select(window, s, std::clamp(next, 0, s.list.Count() - 1), true);
-        return 0;
-    }
-    case M::LeftButtonDown:
-    case M::LeftButtonDoubleClick: {
-        int x = PointX(lParam), y = PointY(lParam);
-        Layout layout = LayoutOf(window, s);
-        bool onVertical = layout.vertical && layout.verticalBar.Contains(x, y);
-        bool onHorizontal = layout.horizontal && layout.horizontalBar.Contains(x, y);
-        // The bars belong to the frame: using them leaves the focus where it is.
-        if (!onVertical && !onHorizontal && GetFocus() != window)
-            SetFocus(window);
-        if (onVertical || onHorizontal)
-        {
-            Rect bar = onVertical ? layout.verticalBar : layout.horizontalBar;
-            ScrollState scroll = onVertical ? BarState(s, layout.items) : HorizontalBarState(s, layout.items);
-            s.barPressed = true;
-            s.horizontalBar = onHorizontal;
-            SetCapture(window);
-            s.barPart = PressClientBar(window, scroll, bar, onVertical, x, y, s.grab);
-            return 0;
-        }
-        int item = ItemAt(window, s, x, y);
-        if (item >= 0)
-        {
-            if (message == M::LeftButtonDoubleClick && item == s.list.selection)
-            {
-                if (GetStyle(window) & ListBoxStyles::Notify)
-                    Detail::NotifyParent(window, ListBoxNotifications::DoubleClick);
-                return 0;
-            }
-            Select(window, s, item, true);
-        }
-        s.selecting = true;
-        SetCapture(window);
-        return 0;
-    }
-    case M::MouseMove: {
-        int x = PointX(lParam), y = PointY(lParam);
-        if (s.barPressed && s.barPart == ScrollPart::Thumb)
-        {
-            Layout layout = LayoutOf(window, s);
-            bool vertical = !s.horizontalBar;
-            Rect bar = vertical ? layout.verticalBar : layout.horizontalBar;
-            ScrollState scroll = vertical ? BarState(s, layout.items) : HorizontalBarState(s, layout.items);
-            DragClientBarThumb(window, scroll, bar, vertical, x, y, s.grab);
-        }
-        else if (s.selecting)
-        {
-            Rect items = ItemArea(window, s);
-            int clampedY = std::clamp(y, items.top, items.bottom - 1);
-            int item = ItemAt(window, s, std::clamp(x, items.left, items.right - 1), clampedY);
-            if (y < items.top && s.list.top > 0)
-                item = s.list.top - 1;
-            else if (y >= items.bottom)
-                item = std::min(s.list.Count() - 1, s.list.top + s.list.VisibleCount(items.Height()));
-            if (item >= 0)
-                Select(window, s, item, true);
-        }
-        return 0;
-    }
-    case M::LeftButtonUp: {
-        s.selecting = false;
-        bool bar = s.barPressed;
-        s.barPressed = false;
-        if (GetCapture() == window)
-            ReleaseCapture();
-        if (bar)
-        {
-            bool vertical = !s.horizontalBar;
-            if (s.barPart == ScrollPart::Thumb)
-                SendClientScroll(window, vertical, ScrollCodes::ThumbPosition, vertical ? s.list.top : s.scrollX);
-            if (IsWindow(window))
-                SendClientScroll(window, vertical, ScrollCodes::EndScroll);
-        }
-        return 0;
-    }
-    case M::MouseWheel: {
-        // Three items a notch, one scroll message for each.
-        int delta = static_cast<std::int16_t>((wParam >> 16) & 0xFFFF);
-        int lines = delta / 40;
-        for (int i = 0; i < std::abs(lines) && IsWindow(window); ++i)
-            SendClientScroll(window, true, lines > 0 ? ScrollCodes::LineUp : ScrollCodes::LineDown);
-        return 0;
-    }
     case Windowing::Messages::VerticalScroll:
     case Windowing::Messages::HorizontalScroll:
         Scroll(window, s, message == Windowing::Messages::VerticalScroll, static_cast<unsigned>(wParam & 0xFFFF),
@@ -541,24 +575,6 @@ std::intptr_t ListBoxProcedure(WindowHandle window, std::uint32_t message, std::
         return 0;
     case LB::GetHorizontalExtent:
         return s.extent;
-    case M::Char: {
-        if (!(GetStyle(window) & ListBoxStyles::WantKeyboardInput))
-            return 0;
-        WindowHandle parent = GetParent(window);
-        if (parent == NoWindow)
-            return 0;
-        std::intptr_t answer =
-            SendMessage(parent, Windowing::Messages::CharToItem,
-                        (wParam & 0xFFFF) | (static_cast<std::uintptr_t>(s.list.selection & 0xFFFF) << 16),
-                        static_cast<std::intptr_t>(window));
-        if (answer >= 0 && IsWindow(window))
-        {
-            auto again = States().Find(window);
-            if (again && answer < again->list.Count())
-                Select(window, *again, static_cast<int>(answer), true);
-        }
-        return 0;
-    }
     default:
         break;
     }

@@ -562,16 +562,9 @@ void DragThumb(WindowHandle window, ListViewState& s, int x, int y)
     DragClientBarThumb(window, scroll, bar, vertical, x, y, s.grab);
 }
 
-// Shift and Ctrl as they were when a key-down was queued (as they are now when it does not say).
-bool HeldWith(std::intptr_t lParam, int key)
+void KeyDown(WindowHandle window, ListViewState& s, const KeyEvent& down)
 {
-    if (lParam & KeyModifiersRecordedBit)
-        return (lParam & (key == Windowing::Keys::Shift ? KeyShiftBit : KeyControlBit)) != 0;
-    return IsKeyDown(key);
-}
-
-void KeyDown(WindowHandle window, ListViewState& s, int key, std::intptr_t lParam)
-{
+    const int key = down.key;
     {
         ListViewNotice notice;
         notice.key = key;
@@ -579,8 +572,7 @@ void KeyDown(WindowHandle window, ListViewState& s, int key, std::intptr_t lPara
     }
     if (!States().Find(window))
         return;
-    bool shift = HeldWith(lParam, Windowing::Keys::Shift);
-    bool control = HeldWith(lParam, Windowing::Keys::Control);
+    const bool shift = down.shift, control = down.control;
     int count = RowCount(s);
     int focus = FocusedItem(s);
     int page = PerPage(s, Arrange(window, s));
@@ -638,8 +630,10 @@ void KeyDown(WindowHandle window, ListViewState& s, int key, std::intptr_t lPara
     SelectByUser(window, s, next, shift, control, false);
 }
 
-void ButtonDown(WindowHandle window, ListViewState& s, std::uintptr_t keys, int x, int y, bool doubleClick)
+void ButtonDown(WindowHandle window, ListViewState& s, const MouseEvent& press)
 {
+    const int x = press.x, y = press.y;
+    const bool doubleClick = press.kind == MouseEvent::Kind::DoubleClick;
     if (GetFocus() != window)
         SetFocus(window);
     if (!States().Find(window))
@@ -647,8 +641,7 @@ void ButtonDown(WindowHandle window, ListViewState& s, std::uintptr_t keys, int 
     if (PressBar(window, s, x, y))
         return;
     ListViewHitTest hit = HitAt(window, s, x, y);
-    bool shift = (keys & MouseKeys::Shift) != 0;
-    bool control = (keys & MouseKeys::Control) != 0;
+    const bool shift = press.shift, control = press.control;
     s.selectOnRelease = false;
     if (hit.item < 0)
     {
@@ -867,6 +860,109 @@ std::intptr_t ItemMessage(WindowHandle window, ListViewState& s, std::uint32_t m
     return -2; // not an item message
 }
 
+bool ListViewKey(WindowHandle window, ListViewState& s, const KeyEvent& key)
+{
+    if (key.kind != KeyEvent::Kind::Down)
+        return false;
+    KeyDown(window, s, key);
+    return true;
+}
+
+// The left button selects (ButtonDown), drags the thumb of a bar, or starts a drag of the pressed item once the
+// mouse moved far enough; its release tells the parent of the click. The right button selects the item it presses
+// unless that one is selected already; its release tells the parent and then asks for a context menu. The wheel
+// scrolls three rows a notch.
+bool ListViewMouse(WindowHandle window, ListViewState& s, const MouseEvent& mouse)
+{
+    const int x = mouse.x, y = mouse.y;
+    if (mouse.Pressed(MouseButton::Left))
+    {
+        ButtonDown(window, s, mouse);
+        return true;
+    }
+    switch (mouse.kind)
+    {
+    case MouseEvent::Kind::Wheel: {
+        int lines = mouse.wheelDelta / 40; // three rows a notch
+        for (int i = 0; i < std::abs(lines); ++i)
+            SendClientScroll(window, true, lines > 0 ? ScrollCodes::LineUp : ScrollCodes::LineDown);
+        return true;
+    }
+    case MouseEvent::Kind::Move: {
+        if (s.barPressed && s.barPart == ScrollPart::Thumb)
+        {
+            DragThumb(window, s, x, y);
+            return true;
+        }
+        if (s.pressing && s.dragArmed)
+        {
+            unsigned dpi = GetDpiForWindow(window);
+            if (std::abs(x - s.pressX) > GetSystemMetrics(Metrics::DragWidth, dpi) ||
+                std::abs(y - s.pressY) > GetSystemMetrics(Metrics::DragHeight, dpi))
+            {
+                s.dragArmed = false;
+                s.pressing = false;
+                s.selectOnRelease = false;
+                if (GetCapture() == window)
+                    ReleaseCapture();
+                std::intptr_t data = s.pressItem >= 0 && s.pressItem < RowCount(s)
+                                         ? s.rows[static_cast<std::size_t>(s.pressItem)].data
+                                         : 0;
+                SendItemNotice(window, LVN::BeginDrag, s.pressItem, 0, s.pressX, s.pressY, data);
+            }
+        }
+        return true;
+    }
+    case MouseEvent::Kind::Down:
+        if (mouse.button != MouseButton::Right)
+            return false;
+        {
+            if (GetFocus() != window)
+                SetFocus(window);
+            ListViewHitTest hit = HitAt(window, s, x, y);
+            if (hit.item >= 0 && !(s.rows[static_cast<std::size_t>(hit.item)].state & LVS::Selected))
+                SelectByUser(window, s, hit.item, false, false, false);
+        }
+        return true;
+    case MouseEvent::Kind::Up:
+        if (mouse.button == MouseButton::Right)
+        {
+            ListViewHitTest hit = HitAt(window, s, x, y);
+            SendItemNotice(window, CommonNotifications::RightClick, hit.item, hit.subItem, x, y, 0);
+            return false; // the default turns it into a context-menu request
+        }
+        if (mouse.button != MouseButton::Left)
+            return false;
+        {
+            bool wasPressing = s.pressing;
+            s.pressing = false;
+            s.dragArmed = false;
+            if (s.barPressed)
+            {
+                s.barPressed = 0;
+                if (s.barPart == ScrollPart::Thumb)
+                    SendClientScroll(window, true, ScrollCodes::EndScroll);
+            }
+            if (GetCapture() == window)
+                ReleaseCapture();
+            if (!wasPressing)
+                return true;
+            if (s.selectOnRelease)
+            {
+                s.selectOnRelease = false;
+                SelectByUser(window, s, s.pressItem, false, false, false);
+            }
+            if (!States().Find(window))
+                return true;
+            ListViewHitTest hit = HitAt(window, s, x, y);
+            SendItemNotice(window, CommonNotifications::Click, hit.item, hit.subItem, x, y, 0);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::intptr_t ListViewProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
     std::intptr_t answer = 0;
@@ -890,6 +986,8 @@ std::intptr_t ListViewProcedure(WindowHandle window, std::uint32_t message, std:
     answer = ItemMessage(window, s, message, wParam, lParam);
     if (answer != -2)
         return answer;
+    if (auto input = Detail::AnswerInput(window, s, message, wParam, lParam, ListViewMouse, ListViewKey))
+        return *input;
     int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
     switch (message)
     {
@@ -1073,85 +1171,6 @@ std::intptr_t ListViewProcedure(WindowHandle window, std::uint32_t message, std:
         Scroll(window, s, message == M::VerticalScroll, static_cast<unsigned>(wParam & 0xFFFF),
                static_cast<std::int16_t>((wParam >> 16) & 0xFFFF));
         return 0;
-    case M::MouseWheel: {
-        int delta = static_cast<std::int16_t>((wParam >> 16) & 0xFFFF);
-        int lines = delta / 40; // three rows a notch
-        for (int i = 0; i < std::abs(lines); ++i)
-            SendClientScroll(window, true, lines > 0 ? ScrollCodes::LineUp : ScrollCodes::LineDown);
-        return 0;
-    }
-    case M::KeyDown:
-        KeyDown(window, s, static_cast<int>(wParam), lParam);
-        return 0;
-    case M::LeftButtonDown:
-    case M::LeftButtonDoubleClick:
-        ButtonDown(window, s, wParam, PointX(lParam), PointY(lParam), message == M::LeftButtonDoubleClick);
-        return 0;
-    case M::MouseMove: {
-        int x = PointX(lParam), y = PointY(lParam);
-        if (s.barPressed && s.barPart == ScrollPart::Thumb)
-        {
-            DragThumb(window, s, x, y);
-            return 0;
-        }
-        if (s.pressing && s.dragArmed)
-        {
-            unsigned dpi = GetDpiForWindow(window);
-            if (std::abs(x - s.pressX) > GetSystemMetrics(Metrics::DragWidth, dpi) ||
-                std::abs(y - s.pressY) > GetSystemMetrics(Metrics::DragHeight, dpi))
-            {
-                s.dragArmed = false;
-                s.pressing = false;
-                s.selectOnRelease = false;
-                if (GetCapture() == window)
-                    ReleaseCapture();
-                std::intptr_t data = s.pressItem >= 0 && s.pressItem < RowCount(s)
-                                         ? s.rows[static_cast<std::size_t>(s.pressItem)].data
-                                         : 0;
-                SendItemNotice(window, LVN::BeginDrag, s.pressItem, 0, s.pressX, s.pressY, data);
-            }
-        }
-        return 0;
-    }
-    case M::LeftButtonUp: {
-        bool wasPressing = s.pressing;
-        s.pressing = false;
-        s.dragArmed = false;
-        if (s.barPressed)
-        {
-            s.barPressed = 0;
-            if (s.barPart == ScrollPart::Thumb)
-                SendClientScroll(window, true, ScrollCodes::EndScroll);
-        }
-        if (GetCapture() == window)
-            ReleaseCapture();
-        if (!wasPressing)
-            return 0;
-        if (s.selectOnRelease)
-        {
-            s.selectOnRelease = false;
-            SelectByUser(window, s, s.pressItem, false, false, false);
-        }
-        if (!States().Find(window))
-            return 0;
-        ListViewHitTest hit = HitAt(window, s, PointX(lParam), PointY(lParam));
-        SendItemNotice(window, CommonNotifications::Click, hit.item, hit.subItem, PointX(lParam), PointY(lParam), 0);
-        return 0;
-    }
-    case M::RightButtonDown: {
-        if (GetFocus() != window)
-            SetFocus(window);
-        ListViewHitTest hit = HitAt(window, s, PointX(lParam), PointY(lParam));
-        if (hit.item >= 0 && !(s.rows[static_cast<std::size_t>(hit.item)].state & LVS::Selected))
-            SelectByUser(window, s, hit.item, false, false, false);
-        return 0;
-    }
-    case M::RightButtonUp: {
-        ListViewHitTest hit = HitAt(window, s, PointX(lParam), PointY(lParam));
-        SendItemNotice(window, CommonNotifications::RightClick, hit.item, hit.subItem, PointX(lParam), PointY(lParam),
-                       0);
-        break; // the default turns it into a context-menu request
-    }
     default:
         break;
     }

@@ -472,21 +472,13 @@ void Paint(WindowHandle window, MultilineState& state)
     cairo_restore(cr);
 }
 
-// Shift and Ctrl as they were when a key-down was queued (as they are now when it does not say).
-bool HeldWith(std::intptr_t lParam, int key)
-{
-    if (lParam & KeyModifiersRecordedBit)
-        return (lParam & (key == Windowing::Keys::Shift ? KeyShiftBit : KeyControlBit)) != 0;
-    return IsKeyDown(key);
-}
-
-void KeyDown(WindowHandle window, MultilineState& state, int key, std::intptr_t lParam)
+void KeyDown(WindowHandle window, MultilineState& state, const KeyEvent& down)
 {
     std::u32string text = Detail::ToCodePoints(GetWindowText(window));
     state.caret = Settle(text, state.caret);
     state.anchor = Settle(text, state.anchor);
-    bool extend = HeldWith(lParam, Windowing::Keys::Shift);
-    bool control = HeldWith(lParam, Windowing::Keys::Control);
+    const int key = down.key;
+    const bool extend = down.shift, control = down.control;
     int from = std::min(state.caret, state.anchor), to = std::max(state.caret, state.anchor);
     std::vector<Line> lines = Lines(window, text);
     const Line& line = lines[static_cast<std::size_t>(LineOf(lines, state.caret))];
@@ -601,6 +593,106 @@ bool PressBar(WindowHandle window, MultilineState& state, int x, int y)
     state.barPart = PressClientBar(window, scroll, bar, true, x, y, state.grab);
     return true;
 }
+
+// A typed character replaces the selection (Return types a line break, Backspace deletes the selection or what is
+// before the caret, Ctrl+A selects everything); the keys move the caret (KeyDown).
+bool MultilineKey(WindowHandle window, MultilineState& state, const KeyEvent& key)
+{
+    if (key.kind == KeyEvent::Kind::Down)
+    {
+        KeyDown(window, state, key);
+        return true;
+    }
+    if (key.kind != KeyEvent::Kind::Character)
+        return false;
+    char32_t c = key.character;
+    std::u32string text = Detail::ToCodePoints(GetWindowText(window));
+    if (c == 1) // Ctrl+A
+    {
+        state.anchor = 0;
+        state.caret = static_cast<int>(text.size());
+        InvalidateRect(window, nullptr, true);
+        return true;
+    }
+    if (IsReadOnly(window))
+        return true;
+    if (c == U'\b')
+    {
+        state.caret = Settle(text, state.caret);
+        state.anchor = Settle(text, state.anchor);
+        if (state.caret == state.anchor)
+            state.anchor = Previous(text, state.caret);
+        ReplaceSelection(window, state, U"");
+        return true;
+    }
+    if (c == U'\r')
+    {
+        ReplaceSelection(window, state, U"\r\n");
+        return true;
+    }
+    if (c < 0x20 || c == 0x7F)
+        return true;
+    ReplaceSelection(window, state, std::u32string(1, c));
+    return true;
+}
+
+// A left press on the bar scrolls; one in the text puts the caret at the point (Shift extends the selection) and
+// the drag that follows selects; a double click selects a word. The wheel scrolls three lines a notch.
+bool MultilineMouse(WindowHandle window, MultilineState& state, const MouseEvent& mouse)
+{
+    const int x = mouse.x, y = mouse.y;
+    if (mouse.Pressed(MouseButton::Left))
+    {
+        if (GetFocus() != window)
+            SetFocus(window);
+        if (PressBar(window, state, x, y))
+            return true;
+        std::u32string text = Detail::ToCodePoints(GetWindowText(window));
+        int position = PositionAtPoint(window, state, text, x, y);
+        if (mouse.kind == MouseEvent::Kind::DoubleClick)
+        {
+            SelectWord(window, state, text, position);
+            return true;
+        }
+        MoveCaret(window, state, text, position, mouse.shift);
+        state.selecting = true;
+        SetCapture(window);
+        return true;
+    }
+    switch (mouse.kind)
+    {
+    case MouseEvent::Kind::Move:
+        if (state.barPressed && state.barPart == ScrollPart::Thumb)
+        {
+            std::u32string text = Detail::ToCodePoints(GetWindowText(window));
+            Rect bar = BarArea(window);
+            ScrollState scroll = BarState(window, state, static_cast<int>(Lines(window, text).size()));
+            DragClientBarThumb(window, scroll, bar, true, 0, y, state.grab);
+        }
+        else if (state.selecting)
+        {
+            std::u32string text = Detail::ToCodePoints(GetWindowText(window));
+            MoveCaret(window, state, text, PositionAtPoint(window, state, text, x, y), true);
+        }
+        return true;
+    case MouseEvent::Kind::Up:
+        if (mouse.button != MouseButton::Left)
+            return false;
+        state.selecting = false;
+        state.barPressed = false;
+        if (GetCapture() == window)
+            ReleaseCapture();
+        return true;
+    case MouseEvent::Kind::Wheel: {
+        int lines = mouse.wheelDelta / 40;
+        for (int i = 0; i < std::abs(lines); ++i)
+            SendClientScroll(window, true, lines > 0 ? ScrollCodes::LineUp : ScrollCodes::LineDown);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
 } // namespace
 
 namespace Detail
@@ -623,6 +715,8 @@ std::intptr_t MultilineEditProcedure(WindowHandle window, std::uint32_t message,
     answer = LineMessage(window, state, message, wParam, lParam);
     if (answer != -2)
         return answer;
+    if (auto input = AnswerInput(window, state, message, wParam, lParam, MultilineMouse, MultilineKey))
+        return *input;
     switch (message)
     {
     case M::Destroy:
@@ -690,88 +784,6 @@ std::intptr_t MultilineEditProcedure(WindowHandle window, std::uint32_t message,
         return 0;
     case EM::SetReadOnly:
         return Detail::SetReadOnlyStyle(window, wParam);
-    case M::Char: {
-        char32_t c = static_cast<char32_t>(wParam);
-        std::u32string text = ToCodePoints(GetWindowText(window));
-        if (c == 1) // Ctrl+A
-        {
-            state.anchor = 0;
-            state.caret = static_cast<int>(text.size());
-            InvalidateRect(window, nullptr, true);
-            return 0;
-        }
-        if (IsReadOnly(window))
-            return 0;
-        if (c == U'\b')
-        {
-            state.caret = Settle(text, state.caret);
-            state.anchor = Settle(text, state.anchor);
-            if (state.caret == state.anchor)
-                state.anchor = Previous(text, state.caret);
-            ReplaceSelection(window, state, U"");
-            return 0;
-        }
-        if (c == U'\r')
-        {
-            ReplaceSelection(window, state, U"\r\n");
-            return 0;
-        }
-        if (c < 0x20 || c == 0x7F)
-            return 0;
-        ReplaceSelection(window, state, std::u32string(1, c));
-        return 0;
-    }
-    case M::KeyDown:
-        KeyDown(window, state, static_cast<int>(wParam), lParam);
-        return 0;
-    case M::LeftButtonDown:
-    case M::LeftButtonDoubleClick: {
-        if (GetFocus() != window)
-            SetFocus(window);
-        int x = PointX(lParam), y = PointY(lParam);
-        if (PressBar(window, state, x, y))
-            return 0;
-        std::u32string text = ToCodePoints(GetWindowText(window));
-        int position = PositionAtPoint(window, state, text, x, y);
-        if (message == M::LeftButtonDoubleClick)
-        {
-            SelectWord(window, state, text, position);
-            return 0;
-        }
-        MoveCaret(window, state, text, position, (wParam & MouseKeys::Shift) != 0);
-        state.selecting = true;
-        SetCapture(window);
-        return 0;
-    }
-    case M::MouseMove: {
-        int x = PointX(lParam), y = PointY(lParam);
-        if (state.barPressed && state.barPart == ScrollPart::Thumb)
-        {
-            std::u32string text = ToCodePoints(GetWindowText(window));
-            Rect bar = BarArea(window);
-            ScrollState scroll = BarState(window, state, static_cast<int>(Lines(window, text).size()));
-            DragClientBarThumb(window, scroll, bar, true, 0, y, state.grab);
-        }
-        else if (state.selecting)
-        {
-            std::u32string text = ToCodePoints(GetWindowText(window));
-            MoveCaret(window, state, text, PositionAtPoint(window, state, text, x, y), true);
-        }
-        return 0;
-    }
-    case M::LeftButtonUp:
-        state.selecting = false;
-        state.barPressed = false;
-        if (GetCapture() == window)
-            ReleaseCapture();
-        return 0;
-    case M::MouseWheel: {
-        int delta = static_cast<std::int16_t>((wParam >> 16) & 0xFFFF);
-        int lines = delta / 40;
-        for (int i = 0; i < std::abs(lines); ++i)
-            SendClientScroll(window, true, lines > 0 ? ScrollCodes::LineUp : ScrollCodes::LineDown);
-        return 0;
-    }
     default:
         break;
     }

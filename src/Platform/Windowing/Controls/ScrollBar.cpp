@@ -337,35 +337,19 @@ void Report(WindowHandle control, unsigned code, int position)
                 static_cast<std::intptr_t>(control));
 }
 
-std::intptr_t ScrollBarProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                                 std::intptr_t lParam)
+// A left press on an arrow or the track scrolls by a line or a page; one on the thumb drags it, telling the parent
+// each new track position, and the release reports the final one and the end of scrolling. True when it was the
+// bar's.
+bool ControlBarMouse(WindowHandle window, bool vertical, const MouseEvent& event)
 {
-    namespace M = Windowing::Messages;
-    bool vertical = (GetStyle(window) & ScrollBarStyles::Vertical) != 0;
-    switch (message)
+    if (event.kind == MouseEvent::Kind::Down && event.button == MouseButton::Left)
     {
-    case M::Create:
-        Mice().Add(window);
-        return 0;
-    case M::Destroy:
-        Mice().Remove(window);
-        return 0;
-    case M::EraseBackground:
-        return 1;
-    case M::Paint: {
-        auto canvas = BeginPaint(window);
-        if (canvas)
-            DrawScrollBar(*canvas, StateOf(window, ScrollBarKind::Control), GetClientRect(window), vertical,
-                          IsWindowEnabled(window));
-        return 0;
-    }
-    case M::LeftButtonDown: {
         auto mouse = Mice().Find(window);
         if (!mouse)
-            return 0;
+            return true;
         ScrollState state = StateOf(window, ScrollBarKind::Control);
         Rect client = GetClientRect(window);
-        int x = PointX(lParam), y = PointY(lParam);
+        const int x = event.x, y = event.y;
         mouse->pressed = ScrollPartAt(state, client, vertical, x, y);
         SetCapture(window);
         switch (mouse->pressed)
@@ -385,15 +369,16 @@ std::intptr_t ScrollBarProcedure(WindowHandle window, std::uint32_t message, std
         }
         case ScrollPart::None: break;
         }
-        return 0;
+        return true;
     }
-    case M::MouseMove: {
+    if (event.kind == MouseEvent::Kind::Move)
+    {
         auto mouse = Mice().Find(window);
         if (!mouse || mouse->pressed != ScrollPart::Thumb)
-            return 0;
+            return true;
         ScrollState state = StateOf(window, ScrollBarKind::Control);
         Layout layout = LayoutOf(GetClientRect(window), vertical);
-        int at = (vertical ? PointY(lParam) : PointX(lParam)) - layout.start - mouse->grabOffset;
+        int at = (vertical ? event.y : event.x) - layout.start - mouse->grabOffset;
         int track = state.PositionAt(at, layout.length, MinimumThumb);
         if (track != state.trackPosition)
         {
@@ -402,28 +387,55 @@ std::intptr_t ScrollBarProcedure(WindowHandle window, std::uint32_t message, std
             InvalidateRect(window, nullptr, true);
             Report(window, ScrollCodes::ThumbTrack, track);
         }
-        return 0;
+        return true;
     }
-    case M::LeftButtonUp: {
-        auto mouse = Mice().Find(window);
-        if (!mouse || mouse->pressed == ScrollPart::None)
-            return 0;
-        ScrollPart pressed = mouse->pressed;
-        mouse->pressed = ScrollPart::None;
-        if (GetCapture() == window)
-            ReleaseCapture();
-        if (pressed == ScrollPart::Thumb)
-        {
-            ScrollState state = StateOf(window, ScrollBarKind::Control);
-            int track = state.trackPosition;
-            Report(window, ScrollCodes::ThumbPosition, track);
-            state = StateOf(window, ScrollBarKind::Control);
-            state.tracking = false;
-            state.trackPosition = state.position;
-            StoreState(window, ScrollBarKind::Control, state);
-            InvalidateRect(window, nullptr, true);
-        }
-        Report(window, ScrollCodes::EndScroll, 0);
+    if (!event.Released(MouseButton::Left))
+        return false;
+    auto mouse = Mice().Find(window);
+    if (!mouse || mouse->pressed == ScrollPart::None)
+        return true;
+    ScrollPart pressed = mouse->pressed;
+    mouse->pressed = ScrollPart::None;
+    if (GetCapture() == window)
+        ReleaseCapture();
+    if (pressed == ScrollPart::Thumb)
+    {
+        ScrollState state = StateOf(window, ScrollBarKind::Control);
+        int track = state.trackPosition;
+        Report(window, ScrollCodes::ThumbPosition, track);
+        state = StateOf(window, ScrollBarKind::Control);
+        state.tracking = false;
+        state.trackPosition = state.position;
+        StoreState(window, ScrollBarKind::Control, state);
+        InvalidateRect(window, nullptr, true);
+    }
+    Report(window, ScrollCodes::EndScroll, 0);
+    return true;
+}
+
+std::intptr_t ScrollBarProcedure(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                 std::intptr_t lParam)
+{
+    namespace M = Windowing::Messages;
+    bool vertical = (GetStyle(window) & ScrollBarStyles::Vertical) != 0;
+    if (std::optional<MouseEvent> event = MouseEvent::Decode(message, wParam, lParam);
+        event && !event->nonClient && ControlBarMouse(window, vertical, *event))
+        return 0;
+    switch (message)
+    {
+    case M::Create:
+        Mice().Add(window);
+        return 0;
+    case M::Destroy:
+        Mice().Remove(window);
+        return 0;
+    case M::EraseBackground:
+        return 1;
+    case M::Paint: {
+        auto canvas = BeginPaint(window);
+        if (canvas)
+            DrawScrollBar(*canvas, StateOf(window, ScrollBarKind::Control), GetClientRect(window), vertical,
+                          IsWindowEnabled(window));
         return 0;
     }
     default: break;

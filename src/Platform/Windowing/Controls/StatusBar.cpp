@@ -117,10 +117,50 @@ void Paint(WindowHandle window, StatusBarState& s)
 
 namespace Detail
 {
+// A left press on the grip sizes the root window while the button is held.
+bool StatusBarMouse(WindowHandle window, StatusBarState& s, const MouseEvent& mouse)
+{
+    int x = mouse.x, y = mouse.y;
+    if (mouse.kind == MouseEvent::Kind::Down && mouse.button == MouseButton::Left)
+    {
+        if (!ShowsGrip(window) || !GripRect(window).Contains(x, y))
+            return true;
+        ClientToScreen(window, x, y);
+        s.sizing = true;
+        s.startX = x;
+        s.startY = y;
+        s.startRect = GetWindowRect(GetRoot(window));
+        SetCapture(window);
+        return true;
+    }
+    if (mouse.kind == MouseEvent::Kind::Move)
+    {
+        if (!s.sizing)
+            return true;
+        ClientToScreen(window, x, y);
+        int width = std::max(1, s.startRect.Width() + x - s.startX);
+        int height = std::max(1, s.startRect.Height() + y - s.startY);
+        SetWindowPos(GetRoot(window), 0, 0, width, height,
+                     PositionFlags::NoMove | PositionFlags::NoZOrder | PositionFlags::NoActivate);
+        return true;
+    }
+    if (!mouse.Released(MouseButton::Left))
+        return false;
+    if (s.sizing)
+    {
+        s.sizing = false;
+        if (GetCapture() == window)
+            ReleaseCapture();
+    }
+    return true;
+}
+
 // The messages that are the control's own (the common ones are answered before).
 std::intptr_t StatusBarMessage(WindowHandle window, StatusBarState& s, std::uint32_t message, std::uintptr_t wParam,
                                std::intptr_t lParam)
 {
+    if (auto input = AnswerInput(window, s, message, wParam, lParam, StatusBarMouse, NoKeys{}))
+        return *input;
     int part = static_cast<int>(wParam & 0xFF);
     switch (message)
     {
@@ -178,37 +218,6 @@ std::intptr_t StatusBarMessage(WindowHandle window, StatusBarState& s, std::uint
             return 0;
         *reinterpret_cast<Rect*>(lParam) = PartRect(window, s, part);
         return 1;
-    case M::LeftButtonDown: {
-        int x = PointX(lParam), y = PointY(lParam);
-        if (!ShowsGrip(window) || !GripRect(window).Contains(x, y))
-            return 0;
-        ClientToScreen(window, x, y);
-        s.sizing = true;
-        s.startX = x;
-        s.startY = y;
-        s.startRect = GetWindowRect(GetRoot(window));
-        SetCapture(window);
-        return 0;
-    }
-    case M::MouseMove: {
-        if (!s.sizing)
-            return 0;
-        int x = PointX(lParam), y = PointY(lParam);
-        ClientToScreen(window, x, y);
-        int width = std::max(1, s.startRect.Width() + x - s.startX);
-        int height = std::max(1, s.startRect.Height() + y - s.startY);
-        SetWindowPos(GetRoot(window), 0, 0, width, height,
-                     PositionFlags::NoMove | PositionFlags::NoZOrder | PositionFlags::NoActivate);
-        return 0;
-    }
-    case M::LeftButtonUp:
-        if (s.sizing)
-        {
-            s.sizing = false;
-            if (GetCapture() == window)
-                ReleaseCapture();
-        }
-        return 0;
     default:
         break;
     }

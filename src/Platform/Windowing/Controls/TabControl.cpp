@@ -184,10 +184,54 @@ void Choose(WindowHandle window, TabState& s, int index)
     Detail::SendNotify(window, change, TCN::SelectionChange);
 }
 
+// The arrows, Home and End choose the neighbouring, first and last tab.
+bool TabKey(WindowHandle window, TabState& s, const KeyEvent& key)
+{
+    if (key.kind != KeyEvent::Kind::Down)
+        return false;
+    switch (key.key)
+    {
+    case Windowing::Keys::Left:
+    case Windowing::Keys::Up:
+        Choose(window, s, s.selection - 1);
+        break;
+    case Windowing::Keys::Right:
+    case Windowing::Keys::Down:
+        Choose(window, s, s.selection + 1);
+        break;
+    case Keys::Home:
+        Choose(window, s, 0);
+        break;
+    case Keys::End:
+        Choose(window, s, static_cast<int>(s.items.size()) - 1);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// A left press on a tab chooses it.
+bool TabMouse(WindowHandle window, TabState& s, const MouseEvent& mouse)
+{
+    if (!mouse.Pressed(MouseButton::Left))
+        return false;
+    int at = HitAt(window, s, mouse.x, mouse.y);
+    if (at < 0)
+        return true;
+    if (GetFocus() != window)
+        SetFocus(window);
+    if (auto alive = States().Find(window))
+        Choose(window, *alive, at);
+    return true;
+}
+
 // The messages that are the control's own (the common ones are answered before).
 std::intptr_t TabMessage(WindowHandle window, TabState& s, std::uint32_t message, std::uintptr_t wParam,
                          std::intptr_t lParam)
 {
+    if (auto input = Detail::AnswerInput(window, s, message, wParam, lParam, TabMouse, TabKey))
+        return *input;
     int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
     int count = static_cast<int>(s.items.size());
     switch (message)
@@ -299,38 +343,6 @@ std::intptr_t TabMessage(WindowHandle window, TabState& s, std::uint32_t message
             rect->right = std::max(rect->left, rect->right);
             rect->bottom = std::max(rect->top, rect->bottom);
         }
-        return 0;
-    }
-    case M::KeyDown:
-        switch (static_cast<int>(wParam))
-        {
-        case Windowing::Keys::Left:
-        case Windowing::Keys::Up:
-            Choose(window, s, s.selection - 1);
-            break;
-        case Windowing::Keys::Right:
-        case Windowing::Keys::Down:
-            Choose(window, s, s.selection + 1);
-            break;
-        case Keys::Home:
-            Choose(window, s, 0);
-            break;
-        case Keys::End:
-            Choose(window, s, count - 1);
-            break;
-        default:
-            break;
-        }
-        return 0;
-    case M::LeftButtonDown:
-    case M::LeftButtonDoubleClick: {
-        int at = HitAt(window, s, PointX(lParam), PointY(lParam));
-        if (at < 0)
-            return 0;
-        if (GetFocus() != window)
-            SetFocus(window);
-        if (auto alive = States().Find(window))
-            Choose(window, *alive, at);
         return 0;
     }
     default:
