@@ -5,6 +5,7 @@
 #include "Platform/Windowing/Window.h"
 
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace Core::Windows
@@ -67,6 +68,20 @@ std::intptr_t SubClassWindow::WindowProc(std::uint32_t message, std::uintptr_t w
 
 std::intptr_t SubClassWindow::SubClassProc(const Native::Message& message)
 {
+    if (std::optional<Native::KeyEvent> key = Native::KeyEvent::Decode(message))
+    {
+        if (key->kind == Native::KeyEvent::Kind::Down && !key->repeat &&
+            ((key->key == Native::Keys::Escape && CancelDragOfThread()) ||
+             Window::HandleShortcutKey(WindowHandle(handle), key->key)))
+            return 0;
+    }
+    else if (std::optional<Native::MouseEvent> mouse = Native::MouseEvent::Decode(message); mouse && !mouse->nonClient)
+    {
+        // Ending the drag may destroy this control: nothing of the object is touched afterwards.
+        if ((mouse->kind == Native::MouseEvent::Kind::Move && TrackDrag()) ||
+            (mouse->Released(Native::MouseButton::Left) && EndDrag()))
+            return 0;
+    }
     switch (message.message)
     {
     case Native::Messages::Destroy: {
@@ -83,23 +98,6 @@ std::intptr_t SubClassWindow::SubClassProc(const Native::Message& message)
     case Native::Messages::SetFocus:
     case Native::Messages::KillFocus:
         NotifyFocusChange(message.message == Native::Messages::SetFocus);
-        break;
-    case Native::Messages::KeyDown:
-        if (message.lParam & Native::KeyRepeatBit)
-            break;
-        if (static_cast<int>(message.wParam) == Native::Keys::Escape && CancelDragOfThread())
-            return 0;
-        if (Window::HandleShortcutKey(WindowHandle(handle), static_cast<int>(message.wParam)))
-            return 0;
-        break;
-    case Native::Messages::MouseMove:
-        if (TrackDrag())
-            return 0;
-        break;
-    case Native::Messages::LeftButtonUp:
-        // Ending the drag may destroy this control: nothing of the object is touched afterwards.
-        if (EndDrag())
-            return 0;
         break;
     case PrivateMessages::DragOver:
     case PrivateMessages::Drop: {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -65,10 +66,30 @@ int ModifierState()
            (Native::IsKeyDown(Native::Keys::Control) ? Modifiers::Ctrl : 0);
 }
 
-int MouseModifiers(std::uintptr_t wParam)
+int MouseModifiers(const Native::MouseEvent& mouse)
 {
-    return ((wParam & Native::MouseKeys::Shift) ? Modifiers::Shift : 0) |
-           ((wParam & Native::MouseKeys::Control) ? Modifiers::Ctrl : 0);
+    return (mouse.shift ? Modifiers::Shift : 0) | (mouse.control ? Modifiers::Ctrl : 0);
+}
+
+// The kind OnMouse tells for a press or release; -1 for the double clicks of the middle and right buttons, which
+// it does not tell.
+int ButtonKind(const Native::MouseEvent& mouse)
+{
+    using Kind = Native::MouseEvent::Kind;
+    using Native::MouseButton;
+    switch (mouse.button)
+    {
+    case MouseButton::Left:
+        return mouse.kind == Kind::Down          ? MouseKinds::LeftDown
+               : mouse.kind == Kind::DoubleClick ? MouseKinds::LeftDoubleClick
+                                                 : MouseKinds::LeftUp;
+    case MouseButton::Middle:
+        return mouse.kind == Kind::Down ? MouseKinds::MiddleDown : mouse.kind == Kind::Up ? MouseKinds::MiddleUp : -1;
+    case MouseButton::Right:
+        return mouse.kind == Kind::Down ? MouseKinds::RightDown : mouse.kind == Kind::Up ? MouseKinds::RightUp : -1;
+    default:
+        return -1;
+    }
 }
 
 int KeyCode(int key, bool down)
@@ -921,8 +942,101 @@ std::intptr_t Window::HandlePaint()
     return DefaultWindowProc(Messages::Paint, 0, 0);
 }
 
+std::intptr_t Window::HandleMouse(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
+                                  const Native::MouseEvent& mouse)
+{
+    WindowHandle event(handle, true);
+    switch (mouse.kind)
+    {
+    case Native::MouseEvent::Kind::Move: {
+        if (TrackDrag())
+            return 0;
+        int x = mouse.x, y = mouse.y;
+        if (cursorLocked)
+        {
+            int cx = 0, cy = 0;
+            Native::GetCursorPos(cx, cy);
+            int moveX = 0, moveY = 0;
+            if (cy < anchorY - 10)
+                moveY = 10;
+            else if (cy > anchorY + 10)
+                moveY = -10;
+            if (cx < anchorX - 10)
+                moveX = 10;
+            else if (cx > anchorX + 10)
+                moveX = -10;
+            offsetX += moveX;
+            offsetY += moveY;
+            if (moveX != 0 || moveY != 0)
+                Native::SetCursorPos(cx + moveX, cy + moveY);
+            x = x + moveX - offsetX;
+            y = y + moveY - offsetY;
+        }
+        OnMouse(event, MouseKinds::Move, Vector2i(x, y), 0, 0, MouseModifiers(mouse));
+        break;
+    }
+    case Native::MouseEvent::Kind::Wheel: {
+        // The point of the wheel is where the cursor is when the turn is handled.
+        int cx = 0, cy = 0;
+        Native::GetCursorPos(cx, cy);
+        if (Native::GetWindowRect(handle).Contains(cx, cy))
+        {
+            Native::ScreenToClient(handle, cx, cy);
+            float delta = static_cast<float>(mouse.wheelDelta) / 60.0f;
+            OnMouse(event, MouseKinds::Wheel, Vector2i(cx, cy), delta, delta, MouseModifiers(mouse));
+        }
+        break;
+    }
+    default: {
+        // Ending the drag may destroy this window: nothing of the object is touched afterwards.
+        if (mouse.Released(Native::MouseButton::Left) && EndDrag())
+            return 0;
+        const int kind = ButtonKind(mouse);
+        if (kind >= 0)
+            OnMouse(event, kind, Vector2i(mouse.x, mouse.y), 0, 0, MouseModifiers(mouse));
+        break;
+    }
+    }
+    return DefaultWindowProc(message, wParam, lParam);
+}
+
+std::intptr_t Window::HandleKey(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
+                                const Native::KeyEvent& key)
+{
+    // OnKey hears Shift and Ctrl as they are when the key is handled.
+    WindowHandle event(handle, true);
+    switch (key.kind)
+    {
+    case Native::KeyEvent::Kind::Down:
+        if (key.repeat)
+            return DefaultWindowProc(message, wParam, lParam);
+        if (key.key == Native::Keys::Escape && CancelDragOfThread())
+            return 0;
+        OnKey(event, KeyCode(key.key, true), true, ModifierState());
+        if (event.handled)
+            return 0;
+        if (HandleShortcutKey(WindowHandle(event.handle), key.key))
+            return 0;
+        return DefaultWindowProc(message, wParam, lParam);
+    case Native::KeyEvent::Kind::Up:
+        OnKey(event, KeyCode(key.key, false), false, ModifierState());
+        break;
+    case Native::KeyEvent::Kind::Character:
+        OnChar(event, key.character);
+        break;
+    }
+    if (event.handled)
+        return 0;
+    return DefaultWindowProc(message, wParam, lParam);
+}
+
 std::intptr_t Window::HandleMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
+    if (std::optional<Native::MouseEvent> mouse = Native::MouseEvent::Decode(message, wParam, lParam);
+        mouse && !mouse->nonClient)
+        return HandleMouse(message, wParam, lParam, *mouse);
+    if (std::optional<Native::KeyEvent> key = Native::KeyEvent::Decode(message, wParam, lParam))
+        return HandleKey(message, wParam, lParam, *key);
     WindowHandle event(handle, true);
     switch (message)
     {
@@ -990,25 +1104,6 @@ std::intptr_t Window::HandleMessage(std::uint32_t message, std::uintptr_t wParam
         OnContextMenu(event, Vector2i(x, y));
         return DefaultWindowProc(message, wParam, lParam);
     }
-    case Messages::KeyDown: {
-        if (lParam & Native::KeyRepeatBit)
-            return DefaultWindowProc(message, wParam, lParam);
-        int key = static_cast<int>(wParam);
-        if (key == Native::Keys::Escape && CancelDragOfThread())
-            return 0;
-        OnKey(event, KeyCode(key, true), true, ModifierState());
-        if (event.handled)
-            return 0;
-        if (HandleShortcutKey(WindowHandle(event.handle), key))
-            return 0;
-        return DefaultWindowProc(message, wParam, lParam);
-    }
-    case Messages::KeyUp:
-        OnKey(event, KeyCode(static_cast<int>(wParam), false), false, ModifierState());
-        break;
-    case Messages::Char:
-        OnChar(event, static_cast<char16_t>(wParam));
-        break;
     case Messages::Command:
         OnCommand(event, WindowHandle(static_cast<NativeHandle>(lParam)), static_cast<std::uint16_t>(wParam >> 16),
                   static_cast<std::uint16_t>(wParam & 0xFFFF));
@@ -1028,66 +1123,6 @@ std::intptr_t Window::HandleMessage(std::uint32_t message, std::uintptr_t wParam
             return 0;
         }
         return Native::SendMessage(handle, Messages::Command, item.id, 0);
-    }
-    case Messages::MouseMove: {
-        if (TrackDrag())
-            return 0;
-        int x = Native::PointX(lParam), y = Native::PointY(lParam);
-        if (cursorLocked)
-        {
-            int cx = 0, cy = 0;
-            Native::GetCursorPos(cx, cy);
-            int moveX = 0, moveY = 0;
-            if (cy < anchorY - 10)
-                moveY = 10;
-            else if (cy > anchorY + 10)
-                moveY = -10;
-            if (cx < anchorX - 10)
-                moveX = 10;
-            else if (cx > anchorX + 10)
-                moveX = -10;
-            offsetX += moveX;
-            offsetY += moveY;
-            if (moveX != 0 || moveY != 0)
-                Native::SetCursorPos(cx + moveX, cy + moveY);
-            x = x + moveX - offsetX;
-            y = y + moveY - offsetY;
-        }
-        OnMouse(event, MouseKinds::Move, Vector2i(x, y), 0, 0, MouseModifiers(wParam));
-        return DefaultWindowProc(message, wParam, lParam);
-    }
-    case Messages::LeftButtonUp:
-        // Ending the drag may destroy this window: nothing of the object is touched afterwards.
-        if (EndDrag())
-            return 0;
-        OnMouse(event, MouseKinds::LeftUp, Vector2i(lParam & 0xFFFF, (lParam >> 16) & 0xFFFF), 0, 0,
-                MouseModifiers(wParam));
-        return DefaultWindowProc(message, wParam, lParam);
-    case Messages::LeftButtonDown:
-    case Messages::LeftButtonDoubleClick:
-    case Messages::MiddleButtonDown:
-    case Messages::MiddleButtonUp:
-    case Messages::RightButtonDown:
-    case Messages::RightButtonUp: {
-        int kind = message == Messages::LeftButtonDown          ? MouseKinds::LeftDown
-                   : message == Messages::LeftButtonDoubleClick ? MouseKinds::LeftDoubleClick
-                   : message == Messages::MiddleButtonDown      ? MouseKinds::MiddleDown
-                   : message == Messages::MiddleButtonUp        ? MouseKinds::MiddleUp
-                   : message == Messages::RightButtonDown       ? MouseKinds::RightDown
-                                                                : MouseKinds::RightUp;
-        OnMouse(event, kind, Vector2i(lParam & 0xFFFF, (lParam >> 16) & 0xFFFF), 0, 0, MouseModifiers(wParam));
-        return DefaultWindowProc(message, wParam, lParam);
-    }
-    case Messages::MouseWheel: {
-        int cx = 0, cy = 0;
-        Native::GetCursorPos(cx, cy);
-        if (Native::GetWindowRect(handle).Contains(cx, cy))
-        {
-            Native::ScreenToClient(handle, cx, cy);
-            float delta = static_cast<float>(static_cast<std::int16_t>((wParam >> 16) & 0xFFFF)) / 60.0f;
-            OnMouse(event, MouseKinds::Wheel, Vector2i(cx, cy), delta, delta, MouseModifiers(wParam & 0xFFFF));
-        }
-        return DefaultWindowProc(message, wParam, lParam);
     }
     case Messages::DpiChanged:
         if (!placing)

@@ -6,6 +6,7 @@
 #include "Core/WindowThread.h"
 #include "Core/Windows/WindowHandle.h"
 #include "Platform/Paint/Paint.h"
+#include "Platform/Windowing/InputEvents.h"
 
 #include <atomic>
 #include <cstdint>
@@ -192,6 +193,12 @@ protected:
 private:
     static bool RegisterClass();
     std::intptr_t HandleMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+    // The input messages, decoded once: OnMouse and OnKey with their points and modifiers, the drag and drop that
+    // follows the mouse, the shortcuts.
+    std::intptr_t HandleMouse(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
+                              const Platform::Windowing::MouseEvent& mouse);
+    std::intptr_t HandleKey(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam,
+                            const Platform::Windowing::KeyEvent& key);
     std::intptr_t HandleCreate(std::intptr_t lParam);
     void HandleDestroy();
     std::intptr_t HandlePaint();

@@ -156,6 +156,35 @@ TEST_F(InputTests, ALockedCursorReportsEndlessMovement)
     EXPECT_FALSE(window->IsCursorLocked());
 }
 
+// A window that holds the capture hears a drag that ends left of and above it with negative coordinates, whichever
+// button made it.
+TEST_F(InputTests, ACapturedDragReleasedAboveAndLeftOfTheWindowEndsThere)
+{
+    using Native::Input::Button;
+    struct Row
+    {
+        Button button;
+        int down, up;
+    };
+    for (const Row& row : {Row{Button::Left, 0, 2}, Row{Button::Middle, 3, 4}, Row{Button::Right, 5, 6}})
+    {
+        window->mouse.clear();
+        window->contextMenus.clear();
+        Native::Input::MouseDown(originX + 30, originY + 40, row.button);
+        Native::SetCapture(window->handle);
+        Native::Input::MouseMove(originX - 5, originY - 5);
+        Native::Input::MouseUp(originX - 5, originY - 5, row.button);
+        Native::ReleaseCapture();
+        Pump();
+        const std::vector<MouseEvent> expected = {
+            {row.down, {30, 40}, 0, 0}, {7, {-5, -5}, 0, 0}, {row.up, {-5, -5}, 0, 0}};
+        EXPECT_EQ(window->mouse, expected) << "button " << static_cast<int>(row.button);
+        Native::Input::AdvanceTime(1000); // the next press is no double click
+    }
+    ASSERT_EQ(window->contextMenus.size(), 1u) << "the right button's release asks for a context menu";
+    EXPECT_EQ(window->contextMenus[0], Vector2i(-5, -5));
+}
+
 namespace
 {
 struct LogRecorder : Core::LogSink

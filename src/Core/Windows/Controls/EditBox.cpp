@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
 namespace Core::Windows::Controls
 {
@@ -141,10 +142,62 @@ void EditBox::Revalidate()
     }
 }
 
+std::intptr_t EditBox::HandleKey(const Native::KeyEvent& key, std::uint32_t message, std::uintptr_t wParam,
+                                 std::intptr_t lParam)
+{
+    if (key.kind == Native::KeyEvent::Kind::Down)
+    {
+        if (key.key == Native::Keys::Return)
+        {
+            if (handler && TextPasses())
+                handler->OnEditCommitted(this, true);
+            return 0;
+        }
+        if (key.key == Native::Keys::Escape)
+        {
+            if (handler)
+                handler->OnEditCancel(this);
+            return 0;
+        }
+        Native::PostMessage(handle, PrivateMessages::EditRevalidate, 0, 0);
+    }
+    else if (key.kind == Native::KeyEvent::Kind::Character)
+    {
+        const char16_t c = key.character;
+        bool accepted;
+        if (expressionMode)
+            accepted = Contains(Types::Expression::AllowedCharacters(valueKind), c);
+        else if (validator)
+        {
+            String allowed;
+            validator->GetAllowedCharacters(allowed);
+            accepted = c == u'\b' || Contains(allowed, c);
+        }
+        else
+        {
+            // Tab goes on to the control, which types nothing for it.
+            if (integersOnly && !Contains(String(u"-0123456789\b"), c) && c != u'\t')
+                return 0;
+            // Control characters other than Backspace (the Return and Escape that follow their key-downs,
+            // Ctrl+A) type nothing, so they are no change.
+            if (c >= 0x20 || c == u'\b')
+                Native::PostMessage(handle, PrivateMessages::TextChanged, 0, 0);
+            return SubClassWindow::WindowProc(message, wParam, lParam);
+        }
+        if (!accepted)
+            return 0;
+        std::intptr_t result = SubClassWindow::WindowProc(message, wParam, lParam);
+        Native::PostMessage(handle, PrivateMessages::EditRevalidate, 0, 0);
+        Native::PostMessage(handle, PrivateMessages::TextChanged, 0, 0);
+        return result;
+    }
+    return SubClassWindow::WindowProc(message, wParam, lParam);
+}
+
 std::intptr_t EditBox::WindowProc(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam)
 {
-    using Native::Keys::Escape;
-    using Native::Keys::Return;
+    if (std::optional<Native::KeyEvent> key = Native::KeyEvent::Decode(message, wParam, lParam))
+        return HandleKey(*key, message, wParam, lParam);
     switch (message)
     {
     case Native::Messages::KillFocus: {
@@ -162,55 +215,6 @@ std::intptr_t EditBox::WindowProc(std::uint32_t message, std::uintptr_t wParam, 
         if (!Native::IsWindow(native))
             return 0;
         break;
-    }
-    case Native::Messages::KeyDown: {
-        int key = static_cast<int>(wParam);
-        if (key == Return)
-        {
-            if (handler && TextPasses())
-                handler->OnEditCommitted(this, true);
-            return 0;
-        }
-        if (key == Escape)
-        {
-            if (handler)
-                handler->OnEditCancel(this);
-            return 0;
-        }
-        Native::PostMessage(handle, PrivateMessages::EditRevalidate, 0, 0);
-        break;
-    }
-    case Native::Messages::Char: {
-        char16_t c = static_cast<char16_t>(wParam);
-        bool accepted;
-        if (expressionMode)
-            accepted = Contains(Types::Expression::AllowedCharacters(valueKind), c);
-        else if (validator)
-        {
-            String allowed;
-            validator->GetAllowedCharacters(allowed);
-            accepted = c == u'\b' || Contains(allowed, c);
-        }
-        else
-        {
-            if (integersOnly && !Contains(String(u"-0123456789\b"), c))
-            {
-                if (c == u'\t')
-                    break;
-                return 0;
-            }
-            // Control characters other than Backspace (the Return and Escape that follow their key-downs,
-            // Ctrl+A) type nothing, so they are no change.
-            if (c >= 0x20 || c == u'\b')
-                Native::PostMessage(handle, PrivateMessages::TextChanged, 0, 0);
-            break;
-        }
-        if (!accepted)
-            return 0;
-        std::intptr_t result = SubClassWindow::WindowProc(message, wParam, lParam);
-        Native::PostMessage(handle, PrivateMessages::EditRevalidate, 0, 0);
-        Native::PostMessage(handle, PrivateMessages::TextChanged, 0, 0);
-        return result;
     }
     case PrivateMessages::EditRevalidate:
         Revalidate();

@@ -8,6 +8,11 @@
 
 #include <cstdint>
 
+namespace Platform::Windowing
+{
+struct KeyEvent;
+}
+
 namespace Core::Windows::Controls
 {
 
@@ -82,6 +87,10 @@ public:
 private:
     static EditBox* Make(WindowHandle parent, EditBoxHandler* handler, std::uint32_t flags, int x, int y, int width,
                          int height);
+    // Return commits, Escape cancels; typed characters are filtered by the expression kind, the validator or the
+    // integers-only rule before the box takes them.
+    std::intptr_t HandleKey(const Platform::Windowing::KeyEvent& key, std::uint32_t message, std::uintptr_t wParam,
+                            std::intptr_t lParam);
     bool TextPasses();
     void Revalidate();
 };

@@ -12,6 +12,7 @@
 #include <cairo.h>
 #include <cmath>
 #include <new>
+#include <optional>
 
 namespace Core::Windows::Controls
 {
@@ -637,32 +638,35 @@ std::intptr_t PropertyTable::ListView::WindowProc(std::uint32_t message, std::ui
 {
     if (auto answer = table.AnswerHostedMessage(*this, message, wParam, lParam))
         return *answer;
-    switch (message)
+    if (std::optional<Native::KeyEvent> key = Native::KeyEvent::Decode(message, wParam, lParam);
+        key && key->kind == Native::KeyEvent::Kind::Down)
     {
-    case Native::Messages::KeyDown: {
-        int key = static_cast<int>(wParam);
-        if (key == Native::Keys::Return)
+        if (key->key == Native::Keys::Return)
         {
             table.EditSelectedRow();
             return 0;
         }
         // Left and Right move between columns and never reach the list view.
-        if (key == Native::Keys::Left || key == Native::Keys::Right)
+        if (key->key == Native::Keys::Left || key->key == Native::Keys::Right)
         {
-            table.MoveCurrentColumn(table.currentColumn + (key == Native::Keys::Left ? -1 : 1));
+            table.MoveCurrentColumn(table.currentColumn + (key->key == Native::Keys::Left ? -1 : 1));
             return 0;
         }
-        break;
     }
-    case Native::Messages::LeftButtonDown: {
+    else if (std::optional<Native::MouseEvent> mouse = Native::MouseEvent::Decode(message, wParam, lParam);
+             mouse && !mouse->nonClient && mouse->kind == Native::MouseEvent::Kind::Down &&
+             mouse->button == Native::MouseButton::Left)
+    {
+        // A press on a cell makes its column the current one.
         NativeControls::ListViewHitTest hit;
-        hit.x = Native::PointX(lParam);
-        hit.y = Native::PointY(lParam);
+        hit.x = mouse->x;
+        hit.y = mouse->y;
         SubClassWindow::WindowProc(LVM::SubItemHitTest, 0, reinterpret_cast<std::intptr_t>(&hit));
         if (hit.item >= 0 && hit.subItem >= 0)
             table.MoveCurrentColumn(hit.subItem);
-        break;
     }
+    switch (message)
+    {
     case Native::Messages::ContextMenu:
         if (table.handler != nullptr)
         {
