@@ -184,16 +184,6 @@ struct NoKeys
 std::u32string ToCodePoints(const std::string& text);
 std::string ToUtf8(const std::u32string& text);
 
-// What the one-line and the multi-line edit answer alike.
-// GetSelection: the range from .. to written through wParam and lParam (each when given), and returned with from in
-// the low and to in the high 16 bits.
-std::intptr_t AnswerSelection(std::uintptr_t wParam, std::intptr_t lParam, int from, int to);
-// SetSelection: the anchor and caret that wParam and lParam ask for in a text of length code points, an end out of
-// 0 .. length standing for the end of the text; none for a start of -1 (no selection, the caret stays).
-std::optional<std::pair<int, int>> RequestedSelection(std::uintptr_t wParam, std::intptr_t lParam, int length);
-// SetReadOnly: sets or clears the read-only style as wParam says and repaints; the answer, 1.
-std::intptr_t SetReadOnlyStyle(WindowHandle window, std::uintptr_t wParam);
-
 // The items of a list box or of a combo box's list.
 struct ListItem
 {

@@ -170,35 +170,6 @@ std::string ToUtf8(const std::u32string& text)
     return out;
 }
 
-std::intptr_t AnswerSelection(std::uintptr_t wParam, std::intptr_t lParam, int from, int to)
-{
-    if (wParam)
-        *reinterpret_cast<int*>(wParam) = from;
-    if (lParam)
-        *reinterpret_cast<int*>(lParam) = to;
-    return static_cast<std::intptr_t>((from & 0xFFFF) | (static_cast<std::uint32_t>(to & 0xFFFF) << 16));
-}
-
-std::optional<std::pair<int, int>> RequestedSelection(std::uintptr_t wParam, std::intptr_t lParam, int length)
-{
-    int start = static_cast<int>(static_cast<std::intptr_t>(wParam));
-    int end = static_cast<int>(lParam);
-    if (start == -1)
-        return std::nullopt;
-    if (start < 0 || start > length)
-        start = length;
-    if (end < 0 || end > length)
-        end = length;
-    return std::pair{start, end};
-}
-
-std::intptr_t SetReadOnlyStyle(WindowHandle window, std::uintptr_t wParam)
-{
-    std::uint32_t style = GetStyle(window);
-    SetStyle(window, wParam ? style | EditStyles::ReadOnly : style & ~EditStyles::ReadOnly);
-    InvalidateRect(window, nullptr, true);
-    return 1;
-}
 } // namespace Detail
 
 void RegisterControlClasses()

@@ -2,6 +2,7 @@
 
 #include "Platform/Windowing/Controls/ControlState.h"
 #include "Platform/Windowing/Controls/Controls.h"
+#include "Platform/Windowing/Controls/EditModel.h"
 #include "Platform/Windowing/Controls/ScrollBar.h"
 #include "Platform/Windowing/MessageWindow.h"
 #include "Platform/Windowing/Window.h"
@@ -14,29 +15,23 @@ namespace Platform::Windowing::Controls
 namespace
 {
 namespace M = Windowing::Messages;
-namespace EM = EditMessages;
 namespace MEM = MultilineEditMessages;
 using Paint::Rect;
 
 constexpr int Padding = 2;
 constexpr int BarWidth = 17;
 
-// The caret and the anchor are positions in the text (code points; the selection lies between them); top is the
-// first line shown and scrollX the pixels hidden at the left of unwrapped lines. desiredX keeps the column of
-// Up and Down moves across short lines.
-struct MultilineState
+// The model of the text, whose line breaks stay whole; top is the first line shown and scrollX the pixels hidden at
+// the left of unwrapped lines. desiredX keeps the column of Up and Down moves across short lines.
+struct MultilineState : Detail::EditModel
 {
-    int caret = 0;
-    int anchor = 0;
+    MultilineState() : EditModel(true) {}
     int top = 0;
     int scrollX = 0;
     int desiredX = -1;
-    bool focused = false;
-    bool selecting = false;
     bool barPressed = false;
     ScrollPart barPart = ScrollPart::None;
     int grab = 0;
-    std::size_t limit = 30000;
     bool bar = false; // asked for with the window style VerticalScroll
 };
 
@@ -66,11 +61,6 @@ bool Wraps(WindowHandle window)
     return !(GetStyle(window) & EditStyles::AutoHorizontalScroll);
 }
 
-bool IsReadOnly(WindowHandle window)
-{
-    return (GetStyle(window) & EditStyles::ReadOnly) != 0;
-}
-
 Rect Inner(WindowHandle window)
 {
     Rect client = GetClientRect(window);
@@ -95,26 +85,6 @@ Rect BarArea(WindowHandle window)
     return Rect{std::max(inner.left, inner.right - BarWidth), inner.top, inner.right, inner.bottom};
 }
 
-int Width(const Paint::FontHandle& font, const std::u32string& text, int from, int to)
-{
-    if (to <= from)
-        return 0;
-    return Paint::MeasureText(
-               font, Detail::ToUtf8(text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from))))
-        .width;
-}
-
-// Length of the line break at a position (0 when there is none).
-int BreakAt(const std::u32string& text, int position)
-{
-    auto at = static_cast<std::size_t>(position);
-    if (at < text.size() && text[at] == U'\n')
-        return 1;
-    if (at + 1 < text.size() && text[at] == U'\r' && text[at + 1] == U'\n')
-        return 2;
-    return 0;
-}
-
 // Splits one line of the text into pieces no wider than width, breaking after blanks where it can.
 void Wrap(const Paint::FontHandle& font, const std::u32string& text, int start, int end, int width,
           std::vector<Line>& lines)
@@ -122,7 +92,7 @@ void Wrap(const Paint::FontHandle& font, const std::u32string& text, int start, 
     int from = start;
     while (true)
     {
-        if (Width(font, text, from, end) <= width)
+        if (Detail::RunWidth(font, text, from, end) <= width)
         {
             lines.push_back(Line{from, end});
             return;
@@ -132,7 +102,7 @@ void Wrap(const Paint::FontHandle& font, const std::u32string& text, int start, 
         while (low < high)
         {
             int middle = (low + high + 1) / 2;
-            if (Width(font, text, from, middle) <= width)
+            if (Detail::RunWidth(font, text, from, middle) <= width)
                 low = middle;
             else
                 high = middle - 1;
@@ -188,7 +158,7 @@ std::vector<Line> Lines(WindowHandle window, const std::u32string& text)
     while (true)
     {
         int end = start;
-        while (end < length && BreakAt(text, end) == 0)
+        while (end < length && Detail::LineBreakAt(text, end) == 0)
             ++end;
         if (wrap && end > start)
             Wrap(font, text, start, end, width, lines);
@@ -196,7 +166,7 @@ std::vector<Line> Lines(WindowHandle window, const std::u32string& text)
             lines.push_back(Line{start, end});
         if (end >= length)
             break;
-        start = end + BreakAt(text, end);
+        start = end + Detail::LineBreakAt(text, end);
         if (start >= length)
         {
             lines.push_back(Line{start, start});
@@ -228,48 +198,6 @@ int VisibleLines(WindowHandle window)
     return std::max(1, TextArea(window).Height() / std::max(1, GetControlFont(window)->LineHeight()));
 }
 
-// The position in a line nearest an x offset from the line's start.
-int PositionInLine(const Paint::FontHandle& font, const std::u32string& text, const Line& line, int x)
-{
-    int previous = 0;
-    for (int i = line.start + 1; i <= line.end; ++i)
-    {
-        int width = Width(font, text, line.start, i);
-        if (x < width)
-            return (x - previous) * 2 < width - previous ? i - 1 : i;
-        previous = width;
-    }
-    // A wrapped line's trailing blank belongs to it, but the caret stays before the next line's start.
-    return line.end;
-}
-
-// A position never lies inside a "\r\n" break.
-int Settle(const std::u32string& text, int position)
-{
-    position = std::clamp(position, 0, static_cast<int>(text.size()));
-    if (position > 0 && BreakAt(text, position - 1) == 2)
-        return position - 1;
-    return position;
-}
-
-int Previous(const std::u32string& text, int position)
-{
-    if (position <= 0)
-        return 0;
-    if (position >= 2 && BreakAt(text, position - 2) == 2)
-        return position - 2;
-    return position - 1;
-}
-
-int Next(const std::u32string& text, int position)
-{
-    int length = static_cast<int>(text.size());
-    if (position >= length)
-        return length;
-    int jump = BreakAt(text, position);
-    return position + (jump > 0 ? jump : 1);
-}
-
 void SetTop(WindowHandle window, MultilineState& state, int top, int lineCount)
 {
     top = std::clamp(top, 0, std::max(0, lineCount - VisibleLines(window)));
@@ -299,55 +227,50 @@ void KeepCaretVisible(WindowHandle window, MultilineState& state, const std::u32
     auto font = GetControlFont(window);
     int width = std::max(1, TextArea(window).Width());
     const Line& current = lines[static_cast<std::size_t>(line)];
-    int caretX = Width(font, text, current.start, state.caret);
+    int caretX = Detail::RunWidth(font, text, current.start, state.caret);
     if (caretX - state.scrollX > width - 1)
         state.scrollX = caretX - width + 1 + width / 4;
     if (caretX < state.scrollX)
         state.scrollX = std::max(0, caretX - width / 4);
 }
 
-void MoveCaret(WindowHandle window, MultilineState& state, const std::u32string& text, int position, bool extend,
-               bool keepColumn = false)
+// The end of a wrapped line is the next line's start: a position there stays on this line, just before it.
+int KeptOnLine(const std::vector<Line>& lines, int index, int position)
 {
-    state.caret = Settle(text, position);
-    if (!extend)
-        state.anchor = state.caret;
-    if (!keepColumn)
-        state.desiredX = -1;
-    KeepCaretVisible(window, state, text);
-    InvalidateRect(window, nullptr, true);
+    const Line& line = lines[static_cast<std::size_t>(index)];
+    if (index + 1 < static_cast<int>(lines.size()) && position == line.end &&
+        lines[static_cast<std::size_t>(index) + 1].start == line.end && line.end > line.start)
+        return line.end - 1;
+    return position;
 }
 
-// Replaces the selection; false when nothing changed.
-bool ReplaceSelection(WindowHandle window, MultilineState& state, const std::u32string& inserted)
+void SelectWord(WindowHandle window, MultilineState& state, const std::u32string& text, int position);
+int PositionAtPoint(WindowHandle window, const MultilineState& state, const std::u32string& text, int x, int y);
+
+// The box as the shared editing sees it: it scrolls to show the caret, keeps the column of moves by lines, and a
+// double click selects a word.
+class LinesView final : public Detail::EditView
 {
-    std::u32string text = Detail::ToCodePoints(GetWindowText(window));
-    state.caret = Settle(text, state.caret);
-    state.anchor = Settle(text, state.anchor);
-    int from = std::min(state.caret, state.anchor), to = std::max(state.caret, state.anchor);
-    std::size_t kept = text.size() - static_cast<std::size_t>(to - from);
-    std::size_t room = state.limit > kept ? state.limit - kept : 0;
-    std::u32string piece = inserted;
-    bool cut = piece.size() > room;
-    if (cut)
-        piece.resize(room);
-    if (from == to && piece.empty())
+public:
+    LinesView(WindowHandle window, MultilineState& state) : window(window), state(state) {}
+
+    void ShowCaret(const std::u32string& text) override { KeepCaretVisible(window, state, text); }
+    void Restart() override
     {
-        if (cut)
-            Detail::NotifyParent(window, EditNotifications::MaxText);
-        return false;
+        state.top = state.scrollX = 0;
+        state.desiredX = -1;
     }
-    text.replace(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from), piece);
-    state.caret = state.anchor = from + static_cast<int>(piece.size());
-    state.desiredX = -1;
-    SetWindowText(window, Detail::ToUtf8(text));
-    KeepCaretVisible(window, state, text);
-    InvalidateRect(window, nullptr, true);
-    if (cut)
-        Detail::NotifyParent(window, EditNotifications::MaxText);
-    Detail::NotifyParent(window, EditNotifications::Change);
-    return true;
-}
+    void CaretPlaced() override { state.desiredX = -1; }
+    int PositionAt(const std::u32string& text, int x, int y) override
+    {
+        return PositionAtPoint(window, state, text, x, y);
+    }
+    void DoubleClick(const std::u32string& text, int position) override { SelectWord(window, state, text, position); }
+
+private:
+    WindowHandle window;
+    MultilineState& state;
+};
 
 // Up and Down by a number of lines, keeping the column where the moves started.
 void MoveLines(WindowHandle window, MultilineState& state, const std::u32string& text, int delta, bool extend)
@@ -357,15 +280,12 @@ void MoveLines(WindowHandle window, MultilineState& state, const std::u32string&
     int line = LineOf(lines, state.caret);
     const Line& from = lines[static_cast<std::size_t>(line)];
     if (state.desiredX < 0)
-        state.desiredX = Width(font, text, from.start, state.caret);
+        state.desiredX = Detail::RunWidth(font, text, from.start, state.caret);
     int target = std::clamp(line + delta, 0, static_cast<int>(lines.size()) - 1);
     const Line& to = lines[static_cast<std::size_t>(target)];
-    int position = PositionInLine(font, text, to, state.desiredX);
-    // On a wrapped line the end is the next line's start: stay before it.
-    if (target + 1 < static_cast<int>(lines.size()) && position == to.end &&
-        lines[static_cast<std::size_t>(target) + 1].start == to.end && to.end > to.start)
-        position = to.end - 1;
-    MoveCaret(window, state, text, position, extend, true);
+    int position = KeptOnLine(lines, target, Detail::PositionInRun(font, text, to.start, to.end, state.desiredX));
+    LinesView view(window, state);
+    Detail::MoveCaret(window, state, view, text, position, extend, true);
 }
 
 void SelectWord(WindowHandle window, MultilineState& state, const std::u32string& text, int position)
@@ -396,11 +316,8 @@ int PositionAtPoint(WindowHandle window, const MultilineState& state, const std:
     int line = state.top + (offset < 0 ? -1 - (-offset - 1) / lineHeight : offset / lineHeight);
     line = std::clamp(line, 0, static_cast<int>(lines.size()) - 1);
     const Line& target = lines[static_cast<std::size_t>(line)];
-    int position = PositionInLine(font, text, target, x - area.left + state.scrollX);
-    if (line + 1 < static_cast<int>(lines.size()) && position == target.end &&
-        lines[static_cast<std::size_t>(line) + 1].start == target.end && target.end > target.start)
-        position = target.end - 1;
-    return position;
+    return KeptOnLine(lines, line,
+                      Detail::PositionInRun(font, text, target.start, target.end, x - area.left + state.scrollX));
 }
 
 ScrollState BarState(WindowHandle window, const MultilineState& state, int lineCount)
@@ -411,7 +328,7 @@ ScrollState BarState(WindowHandle window, const MultilineState& state, int lineC
 void Paint(WindowHandle window, MultilineState& state)
 {
     bool enabled = IsWindowEnabled(window);
-    bool grey = IsReadOnly(window) || !enabled;
+    bool grey = Detail::IsReadOnly(window) || !enabled;
     auto canvas = Detail::BeginFilledPaint(window, grey ? Paint::SystemColor::ButtonFace : Paint::SystemColor::Window);
     if (!canvas)
         return;
@@ -427,7 +344,7 @@ void Paint(WindowHandle window, MultilineState& state)
     canvas->SelectFont(font);
     Rect area = TextArea(window);
     int lineHeight = font->LineHeight();
-    int from = std::min(state.caret, state.anchor), to = std::max(state.caret, state.anchor);
+    const int from = state.From(), to = state.To();
     Paint::Rgb textColor =
         Paint::GetSystemColor(enabled ? Paint::SystemColor::WindowText : Paint::SystemColor::GrayText);
     cairo_save(cr);
@@ -442,21 +359,12 @@ void Paint(WindowHandle window, MultilineState& state)
         int x0 = area.left - state.scrollX;
         std::string content = Detail::ToUtf8(
             text.substr(static_cast<std::size_t>(line.start), static_cast<std::size_t>(line.end - line.start)));
-        Rect all{x0, y, x0 + Width(font, text, line.start, line.end) + 1, y + lineHeight};
+        Rect all{x0, y, x0 + Detail::RunWidth(font, text, line.start, line.end) + 1, y + lineHeight};
         canvas->SetTextColor(textColor);
         canvas->DrawText(content, all, Paint::TextFlags::SingleLine | Paint::TextFlags::NoPrefix);
-        int selFrom = std::max(from, line.start), selTo = std::min(to, line.end);
-        if (state.focused && selFrom < selTo)
-        {
-            int left = x0 + Width(font, text, line.start, selFrom);
-            int right = x0 + Width(font, text, line.start, selTo);
-            canvas->FillRect(Rect{left, y, right, y + lineHeight}, Paint::SystemColor::Highlight);
-            canvas->SetTextColor(Paint::GetSystemColor(Paint::SystemColor::HighlightText));
-            Rect selected{left, y, right + 1, y + lineHeight};
-            canvas->DrawText(Detail::ToUtf8(text.substr(static_cast<std::size_t>(selFrom),
-                                                        static_cast<std::size_t>(selTo - selFrom))),
-                             selected, Paint::TextFlags::SingleLine | Paint::TextFlags::NoPrefix);
-        }
+        if (state.focused)
+            Detail::DrawSelectedRun(*canvas, font, text, line.start, std::max(from, line.start), std::min(to, line.end),
+                                    x0, y, lineHeight);
     }
     if (state.focused)
     {
@@ -464,33 +372,28 @@ void Paint(WindowHandle window, MultilineState& state)
         if (line >= state.top && line < state.top + VisibleLines(window) + 1)
         {
             int y = area.top + (line - state.top) * lineHeight;
-            int x =
-                area.left - state.scrollX + Width(font, text, lines[static_cast<std::size_t>(line)].start, state.caret);
-            canvas->Line(x, y, x, y + lineHeight, Paint::GetSystemColor(Paint::SystemColor::WindowText));
+            int x = area.left - state.scrollX +
+                    Detail::RunWidth(font, text, lines[static_cast<std::size_t>(line)].start, state.caret);
+            Detail::DrawCaret(*canvas, x, y, lineHeight);
         }
     }
     cairo_restore(cr);
 }
 
+// The keys both boxes share (EditKey); Up, Down and the page keys move by lines, Home and End to the ends of the
+// line (with Ctrl, of the text).
 void KeyDown(WindowHandle window, MultilineState& state, const KeyEvent& down)
 {
     std::u32string text = Detail::ToCodePoints(GetWindowText(window));
-    state.caret = Settle(text, state.caret);
-    state.anchor = Settle(text, state.anchor);
-    const int key = down.key;
+    LinesView view(window, state);
+    if (Detail::EditKey(window, state, view, text, down))
+        return;
     const bool extend = down.shift, control = down.control;
-    int from = std::min(state.caret, state.anchor), to = std::max(state.caret, state.anchor);
     std::vector<Line> lines = Lines(window, text);
-    const Line& line = lines[static_cast<std::size_t>(LineOf(lines, state.caret))];
-    int length = static_cast<int>(text.size());
-    switch (key)
+    const int index = LineOf(lines, state.caret);
+    const Line& line = lines[static_cast<std::size_t>(index)];
+    switch (down.key)
     {
-    case Windowing::Keys::Left:
-        MoveCaret(window, state, text, !extend && from != to ? from : Previous(text, state.caret), extend);
-        return;
-    case Windowing::Keys::Right:
-        MoveCaret(window, state, text, !extend && from != to ? to : Next(text, state.caret), extend);
-        return;
     case Windowing::Keys::Up:
         MoveLines(window, state, text, -1, extend);
         return;
@@ -504,32 +407,13 @@ void KeyDown(WindowHandle window, MultilineState& state, const KeyEvent& down)
         MoveLines(window, state, text, VisibleLines(window), extend);
         return;
     case Keys::Home:
-        MoveCaret(window, state, text, control ? 0 : line.start, extend);
+        Detail::MoveCaret(window, state, view, text, control ? 0 : line.start, extend);
         return;
-    case Keys::End: {
-        int end = line.end;
-        // The end of a wrapped line is the next line's start; the caret stays on this one.
-        int index = LineOf(lines, state.caret);
-        if (index + 1 < static_cast<int>(lines.size()) && lines[static_cast<std::size_t>(index) + 1].start == end &&
-            end > line.start)
-            end = end - 1;
-        MoveCaret(window, state, text, control ? length : end, extend);
-        return;
-    }
-    case Windowing::Keys::Delete:
-        if (IsReadOnly(window))
-            return;
-        if (from == to)
-            state.anchor = Next(text, state.caret);
-        ReplaceSelection(window, state, U"");
+    case Keys::End:
+        Detail::MoveCaret(window, state, view, text,
+                          control ? static_cast<int>(text.size()) : KeptOnLine(lines, index, line.end), extend);
         return;
     default:
-        if (key == 'A' && control)
-        {
-            state.anchor = 0;
-            state.caret = length;
-            InvalidateRect(window, nullptr, true);
-        }
         return;
     }
 }
@@ -548,12 +432,12 @@ std::intptr_t LineMessage(WindowHandle window, MultilineState& state, std::uint3
     case MEM::GetFirstVisibleLine:
         return state.top;
     case MEM::LineIndex: {
-        int line = value == -1 ? LineOf(lines, Settle(text, state.caret)) : value;
+        int line = value == -1 ? LineOf(lines, state.Settle(text, state.caret)) : value;
         return line >= 0 && line < count ? lines[static_cast<std::size_t>(line)].start : -1;
     }
     case MEM::LineFromPosition:
-        return LineOf(lines,
-                      value == -1 ? Settle(text, state.caret) : std::clamp(value, 0, static_cast<int>(text.size())));
+        return LineOf(lines, value == -1 ? state.Settle(text, state.caret)
+                                         : std::clamp(value, 0, static_cast<int>(text.size())));
     case MEM::LineLength: {
         if (value < 0)
             return 0;
@@ -605,34 +489,8 @@ bool MultilineKey(WindowHandle window, MultilineState& state, const KeyEvent& ke
     }
     if (key.kind != KeyEvent::Kind::Character)
         return false;
-    char32_t c = key.character;
-    std::u32string text = Detail::ToCodePoints(GetWindowText(window));
-    if (c == 1) // Ctrl+A
-    {
-        state.anchor = 0;
-        state.caret = static_cast<int>(text.size());
-        InvalidateRect(window, nullptr, true);
-        return true;
-    }
-    if (IsReadOnly(window))
-        return true;
-    if (c == U'\b')
-    {
-        state.caret = Settle(text, state.caret);
-        state.anchor = Settle(text, state.anchor);
-        if (state.caret == state.anchor)
-            state.anchor = Previous(text, state.caret);
-        ReplaceSelection(window, state, U"");
-        return true;
-    }
-    if (c == U'\r')
-    {
-        ReplaceSelection(window, state, U"\r\n");
-        return true;
-    }
-    if (c < 0x20 || c == 0x7F)
-        return true;
-    ReplaceSelection(window, state, std::u32string(1, c));
+    LinesView view(window, state);
+    Detail::TypeCharacter(window, state, view, key.character);
     return true;
 }
 
@@ -640,46 +498,34 @@ bool MultilineKey(WindowHandle window, MultilineState& state, const KeyEvent& ke
 // the drag that follows selects; a double click selects a word. The wheel scrolls three lines a notch.
 bool MultilineMouse(WindowHandle window, MultilineState& state, const MouseEvent& mouse)
 {
-    const int x = mouse.x, y = mouse.y;
-    if (mouse.Pressed(MouseButton::Left))
-    {
-        if (GetFocus() != window)
-            SetFocus(window);
-        if (PressBar(window, state, x, y))
-            return true;
-        std::u32string text = Detail::ToCodePoints(GetWindowText(window));
-        int position = PositionAtPoint(window, state, text, x, y);
-        if (mouse.kind == MouseEvent::Kind::DoubleClick)
-        {
-            SelectWord(window, state, text, position);
-            return true;
-        }
-        MoveCaret(window, state, text, position, mouse.shift);
-        state.selecting = true;
-        SetCapture(window);
-        return true;
-    }
+    LinesView view(window, state);
     switch (mouse.kind)
     {
+    case MouseEvent::Kind::Down:
+    case MouseEvent::Kind::DoubleClick:
+        if (mouse.button == MouseButton::Left)
+        {
+            if (GetFocus() != window)
+                SetFocus(window);
+            if (PressBar(window, state, mouse.x, mouse.y))
+                return true;
+        }
+        break;
     case MouseEvent::Kind::Move:
         if (state.barPressed && state.barPart == ScrollPart::Thumb)
         {
             std::u32string text = Detail::ToCodePoints(GetWindowText(window));
             Rect bar = BarArea(window);
             ScrollState scroll = BarState(window, state, static_cast<int>(Lines(window, text).size()));
-            DragClientBarThumb(window, scroll, bar, true, 0, y, state.grab);
+            DragClientBarThumb(window, scroll, bar, true, 0, mouse.y, state.grab);
+            return true;
         }
-        else if (state.selecting)
-        {
-            std::u32string text = Detail::ToCodePoints(GetWindowText(window));
-            MoveCaret(window, state, text, PositionAtPoint(window, state, text, x, y), true);
-        }
-        return true;
+        break;
     case MouseEvent::Kind::Up:
         if (mouse.button != MouseButton::Left)
             return false;
-        state.selecting = false;
         state.barPressed = false;
+        Detail::EditMouse(window, state, view, mouse);
         if (GetCapture() == window)
             ReleaseCapture();
         return true;
@@ -689,9 +535,8 @@ bool MultilineMouse(WindowHandle window, MultilineState& state, const MouseEvent
             SendClientScroll(window, true, lines > 0 ? ScrollCodes::LineUp : ScrollCodes::LineDown);
         return true;
     }
-    default:
-        return false;
     }
+    return Detail::EditMouse(window, state, view, mouse);
 }
 } // namespace
 
@@ -717,6 +562,9 @@ std::intptr_t MultilineEditProcedure(WindowHandle window, std::uint32_t message,
         return answer;
     if (auto input = AnswerInput(window, state, message, wParam, lParam, MultilineMouse, MultilineKey))
         return *input;
+    LinesView view(window, state);
+    if (auto edit = AnswerEditMessage(window, state, view, message, wParam, lParam))
+        return *edit;
     switch (message)
     {
     case M::Destroy:
@@ -739,51 +587,6 @@ std::intptr_t MultilineEditProcedure(WindowHandle window, std::uint32_t message,
         if ((GetStyle(window) & EditStyles::WantReturn) && static_cast<int>(wParam) == Windowing::Keys::Return)
             return EditDialogCode | WantAllKeys;
         return EditDialogCode;
-    case M::SetFocus:
-    case M::KillFocus:
-        state.focused = message == M::SetFocus;
-        state.selecting = false;
-        InvalidateRect(window, nullptr, true);
-        NotifyParent(window, state.focused ? EditNotifications::SetFocus : EditNotifications::KillFocus);
-        return 0;
-    case EM::SetText: {
-        const char* text = reinterpret_cast<const char*>(lParam);
-        SetWindowText(window, text ? text : "");
-        state.caret = state.anchor = 0;
-        state.top = state.scrollX = 0;
-        state.desiredX = -1;
-        InvalidateRect(window, nullptr, true);
-        return 1;
-    }
-    case EM::GetSelection: {
-        std::u32string text = ToCodePoints(GetWindowText(window));
-        return Detail::AnswerSelection(wParam, lParam, Settle(text, std::min(state.caret, state.anchor)),
-                                       Settle(text, std::max(state.caret, state.anchor)));
-    }
-    case EM::SetSelection: {
-        std::u32string text = ToCodePoints(GetWindowText(window));
-        if (auto range = Detail::RequestedSelection(wParam, lParam, static_cast<int>(text.size())))
-        {
-            state.anchor = Settle(text, range->first);
-            state.caret = Settle(text, range->second);
-        }
-        else
-            state.anchor = state.caret;
-        state.desiredX = -1;
-        KeepCaretVisible(window, state, text);
-        InvalidateRect(window, nullptr, true);
-        return 0;
-    }
-    case EM::ReplaceSelection: {
-        const char* text = reinterpret_cast<const char*>(lParam);
-        ReplaceSelection(window, state, ToCodePoints(text ? text : ""));
-        return 0;
-    }
-    case EM::SetLimitText:
-        state.limit = wParam == 0 ? 0x7FFFFFFE : wParam;
-        return 0;
-    case EM::SetReadOnly:
-        return Detail::SetReadOnlyStyle(window, wParam);
     default:
         break;
     }
