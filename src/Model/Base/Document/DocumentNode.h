@@ -31,6 +31,50 @@ inline constexpr std::uint32_t DocumentModified = 0x101;
 inline constexpr std::uint32_t EventBase = 0xF000;
 } // namespace NotifyCode
 
+// One notification: which change (its code) and where it comes from. Nodes announce it with Notify, and it
+// travels unchanged to their extensions, handlers, parents and triggers.
+struct Change
+{
+    // Where a change comes from: a step the undo history records, one it does not (reading, attaching, the
+    // document's own notices, a change made without undo), or the undo history replaying a step.
+    enum class Origin : std::uint8_t
+    {
+        Unrecorded,
+        Recorded,
+        UndoRedo,
+    };
+    // Whether the change fires the triggers that match it. A live change (a value set without undo outside the
+    // document's change, such as the poses the mechanical thread writes) skips them: only the listeners hear it.
+    enum class Triggers : std::uint8_t
+    {
+        Fire,
+        Skip,
+    };
+
+    std::uint32_t code = 0;
+    Origin origin = Origin::Unrecorded;
+    Triggers triggers = Triggers::Fire;
+
+    static constexpr Change Recorded(std::uint32_t code) { return {code, Origin::Recorded}; }
+    static constexpr Change Unrecorded(std::uint32_t code) { return {code, Origin::Unrecorded}; }
+    static constexpr Change UndoRedo(std::uint32_t code) { return {code, Origin::UndoRedo}; }
+    static constexpr Change Live(std::uint32_t code) { return {code, Origin::Unrecorded, Triggers::Skip}; }
+    // The origin of a change that is or is not recorded, made by the undo history or not: a replay of the
+    // history is never recorded again, so it is UndoRedo whatever the first flag says.
+    static constexpr Origin OriginOf(bool recorded, bool undoRedo)
+    {
+        return undoRedo ? Origin::UndoRedo : recorded ? Origin::Recorded : Origin::Unrecorded;
+    }
+
+    constexpr bool IsRecorded() const { return origin == Origin::Recorded; }
+    constexpr bool IsUndoRedo() const { return origin == Origin::UndoRedo; }
+    constexpr bool FiresTriggers() const { return triggers == Triggers::Fire; }
+    // A change that follows from this one (an event a property change raises): the same origin and triggers.
+    constexpr Change WithCode(std::uint32_t other) const { return {other, origin, triggers}; }
+
+    friend constexpr bool operator==(const Change&, const Change&) = default;
+};
+
 // Listener of a node that is not part of its state: the properties of other nodes that refer to or own it.
 class DocumentNodeHandler
 {

@@ -593,3 +593,48 @@ TEST(DocumentNode, ADetachThatWaitsForTheFiringOfAChangeHoldsNoNodeSection)
         EXPECT_EQ(onShared.count, 1) << "the trigger that stays fired; the detached one did not";
     });
 }
+
+TEST(Change, AnOriginStandsForWhatTheFlagsOfAChangeSaid)
+{
+    using Origin = Change::Origin;
+    struct Case
+    {
+        bool recorded;
+        bool undoRedo;
+        Origin origin;
+    };
+    // A replay of the undo history is never recorded again: the commit of an undo is UndoRedo.
+    for (const Case& c : {Case{false, false, Origin::Unrecorded}, Case{true, false, Origin::Recorded},
+                          Case{false, true, Origin::UndoRedo}, Case{true, true, Origin::UndoRedo}})
+    {
+        SCOPED_TRACE(::testing::Message() << "recorded " << c.recorded << ", undo/redo " << c.undoRedo);
+        const Change change{TestNode::ValueId, Change::OriginOf(c.recorded, c.undoRedo)};
+        EXPECT_EQ(change.origin, c.origin);
+        EXPECT_EQ(change.IsRecorded(), c.origin == Origin::Recorded);
+        EXPECT_EQ(change.IsUndoRedo(), c.undoRedo);
+        EXPECT_TRUE(change.FiresTriggers());
+    }
+
+    struct Made
+    {
+        const char* name;
+        Change change;
+        bool recorded, undoRedo, firesTriggers;
+    };
+    for (const Made& m : {Made{"recorded", Change::Recorded(7), true, false, true},
+                          Made{"unrecorded", Change::Unrecorded(7), false, false, true},
+                          Made{"undo/redo", Change::UndoRedo(7), false, true, true},
+                          Made{"live", Change::Live(7), false, false, false}})
+    {
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(m.change.code, 7u);
+        EXPECT_EQ(m.change.IsRecorded(), m.recorded);
+        EXPECT_EQ(m.change.IsUndoRedo(), m.undoRedo);
+        EXPECT_EQ(m.change.FiresTriggers(), m.firesTriggers);
+        // An event raised by the change keeps where it came from and whether it reaches the triggers.
+        const Change raised = m.change.WithCode(9);
+        EXPECT_EQ(raised.code, 9u);
+        EXPECT_EQ(raised.origin, m.change.origin);
+        EXPECT_EQ(raised.triggers, m.change.triggers);
+    }
+}

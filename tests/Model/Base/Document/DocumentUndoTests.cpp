@@ -32,8 +32,8 @@ struct ModifiedWatch
     Core::Types::Ref<DocumentNodePropertiesTrigger> trigger{new DocumentNodePropertiesTrigger(&handler, codes)};
 };
 
-void Change(Document& document, Log& log, std::initializer_list<const char*> steps,
-            std::int32_t end = Document::EndCommit, std::uint8_t begin = Document::BeginNewGroup)
+void RunChange(Document& document, Log& log, std::initializer_list<const char*> steps,
+               std::int32_t end = Document::EndCommit, std::uint8_t begin = Document::BeginNewGroup)
 {
     document.BeginChange(begin);
     for (const char* step : steps)
@@ -48,8 +48,8 @@ TEST(DocumentUndo, AGroupIsUndoneNewestFirstAndRedoneInItsFirstOrder)
     Log log;
     TestDocument document;
     ModifiedWatch modified(document);
-    Change(document, log, {"a", "b"});
-    Change(document, log, {"c"});
+    RunChange(document, log, {"a", "b"});
+    RunChange(document, log, {"c"});
     EXPECT_EQ(document.GetUndo().GetUndoGroupCount(), 2u);
     EXPECT_EQ(modified.handler.count, 2);
 
@@ -75,11 +75,11 @@ TEST(DocumentUndo, AnEditAfterAnUndoDeletesTheRedoSteps)
 {
     Log log;
     TestDocument document;
-    Change(document, log, {"a"});
-    Change(document, log, {"b", "c"});
+    RunChange(document, log, {"a"});
+    RunChange(document, log, {"b", "c"});
     document.GetUndo().Undo();
     log.Take();
-    Change(document, log, {"d"});
+    RunChange(document, log, {"d"});
     const std::vector<std::string> deleted = log.Take();
     EXPECT_EQ(deleted.size(), 2u);
     EXPECT_NE(std::find(deleted.begin(), deleted.end(), "delete b"), deleted.end());
@@ -93,10 +93,10 @@ TEST(DocumentUndo, AChangeThatRecordsNothingMakesNoGroupAndKeepsTheRedoList)
     Log log;
     TestDocument document;
     ModifiedWatch modified(document);
-    Change(document, log, {"a"});
+    RunChange(document, log, {"a"});
     document.GetUndo().Undo();
     const int notifications = modified.handler.count;
-    Change(document, log, {});
+    RunChange(document, log, {});
     EXPECT_EQ(modified.handler.count, notifications) << "no 0x101 for an empty commit";
     EXPECT_TRUE(document.GetUndo().CanRedo());
     EXPECT_FALSE(document.GetUndo().CanUndo());
@@ -127,14 +127,14 @@ TEST(DocumentUndo, EndKindsAndContinuations)
     const std::vector<Case> cases = {
         {"a rolled back change takes its steps back, newest first",
          [](Document& d, Log& l) {
-             Change(d, l, {"a", "b"}, Document::EndRollBack);
+             RunChange(d, l, {"a", "b"}, Document::EndRollBack);
          },
          0,
          {"undo b", "delete b", "undo a", "delete a"}},
         {"a nested roll back rolls nothing back",
          [](Document& d, Log& l) {
              d.BeginChange(Document::BeginNewGroup);
-             Change(d, l, {"a"}, Document::EndRollBack);
+             RunChange(d, l, {"a"}, Document::EndRollBack);
              d.EndChange(Document::EndCommit);
          },
          1,
@@ -142,51 +142,51 @@ TEST(DocumentUndo, EndKindsAndContinuations)
         {"a nested commit does not close the group",
          [](Document& d, Log& l) {
              d.BeginChange(Document::BeginNewGroup);
-             Change(d, l, {"a"});
+             RunChange(d, l, {"a"});
              EXPECT_EQ(d.GetUndo().GetUndoGroupCount(), 0u);
-             Change(d, l, {"b"});
+             RunChange(d, l, {"b"});
              d.EndChange(Document::EndCommit);
          },
          1,
          {}},
         {"a continuation with an empty store acts as a new change",
-         [](Document& d, Log& l) { Change(d, l, {"a"}, Document::EndCommit, Document::BeginContinue); },
+         [](Document& d, Log& l) { RunChange(d, l, {"a"}, Document::EndCommit, Document::BeginContinue); },
          1,
          {}},
         {"a continuation after a commit joins that group, and its roll back takes the whole group",
          [](Document& d, Log& l) {
-             Change(d, l, {"a"});
-             Change(d, l, {"b"});
-             Change(d, l, {"c"}, Document::EndRollBack, Document::BeginContinue);
+             RunChange(d, l, {"a"});
+             RunChange(d, l, {"b"});
+             RunChange(d, l, {"c"}, Document::EndRollBack, Document::BeginContinue);
          },
          1,
          {"undo c", "delete c", "undo b", "delete b"}},
         {"a continuation after a commit that is committed again stays one group",
          [](Document& d, Log& l) {
-             Change(d, l, {"a"});
-             Change(d, l, {"b"}, Document::EndCommit, Document::BeginContinue);
+             RunChange(d, l, {"a"});
+             RunChange(d, l, {"b"}, Document::EndCommit, Document::BeginContinue);
              d.GetUndo().Undo();
          },
          0,
          {"undo b", "undo a"}},
         {"a continuation after an empty commit keeps the reopened group counted",
          [](Document& d, Log& l) {
-             Change(d, l, {"a"});
-             Change(d, l, {});
-             Change(d, l, {}, Document::EndCommit, Document::BeginContinue);
+             RunChange(d, l, {"a"});
+             RunChange(d, l, {});
+             RunChange(d, l, {}, Document::EndCommit, Document::BeginContinue);
              EXPECT_EQ(d.GetUndo().GetUndoGroupCount(), 1u);
-             Change(d, l, {"b"});
+             RunChange(d, l, {"b"});
              d.GetUndo().Undo();
          },
          1,
          {"undo b"}},
         {"a released group stays open across lock periods (a drag) and commits as one",
          [](Document& d, Log& l) {
-             Change(d, l, {"enter"}, Document::EndRelease);
+             RunChange(d, l, {"enter"}, Document::EndRelease);
              EXPECT_TRUE(d.GetUndo().IsGroupOpen());
-             std::thread([&] { Change(d, l, {"over"}, Document::EndRelease, Document::BeginContinue); }).join();
-             Change(d, l, {}, Document::EndRollBack, Document::BeginContinue);
-             Change(d, l, {"drop"});
+             std::thread([&] { RunChange(d, l, {"over"}, Document::EndRelease, Document::BeginContinue); }).join();
+             RunChange(d, l, {}, Document::EndRollBack, Document::BeginContinue);
+             RunChange(d, l, {"drop"});
          },
          1,
          {"undo over", "delete over", "undo enter", "delete enter"}},
@@ -215,7 +215,7 @@ TEST(DocumentUndo, UndoAndRedoRunInAChangeWithTheUndoFlag)
     };
     Log log;
     Recording document;
-    Change(document, log, {"a"});
+    RunChange(document, log, {"a"});
     document.GetUndo().Undo();
     document.GetUndo().Redo();
     EXPECT_EQ(document.ends, (std::vector<std::pair<bool, bool>>{{true, false}, {true, true}, {true, true}}));

@@ -65,7 +65,7 @@ struct Copies
     }
 };
 
-struct Change
+struct ListChange
 {
     const char* what;
     std::function<void(Copies&)> apply;
@@ -73,7 +73,7 @@ struct Change
 };
 
 // The user changes of a list that travel to its copies, each made on the first copy with undo steps.
-const Change Changes[] = {
+const ListChange Changes[] = {
     {"remove the third of five frames", [](Copies& c) { c.copies[0]->Frames.RemoveAt(2); },
      "Colour wheel|F:R1 F:G2 O F:B3"},
     {"remove the last frame", [](Copies& c) { c.copies[0]->Frames.RemoveAt(4); }, "Colour wheel|F:R1 F:G2 G:Breakup O"},
@@ -99,7 +99,7 @@ const Change Changes[] = {
 
 TEST(FrameListSynchronizationTest, EachChangeReachesEveryCopyAndUndoesCopyByCopy)
 {
-    for (const Change& change : Changes)
+    for (const ListChange& change : Changes)
     {
         SCOPED_TRACE(change.what);
         Copies c;
@@ -141,7 +141,7 @@ TEST(FrameListSynchronizationTest, RemovedFramesLiveInTheirStepsUntilTheStepsGo)
 
 TEST(FrameListSynchronizationTest, ChangesWithoutUndoStepsRecordNoneInTheCopies)
 {
-    const Change changes[] = {
+    const ListChange changes[] = {
         {"rename", [](Copies& c) { c.copies[0]->Name.Set(u"Quiet", false); }, "Quiet|F:R1 F:G2 G:Breakup O F:B3"},
         {"delete a frame", [](Copies& c) { c.copies[0]->Frames.DeleteAt(0); }, "Colour wheel|F:G2 G:Breakup O F:B3"},
         {"insert a frame",
@@ -151,7 +151,7 @@ TEST(FrameListSynchronizationTest, ChangesWithoutUndoStepsRecordNoneInTheCopies)
          [](Copies& c) { c.copies[0]->Frames[4]->FrameFilter.Set(MakeFilter(c.project.get(), "L201"), false); },
          "Colour wheel|F:R1 F:G2 G:Breakup O F:L201"},
     };
-    for (const Change& change : changes)
+    for (const ListChange& change : changes)
     {
         SCOPED_TRACE(change.what);
         Copies c;
