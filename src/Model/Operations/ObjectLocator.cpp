@@ -18,10 +18,13 @@ using Core::Types::Composite::Vector3f;
 namespace
 {
 
-constexpr std::int32_t TrussTypes[] = {ObjectLocator::TrussTypeId, ObjectLocator::TrussTypeId,
-                                       ObjectLocator::TrussTypeId};
-constexpr std::uint32_t TrussCodes[] = {ObjectLocator::AttachedCode, ObjectLocator::TransformationCode,
-                                        ObjectLocator::UnitCode};
+using Model::Base::Object;
+using Model::Base::Truss;
+
+// The notifications of truss nodes that make the cache out of date: attached or detached, moved, renamed.
+constexpr std::int32_t TrussTypes[] = {Truss::TypeId, Truss::TypeId, Truss::TypeId};
+constexpr std::uint32_t TrussCodes[] = {Model::Base::NotifyCode::AttachedOrDetached, Object::TransformationId,
+                                        Object::UnitId};
 
 constexpr float MinimumRadius = 0.5f;
 

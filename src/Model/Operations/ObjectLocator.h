@@ -48,12 +48,6 @@ class ObjectLocator : public Core::ReferenceCounted,
 public:
     using DeferralPredicate = std::function<bool(const Model::Base::DocumentTrigger* trigger, bool undoRedo)>;
 
-    // The codes of truss nodes that make the cache out of date.
-    static constexpr std::int32_t TrussTypeId = 0xA0000;
-    static constexpr std::uint32_t AttachedCode = 1;
-    static constexpr std::uint32_t TransformationCode = 0x40009;
-    static constexpr std::uint32_t UnitCode = 0x40006;
-
     // A locator over the project with its trigger attached and its cache filled.
     static Core::Types::Ref<ObjectLocator> Create(Model::Base::Project& project, DeferralPredicate predicate = nullptr);
     ~ObjectLocator() override;

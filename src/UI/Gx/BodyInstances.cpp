@@ -19,6 +19,8 @@
 #include "Model/Base/Library/Material.h"
 #include "Model/Base/Objects/Object.h"
 #include "Model/Base/Project/Project.h"
+#include "Model/Base/Objects/Static.h"
+#include "Model/Base/Objects/Truss.h"
 #include "Model/Base/Settings/Universe.h"
 #include "UI/Gx/BodyRenderInstance.h"
 #include "UI/Gx/MaterialCache.h"
@@ -40,10 +42,8 @@ using Model::Base::Object;
 
 constexpr std::uint32_t HashSeed = 0x5E81C8ED;
 // A lighting fixture's head placement as the mechanics move it, and as they publish it for drawing.
-constexpr std::uint32_t HeadTransformationCode = 0x50003;
-constexpr std::uint32_t PublishedHeadTransformationCode = 0x50004;
-static_assert(HeadTransformationCode == Model::Base::LightingFixture::HeadTransformationId);
-static_assert(PublishedHeadTransformationCode == Model::Base::LightingFixture::PublishedHeadTransformationId);
+constexpr std::uint32_t HeadTransformationCode = Model::Base::LightingFixture::HeadTransformationId;
+constexpr std::uint32_t PublishedHeadTransformationCode = Model::Base::LightingFixture::PublishedHeadTransformationId;
 
 bool Finite(const Vector3f& v)
 {
@@ -767,9 +767,9 @@ void BodyRenderInstance::OnNodeNotified(Model::Base::DocumentNode*, std::uint32_
     case Object::LightObstructionChanged:
         transformValid.store(false, std::memory_order_release);
         break;
-    case 0x80006: // a static's material
-    case 0xA000B: // a truss's colour
-    case 0xA001A: // a truss's material
+    case Model::Base::Static::MaterialId:
+    case Model::Base::Truss::ColorId:
+    case Model::Base::Truss::MaterialId:
         materialValid.store(false, std::memory_order_release);
         break;
     case Model::Base::BodyPartSource::PanelFillChanged:

@@ -3,6 +3,7 @@
 #include "Core/Types/Ref.h"
 #include "Core/Windows/Layout.h"
 #include "Core/Windows/Window.h"
+#include "Model/Base/Document/DocumentNode.h"
 #include "Model/Base/Document/DocumentTrigger.h"
 
 #include <cstdint>
@@ -65,8 +66,7 @@ private:
 
     Model::Base::RenderingSettings* const settings;
     UI::Support::ModelViewRegistry* const registry;
-    // Code 1: the node was attached or detached.
-    const std::uint32_t triggerCodes[1] = {1};
+    const std::uint32_t triggerCodes[1] = {Model::Base::NotifyCode::AttachedOrDetached};
     Core::Types::Ref<Model::Base::DocumentNodePropertiesTrigger> trigger;
     Core::Windows::BoxLayout layout{1, 12};
     Core::Windows::Controls::PropertyList* list = nullptr;

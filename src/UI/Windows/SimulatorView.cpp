@@ -37,39 +37,74 @@ namespace Native = Platform::Windowing;
 namespace
 {
 
-// Node types and change codes the triggers listen for.
-constexpr std::int32_t SimulatorViewType = 0x70000;
-constexpr std::int32_t CameraType = 0x10000;
-constexpr std::int32_t FilterSetType = 0x140000;
-constexpr std::int32_t PlotStyleType = 0x430000;
-constexpr std::int32_t LayerType = 0x130000;
+// What a trigger listens for: the notifications of one code from nodes of one type (0: any node).
+struct Watched
+{
+    std::int32_t type;
+    std::uint32_t code;
+};
 
-constexpr std::int32_t ViewTypes[] = {SimulatorViewType, SimulatorViewType, SimulatorViewType, SimulatorViewType,
-                                      SimulatorViewType, SimulatorViewType, SimulatorViewType, SimulatorViewType,
-                                      SimulatorViewType, SimulatorViewType, SimulatorViewType, SimulatorViewType,
-                                      SimulatorViewType, SimulatorViewType, FilterSetType,     PlotStyleType};
-constexpr std::uint32_t ViewCodes[] = {0x70001, 0x70002, 0x70003, 0x70004, 0x70006,  0x70007,  0x7000B, 0x70008,
-                                       0x70009, 0x7000A, 0x7000D, 0x7000E, 0x7000F,  0x70010,  0x140003, 0x43F001};
-constexpr std::int32_t CameraTypes[] = {CameraType, CameraType, CameraType, CameraType,
-                                        CameraType, CameraType, CameraType};
-constexpr std::uint32_t CameraCodes[] = {0x40009, 0x10001, 0x10002, 0x10006, 0x10007, 0x10009, 0x1000A};
-constexpr std::int32_t GeometryTypes[] = {0};
-constexpr std::uint32_t GeometryCodes[] = {0x4F001};
-constexpr std::int32_t PlotGeometryTypes[] = {0, 0};
-constexpr std::uint32_t PlotGeometryCodes[] = {0x4F001, 0x4F003};
-constexpr std::int32_t HighlightTypes[] = {0};
-constexpr std::uint32_t HighlightCodes[] = {0x2F0002};
-constexpr std::int32_t SelectionTypes[] = {0, LayerType};
-constexpr std::uint32_t SelectionCodes[] = {0x2F0001, 0x130008};
+// A trigger's list of watched notifications, kept as the two arrays the trigger reads.
+template <std::size_t N> struct WatchList
+{
+    constexpr explicit WatchList(const Watched (&watched)[N])
+    {
+        for (std::size_t i = 0; i < N; ++i)
+        {
+            types[i] = watched[i].type;
+            codes[i] = watched[i].code;
+        }
+    }
+    std::int32_t types[N]{};
+    std::uint32_t codes[N]{};
+};
 
-static_assert(std::size(ViewTypes) == std::size(ViewCodes));
-static_assert(std::size(CameraTypes) == std::size(CameraCodes));
+using ViewNode = Model::Base::SimulatorView;
+using Camera = Model::Base::Camera;
+using Object = Model::Base::Object;
+using Selectable = Model::Base::Selectable;
+
+// The view's own settings, its layer set's members and its plot style's drawing settings.
+constexpr WatchList ViewWatch{{
+    {ViewNode::TypeId, ViewNode::TypeIdProperty},
+    {ViewNode::TypeId, ViewNode::ViewValue2Id},
+    {ViewNode::TypeId, ViewNode::ViewValue3Id},
+    {ViewNode::TypeId, ViewNode::ProjectionId},
+    {ViewNode::TypeId, ViewNode::LayerSetId},
+    {ViewNode::TypeId, ViewNode::PlotStyleId},
+    {ViewNode::TypeId, ViewNode::FixtureInformationId},
+    {ViewNode::TypeId, ViewNode::CamerasId},
+    {ViewNode::TypeId, ViewNode::HiddenObjectsId},
+    {ViewNode::TypeId, ViewNode::ProjectInformationId},
+    {ViewNode::TypeId, ViewNode::DisplaySwitchId},
+    {ViewNode::TypeId, ViewNode::GridId},
+    {ViewNode::TypeId, ViewNode::GridWidthId},
+    {ViewNode::TypeId, ViewNode::GridHeightId},
+    {Model::Base::FilterSet::TypeId, Model::Base::FilterSet::ItemsId},
+    {Model::Plots::PlotStyle::TypeId, Model::Plots::PlotStyle::PlotStyleChangedCode},
+}};
+// The view camera's placement and what it renders with.
+constexpr WatchList CameraWatch{{
+    {Camera::TypeId, Object::TransformationId},
+    {Camera::TypeId, Camera::VerticalFieldOfViewId},
+    {Camera::TypeId, Camera::AspectRatioId},
+    {Camera::TypeId, Camera::BloomAmountId},
+    {Camera::TypeId, Camera::LaserFlickerEffectId},
+    {Camera::TypeId, Camera::ExposureAdjustmentId},
+    {Camera::TypeId, Camera::AmbientLightingId},
+}};
+constexpr WatchList GeometryWatch{{{0, Object::GeometryChanged}}};
+constexpr WatchList PlotGeometryWatch{{{0, Object::GeometryChanged}, {0, Object::DrawingChanged}}};
+constexpr WatchList HighlightWatch{{{0, Selectable::HighlightedId}}};
+constexpr WatchList SelectionWatch{
+    {{0, Selectable::SelectedId}, {Model::Base::Layer::TypeId, Model::Base::Layer::LockedId}}};
 
 template <std::size_t N>
 Core::Types::Ref<DocumentPropertiesTrigger> MakeTrigger(Model::Base::DocumentTriggerHandler* handler,
-                                                        const std::int32_t (&types)[N], const std::uint32_t (&codes)[N])
+                                                        const WatchList<N>& watch)
 {
-    return Core::Types::Ref<DocumentPropertiesTrigger>(new DocumentPropertiesTrigger(handler, types, codes));
+    return Core::Types::Ref<DocumentPropertiesTrigger>(
+        new DocumentPropertiesTrigger(handler, watch.types, watch.codes));
 }
 
 // round(x) of the pane's bounds: x + 0.5 truncated.
@@ -169,12 +204,12 @@ SimulatorView::SimulatorView(const Parameters& parameters)
       dropRefusal(parameters.project), pickStorage(UI::Support::ObjectSet::Capacity),
       pickSet(pickStorage.data(), UI::Support::ObjectSet::Capacity), pickResult(pickSet)
 {
-    viewTrigger = MakeTrigger(this, ViewTypes, ViewCodes);
-    cameraTrigger = MakeTrigger(this, CameraTypes, CameraCodes);
-    geometryTrigger = MakeTrigger(this, GeometryTypes, GeometryCodes);
-    plotGeometryTrigger = MakeTrigger(this, PlotGeometryTypes, PlotGeometryCodes);
-    highlightTrigger = MakeTrigger(this, HighlightTypes, HighlightCodes);
-    selectionTrigger = MakeTrigger(this, SelectionTypes, SelectionCodes);
+    viewTrigger = MakeTrigger(this, ViewWatch);
+    cameraTrigger = MakeTrigger(this, CameraWatch);
+    geometryTrigger = MakeTrigger(this, GeometryWatch);
+    plotGeometryTrigger = MakeTrigger(this, PlotGeometryWatch);
+    highlightTrigger = MakeTrigger(this, HighlightWatch);
+    selectionTrigger = MakeTrigger(this, SelectionWatch);
     if (!drawingFactory)
         drawingFactory = CreateViewportDrawing;
 }

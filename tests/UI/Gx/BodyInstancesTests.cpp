@@ -13,6 +13,8 @@
 #include "Model/Base/Library/Material.h"
 #include "Model/Base/MaterialTesting.h"
 #include "Model/Base/Project/Project.h"
+#include "Model/Base/Objects/Static.h"
+#include "Model/Base/Objects/Truss.h"
 #include "Model/Base/Settings/Universe.h"
 #include "Platform/Gpu/Device.h"
 #include "UI/Gx/CommandBuffer.h"
@@ -329,8 +331,10 @@ TEST(GxBodyInstances, NotificationsClearTheirFlagsAndTheUpdateFollows)
         std::uint32_t code;
         bool material, transparentList;
     };
-    for (const Case& c : {Case{0x80006, true, false}, Case{0xA000B, true, false}, Case{0xA001A, true, false},
-                          Case{0x27000F, false, true}, Case{0x270010, false, true}, Case{0x4F003, false, false}})
+    for (const Case& c :
+         {Case{Static::MaterialId, true, false}, Case{Truss::ColorId, true, false},
+          Case{Truss::MaterialId, true, false}, Case{BodyPartSource::PanelFillChanged, false, true},
+          Case{BodyPartSource::PanelTransparencyChanged, false, true}, Case{Object::DrawingChanged, false, false}})
     {
         instance->materialValid = true;
         s.bodies.UpdateTransparentList();

@@ -16,6 +16,9 @@
 namespace Model::Base
 {
 
+static_assert(Project::ObjectGeometryChangedCode == Object::GeometryChanged);
+static_assert(Project::SmokeTypeId == Smoke::TypeId);
+
 Project::Project(Communication::Base::Manager* manager, Model::RealTime::Manager* realTimeManager)
     : manager(manager), realTimeManager(realTimeManager)
 {

@@ -139,9 +139,9 @@ public:
 
     // GeometryChangedCode (ProjectServices) is sent on the project at the end of a change in which the geometry of
     // at least one object changed.
-    // Codes of descendants the project acts on.
+    // Codes of descendants the project acts on: Object::GeometryChanged and Selectable::SelectedId.
     static constexpr std::uint32_t ObjectGeometryChangedCode = 0x4F001;
-    static constexpr std::uint32_t SelectedChangedCode = 0x2F0001;
+    static constexpr std::uint32_t SelectedChangedCode = Selectable::SelectedId;
     // Node type ids of the objects whose geometry does not count as a change of the venue's geometry.
     static constexpr std::int32_t CameraTypeId = 0x10000;
     static constexpr std::int32_t FocusPlaneTypeId = 0x4C0000;

@@ -190,9 +190,9 @@ TEST(ProjectTests, OneGeometryNotificationPerChangeThatMovedAnObject)
 TEST(ProjectTests, OnlyASelectedChangeClearsSelectionSynchronized)
 {
     std::unique_ptr<Project> project = Project::Create(nullptr);
-    DocumentNode child(project.get(), 0x2F0000);
+    DocumentNode child(project.get(), Selectable::TypeId);
     project->SetSelectionSynchronized(true);
-    project->NotifyParent(&child, 0x2F0002, false, false, true);
+    project->NotifyParent(&child, Selectable::HighlightedId, false, false, true);
     EXPECT_TRUE(project->IsSelectionSynchronized());
     project->NotifyParent(&child, Project::SelectedChangedCode, false, false, true);
     EXPECT_FALSE(project->IsSelectionSynchronized());
