@@ -91,7 +91,7 @@ struct Venue
     void Invalidate()
     {
         for (const auto& instance : bodies.GetInstances())
-            instance->OnNodeNotified(instance->node, Object::LiveMotionTransformationId, false);
+            instance->OnNodeNotified(instance->node, Change::Live(Object::LiveMotionTransformationId));
     }
     void Update()
     {

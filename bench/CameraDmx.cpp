@@ -43,7 +43,7 @@ struct Rig
         project->GetDeferralQueue()->Drain();
     }
 
-    void Check() { camera->OnNodeNotification(universe, Universe::OutputUpdatedExternallyCode, false, false, true); }
+    void Check() { camera->OnNodeNotification(universe, Change::Unrecorded(Universe::OutputUpdatedExternallyCode)); }
 
     // True when nothing was queued and nothing changed.
     bool Quiet() const

@@ -32,12 +32,11 @@ class Listener : public DocumentNode
 {
 public:
     Listener(BenchDocument* document) : DocumentNode(document, 0x200000), patch(this, 0x200001, &document->universes) {}
-    void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                            bool fireTriggers) override
+    void OnNodeNotification(DocumentNode* source, const Change& change) override
     {
-        if (code == Universe::OutputUpdatedExternallyCode)
+        if (change.code == Universe::OutputUpdatedExternallyCode)
             sum += static_cast<Universe*>(source)->GetOutputLevel(patch.channel.Get());
-        DocumentNode::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
+        DocumentNode::OnNodeNotification(source, change);
     }
 
     UniversePatchProperty patch;

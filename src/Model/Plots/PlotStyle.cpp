@@ -43,11 +43,11 @@ bool PlotStyle::IsDrawingSetting(std::uint32_t code)
            (code >= LightingFixtureFocusId && code <= LightingFixtureCircuitId);
 }
 
-void PlotStyle::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void PlotStyle::Notify(const Model::Base::Change& change)
 {
-    ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);
-    if (IsAttached() && IsDrawingSetting(code))
-        Notify(PlotStyleChangedCode, recorded, undoRedo, fireTriggers);
+    ProjectItem::Notify(change);
+    if (IsAttached() && IsDrawingSetting(change.code))
+        Notify(change.WithCode(PlotStyleChangedCode));
 }
 
 PlotStyle::ViewSwitches PlotStyle::GetViewSwitches() const

@@ -75,7 +75,7 @@ public:
 
     // The base's dispatch, then PlotStyleChangedCode when the style is attached and the code is a drawing
     // setting.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Model::Base::Change& change) override;
     // Whether a property id is one of the drawing settings (every property but the name).
     static bool IsDrawingSetting(std::uint32_t code);
 

@@ -166,26 +166,27 @@ bool Wizard::IsParameter(std::uint32_t code) const
     return false;
 }
 
-void Wizard::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Wizard::Notify(const Model::Base::Change& change)
 {
-    if (code == Model::Base::NotifyCode::AttachedOrDetached ? BuildsWhenAttached() : IsAttached() && IsParameter(code))
+    if (change.code == Model::Base::NotifyCode::AttachedOrDetached ? BuildsWhenAttached()
+                                                                   : IsAttached() && IsParameter(change.code))
         Build();
-    Object::Notify(code, recorded, undoRedo, fireTriggers);
+    Object::Notify(change);
 }
 
-void Wizard::NotifyParent(Model::Base::DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
-                          bool fireTriggers)
+void Wizard::NotifyParent(Model::Base::DocumentNode* child, const Model::Base::Change& change)
 {
-    Object::NotifyParent(child, code, recorded, undoRedo, fireTriggers);
+    Object::NotifyParent(child, change);
     if (!IsAttached() || !child)
         return;
-    if ((child->GetTypeId() == Material::TypeId && code != Material::NameId) || code == WizardPart::MaterialId)
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
-    else if (code == Model::Base::Body::BodyModelId)
+    if ((child->GetTypeId() == Material::TypeId && change.code != Material::NameId) ||
+        change.code == WizardPart::MaterialId)
+        Notify(change.WithCode(GeometryChanged));
+    else if (change.code == Model::Base::Body::BodyModelId)
     {
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+        Notify(change.WithCode(GeometryChanged));
         if (!Hidden.Get() && AffectsLight.Get())
-            Notify(LightObstructionChanged, recorded, undoRedo, fireTriggers);
+            Notify(change.WithCode(LightObstructionChanged));
     }
 }
 

@@ -200,12 +200,11 @@ public:
 
     // On an attached set piece a parameter change rebuilds first (and, for kinds that build when attached, code
     // 1 too); then the Object's reaction.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Model::Base::Change& change) override;
     // A part's material or body change of an attached set piece is announced as GeometryChanged (the name of a
     // material excepted), a body change also as LightObstructionChanged when the set piece is shown and affects
     // light.
-    void NotifyParent(Model::Base::DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
-                      bool fireTriggers) override;
+    void NotifyParent(Model::Base::DocumentNode* child, const Model::Base::Change& change) override;
     // A set piece of the kind in the target with the object properties (and the materials by part position),
     // every parameter copied without undo; built unless the kind builds when attached.
     Model::Base::Selectable* Clone(Model::Base::Document* target) const override;

@@ -52,8 +52,8 @@ public:
     ~BillboardRenderInstance() override;
 
     void OnNodeDetached(Model::Base::DocumentNode* node) override;
-    void OnNodeNotified(Model::Base::DocumentNode*, std::uint32_t, bool) override {}
-    void OnChildNotified(Model::Base::DocumentNode*, std::uint32_t, bool) override {}
+    void OnNodeNotified(Model::Base::DocumentNode*, const Model::Base::Change&) override {}
+    void OnChildNotified(Model::Base::DocumentNode*, const Model::Base::Change&) override {}
 
     BillboardKind billboardKind;
     Model::Base::Object* node;

@@ -750,15 +750,15 @@ void BodyRenderInstance::OnNodeDetached(Model::Base::DocumentNode*)
     owner.RemoveInstance(this);
 }
 
-void BodyRenderInstance::OnNodeNotified(Model::Base::DocumentNode*, std::uint32_t code, bool)
+void BodyRenderInstance::OnNodeNotified(Model::Base::DocumentNode*, const Model::Base::Change& change)
 {
     // Anything but a move may have changed what the update copies of the node's flags. (A change of Hidden or
     // AffectsLight comes with its own code beside the light event.)
-    if (code != Object::LiveMotionTransformationId && code != Object::MotionTransformationId &&
-        code != Object::TransformationId && code != Object::LightObstructionChanged && code != HeadTransformationCode &&
-        code != PublishedHeadTransformationCode)
+    if (change.code != Object::LiveMotionTransformationId && change.code != Object::MotionTransformationId &&
+        change.code != Object::TransformationId && change.code != Object::LightObstructionChanged &&
+        change.code != HeadTransformationCode && change.code != PublishedHeadTransformationCode)
         flagsValid.store(false, std::memory_order_release);
-    switch (code)
+    switch (change.code)
     {
     // A lighting fixture's published head placement is a property of the fixture itself: it moves the housing.
     case PublishedHeadTransformationCode:
@@ -781,14 +781,14 @@ void BodyRenderInstance::OnNodeNotified(Model::Base::DocumentNode*, std::uint32_
     }
 }
 
-void BodyRenderInstance::OnChildNotified(Model::Base::DocumentNode*, std::uint32_t code, bool)
+void BodyRenderInstance::OnChildNotified(Model::Base::DocumentNode*, const Model::Base::Change& change)
 {
     // A controller's patch, among others, decides the light membership of a fixture; its parts' moves do not.
-    if (code != PublishedHeadTransformationCode &&
-        code != Model::Base::LightingFixturePart::PublishedTransformationId &&
-        code != Model::Base::LightingFixturePart::LiveTransformationId)
+    if (change.code != PublishedHeadTransformationCode &&
+        change.code != Model::Base::LightingFixturePart::PublishedTransformationId &&
+        change.code != Model::Base::LightingFixturePart::LiveTransformationId)
         flagsValid.store(false, std::memory_order_release);
-    switch (code)
+    switch (change.code)
     {
     case Model::Base::Material::AppearanceChangedCode:
         if (materialProperty && materialEntry && materialProperty->GetMaterial() &&

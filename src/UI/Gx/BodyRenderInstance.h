@@ -63,8 +63,8 @@ public:
     ~BodyRenderInstance() override;
 
     void OnNodeDetached(Model::Base::DocumentNode* node) override;
-    void OnNodeNotified(Model::Base::DocumentNode* node, std::uint32_t code, bool undoRedo) override;
-    void OnChildNotified(Model::Base::DocumentNode* child, std::uint32_t code, bool undoRedo) override;
+    void OnNodeNotified(Model::Base::DocumentNode* node, const Model::Base::Change& change) override;
+    void OnChildNotified(Model::Base::DocumentNode* child, const Model::Base::Change& change) override;
 
     // What every frame's update reads of each instance stands together at the front.
     Model::Base::Object* node;

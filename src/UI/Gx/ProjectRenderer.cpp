@@ -269,9 +269,9 @@ void ProjectRenderer::OnNodeDetached(Model::Base::DocumentNode*)
     delete this;
 }
 
-void ProjectRenderer::OnChildNotified(Model::Base::DocumentNode* child, std::uint32_t code, bool)
+void ProjectRenderer::OnChildNotified(Model::Base::DocumentNode* child, const Model::Base::Change& change)
 {
-    switch (code)
+    switch (change.code)
     {
     case Model::Base::NotifyCode::AttachedOrDetached:
         needsSynchronization.store(true, std::memory_order_release);

@@ -63,8 +63,8 @@ public:
         ReflectionPlaneInstance(ProjectRenderer& owner, Model::Base::ReflectionPlane& plane);
         ~ReflectionPlaneInstance() override;
         void OnNodeDetached(Model::Base::DocumentNode* node) override;
-        void OnNodeNotified(Model::Base::DocumentNode*, std::uint32_t, bool) override {}
-        void OnChildNotified(Model::Base::DocumentNode*, std::uint32_t, bool) override {}
+        void OnNodeNotified(Model::Base::DocumentNode*, const Model::Base::Change&) override {}
+        void OnChildNotified(Model::Base::DocumentNode*, const Model::Base::Change&) override {}
 
         Model::Base::ReflectionPlane* plane;
         ProjectRenderer& owner;
@@ -90,8 +90,8 @@ public:
 
     // Deletes the project renderer.
     void OnNodeDetached(Model::Base::DocumentNode* node) override;
-    void OnNodeNotified(Model::Base::DocumentNode*, std::uint32_t, bool) override {}
-    void OnChildNotified(Model::Base::DocumentNode* child, std::uint32_t code, bool undoRedo) override;
+    void OnNodeNotified(Model::Base::DocumentNode*, const Model::Base::Change&) override {}
+    void OnChildNotified(Model::Base::DocumentNode* child, const Model::Base::Change& change) override;
 
     void Synchronize(Renderer* renderer, RenderResources* resources);
     void DrawScene(RenderCommandEncoder& encoder, const RenderingContext& context);

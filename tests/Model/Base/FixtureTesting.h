@@ -84,10 +84,10 @@ public:
         Fixture::ResetControllerValues();
     }
     void PublishRealTimeParameters() override { ++publishes; }
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override
+    void Notify(const Change& change) override
     {
-        codes.push_back(code);
-        Fixture::Notify(code, recorded, undoRedo, fireTriggers);
+        codes.push_back(change.code);
+        Fixture::Notify(change);
     }
 
     // Takes the record under the Mechanical lock.
@@ -195,7 +195,7 @@ public:
     explicit CodeRecorder(DocumentNode& node) : node(node) { slot = node.AddHandler(this); }
     ~CodeRecorder() { node.RemoveHandler(slot); }
 
-    void OnNodeNotified(DocumentNode*, std::uint32_t code, bool, bool, bool) override { codes.push_back(code); }
+    void OnNodeNotified(DocumentNode*, const Change& change) override { codes.push_back(change.code); }
     void EnumerateLinks(const std::function<void(DocumentNode*, std::uint32_t)>&) override {}
     void OnNodeReplaced(DocumentNode*, DocumentNode*, bool) override {}
     void OnNodeDetached(DocumentNode*, bool) override {}

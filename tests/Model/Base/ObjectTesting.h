@@ -106,7 +106,7 @@ public:
         if (std::memcmp(&value, &live, sizeof live) == 0)
             return;
         live = value;
-        Notify(LiveTransformationChangedCode, false, false, false);
+        Notify(Change::Live(LiveTransformationChangedCode));
     }
 
     // Element "TestMotionFixture" and the record of kind 1, read as a test object's.

@@ -127,22 +127,21 @@ public:
     {
     }
 
-    void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                            bool fireTriggers) override
+    void OnNodeNotification(DocumentNode* source, const Change& change) override
     {
         {
             std::lock_guard<std::mutex> guard(section);
-            codes.push_back(code);
+            codes.push_back(change.code);
             if (auto* universe = dynamic_cast<Universe*>(source))
                 levels.push_back(universe->GetOutputLevel(patch.channel.Get()));
         }
-        DocumentNode::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
+        DocumentNode::OnNodeNotification(source, change);
     }
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override
+    void Notify(const Change& change) override
     {
-        if (code == PatchId)
-            SetUniverse(patch.universe.Get(), recorded, undoRedo);
-        DocumentNode::Notify(code, recorded, undoRedo, fireTriggers);
+        if (change.code == PatchId)
+            SetUniverse(patch.universe.Get(), change.origin);
+        DocumentNode::Notify(change);
     }
 
     std::vector<std::uint32_t> TakeCodes()

@@ -42,10 +42,10 @@ public:
         return dynamic_cast<Selectable*>(objects.FindNode(identifier));
     }
 
-    void NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override
+    void NotifyParent(DocumentNode* child, const Change& change) override
     {
-        childCodes.push_back(code);
-        Document::NotifyParent(child, code, recorded, undoRedo, fireTriggers);
+        childCodes.push_back(change.code);
+        Document::NotifyParent(child, change);
     }
 
     Layer* AddLayer(const char16_t* name)

@@ -62,10 +62,10 @@ class RecordingSymbol : public Model::Base::Symbol
 {
 public:
     using Symbol::Symbol;
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override
+    void Notify(const Model::Base::Change& change) override
     {
-        codes.push_back(code);
-        Symbol::Notify(code, recorded, undoRedo, fireTriggers);
+        codes.push_back(change.code);
+        Symbol::Notify(change);
     }
     std::vector<std::uint32_t> Take() { return std::exchange(codes, {}); }
 

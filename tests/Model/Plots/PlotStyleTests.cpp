@@ -258,11 +258,10 @@ public:
     static constexpr std::int32_t Type = 0x7E0000;
     explicit StyleUser(Model::Base::Document* document) : ProjectItem(document, Type) {}
 
-    void OnNodeNotification(Model::Base::DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                            bool fireTriggers) override
+    void OnNodeNotification(Model::Base::DocumentNode* source, const Model::Base::Change& change) override
     {
-        heard.emplace_back(code, recorded, undoRedo);
-        ProjectItem::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
+        heard.emplace_back(change.code, change.IsRecorded(), change.IsUndoRedo());
+        ProjectItem::OnNodeNotification(source, change);
     }
 
     Model::Base::DocumentNodeReferenceProperty<PlotStyle> Style{this, Type + 1};
@@ -274,10 +273,10 @@ class RecordingStyle : public PlotStyle
 {
 public:
     using PlotStyle::PlotStyle;
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override
+    void Notify(const Model::Base::Change& change) override
     {
-        codes.push_back(code);
-        PlotStyle::Notify(code, recorded, undoRedo, fireTriggers);
+        codes.push_back(change.code);
+        PlotStyle::Notify(change);
     }
     std::vector<std::uint32_t> codes;
 };

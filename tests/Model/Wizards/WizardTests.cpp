@@ -249,11 +249,11 @@ class ListeningBox : public Box
 {
 public:
     using Box::Box;
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override
+    void Notify(const Change& change) override
     {
-        if (code == GeometryChanged || code == LightObstructionChanged)
-            codes.push_back(code);
-        Box::Notify(code, recorded, undoRedo, fireTriggers);
+        if (change.code == GeometryChanged || change.code == LightObstructionChanged)
+            codes.push_back(change.code);
+        Box::Notify(change);
     }
     std::vector<std::uint32_t> codes;
 };

@@ -338,7 +338,7 @@ TEST(GxBodyInstances, NotificationsClearTheirFlagsAndTheUpdateFollows)
     {
         instance->materialValid = true;
         s.bodies.UpdateTransparentList();
-        instance->OnNodeNotified(&object, c.code, false);
+        instance->OnNodeNotified(&object, Change::Unrecorded(c.code));
         EXPECT_EQ(!instance->materialValid, c.material) << std::hex << c.code;
         EXPECT_EQ(!s.bodies.IsTransparentListValid(), c.transparentList) << std::hex << c.code;
     }
@@ -613,8 +613,8 @@ TEST(GxBodyInstances, SetPiecePartsByKindAndFlags)
     // A part's material change clears the material of parts that have one.
     made[2]->materialValid = true;
     made[1]->materialValid = true;
-    made[1]->OnChildNotified(piece, BodyPartSource::PartMaterialChanged, false);
-    made[2]->OnChildNotified(piece, BodyPartSource::PartMaterialChanged, false);
+    made[1]->OnChildNotified(piece, Change::Unrecorded(BodyPartSource::PartMaterialChanged));
+    made[2]->OnChildNotified(piece, Change::Unrecorded(BodyPartSource::PartMaterialChanged));
     EXPECT_FALSE(made[1]->materialValid);
     EXPECT_TRUE(made[2]->materialValid);
     // Preparation with no material set falls back to the screen's own colour.
@@ -722,13 +722,13 @@ TEST(GxBodyInstances, FlagsClearedFromAnotherThreadAreSeen)
     std::atomic<bool> stop{false};
     std::thread mechanics([&] {
         while (!stop.load())
-            instance->OnNodeNotified(&object, Model::Base::Object::LiveMotionTransformationId, false);
+            instance->OnNodeNotified(&object, Change::Live(Model::Base::Object::LiveMotionTransformationId));
     });
     for (int i = 0; i < 2000; ++i)
         s.bodies.UpdateInstances();
     stop = true;
     mechanics.join();
-    instance->OnNodeNotified(&object, Model::Base::Object::LiveMotionTransformationId, false);
+    instance->OnNodeNotified(&object, Change::Live(Model::Base::Object::LiveMotionTransformationId));
     EXPECT_FALSE(instance->transformValid);
     s.bodies.UpdateInstances();
     EXPECT_TRUE(instance->transformValid);

@@ -172,7 +172,7 @@ TEST(GxProjectRenderer, EachNodeGetsTheInstancesOfItsRowOnce)
         if (run == 1)
         {
             // A second walk over the unchanged project adds nothing.
-            m.renderer->OnChildNotified(&smoke, NotifyCode::AttachedOrDetached, false);
+            m.renderer->OnChildNotified(&smoke, Change::Unrecorded(NotifyCode::AttachedOrDetached));
             ASSERT_TRUE(m.renderer->IsSynchronizationNeeded());
         }
         m.Sync();
@@ -310,7 +310,7 @@ TEST(GxProjectRenderer, ViewChangesAndLightEventsRaiseTheSceneChangedFlag)
     };
     for (const Case& k : cases)
     {
-        m.renderer->OnChildNotified(k.child, k.code, false);
+        m.renderer->OnChildNotified(k.child, Change::Unrecorded(k.code));
         EXPECT_EQ(m.renderer->TakeSceneChanged(), k.changed) << k.name;
     }
     // Through the document: a visible light-affecting object that moves.
@@ -550,7 +550,7 @@ TEST(GxProjectRenderer, FixturesItemsSymbolsAndSetPiecesGetTheInstancesOfTheirRo
     for (int run = 0; run < 2; ++run)
     {
         if (run == 1)
-            m.renderer->OnChildNotified(&motion, NotifyCode::AttachedOrDetached, false);
+            m.renderer->OnChildNotified(&motion, Change::Unrecorded(NotifyCode::AttachedOrDetached));
         m.Sync();
         for (const Row& r : rows)
         {
@@ -616,7 +616,7 @@ TEST(GxProjectRenderer, ALightingShapeGetsItsSphereBodyWithItsLight)
     for (int run = 0; run < 2; ++run)
     {
         if (run == 1)
-            m.renderer->OnChildNotified(shape, NotifyCode::AttachedOrDetached, false);
+            m.renderer->OnChildNotified(shape, Change::Unrecorded(NotifyCode::AttachedOrDetached));
         m.Sync();
         ASSERT_EQ(BodiesOf(m, *shape).size(), 1u) << "run " << run;
         EXPECT_EQ(BillboardKindOf(*shape), -1) << "run " << run;

@@ -342,7 +342,7 @@ void Document::EndChange(std::int32_t kind)
     if (kind == EndCommit)
     {
         if (undo.CommitGroup())
-            Notify(NotifyCode::DocumentModified, false, false, true);
+            Notify(Change::Unrecorded(NotifyCode::DocumentModified));
     }
     else if (kind == EndRollBack)
     {

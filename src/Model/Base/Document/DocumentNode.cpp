@@ -128,7 +128,7 @@ void DocumentNode::Attach(DocumentNode* newParent, bool undoRedo, bool silent)
     parent.store(newParent, std::memory_order_release);
     if (silent)
         return;
-    Notify(NotifyCode::AttachedOrDetached, false, undoRedo, true);
+    Notify(Change{NotifyCode::AttachedOrDetached, Change::OriginOf(false, undoRedo)});
     for (DocumentStructuralPropertyBase* property = firstProperty; property; property = property->nextProperty)
         property->OnAttach(undoRedo);
 }
@@ -136,7 +136,7 @@ void DocumentNode::Attach(DocumentNode* newParent, bool undoRedo, bool silent)
 void DocumentNode::Detach(bool undoRedo)
 {
     // Still attached, so that everybody hears it.
-    Notify(NotifyCode::AttachedOrDetached, false, undoRedo, true);
+    Notify(Change{NotifyCode::AttachedOrDetached, Change::OriginOf(false, undoRedo)});
     for (std::size_t i = 0; i < handlers.size(); ++i)
     {
         if (DocumentNodeHandler* handler = handlers[i])
@@ -149,14 +149,14 @@ void DocumentNode::Detach(bool undoRedo)
     attached.store(false, std::memory_order_release);
 }
 
-void DocumentNode::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void DocumentNode::Notify(const Change& change)
 {
-    if (IsAttached() && code != NotifyCode::AttachedOrDetached)
+    if (IsAttached() && change.code != NotifyCode::AttachedOrDetached)
     {
         for (std::size_t i = 0; i < extensions.size(); ++i)
         {
             if (DocumentNodeExtension* extension = extensions[i].extension)
-                extension->OnNodeNotified(this, code, undoRedo);
+                extension->OnNodeNotified(this, change);
         }
     }
     if (IsAttached())
@@ -164,37 +164,36 @@ void DocumentNode::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool
         for (std::size_t i = 0; i < handlers.size(); ++i)
         {
             if (DocumentNodeHandler* handler = handlers[i])
-                handler->OnNodeNotified(this, code, recorded, undoRedo, fireTriggers);
+                handler->OnNodeNotified(this, change);
         }
         DocumentNode* up = GetParent();
         if (IsAttached() && up)
-            up->NotifyParent(this, code, recorded, undoRedo, fireTriggers);
+            up->NotifyParent(this, change);
     }
-    if (fireTriggers && (IsAttached() || code == NotifyCode::AttachedOrDetached))
-        FireTriggers(typeId, code, undoRedo, true);
+    if (change.FiresTriggers() && (IsAttached() || change.code == NotifyCode::AttachedOrDetached))
+        FireTriggers(typeId, change.code, change.IsUndoRedo(), true);
 }
 
-void DocumentNode::NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
-                                bool fireTriggers)
+void DocumentNode::NotifyParent(DocumentNode* child, const Change& change)
 {
     if (IsAttached())
     {
         for (std::size_t i = 0; i < extensions.size(); ++i)
         {
             if (DocumentNodeExtension* extension = extensions[i].extension)
-                extension->OnChildNotified(child, code, undoRedo);
+                extension->OnChildNotified(child, change);
         }
         if (DocumentNode* up = GetParent())
-            up->NotifyParent(child, code, recorded, undoRedo, fireTriggers);
+            up->NotifyParent(child, change);
     }
-    if (fireTriggers && (IsAttached() || code == NotifyCode::AttachedOrDetached))
-        FireTriggers(child->GetTypeId(), code, undoRedo, false);
+    if (change.FiresTriggers() && (IsAttached() || change.code == NotifyCode::AttachedOrDetached))
+        FireTriggers(child->GetTypeId(), change.code, change.IsUndoRedo(), false);
 }
 
-void DocumentNode::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool, bool undoRedo, bool fireTriggers)
+void DocumentNode::OnNodeNotification(DocumentNode* source, const Change& change)
 {
-    if (fireTriggers && (IsAttached() || code == NotifyCode::AttachedOrDetached))
-        FireTriggers(source->GetTypeId(), code, undoRedo, false);
+    if (change.FiresTriggers() && (IsAttached() || change.code == NotifyCode::AttachedOrDetached))
+        FireTriggers(source->GetTypeId(), change.code, change.IsUndoRedo(), false);
 }
 
 void DocumentNode::FireMatchingTriggers(std::int32_t matchTypeId, std::uint32_t code, bool undoRedo, bool matchProperty)

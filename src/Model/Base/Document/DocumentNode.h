@@ -79,8 +79,7 @@ struct Change
 class DocumentNodeHandler
 {
 public:
-    virtual void OnNodeNotified(DocumentNode* node, std::uint32_t code, bool recorded, bool undoRedo,
-                                bool fireTriggers) = 0;
+    virtual void OnNodeNotified(DocumentNode* node, const Change& change) = 0;
     // Reports (owner node, property id) for each link the handler stands for.
     virtual void EnumerateLinks(const std::function<void(DocumentNode*, std::uint32_t)>& callback) = 0;
     virtual void OnNodeReplaced(DocumentNode* oldNode, DocumentNode* newNode, bool record) = 0;
@@ -100,8 +99,8 @@ public:
     std::int32_t GetKind() const { return kind; }
 
     virtual void OnNodeDetached(DocumentNode* node) = 0;
-    virtual void OnNodeNotified(DocumentNode* node, std::uint32_t code, bool undoRedo) = 0;
-    virtual void OnChildNotified(DocumentNode* child, std::uint32_t code, bool undoRedo) = 0;
+    virtual void OnNodeNotified(DocumentNode* node, const Change& change) = 0;
+    virtual void OnChildNotified(DocumentNode* child, const Change& change) = 0;
 
 private:
     const std::int32_t kind;
@@ -109,7 +108,7 @@ private:
 
 // Base of everything that lives in a document. A node knows its document, its parent, its structural properties
 // and three kinds of listener: node handlers, extensions and triggers. Every change of its state is announced by
-// Notify with a code; listeners hear it in a fixed order (extensions, handlers, the parent chain, triggers).
+// Notify with a Change; listeners hear it in a fixed order (extensions, handlers, the parent chain, triggers).
 //
 // Walks over the handler and extension lists stay valid when a listener changes the list it is called from:
 // entries are visited by index and the list is re-read at every step, and a handler that goes leaves an empty
@@ -130,21 +129,21 @@ public:
     static void operator delete(void* memory, std::size_t size) noexcept;
     static void operator delete(void* memory, const std::nothrow_t&) noexcept;
 
-    // Joins the node to a parent. Unless silent: marks it attached, notifies code 1 and attaches its structural
-    // properties (which attach owned children and list members in turn). A silent attach only sets the parent:
-    // the node keeps its attached state and hears nothing (a node moving between lists).
+    // Joins the node to a parent. Unless silent: marks it attached, notifies code 1 (an undo/redo change when
+    // undoRedo, else an unrecorded one) and attaches its structural properties (which attach owned children and list
+    // members in turn). A silent attach only sets the parent: the node keeps its attached state and hears nothing (a
+    // node moving between lists).
     virtual void Attach(DocumentNode* parent, bool undoRedo, bool silent);
     // Notifies code 1 while still attached, tells the handlers, drops the extensions, detaches the properties,
     // then clears the parent and the attached mark.
     virtual void Detach(bool undoRedo);
-    // Extensions (not for code 1), handlers, the parent chain, then the matching triggers: code 1 fires at once,
-    // any other code is queued to the end of the change on the changing thread.
-    virtual void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers);
+    // Extensions (not for code 1), handlers, the parent chain, then the matching triggers unless the change skips
+    // them: code 1 fires at once, any other code is queued to the end of the change on the changing thread.
+    virtual void Notify(const Change& change);
     // A descendant's notification travelling up towards the document.
-    virtual void NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers);
+    virtual void NotifyParent(DocumentNode* child, const Change& change);
     // A node this one refers to notified (through a reference property's handler); base: matching triggers.
-    virtual void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                                    bool fireTriggers);
+    virtual void OnNodeNotification(DocumentNode* source, const Change& change);
 
     Document* GetDocument() const { return document; }
     std::int32_t GetTypeId() const { return typeId; }

@@ -74,7 +74,7 @@ public:
         taken.release();
         if (IsAttached())
             node->Attach(owner, false, false);
-        owner->Notify(propertyId, false, false, true);
+        owner->Notify(Change::Unrecorded(propertyId));
     }
 
     // Removes the node at the index (which must be below the count) with an undo step that keeps it.
@@ -92,7 +92,7 @@ public:
         // Detaching clears every reference to the node, with undo steps in the same group.
         if (IsAttached() && !moving)
             entry.node->Detach(false);
-        owner->Notify(propertyId, true, false, true);
+        owner->Notify(Change::Recorded(propertyId));
         // Without an undo store (a list outside any document) nothing keeps the removed node: the step that was
         // not stored deletes an owned node here, after it was detached.
     }
@@ -109,7 +109,7 @@ public:
             entry.node->Detach(true);
         if (entry.owned)
             delete entry.node;
-        owner->Notify(propertyId, false, false, true);
+        owner->Notify(Change::Unrecorded(propertyId));
     }
 
     // Detaches and deletes every node without an undo step.
@@ -130,7 +130,7 @@ public:
             if (entry.owned)
                 delete entry.node;
         }
-        owner->Notify(propertyId, false, false, true);
+        owner->Notify(Change::Unrecorded(propertyId));
     }
 
     // The first node whose identifier is the given one (no descent into children).
@@ -267,7 +267,7 @@ public:
             inList = false;
             if (list.IsAttached() && !moving)
                 node->Detach(true);
-            list.owner->Notify(list.propertyId, false, true, true);
+            list.owner->Notify(Change::UndoRedo(list.propertyId));
         }
         void PutBack()
         {
@@ -280,7 +280,7 @@ public:
             inList = true;
             if (list.IsAttached())
                 node->Attach(list.owner, true, moving);
-            list.owner->Notify(list.propertyId, false, true, true);
+            list.owner->Notify(Change::UndoRedo(list.propertyId));
         }
 
         DocumentNodeList& list;
@@ -315,7 +315,7 @@ private:
             GetUndoTarget()->AddStep(std::make_unique<UndoData>(*this, node, owned, predecessor, Insertion, moving, true));
         if (IsAttached())
             node->Attach(owner, false, moving);
-        owner->Notify(propertyId, true, false, true);
+        owner->Notify(Change::Recorded(propertyId));
     }
 
     std::vector<Entry> entries;

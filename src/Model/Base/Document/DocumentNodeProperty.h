@@ -40,7 +40,7 @@ public:
         if (!child && !(record && GetUndoTarget()) && owner && !owner->IsAttached())
         {
             child = newChild;
-            owner->Notify(propertyId, false, false, true);
+            owner->Notify(Change::Unrecorded(propertyId));
             return;
         }
         Document::ChangeScope scope(owner ? owner->GetDocument() : nullptr);
@@ -70,7 +70,7 @@ public:
                 child->Attach(owner, false, false);
         }
         if (owner)
-            owner->Notify(propertyId, recorded, false, true);
+            owner->Notify(recorded ? Change::Recorded(propertyId) : Change::Unrecorded(propertyId));
     }
 
     // Holds the child that the property does not hold; deletes it with the step unless it is moving elsewhere.
@@ -98,7 +98,7 @@ public:
             if (property.IsAttached() && property.child)
                 property.child->Attach(property.owner, true, moving);
             if (property.owner)
-                property.owner->Notify(property.propertyId, false, true, true);
+                property.owner->Notify(Change::UndoRedo(property.propertyId));
         }
 
         DocumentNodeProperty& property;

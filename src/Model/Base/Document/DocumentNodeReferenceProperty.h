@@ -42,7 +42,7 @@ public:
             GetUndoTarget()->AddStep(std::make_unique<UndoStep>(*this, before, target));
         Register();
         if (owner)
-            owner->Notify(propertyId, recorded, false, true);
+            owner->Notify(recorded ? Change::Recorded(propertyId) : Change::Unrecorded(propertyId));
     }
 
     // Points at the node without a change, an undo step or a notification. Only for an owner outside the live
@@ -75,7 +75,7 @@ public:
             std::swap(first, second);
             property.Register();
             if (property.owner)
-                property.owner->Notify(property.propertyId, false, true, true);
+                property.owner->Notify(Change::UndoRedo(property.propertyId));
         }
 
         DocumentNodeReferenceProperty& property;
@@ -84,11 +84,10 @@ public:
     };
 
     // As a handler of the referenced node.
-    void OnNodeNotified(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                        bool fireTriggers) override
+    void OnNodeNotified(DocumentNode* source, const Change& change) override
     {
         if (owner)
-            owner->OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
+            owner->OnNodeNotification(source, change);
     }
     void EnumerateLinks(const std::function<void(DocumentNode*, std::uint32_t)>& callback) override
     {

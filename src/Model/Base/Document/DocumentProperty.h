@@ -43,7 +43,7 @@ public:
             stored = std::move(value);
         }
         if (owner)
-            owner->Notify(propertyId, record, false, true);
+            owner->Notify(record ? Change::Recorded(propertyId) : Change::Unrecorded(propertyId));
     }
 
     // For values that move often outside any change (a transformation driven live): stores and notifies
@@ -54,7 +54,7 @@ public:
             return;
         stored = value;
         if (owner)
-            owner->Notify(propertyId, false, false, false);
+            owner->Notify(Change::Live(propertyId));
     }
 
     // Holds the other value: before an undo the one the edit replaced, after it the one the edit stored.
@@ -71,7 +71,7 @@ public:
             using std::swap;
             swap(property.stored, other);
             if (property.owner)
-                property.owner->Notify(property.propertyId, false, true, true);
+                property.owner->Notify(Change::UndoRedo(property.propertyId));
         }
 
         DocumentProperty& property;

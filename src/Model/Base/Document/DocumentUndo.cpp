@@ -56,7 +56,7 @@ void DocumentUndo::AddStep(std::unique_ptr<Step> step)
     if (redoGroupCount.load(std::memory_order_relaxed) != 0)
         DeleteRedoSteps();
     nextGroupNumber.fetch_add(1, std::memory_order_acq_rel);
-    document->Notify(NotifyCode::DocumentModified, false, false, true);
+    document->Notify(Change::Unrecorded(NotifyCode::DocumentModified));
 }
 
 void DocumentUndo::Undo()
@@ -77,7 +77,7 @@ void DocumentUndo::Undo()
         }
         undoGroupCount.fetch_sub(1, std::memory_order_acq_rel);
         redoGroupCount.fetch_add(1, std::memory_order_acq_rel);
-        document->Notify(NotifyCode::DocumentModified, false, true, true);
+        document->Notify(Change::UndoRedo(NotifyCode::DocumentModified));
     }
     document->EndChange(Document::EndCommit);
 }
@@ -100,7 +100,7 @@ void DocumentUndo::Redo()
         }
         redoGroupCount.fetch_sub(1, std::memory_order_acq_rel);
         undoGroupCount.fetch_add(1, std::memory_order_acq_rel);
-        document->Notify(NotifyCode::DocumentModified, false, true, true);
+        document->Notify(Change::UndoRedo(NotifyCode::DocumentModified));
     }
     document->EndChange(Document::EndCommit);
 }

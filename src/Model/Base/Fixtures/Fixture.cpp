@@ -151,25 +151,25 @@ void Fixture::Detach(bool undoRedo)
     StampProject(*this);
 }
 
-void Fixture::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Fixture::Notify(const Change& change)
 {
     const bool attached = IsAttached();
-    if (attached && code == ChannelId)
+    if (attached && change.code == ChannelId)
     {
         for (FixtureController* controller : Controllers)
             if (Universe* universe = controller->Patch.universe.Get())
-                universe->Notify(Universe::PatchChangedCode, recorded, undoRedo, true);
+                universe->Notify(Change{Universe::PatchChangedCode, change.origin});
     }
-    Object::Notify(code, recorded, undoRedo, fireTriggers);
+    Object::Notify(change);
     if (!attached)
         return;
-    switch (code)
+    switch (change.code)
     {
     case ChannelId:
     case CircuitId:
     case PlotSymbolId:
     case PlotSymbolScaleId:
-        Notify(DrawingChanged, recorded, undoRedo, fireTriggers);
+        Notify(change.WithCode(DrawingChanged));
         break;
     case LayerId:
         UpdateMechanicalRegistration();
@@ -179,22 +179,21 @@ void Fixture::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fire
     }
 }
 
-void Fixture::NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Fixture::NotifyParent(DocumentNode* child, const Change& change)
 {
-    Object::NotifyParent(child, code, recorded, undoRedo, fireTriggers);
-    if (IsAttached() && (code == FixtureController::PatchId || code == FixtureController::ActiveModeId))
-        Notify(DrawingChanged, recorded, undoRedo, fireTriggers);
+    Object::NotifyParent(child, change);
+    if (IsAttached() && (change.code == FixtureController::PatchId || change.code == FixtureController::ActiveModeId))
+        Notify(change.WithCode(DrawingChanged));
 }
 
-void Fixture::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                                 bool fireTriggers)
+void Fixture::OnNodeNotification(DocumentNode* source, const Change& change)
 {
-    Object::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
+    Object::OnNodeNotification(source, change);
     if (!IsAttached() || !source || source != Layer.Get())
         return;
-    if (code == Model::Base::Layer::FixtureInformationId)
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
-    else if (code == Model::Base::Layer::FixtureSimulationId)
+    if (change.code == Model::Base::Layer::FixtureInformationId)
+        Notify(change.WithCode(GeometryChanged));
+    else if (change.code == Model::Base::Layer::FixtureSimulationId)
         UpdateMechanicalRegistration();
 }
 

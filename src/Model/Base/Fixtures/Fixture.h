@@ -147,13 +147,11 @@ public:
     void Detach(bool undoRedo) override;
     // Channel changes tell the patched universes (code Universe::PatchChangedCode); channel, circuit, symbol and
     // symbol scale announce DrawingChanged (the two user texts do not); a new layer re-evaluates registration.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
     // A controller's patch or active mode change announces DrawingChanged.
-    void NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
-                      bool fireTriggers) override;
+    void NotifyParent(DocumentNode* child, const Change& change) override;
     // The layer's FixtureInformation announces GeometryChanged; its FixtureSimulation re-evaluates registration.
-    void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                            bool fireTriggers) override;
+    void OnNodeNotification(DocumentNode* source, const Change& change) override;
 
     // The object's copy, then (from another fixture) the library identity, make, name, revision (the other's
     // library revision), weight, symbol and its scale, and a controller per controller of the other with clones of

@@ -439,48 +439,48 @@ void FixtureController::Attach(DocumentNode* parent, bool undoRedo, bool silent)
     ProjectItem::Attach(parent, undoRedo, silent);
     if (silent || !IsAttached())
         return;
-    SetUniverse(Patch.universe.Get(), false, undoRedo);
+    SetUniverse(Patch.universe.Get(), Change::OriginOf(false, undoRedo));
     ApplyUniverseLevels();
 }
 
 void FixtureController::Detach(bool undoRedo)
 {
-    SetUniverse(nullptr, false, undoRedo);
+    SetUniverse(nullptr, Change::OriginOf(false, undoRedo));
     ProjectItem::Detach(undoRedo);
 }
 
-void FixtureController::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void FixtureController::Notify(const Change& change)
 {
     if (IsAttached())
     {
-        if (code == PatchId)
+        if (change.code == PatchId)
         {
-            SetUniverse(Patch.universe.Get(), recorded, undoRedo);
+            SetUniverse(Patch.universe.Get(), change.origin);
             ApplyUniverseLevels();
         }
-        else if (code == ActiveModeId)
+        else if (change.code == ActiveModeId)
         {
             if (owner)
                 owner->ResetRealTimeState();
             ResetParameterValues();
             if (Universe* universe = Patch.universe.Get())
-                universe->Notify(Universe::PatchChangedCode, recorded, undoRedo, true);
+                universe->Notify(Change{Universe::PatchChangedCode, change.origin});
         }
     }
-    ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);
+    ProjectItem::Notify(change);
 }
 
-void FixtureController::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                                           bool fireTriggers)
+void FixtureController::OnNodeNotification(DocumentNode* source, const Change& change)
 {
     if (IsAttached() && source && source == Patch.universe.Get())
     {
-        if (code >= Universe::NameId && code <= Universe::PatchStyleId)
-            Notify(Object::DrawingChanged, recorded, undoRedo, fireTriggers);
-        else if (code == Universe::OutputUpdatedLocallyCode || code == Universe::OutputUpdatedExternallyCode)
+        if (change.code >= Universe::NameId && change.code <= Universe::PatchStyleId)
+            Notify(change.WithCode(Object::DrawingChanged));
+        else if (change.code == Universe::OutputUpdatedLocallyCode ||
+                 change.code == Universe::OutputUpdatedExternallyCode)
             ApplyUniverseLevels();
     }
-    ProjectItem::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
+    ProjectItem::OnNodeNotification(source, change);
 }
 
 FixtureControllerMode* FixtureController::GetActiveMode() const

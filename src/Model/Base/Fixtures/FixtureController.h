@@ -184,11 +184,10 @@ public:
     void Detach(bool undoRedo) override;
     // While attached: a patch change announces the patch and applies the new universe's levels; an active mode
     // change resets the fixture's live state and applies the levels through the new mode.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
     // While attached: the universe's name, number or style announce the fixture's patch text anew; its output
     // codes apply its levels.
-    void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                            bool fireTriggers) override;
+    void OnNodeNotification(DocumentNode* source, const Change& change) override;
 
     Fixture* GetOwner() const { return owner; }
 

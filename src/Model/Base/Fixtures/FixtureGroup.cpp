@@ -27,11 +27,10 @@ FixtureGroup::~FixtureGroup()
     Fixtures.Clear();
 }
 
-void FixtureGroup::NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
-                                bool fireTriggers)
+void FixtureGroup::NotifyParent(DocumentNode* child, const Change& change)
 {
-    ProjectItem::NotifyParent(child, code, recorded, undoRedo, fireTriggers);
-    if (!IsAttached() || code != FixtureEntry::ReferencedFixtureId || !recorded || undoRedo)
+    ProjectItem::NotifyParent(child, change);
+    if (!IsAttached() || change.code != FixtureEntry::ReferencedFixtureId || !change.IsRecorded())
         return;
     auto* entry = dynamic_cast<FixtureEntry*>(child);
     if (!entry || entry->ReferencedFixture.Get())

@@ -54,8 +54,7 @@ public:
     // After passing the notification on: an entry whose fixture reference was emptied by a recorded change (the
     // fixture left the project) leaves the list with an undo step. An entry emptied without a record (its fixture
     // was destroyed) stays; undo and redo restore the list through their own steps.
-    void NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
-                      bool fireTriggers) override;
+    void NotifyParent(DocumentNode* child, const Change& change) override;
 
     // Identifier, number (i32), name, u32 entry count and one fixture identifier (16 bytes) per entry, looked up
     // at every depth of the project's object list, so the objects must have been read. An identifier that names

@@ -166,12 +166,11 @@ public:
     // poses to rest; the axis and optical settings make the host (or the fixture) recompute everything on the next
     // pass; the accessory settings open the iris or clear the blades and rebuild the accessory body. Then the
     // fixture's own reactions, and the geometry and drawing events of the accessory and plot-symbol settings.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
     // A light source's optics, a frame list, a frame's filter or gobo, a filter, a gobo or a wheel changed:
     // the parameters are rebuilt and the next pass recomputes everything. Then the fixture's own reactions and the
     // drawing event of those that show on the plot symbol.
-    void NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
-                      bool fireTriggers) override;
+    void NotifyParent(DocumentNode* child, const Change& change) override;
     // A new fixture of the same type in the target with everything the library gave it and the user's settings
     // (see the source for the order), its own accessories hosted on it, beams built and the live state reset.
     // Null when memory runs out.

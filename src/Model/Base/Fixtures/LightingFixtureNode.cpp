@@ -119,8 +119,9 @@ void LightingFixture::Detach(bool undoRedo)
     mediaBroker.SetStream(MediaStreamBinding{});
 }
 
-void LightingFixture::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void LightingFixture::Notify(const Change& change)
 {
+    const std::uint32_t code = change.code;
     const bool attached = IsAttached();
     switch (code)
     {
@@ -225,18 +226,18 @@ void LightingFixture::Notify(std::uint32_t code, bool recorded, bool undoRedo, b
         break;
     }
 
-    Fixture::Notify(code, recorded, undoRedo, fireTriggers);
+    Fixture::Notify(change);
     if (!IsAttached())
         return;
     if (code == ExternalAccessoryId)
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+        Notify(change.WithCode(GeometryChanged));
     if (code >= InternalAccessoryId && code <= PlotSymbolShowWattageId)
-        Notify(DrawingChanged, recorded, undoRedo, fireTriggers);
+        Notify(change.WithCode(DrawingChanged));
 }
 
-void LightingFixture::NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
-                                   bool fireTriggers)
+void LightingFixture::NotifyParent(DocumentNode* child, const Change& change)
 {
+    const std::uint32_t code = change.code;
     constexpr std::uint32_t FrameListChanged = FrameList::TypeId + 3;
     constexpr std::uint32_t FrameFilterChanged = FrameList::Frame::TypeId + 1;
     constexpr std::uint32_t FrameGoboChanged = FrameList::Frame::TypeId + 2;
@@ -262,10 +263,10 @@ void LightingFixture::NotifyParent(DocumentNode* child, std::uint32_t code, bool
             RequestUpdate();
         }
     }
-    Fixture::NotifyParent(child, code, recorded, undoRedo, fireTriggers);
+    Fixture::NotifyParent(child, change);
     if (IsAttached() && (code == LightingFixtureLightSource::ActiveOpticsId || code == FrameListChanged ||
                          code == GoboNameChanged || code == ControllerDrawingChanged))
-        Notify(DrawingChanged, recorded, undoRedo, fireTriggers);
+        Notify(change.WithCode(DrawingChanged));
 }
 
 Selectable* LightingFixture::Clone(Document* target) const

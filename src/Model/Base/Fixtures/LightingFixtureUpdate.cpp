@@ -283,7 +283,7 @@ void LightingFixture::UpdateMechanics(const Model::RealTime::MechanicalContext& 
         }
         // 18. The light the fixture blocks has moved.
         if (IsAttached() && AffectsLight.Get() && !Hidden.Get())
-            Notify(LightObstructionChanged, false, false, false);
+            Notify(Change::Live(LightObstructionChanged));
     }
 
     // 19. Place every beam in the world.

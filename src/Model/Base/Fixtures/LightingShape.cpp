@@ -135,12 +135,12 @@ void LightingShape::RequestUpdate()
     GetMechanicalSimulation().MarkChanged();
 }
 
-void LightingShape::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void LightingShape::Notify(const Change& change)
 {
     const bool attached = IsAttached();
     if (attached)
     {
-        switch (code)
+        switch (change.code)
         {
         case NotifyCode::AttachedOrDetached:
             // A shape put in place by any road has its sphere (readers and copies made it already).
@@ -176,12 +176,12 @@ void LightingShape::Notify(std::uint32_t code, bool recorded, bool undoRedo, boo
             break;
         }
     }
-    Fixture::Notify(code, recorded, undoRedo, fireTriggers);
-    if (attached && code == DiameterId)
+    Fixture::Notify(change);
+    if (attached && change.code == DiameterId)
     {
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+        Notify(change.WithCode(GeometryChanged));
         if (!Hidden.Get() && AffectsLight.Get())
-            Notify(LightObstructionChanged, recorded, undoRedo, fireTriggers);
+            Notify(change.WithCode(LightObstructionChanged));
     }
 }
 

@@ -142,7 +142,7 @@ public:
     // temperature rebuilds the mechanical parameters. A request sets the changed flag and raises the manager's
     // work flag. After a diameter change the shape announces GeometryChanged and, when shown and affecting light,
     // LightObstructionChanged.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
 
     Selectable* Clone(Document* target) const override;
     // With withAnnotation the label first, then the shape itself.

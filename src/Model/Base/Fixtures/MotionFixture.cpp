@@ -106,31 +106,32 @@ void MotionFixture::Detach(bool undoRedo)
     UnbindDeferralQueue();
 }
 
-void MotionFixture::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void MotionFixture::Notify(const Change& change)
 {
     // Before anybody hears of it: the followers take this product as their motion.
-    if (code == AppliedMotionId || code == MotionTransformationId)
+    if (change.code == AppliedMotionId || change.code == MotionTransformationId)
         followerMotion = MotionTransformation.Get() * AppliedMotion.Get();
     const bool attached = IsAttached();
     if (attached)
     {
-        if (code == MotionConstructId)
+        if (change.code == MotionConstructId)
         {
             broker.SetBinding(MotionConstruct.Get());
         }
-        else if (code == AlphaRangeId)
+        else if (change.code == AlphaRangeId)
         {
             BuildMechanicalParameters();
             RecomputeAppliedMotion();
         }
-        else if ((code >= XRangeId && code <= ZOriginId) || code == AlphaOriginId || code == TransformationId)
+        else if ((change.code >= XRangeId && change.code <= ZOriginId) || change.code == AlphaOriginId ||
+                 change.code == TransformationId)
         {
             RecomputeAppliedMotion();
         }
     }
-    Fixture::Notify(code, recorded, undoRedo, fireTriggers);
-    if (attached && code >= XRangeId && code <= AlphaOriginId)
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+    Fixture::Notify(change);
+    if (attached && change.code >= XRangeId && change.code <= AlphaOriginId)
+        Notify(change.WithCode(GeometryChanged));
 }
 
 Selectable* MotionFixture::Clone(Document* target) const

@@ -72,7 +72,7 @@ public:
     // Leaves the construct (a construct motion goes back to the identity), then detaches.
     void Detach(bool undoRedo) override;
     // See the class comment; the ranges, origins and AlphaOrigin also announce GeometryChanged.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
 
     Selectable* Clone(Document* target) const override;
     bool WriteTreeContent(Core::IO::StreamingContext& context, Core::IO::BlockTree* element) const override;

@@ -101,12 +101,12 @@ void WaterJetFixture::Detach(bool undoRedo)
     waterSource.reset();
 }
 
-void WaterJetFixture::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void WaterJetFixture::Notify(const Change& change)
 {
     const bool attached = IsAttached();
     if (attached)
     {
-        switch (code)
+        switch (change.code)
         {
         case PanRangeId:
             BuildMechanicalParameters();
@@ -124,9 +124,9 @@ void WaterJetFixture::Notify(std::uint32_t code, bool recorded, bool undoRedo, b
             break;
         }
     }
-    Fixture::Notify(code, recorded, undoRedo, fireTriggers);
-    if (attached && (code == VerticalHeightId || code == FloorOffsetId))
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+    Fixture::Notify(change);
+    if (attached && (change.code == VerticalHeightId || change.code == FloorOffsetId))
+        Notify(change.WithCode(GeometryChanged));
 }
 
 Selectable* WaterJetFixture::Clone(Document* target) const

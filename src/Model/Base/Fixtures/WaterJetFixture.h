@@ -53,7 +53,7 @@ public:
     void Detach(bool undoRedo) override;
     // PanRange rebuilds the mechanics; the placement, the motion and the jet's values update the source; the
     // height and the floor offset also announce GeometryChanged.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
 
     Selectable* Clone(Document* target) const override;
     bool WriteTreeContent(Core::IO::StreamingContext& context, Core::IO::BlockTree* element) const override;

@@ -194,11 +194,11 @@ bool Body::HasCachedExtent(const Matrix4f& matrix) const
     return FindCached(matrix, scale) != nullptr;
 }
 
-void Body::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Body::Notify(const Change& change)
 {
-    if (code == BodyModelId)
+    if (change.code == BodyModelId)
         ClearExtentCache();
-    ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);
+    ProjectItem::Notify(change);
 }
 
 } // namespace Model::Base

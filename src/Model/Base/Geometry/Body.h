@@ -68,7 +68,7 @@ public:
     bool HasCachedExtent(const Core::Types::Composite::Matrix4f& matrix) const;
 
     // A change of BodyModel clears the cache before it is announced.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
 
     // The shape; null without one.
     DocumentProperty<Core::Types::Ref<StoredBodyModel>> BodyModel{this, BodyModelId};

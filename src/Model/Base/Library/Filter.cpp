@@ -35,10 +35,10 @@ Filter::~Filter()
     BeamContentRevision::Advance();
 }
 
-void Filter::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Filter::Notify(const Change& change)
 {
     BeamContentRevision::Advance();
-    CatalogueItem::Notify(code, recorded, undoRedo, fireTriggers);
+    CatalogueItem::Notify(change);
 }
 
 Filter* Filter::Clone(Document* target) const

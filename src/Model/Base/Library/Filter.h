@@ -55,7 +55,7 @@ public:
     ~Filter() override;
 
     // Moves the beam content revision (BeamContentRevision) before passing the notification on.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
 
     // A copy in the target document with its own new identifier, the same library identity, and the texts,
     // colour and frost values set without undo steps. Not in any list: the caller appends it.

@@ -74,10 +74,10 @@ FrameList::Frame::~Frame()
     BeamContentRevision::Advance();
 }
 
-void FrameList::Frame::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void FrameList::Frame::Notify(const Change& change)
 {
     BeamContentRevision::Advance();
-    ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);
+    ProjectItem::Notify(change);
 }
 
 FrameList::Frame* FrameList::Frame::Clone(Document* target) const
@@ -128,26 +128,26 @@ template <typename Visitor, typename... Arguments> void FrameList::Synchronize(A
     ProjectServices::Of(this)->Accept(visitor, false);
 }
 
-void FrameList::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void FrameList::Notify(const Change& change)
 {
     BeamContentRevision::Advance();
-    if ((code == NameId || code == FramesId) && StartsSynchronization(undoRedo))
-        Synchronize<FrameListSynchronizationVisitor>(code, recorded);
-    ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);
+    if ((change.code == NameId || change.code == FramesId) && StartsSynchronization(change.IsUndoRedo()))
+        Synchronize<FrameListSynchronizationVisitor>(change.code, change.IsRecorded());
+    ProjectItem::Notify(change);
 }
 
-void FrameList::NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void FrameList::NotifyParent(DocumentNode* child, const Change& change)
 {
-    if ((code == Frame::FilterId || code == Frame::GoboId) && StartsSynchronization(undoRedo))
+    if ((change.code == Frame::FilterId || change.code == Frame::GoboId) && StartsSynchronization(change.IsUndoRedo()))
     {
         const std::ptrdiff_t position = Frames.IndexOf(child);
         if (position >= 0)
         {
             const auto at = static_cast<std::size_t>(position);
-            Synchronize<FrameSynchronizationVisitor>(at, *Frames[at], code, recorded);
+            Synchronize<FrameSynchronizationVisitor>(at, *Frames[at], change.code, change.IsRecorded());
         }
     }
-    ProjectItem::NotifyParent(child, code, recorded, undoRedo, fireTriggers);
+    ProjectItem::NotifyParent(child, change);
 }
 
 FrameList::FrameListSynchronizationVisitor::FrameListSynchronizationVisitor(const FrameList& source,

@@ -58,7 +58,7 @@ public:
         ~Frame() override;
 
         // Moves the beam content revision (BeamContentRevision) before the node passes the notification on.
-        void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+        void Notify(const Change& change) override;
 
         // A new frame in the document holding a clone of the filter, or else of the gobo; nothing is recorded.
         Frame* Clone(Document* target) const;
@@ -77,9 +77,8 @@ public:
 
     // Moves the beam content revision (BeamContentRevision) and starts the synchronisation of the copies (see
     // the class) before the node passes the notification on.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
-    void NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
-                      bool fireTriggers) override;
+    void Notify(const Change& change) override;
+    void NotifyParent(DocumentNode* child, const Change& change) override;
 
     bool IsSlotFrames() const { return slotFrames; }
 

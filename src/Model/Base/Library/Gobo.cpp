@@ -90,20 +90,20 @@ Gobo::~Gobo()
     BeamContentRevision::Advance();
 }
 
-void Gobo::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Gobo::Notify(const Change& change)
 {
     BeamContentRevision::Advance();
-    if (IsAttached() && IsSynchronizedCode(code) && !synchronizing && !undoRedo)
+    if (IsAttached() && IsSynchronizedCode(change.code) && !synchronizing && !change.IsUndoRedo())
     {
         if (ProjectServices* project = ProjectServices::Of(this))
         {
             const Core::Types::Uuid oldIdentifier = GetIdentifier();
             SetIdentifier(Core::Types::Uuid::Create());
-            SynchronizationVisitor visitor(*this, oldIdentifier, code, recorded);
+            SynchronizationVisitor visitor(*this, oldIdentifier, change.code, change.IsRecorded());
             project->Accept(visitor, false);
         }
     }
-    CatalogueItem::Notify(code, recorded, undoRedo, fireTriggers);
+    CatalogueItem::Notify(change);
 }
 
 Gobo::SynchronizationVisitor::SynchronizationVisitor(const Gobo& source, const Core::Types::Uuid& oldIdentifier,

@@ -68,7 +68,7 @@ public:
 
     // Moves the beam content revision (BeamContentRevision) and starts the synchronisation of the copies (see
     // the class) before passing the notification on.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
 
     // A copy in the target document with the same identifier and library identity, its texts, kind and tags set
     // without undo steps, and its image registered in the target's image store (ImageStoredImage::CopyToStore;

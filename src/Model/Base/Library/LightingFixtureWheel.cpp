@@ -42,10 +42,10 @@ LightingFixtureWheel::~LightingFixtureWheel()
     BeamContentRevision::Advance();
 }
 
-void LightingFixtureWheel::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void LightingFixtureWheel::Notify(const Change& change)
 {
     BeamContentRevision::Advance();
-    ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);
+    ProjectItem::Notify(change);
 }
 
 LightingFixtureWheel* LightingFixtureWheel::Clone(Document* target) const

@@ -44,7 +44,7 @@ public:
     ~LightingFixtureWheel() override;
 
     // Moves the beam content revision (BeamContentRevision) before passing the notification on.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
 
     // A wheel in the target document with the same values, set without undo steps, and a clone of the frame list
     // with all its frames (keeping its identifiers). In no list: the caller appends it.

@@ -68,25 +68,24 @@ void Material::Detach(bool undoRedo)
     broker.SetStream(MediaStreamBinding{});
 }
 
-void Material::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Material::Notify(const Change& change)
 {
-    if (IsAttached() && IsOwnProperty(code) && !synchronizing && !undoRedo)
-        Renew(code, recorded);
-    if (IsAttached() && code == VideoStreamId)
+    if (IsAttached() && IsOwnProperty(change.code) && !synchronizing && !change.IsUndoRedo())
+        Renew(change.code, change.IsRecorded());
+    if (IsAttached() && change.code == VideoStreamId)
         broker.SetStream(VideoStream.Get());
-    ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);
-    if (IsAttached() && code >= BaseColorId && code <= AuxiliaryShading2Id)
-        ProjectItem::Notify(AppearanceChangedCode, recorded, undoRedo, fireTriggers);
+    ProjectItem::Notify(change);
+    if (IsAttached() && change.code >= BaseColorId && change.code <= AuxiliaryShading2Id)
+        ProjectItem::Notify(change.WithCode(AppearanceChangedCode));
 }
 
-void Material::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                                  bool fireTriggers)
+void Material::OnNodeNotification(DocumentNode* source, const Change& change)
 {
-    if (IsAttached() && source && source == Generator.Get() && !synchronizing && !undoRedo &&
-        (code == TextureGenerator::MatrixColumnsId || code == TextureGenerator::MatrixRowsId ||
-         code == TextureGenerator::PatchModeId))
-        Renew(0, recorded);
-    ProjectItem::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
+    if (IsAttached() && source && source == Generator.Get() && !synchronizing && !change.IsUndoRedo() &&
+        (change.code == TextureGenerator::MatrixColumnsId || change.code == TextureGenerator::MatrixRowsId ||
+         change.code == TextureGenerator::PatchModeId))
+        Renew(0, change.IsRecorded());
+    ProjectItem::OnNodeNotification(source, change);
 }
 
 void Material::Renew(std::uint32_t propertyId, bool recorded)

@@ -96,10 +96,9 @@ public:
     void Detach(bool undoRedo) override;
     // The synchronisation of the copies, the broker's rebinding on a VideoStream change and the appearance
     // change (see the class).
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
     // A size or mode change of the referenced generator renews the family's identifier.
-    void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                            bool fireTriggers) override;
+    void OnNodeNotification(DocumentNode* source, const Change& change) override;
 
     // The video stream's frame when a stream is named, else the generator's image when one is referenced, else
     // the stored image's picture; null when there is none.

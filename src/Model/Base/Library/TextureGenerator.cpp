@@ -173,39 +173,39 @@ void TextureGenerator::Attach(DocumentNode* parent, bool undoRedo, bool silent)
     ProjectItem::Attach(parent, undoRedo, silent);
     if (silent || !IsAttached())
         return;
-    SetUniverse(Patch.universe.Get(), false, undoRedo);
+    SetUniverse(Patch.universe.Get(), Change::OriginOf(false, undoRedo));
     RefreshTexture();
 }
 
 void TextureGenerator::Detach(bool undoRedo)
 {
-    SetUniverse(nullptr, false, undoRedo);
+    SetUniverse(nullptr, Change::OriginOf(false, undoRedo));
     ProjectItem::Detach(undoRedo);
 }
 
-void TextureGenerator::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void TextureGenerator::Notify(const Change& change)
 {
-    if (IsAttached() && (code == MatrixColumnsId || code == MatrixRowsId || code == PatchModeId || code == PatchId))
+    if (IsAttached() && (change.code == MatrixColumnsId || change.code == MatrixRowsId || change.code == PatchModeId ||
+                         change.code == PatchId))
     {
-        if (code != PatchId)
+        if (change.code != PatchId)
             SetIdentifier(Core::Types::Uuid::Create());
         {
             std::lock_guard<std::mutex> guard(imageLock);
             levels.fill(0);
             repaintAll = true;
         }
-        SetUniverse(Patch.universe.Get(), recorded, undoRedo);
+        SetUniverse(Patch.universe.Get(), change.origin);
         RefreshTexture();
     }
-    ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);
+    ProjectItem::Notify(change);
 }
 
-void TextureGenerator::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                                          bool fireTriggers)
+void TextureGenerator::OnNodeNotification(DocumentNode* source, const Change& change)
 {
-    ProjectItem::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
+    ProjectItem::OnNodeNotification(source, change);
     if (IsAttached() && source && source == Patch.universe.Get() &&
-        (code == Universe::OutputUpdatedLocallyCode || code == Universe::OutputUpdatedExternallyCode))
+        (change.code == Universe::OutputUpdatedLocallyCode || change.code == Universe::OutputUpdatedExternallyCode))
         RefreshTexture();
 }
 

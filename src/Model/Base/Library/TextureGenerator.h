@@ -82,10 +82,9 @@ public:
     void Detach(bool undoRedo) override;
     // While attached: a size or mode change gives a new identifier; it and a patch change clear the levels,
     // announce the patch and refresh.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
     // While attached: the patched universe's output codes refresh.
-    void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                            bool fireTriggers) override;
+    void OnNodeNotification(DocumentNode* source, const Change& change) override;
 
     // The patchable interface.
     const Core::Types::Uuid& GetIdentifier() const override { return DocumentNode::GetIdentifier(); }

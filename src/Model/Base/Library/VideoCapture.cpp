@@ -42,16 +42,16 @@ void VideoCapture::CreateVideo()
     video->SetSource(DeviceLink.Get());
 }
 
-void VideoCapture::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void VideoCapture::Notify(const Change& change)
 {
     if (IsAttached() && video)
     {
-        if (code == NameId)
+        if (change.code == NameId)
             video->SetName(Name.Get());
-        else if (code == DeviceLinkId)
+        else if (change.code == DeviceLinkId)
             video->SetSource(DeviceLink.Get());
     }
-    ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);
+    ProjectItem::Notify(change);
 }
 
 void VideoCapture::Accept(ProjectVisitor& visitor)

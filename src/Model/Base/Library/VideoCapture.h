@@ -63,7 +63,7 @@ public:
 
     void Attach(DocumentNode* parent, bool undoRedo, bool silent) override;
     void Detach(bool undoRedo) override;
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
 
     // VisitVideoCapture.
     void Accept(ProjectVisitor& visitor);

@@ -76,12 +76,12 @@ void VideoPlayer::Attach(DocumentNode* parent, bool undoRedo, bool silent)
     if (!video)
         CreateVideo();
     if (!silent)
-        SetUniverse(Patch.universe.Get(), false, undoRedo);
+        SetUniverse(Patch.universe.Get(), Change::OriginOf(false, undoRedo));
 }
 
 void VideoPlayer::Detach(bool undoRedo)
 {
-    SetUniverse(nullptr, false, undoRedo);
+    SetUniverse(nullptr, Change::OriginOf(false, undoRedo));
     ProjectItem::Detach(undoRedo);
     {
         std::lock_guard<std::mutex> guard(selection);
@@ -115,18 +115,18 @@ void VideoPlayer::UpdateFiles()
     video->SetFiles(std::move(files));
 }
 
-void VideoPlayer::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void VideoPlayer::Notify(const Change& change)
 {
     if (IsAttached())
     {
-        switch (code)
+        switch (change.code)
         {
         case NameId:
             if (video)
                 video->SetName(Name.Get());
             break;
         case PatchId:
-            SetUniverse(Patch.universe.Get(), recorded, undoRedo);
+            SetUniverse(Patch.universe.Get(), change.origin);
             break;
         case PlaylistId:
             UpdateFiles();
@@ -135,26 +135,24 @@ void VideoPlayer::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool 
             break;
         }
     }
-    ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);
+    ProjectItem::Notify(change);
 }
 
-void VideoPlayer::NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
-                               bool fireTriggers)
+void VideoPlayer::NotifyParent(DocumentNode* child, const Change& change)
 {
     if (IsAttached() && child && child->GetTypeId() == PlaylistEntry::TypeId &&
-        (code == PlaylistEntry::FileNameId || code == PlaylistEntry::LoopId))
+        (change.code == PlaylistEntry::FileNameId || change.code == PlaylistEntry::LoopId))
         UpdateFiles();
-    ProjectItem::NotifyParent(child, code, recorded, undoRedo, fireTriggers);
+    ProjectItem::NotifyParent(child, change);
 }
 
-void VideoPlayer::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                                     bool fireTriggers)
+void VideoPlayer::OnNodeNotification(DocumentNode* source, const Change& change)
 {
     Universe* universe = Patch.universe.Get();
     if (universe && source == universe &&
-        (code == Universe::OutputUpdatedLocallyCode || code == Universe::OutputUpdatedExternallyCode))
+        (change.code == Universe::OutputUpdatedLocallyCode || change.code == Universe::OutputUpdatedExternallyCode))
         ApplyLevel(universe->GetOutputLevel(Patch.channel.Get()));
-    ProjectItem::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
+    ProjectItem::OnNodeNotification(source, change);
 }
 
 void VideoPlayer::Accept(ProjectVisitor& visitor)

@@ -95,12 +95,10 @@ public:
     void Detach(bool undoRedo) override;
     // A new name renames the stream, a new patch tells both universes, a changed playlist or entry hands the
     // stream its files again.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
-    void NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
-                      bool fireTriggers) override;
+    void Notify(const Change& change) override;
+    void NotifyParent(DocumentNode* child, const Change& change) override;
     // The patch's universe announcing new output levels: the DMX channel (see the class comment).
-    void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                            bool fireTriggers) override;
+    void OnNodeNotification(DocumentNode* source, const Change& change) override;
     // VisitVideoPlayer.
     void Accept(ProjectVisitor& visitor);
 

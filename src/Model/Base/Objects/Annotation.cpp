@@ -87,33 +87,31 @@ void Annotation::Attach(DocumentNode* parent, bool undoRedo, bool silent)
     Transformation.SetWithoutUndo(host->Transformation.Get());
 }
 
-void Annotation::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Annotation::Notify(const Change& change)
 {
-    Object::Notify(code, recorded, undoRedo, fireTriggers);
-    if (code == VisibleId && IsAttached())
-        Notify(DrawingChanged, recorded, undoRedo, fireTriggers);
+    Object::Notify(change);
+    if (change.code == VisibleId && IsAttached())
+        Notify(change.WithCode(DrawingChanged));
 }
 
-void Annotation::HostReference::OnNodeNotified(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                                               bool fireTriggers)
+void Annotation::HostReference::OnNodeNotified(DocumentNode* source, const Change& change)
 {
     const std::int32_t type = source ? source->GetTypeId() : 0;
-    if (fireTriggers || code == LayerId || code == TransformationId || type == MotionSource::MotionFixtureTypeId ||
-        type == Model::Base::Layer::TypeId)
-        DocumentNodeReferenceProperty<Object>::OnNodeNotified(source, code, recorded, undoRedo, fireTriggers);
+    if (change.FiresTriggers() || change.code == LayerId || change.code == TransformationId ||
+        type == MotionSource::MotionFixtureTypeId || type == Model::Base::Layer::TypeId)
+        DocumentNodeReferenceProperty<Object>::OnNodeNotified(source, change);
 }
 
-void Annotation::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                                    bool fireTriggers)
+void Annotation::OnNodeNotification(DocumentNode* source, const Change& change)
 {
     if (source != nullptr && source == Host.Get())
     {
-        if (code == LayerId)
+        if (change.code == LayerId)
             Layer.Set(Host.Get()->Layer.Get(), false);
-        else if (code == TransformationId)
+        else if (change.code == TransformationId)
             Transformation.SetWithoutUndo(Host.Get()->Transformation.Get());
     }
-    Object::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
+    Object::OnNodeNotification(source, change);
 }
 
 bool Annotation::WriteStream(Core::IO::StreamingContext& context, Core::IO::StreamWriter& writer) const

@@ -56,10 +56,9 @@ public:
     // Transformation, without undo.
     void Attach(DocumentNode* parent, bool undoRedo, bool silent) override;
     // Object's, then DrawingChanged when Visible changed on an attached label.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
     // The host's layer and Transformation changes are copied first, without undo.
-    void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                            bool fireTriggers) override;
+    void OnNodeNotification(DocumentNode* source, const Change& change) override;
 
     // The host copies and writes its label: as a selectable of its own a label has no copy (null) and no element
     // (false), the base's answers.
@@ -141,8 +140,7 @@ public:
     {
     public:
         using DocumentNodeReferenceProperty<Object>::DocumentNodeReferenceProperty;
-        void OnNodeNotified(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                            bool fireTriggers) override;
+        void OnNodeNotified(DocumentNode* source, const Change& change) override;
     };
 
     HostReference Host{this, HostId};

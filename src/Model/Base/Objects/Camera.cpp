@@ -343,21 +343,21 @@ bool Camera::AddHandler(CameraHandler* handler)
     return true;
 }
 
-void Camera::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Camera::Notify(const Change& change)
 {
     if (IsAttached())
     {
-        if (code == PatchId)
-            OnPatchChanged(recorded, undoRedo);
-        else if (code == PatchModeId)
+        if (change.code == PatchId)
+            OnPatchChanged(change.origin);
+        else if (change.code == PatchModeId)
         {
             if (Universe* universe = Patch.universe.Get())
-                universe->Notify(Universe::PatchChangedCode, recorded, undoRedo, fireTriggers);
+                universe->Notify(change.WithCode(Universe::PatchChangedCode));
         }
-        else if (code >= GeometryChanged && code <= DrawingChanged && !viewCamera)
+        else if (change.code >= GeometryChanged && change.code <= DrawingChanged && !viewCamera)
             return;
     }
-    Object::Notify(code, recorded, undoRedo, fireTriggers);
+    Object::Notify(change);
 }
 
 std::uint32_t Camera::GetDmxLevelCount() const

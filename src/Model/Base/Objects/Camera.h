@@ -200,7 +200,7 @@ public:
 
     // A patch change announces the patch again and applies the levels; a mode change tells the universe. The
     // geometry events go on only from a view camera: a free camera moving changes nothing else's picture.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
     // Cameras are never copied.
     Selectable* Clone(Document* target) const override;
     bool Accept(ProjectVisitor& visitor) override;

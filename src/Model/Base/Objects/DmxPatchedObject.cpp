@@ -27,29 +27,28 @@ void DmxPatchedObject::Attach(DocumentNode* parent, bool undoRedo, bool silent)
         return;
     ProjectServices* project = ProjectServices::Of(this);
     BindDeferralQueue(project ? project->GetDeferralQueue() : nullptr);
-    SetUniverse(GetPatch().universe.Get(), false, undoRedo);
+    SetUniverse(GetPatch().universe.Get(), Change::OriginOf(false, undoRedo));
     ApplyDmx();
 }
 
 void DmxPatchedObject::Detach(bool undoRedo)
 {
-    SetUniverse(nullptr, false, undoRedo);
+    SetUniverse(nullptr, Change::OriginOf(false, undoRedo));
     UnbindDeferralQueue();
     Object::Detach(undoRedo);
 }
 
-void DmxPatchedObject::OnPatchChanged(bool recorded, bool undoRedo)
+void DmxPatchedObject::OnPatchChanged(Change::Origin origin)
 {
-    SetUniverse(GetPatch().universe.Get(), recorded, undoRedo);
+    SetUniverse(GetPatch().universe.Get(), origin);
     ApplyDmx();
 }
 
-void DmxPatchedObject::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                                          bool fireTriggers)
+void DmxPatchedObject::OnNodeNotification(DocumentNode* source, const Change& change)
 {
     const Universe* universe = GetPatch().universe.Get();
     if (IsAttached() && universe && source == universe &&
-        (code == Universe::OutputUpdatedLocallyCode || code == Universe::OutputUpdatedExternallyCode))
+        (change.code == Universe::OutputUpdatedLocallyCode || change.code == Universe::OutputUpdatedExternallyCode))
     {
         DmxLevels levels;
         const std::uint32_t count = ReadDmxLevels(*universe, levels);
@@ -67,7 +66,7 @@ void DmxPatchedObject::OnNodeNotification(DocumentNode* source, std::uint32_t co
         if (changed)
             Defer();
     }
-    Object::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
+    Object::OnNodeNotification(source, change);
 }
 
 std::uint32_t DmxPatchedObject::ReadDmxLevels(const Universe& universe, DmxLevels& levels)

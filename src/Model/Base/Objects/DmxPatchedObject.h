@@ -45,8 +45,7 @@ public:
     void Detach(bool undoRedo) override;
     // An output frame of the patched universe: compared with the last run seen and, when it differs, the
     // application is queued; then the object's own handling.
-    void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                            bool fireTriggers) override;
+    void OnNodeNotification(DocumentNode* source, const Change& change) override;
 
     // The patchable device's identifier: the project item's.
     const Core::Types::Uuid& GetIdentifier() const override { return DocumentNode::GetIdentifier(); }
@@ -56,7 +55,7 @@ protected:
 
     // For the class's Notify of its patch code while attached: the patch is announced to the universe now
     // referenced and its levels are applied.
-    void OnPatchChanged(bool recorded, bool undoRedo);
+    void OnPatchChanged(Change::Origin origin);
     // How many levels from the start channel the device reads now (at most MaxDmxLevelCount); 0 reads none.
     virtual std::uint32_t GetDmxLevelCount() const = 0;
     // The start of an ApplyDmx: the run of levels (past channel 512 as 0, the rest of the array 0), remembered as

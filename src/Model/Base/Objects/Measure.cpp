@@ -189,18 +189,18 @@ String Measure::GetText() const
     return text;
 }
 
-void Measure::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Measure::Notify(const Change& change)
 {
     const bool attached = IsAttached();
-    if (attached && code == LayerId)
+    if (attached && change.code == LayerId)
     {
         for (MeasureHandle* handle : {GetStartHandle(), GetEndHandle()})
             if (handle)
                 handle->Layer.Set(Layer.Get(), false);
     }
-    Object::Notify(code, recorded, undoRedo, fireTriggers);
-    if (attached && code == PrecisionId)
-        Notify(DrawingChanged, recorded, undoRedo, fireTriggers);
+    Object::Notify(change);
+    if (attached && change.code == PrecisionId)
+        Notify(change.WithCode(DrawingChanged));
 }
 
 Selectable* Measure::Clone(Document* target) const

@@ -115,7 +115,7 @@ public:
     // empty); empty for a type other than Distance and Angle.
     Core::Types::String GetText() const;
 
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
     // A new measure of the same type in the target document with this one's properties.
     Selectable* Clone(Document* target) const override;
     using Object::SetSelected;

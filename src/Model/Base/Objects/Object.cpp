@@ -111,72 +111,71 @@ const char16_t* Object::GetKindText(Kind kind)
     return nullptr;
 }
 
-void Object::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Object::Notify(const Change& change)
 {
-    if (code == NotifyCode::AttachedOrDetached)
+    if (change.code == NotifyCode::AttachedOrDetached)
     {
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+        Notify(change.WithCode(GeometryChanged));
         if (AffectsLight.Get() && !Hidden.Get())
-            Notify(LightObstructionChanged, recorded, undoRedo, fireTriggers);
+            Notify(change.WithCode(LightObstructionChanged));
     }
-    if (code == MotionFixtureId && IsAttached())
+    if (change.code == MotionFixtureId && IsAttached())
         DeriveMotionTransformation(false);
-    Selectable::Notify(code, recorded, undoRedo, fireTriggers);
+    Selectable::Notify(change);
     if (!IsAttached())
         return;
     const bool visibleObstruction = AffectsLight.Get() && !Hidden.Get();
-    switch (code)
+    switch (change.code)
     {
     case LayerId:
     case PlotTopTransformationId:
     case PlotFrontTransformationId:
     case PlotSectionTransformationId:
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+        Notify(change.WithCode(GeometryChanged));
         break;
     case HiddenId:
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+        Notify(change.WithCode(GeometryChanged));
         if (AffectsLight.Get())
-            Notify(LightObstructionChanged, recorded, undoRedo, fireTriggers);
+            Notify(change.WithCode(LightObstructionChanged));
         break;
     case AffectsLightId:
         if (!Hidden.Get())
-            Notify(LightObstructionChanged, recorded, undoRedo, fireTriggers);
+            Notify(change.WithCode(LightObstructionChanged));
         break;
     case TransformationId:
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+        Notify(change.WithCode(GeometryChanged));
         if (visibleObstruction)
-            Notify(LightObstructionChanged, recorded, undoRedo, fireTriggers);
+            Notify(change.WithCode(LightObstructionChanged));
         break;
     case MotionTransformationId:
         if (visibleObstruction)
-            Notify(LightObstructionChanged, recorded, undoRedo, fireTriggers);
+            Notify(change.WithCode(LightObstructionChanged));
         break;
     case UnitId:
-        Notify(DrawingChanged, recorded, undoRedo, fireTriggers);
+        Notify(change.WithCode(DrawingChanged));
         break;
     default:
         break;
     }
 }
 
-void Object::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                                bool fireTriggers)
+void Object::OnNodeNotification(DocumentNode* source, const Change& change)
 {
-    Selectable::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
+    Selectable::OnNodeNotification(source, change);
     if (!IsAttached() || !source)
         return;
     if (source->GetTypeId() == MotionSource::MotionFixtureTypeId)
     {
-        if (code == MotionTransformationId || code == MotionSource::LiveTransformationChangedCode)
+        if (change.code == MotionTransformationId || change.code == MotionSource::LiveTransformationChangedCode)
             DeriveMotionTransformation(true);
         return;
     }
     if (source->GetTypeId() != Model::Base::Layer::TypeId)
         return;
-    if (code == Model::Base::Layer::ScreenColorId)
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
-    else if (code >= Model::Base::Layer::PaperWeightId && code <= Model::Base::Layer::PaperPriorityId)
-        Notify(DrawingChanged, recorded, undoRedo, fireTriggers);
+    if (change.code == Model::Base::Layer::ScreenColorId)
+        Notify(change.WithCode(GeometryChanged));
+    else if (change.code >= Model::Base::Layer::PaperWeightId && change.code <= Model::Base::Layer::PaperPriorityId)
+        Notify(change.WithCode(DrawingChanged));
 }
 
 Selectable* Object::Clone(Document*) const

@@ -154,12 +154,11 @@ public:
 
     // Follow-up events: see the class comment. The follow-ups carry the caller's three flags. A change of the
     // motion-fixture reference derives the motion.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
     // Relays the layer's changes: its screen colour as GeometryChanged, its paper style as DrawingChanged. A
     // change of the followed motion fixture's motion or live transformation derives the motion again (a chain
     // that loops leaves it as it is).
-    void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                            bool fireTriggers) override;
+    void OnNodeNotification(DocumentNode* source, const Change& change) override;
 
     // Base: no copy (null). Each concrete class builds a new object of its class in the target, applies
     // CopyObjectProperties and copies its own properties.

@@ -26,15 +26,15 @@ void Plane::BuildBody()
     BuildPlaneBody(GetDocument(), Body.Get(), planeClass.bodyKeySeed, Width.Get(), Depth.Get());
 }
 
-void Plane::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Plane::Notify(const Change& change)
 {
     const bool attached = IsAttached();
     const std::uint32_t first = Width.GetPropertyId();
-    if (attached && (code == first || code == Depth.GetPropertyId()))
+    if (attached && (change.code == first || change.code == Depth.GetPropertyId()))
         BuildBody();
-    Object::Notify(code, recorded, undoRedo, fireTriggers);
-    if (attached && code >= first && code < first + planeClass.geometryIndices)
-        Object::Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+    Object::Notify(change);
+    if (attached && change.code >= first && change.code < first + planeClass.geometryIndices)
+        Object::Notify(change.WithCode(GeometryChanged));
 }
 
 Extent Plane::GetExtent(std::int32_t, const Matrix4f& matrix, std::int32_t, std::uint32_t,

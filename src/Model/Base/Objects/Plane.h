@@ -38,7 +38,7 @@ public:
     void BuildBody();
     // A change of width or depth builds the mesh again; those and the class's other geometry properties then
     // notify GeometryChanged.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
     // The body's box under matrix x Transformation; the other arguments do not matter.
     Core::Types::Composite::Extent GetExtent(std::int32_t view, const Core::Types::Composite::Matrix4f& matrix,
                                              std::int32_t mode, std::uint32_t options,

@@ -147,32 +147,32 @@ void Smoke::FitToProject(bool record)
     Depth.Set(fitted(high.z - low.z + 8.0f), record);
 }
 
-void Smoke::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Smoke::Notify(const Change& change)
 {
     const bool attached = IsAttached();
     if (attached)
     {
-        if (code == AutoSizeId)
+        if (change.code == AutoSizeId)
         {
-            if (AutoSize.Get() && !undoRedo)
+            if (AutoSize.Get() && !change.IsUndoRedo())
                 FitToProject(true);
         }
-        else if (code >= WidthId && code <= DepthId)
+        else if (change.code >= WidthId && change.code <= DepthId)
             BuildBody();
-        else if (code == PatchId)
-            OnPatchChanged(recorded, undoRedo);
+        else if (change.code == PatchId)
+            OnPatchChanged(change.origin);
     }
-    Object::Notify(code, recorded, undoRedo, fireTriggers);
-    if (attached && code >= AutoSizeId && code <= DepthId)
-        Object::Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+    Object::Notify(change);
+    if (attached && change.code >= AutoSizeId && change.code <= DepthId)
+        Object::Notify(change.WithCode(GeometryChanged));
 }
 
-void Smoke::OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                               bool fireTriggers)
+void Smoke::OnNodeNotification(DocumentNode* source, const Change& change)
 {
     // A frame of the patched universe is heard there.
-    DmxPatchedObject::OnNodeNotification(source, code, recorded, undoRedo, fireTriggers);
-    if (IsAttached() && code == ProjectServices::GeometryChangedCode && source == ProjectReference.Get() && AutoSize.Get())
+    DmxPatchedObject::OnNodeNotification(source, change);
+    if (IsAttached() && change.code == ProjectServices::GeometryChangedCode && source == ProjectReference.Get() &&
+        AutoSize.Get())
         FitToProject(false);
 }
 

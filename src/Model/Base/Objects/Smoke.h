@@ -75,9 +75,8 @@ public:
     // patched.
     void ApplyDmx() override;
 
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
-    void OnNodeNotification(DocumentNode* source, std::uint32_t code, bool recorded, bool undoRedo,
-                            bool fireTriggers) override;
+    void Notify(const Change& change) override;
+    void OnNodeNotification(DocumentNode* source, const Change& change) override;
     // The box and haze values; the clone has the default edge softness and no patch.
     Selectable* Clone(Document* target) const override;
     bool Accept(ProjectVisitor& visitor) override;

@@ -74,37 +74,37 @@ const BodyModel* Static::GetModel() const
     return handle ? handle->GetModel().Get() : nullptr;
 }
 
-void Static::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Static::Notify(const Change& change)
 {
     const bool attached = IsAttached();
-    if (attached && code == DrawingUnitId)
+    if (attached && change.code == DrawingUnitId)
     {
         if (Model::Base::Body* body = Body.Get())
             body->Scale.Set(DrawingUnit.Get(), false);
     }
-    Object::Notify(code, recorded, undoRedo, fireTriggers);
+    Object::Notify(change);
     if (!attached)
         return;
-    if (code == DrawingUnitId)
+    if (change.code == DrawingUnitId)
     {
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+        Notify(change.WithCode(GeometryChanged));
         if (!Hidden.Get() && AffectsLight.Get())
-            Notify(LightObstructionChanged, recorded, undoRedo, fireTriggers);
+            Notify(change.WithCode(LightObstructionChanged));
     }
-    else if (code == MaterialId)
+    else if (change.code == MaterialId)
     {
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+        Notify(change.WithCode(GeometryChanged));
     }
 }
 
-void Static::NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Static::NotifyParent(DocumentNode* child, const Change& change)
 {
-    Object::NotifyParent(child, code, recorded, undoRedo, fireTriggers);
+    Object::NotifyParent(child, change);
     if (!IsAttached())
         return;
-    if ((child && child == Material.GetMaterial() && code != Model::Base::Material::NameId) ||
-        code == Model::Base::Body::BodyModelId)
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+    if ((child && child == Material.GetMaterial() && change.code != Model::Base::Material::NameId) ||
+        change.code == Model::Base::Body::BodyModelId)
+        Notify(change.WithCode(GeometryChanged));
 }
 
 Selectable* Static::Clone(Document* target) const

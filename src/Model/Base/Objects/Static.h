@@ -88,10 +88,9 @@ public:
     // A new static with a new body.
     static Static* Create(Document* document);
 
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
     // Material changes other than its name, and a new body model, announce GeometryChanged.
-    void NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
-                      bool fireTriggers) override;
+    void NotifyParent(DocumentNode* child, const Change& change) override;
     // A detached copy in the target document (CopyObjectProperties from this static).
     Selectable* Clone(Document* target) const override;
     // The Object line, then the drawing unit, drawing name, block name and triangle count.

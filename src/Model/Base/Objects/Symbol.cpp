@@ -50,15 +50,15 @@ Symbol::Symbol(Document* document) : Object(Kind::Symbol, true, document, TypeId
 // and the plot symbol reference, then the object part.
 Symbol::~Symbol() = default;
 
-void Symbol::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Symbol::Notify(const Change& change)
 {
-    Object::Notify(code, recorded, undoRedo, fireTriggers);
+    Object::Notify(change);
     if (!IsAttached())
         return;
-    if (code == ScaleId)
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
-    else if (code >= AnnotationId && code <= CoordinateStyleId)
-        Notify(DrawingChanged, recorded, undoRedo, fireTriggers);
+    if (change.code == ScaleId)
+        Notify(change.WithCode(GeometryChanged));
+    else if (change.code >= AnnotationId && change.code <= CoordinateStyleId)
+        Notify(change.WithCode(DrawingChanged));
 }
 
 Selectable* Symbol::Clone(Document* target) const

@@ -185,7 +185,7 @@ public:
 
     // Object's, then on an attached symbol GeometryChanged after Scale and DrawingChanged after the annotation
     // text, the coordinate switch, precision or style, and the label.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
     // A symbol in the target document with the object properties, the same plot symbol and the symbol's values,
     // all without undo; its label takes this label's plot adjustments.
     Selectable* Clone(Document* target) const override;

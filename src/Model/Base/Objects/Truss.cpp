@@ -96,36 +96,36 @@ void Truss::Detach(bool undoRedo)
     detaching = false;
 }
 
-void Truss::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Truss::Notify(const Change& change)
 {
     const bool attached = IsAttached();
-    if (attached && ((code == NotifyCode::AttachedOrDetached && !detaching) ||
-                     (code >= EndingsId && code <= CornerUpLengthId && code != WeightId)))
+    if (attached && ((change.code == NotifyCode::AttachedOrDetached && !detaching) ||
+                     (change.code >= EndingsId && change.code <= CornerUpLengthId && change.code != WeightId)))
         BuildGeometry();
-    Object::Notify(code, recorded, undoRedo, fireTriggers);
+    Object::Notify(change);
     if (!attached)
         return;
-    if (code == MaterialId)
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
-    else if (code >= AnnotationId && code <= TrimHeightPrecisionId)
-        Notify(DrawingChanged, recorded, undoRedo, fireTriggers);
+    if (change.code == MaterialId)
+        Notify(change.WithCode(GeometryChanged));
+    else if (change.code >= AnnotationId && change.code <= TrimHeightPrecisionId)
+        Notify(change.WithCode(DrawingChanged));
 }
 
-void Truss::NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Truss::NotifyParent(DocumentNode* child, const Change& change)
 {
-    Object::NotifyParent(child, code, recorded, undoRedo, fireTriggers);
+    Object::NotifyParent(child, change);
     if (!IsAttached())
         return;
     if (child && child == Material.GetMaterial())
     {
-        if (code != Model::Base::Material::NameId)
-            Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+        if (change.code != Model::Base::Material::NameId)
+            Notify(change.WithCode(GeometryChanged));
     }
-    else if (code == Model::Base::Body::BodyModelId)
+    else if (change.code == Model::Base::Body::BodyModelId)
     {
-        Notify(GeometryChanged, recorded, undoRedo, fireTriggers);
+        Notify(change.WithCode(GeometryChanged));
         if (!Hidden.Get() && AffectsLight.Get())
-            Notify(LightObstructionChanged, recorded, undoRedo, fireTriggers);
+            Notify(change.WithCode(LightObstructionChanged));
     }
 }
 

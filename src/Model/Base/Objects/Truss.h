@@ -195,11 +195,10 @@ public:
 
     // A detached truss has no use for a mesh: code 1 of the detach builds nothing.
     void Detach(bool undoRedo) override;
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
     // Material changes (but its name) and a new body model announce GeometryChanged; a new body model of a
     // visible, light-obstructing truss also LightObstructionChanged.
-    void NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
-                      bool fireTriggers) override;
+    void NotifyParent(DocumentNode* child, const Change& change) override;
     // A detached copy in the target document: the parameters, the body (its model copied into the target's
     // store), the material and the label settings, all without undo.
     Selectable* Clone(Document* target) const override;

@@ -97,27 +97,27 @@ void Project::NumberListPositions()
         universe->SetListPosition(universePosition++);
 }
 
-void Project::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Project::Notify(const Change& change)
 {
-    if (code == LayersId && !reading)
+    if (change.code == LayersId && !reading)
     {
         std::uint32_t position = 0;
         for (Layer* layer : Layers)
             layer->SetListIndex(position++);
     }
-    else if (code == UniversesId && !reading)
+    else if (change.code == UniversesId && !reading)
     {
         BindUniversesByNumber();
         std::int32_t position = 0;
         for (Universe* universe : Universes)
             universe->SetListPosition(position++);
     }
-    Document::Notify(code, recorded, undoRedo, fireTriggers);
+    Document::Notify(change);
 }
 
-void Project::NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Project::NotifyParent(DocumentNode* child, const Change& change)
 {
-    switch (code)
+    switch (change.code)
     {
     case ObjectGeometryChangedCode: {
         const std::int32_t type = child ? child->GetTypeId() : 0;
@@ -140,7 +140,7 @@ void Project::NotifyParent(DocumentNode* child, std::uint32_t code, bool recorde
     default:
         break;
     }
-    Document::NotifyParent(child, code, recorded, undoRedo, fireTriggers);
+    Document::NotifyParent(child, change);
 }
 
 void Project::OnChangeBegin()
@@ -155,7 +155,7 @@ void Project::OnChangeEnd(bool committed, bool undoRedo)
     if (geometryChanged)
     {
         geometryChanged = false;
-        Notify(GeometryChangedCode, committed, undoRedo, true);
+        Notify(Change{GeometryChangedCode, Change::OriginOf(committed, undoRedo)});
     }
 }
 

@@ -278,9 +278,8 @@ public:
 
     // Layer and universe lists keep their members' list positions; a change of a universe's list, name,
     // number or auto-connection binds the universes by number again.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
-    void NotifyParent(DocumentNode* child, std::uint32_t code, bool recorded, bool undoRedo,
-                      bool fireTriggers) override;
+    void Notify(const Change& change) override;
+    void NotifyParent(DocumentNode* child, const Change& change) override;
     void OnChangeBegin() override;
     // Announces GeometryChangedCode once when the change moved an object.
     void OnChangeEnd(bool committed, bool undoRedo) override;

@@ -166,11 +166,11 @@ void Universe::SetClock(Clock value)
     clock = value ? value : &Platform::System::GetMilliseconds;
 }
 
-void Universe::Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers)
+void Universe::Notify(const Change& change)
 {
-    if (IsAttached() && code == BlindModeId)
+    if (IsAttached() && change.code == BlindModeId)
         UpdateOutput(0);
-    ProjectItem::Notify(code, recorded, undoRedo, fireTriggers);
+    ProjectItem::Notify(change);
     // Whatever notifies the universe holds the document: an announcement left pending goes out now.
     if (pendingAnnouncement.load(std::memory_order_acquire) != 0)
         AnnouncePending();
@@ -232,7 +232,7 @@ void Universe::Announce(std::uint32_t code)
     Document* document = GetDocument();
     if (!document)
     {
-        ProjectItem::Notify(code, false, false, true);
+        ProjectItem::Notify(Change::Unrecorded(code));
         return;
     }
     if (!document->TryBeginRead())
@@ -242,7 +242,7 @@ void Universe::Announce(std::uint32_t code)
     }
     // This announcement carries the newest frame: one left pending is covered by it.
     pendingAnnouncement.store(0, std::memory_order_release);
-    ProjectItem::Notify(code, false, false, true);
+    ProjectItem::Notify(Change::Unrecorded(code));
     document->EndRead();
 }
 

@@ -104,7 +104,7 @@ public:
     DocumentProperty<BlindModes> BlindMode{this, BlindModeId, Automatic};
 
     // A blind-mode change recomputes the output before it is announced.
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override;
+    void Notify(const Change& change) override;
 
     // Makes an announcement that was kept pending because the document could not be read at once.
     void AnnouncePending();

@@ -218,17 +218,17 @@ bool UniversePatchProperty::ReadStream(Core::IO::StreamingContext& context, Core
     return !context.HasFailed();
 }
 
-void UniversePatchable::SetUniverse(Universe* target, bool recorded, bool undoRedo)
+void UniversePatchable::SetUniverse(Universe* target, Change::Origin origin)
 {
     if (announced && announced != target)
     {
         Universe* old = announced;
         announced = nullptr;
-        old->Notify(Universe::PatchChangedCode, recorded, undoRedo, true);
+        old->Notify(Change{Universe::PatchChangedCode, origin});
     }
     if (target)
     {
-        target->Notify(Universe::PatchChangedCode, recorded, undoRedo, true);
+        target->Notify(Change{Universe::PatchChangedCode, origin});
         announced = target;
     }
 }

@@ -87,7 +87,7 @@ public:
     virtual Core::Types::String GetChannelName(std::uint32_t index) const = 0;
 
     // Called when the node is attached (with its patch's universe), detached (null) and when its patch changes.
-    void SetUniverse(Universe* universe, bool recorded, bool undoRedo);
+    void SetUniverse(Universe* universe, Change::Origin origin);
     Universe* GetAnnouncedUniverse() const { return announced; }
 
 protected:

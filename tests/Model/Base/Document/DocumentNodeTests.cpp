@@ -21,13 +21,13 @@ public:
             ++*destroyed;
     }
     void OnNodeDetached(DocumentNode*) override { log.Add("detached " + name); }
-    void OnNodeNotified(DocumentNode*, std::uint32_t code, bool) override
+    void OnNodeNotified(DocumentNode*, const Change& change) override
     {
-        log.Add("extension " + name + " " + std::to_string(code));
+        log.Add("extension " + name + " " + std::to_string(change.code));
     }
-    void OnChildNotified(DocumentNode* child, std::uint32_t code, bool) override
+    void OnChildNotified(DocumentNode* child, const Change& change) override
     {
-        log.Add("child of " + name + " " + static_cast<TestNode*>(child)->name + " " + std::to_string(code));
+        log.Add("child of " + name + " " + static_cast<TestNode*>(child)->name + " " + std::to_string(change.code));
     }
 
 private:
@@ -91,7 +91,7 @@ TEST(DocumentNode, ListenersHearANotificationInTheirFixedOrder)
     log.Take();
 
     // Outside a change every trigger fires at once, so the log shows the whole order.
-    node->Notify(TestNode::ValueId, false, false, true);
+    node->Notify(Change::Unrecorded(TestNode::ValueId));
     const std::string code = std::to_string(TestNode::ValueId);
     EXPECT_EQ(log.Take(), (std::vector<std::string>{"extension node " + code, "trigger referrer",
                                                     "child of parent node " + code, "child of document node " + code,
@@ -100,8 +100,8 @@ TEST(DocumentNode, ListenersHearANotificationInTheirFixedOrder)
     // Inside a change the triggers wait for its end and fire in the order they were queued.
     {
         Document::ChangeScope scope(&document);
-        node->Notify(TestNode::ValueId, false, false, true);
-        node->Notify(TestNode::ValueId, false, false, true);
+        node->Notify(Change::Unrecorded(TestNode::ValueId));
+        node->Notify(Change::Unrecorded(TestNode::ValueId));
         EXPECT_EQ(log.Take().size(), 6u) << "only the extensions have heard it yet";
     }
     EXPECT_EQ(log.Take(),
@@ -126,8 +126,8 @@ TEST(DocumentNode, ADetachedNodeReachesOnlyItsAttachTriggers)
     Watch w2(node, PropertyTrigger(onAttach, AttachCodes));
     Watch w3(&referrer, DescendantTrigger(onReferrer));
 
-    node->Notify(TestNode::ValueId, false, false, true);
-    node->Notify(NotifyCode::AttachedOrDetached, false, false, true);
+    node->Notify(Change::Unrecorded(TestNode::ValueId));
+    node->Notify(Change::Unrecorded(NotifyCode::AttachedOrDetached));
     EXPECT_TRUE(log.Take().empty());
     EXPECT_EQ(onValue.count, 0);
     EXPECT_EQ(onReferrer.count, 0);
@@ -204,7 +204,7 @@ TEST(DocumentNode, ANotificationFromAThreadThatDoesNotOwnTheChangeFiresAtOnce)
         std::thread::id other;
         std::thread([&] {
             other = std::this_thread::get_id();
-            node->Notify(TestNode::ValueId, false, false, true);
+            node->Notify(Change::Unrecorded(TestNode::ValueId));
         }).join();
         EXPECT_EQ(handler.count, 1);
         EXPECT_EQ(firedOn, other);
@@ -326,7 +326,7 @@ TEST(DocumentNode, AHandlerThatChangesTheHandlerListDoesNotBreakTheWalk)
     // Handlers that register more handlers (growing the list under the walk) and one that leaves.
     struct Handler : DocumentNodeHandler
     {
-        void OnNodeNotified(DocumentNode* node, std::uint32_t, bool, bool, bool) override
+        void OnNodeNotified(DocumentNode* node, const Change&) override
         {
             ++heard;
             if (grow)
@@ -363,7 +363,7 @@ TEST(DocumentNode, AHandlerThatChangesTheHandlerListDoesNotBreakTheWalk)
     growing.index = node->AddHandler(&growing);
     last.index = node->AddHandler(&last);
 
-    node->Notify(TestNode::ValueId, false, false, true);
+    node->Notify(Change::Unrecorded(TestNode::ValueId));
     EXPECT_EQ(leaving.heard, 1);
     EXPECT_EQ(growing.heard, 1);
     EXPECT_EQ(last.heard, 1);
@@ -518,7 +518,7 @@ TEST(DocumentNode, FiringTriggersAndDetachingTriggersOnOtherThreadsDoNotDeadlock
                     TestNode* node = nodes[static_cast<std::size_t>(t)];
                     Ref<DocumentTrigger> trigger = PropertyTrigger(reading);
                     trigger->Attach(node);
-                    node->Notify(TestNode::ValueId, false, false, true);
+                    node->Notify(Change::Unrecorded(TestNode::ValueId));
                     trigger->Detach(node);
                 }
             });
@@ -584,7 +584,7 @@ TEST(DocumentNode, ADetachThatWaitsForTheFiringOfAChangeHoldsNoNodeSection)
             detacher = std::thread([&] { leaving->Detach(shared); });
             // The detach has begun (the trigger no longer names the node) and now waits for the trigger section.
             EXPECT_TRUE(WaitUntil([&] { return !leaving->IsAttachedTo(shared); }));
-            shared->Notify(TestNode::ValueId, false, false, true);
+            shared->Notify(Change::Unrecorded(TestNode::ValueId));
         };
         Watch watch(fired, PropertyTrigger(onFired));
         fired->value.Set(1, true);

@@ -104,11 +104,11 @@ TEST(DocumentProperty, SetWithoutUndoNotifiesOnlyOnADifferentValueAndFiresNoTrig
     struct Counting : TestNode
     {
         using TestNode::TestNode;
-        void Notify(std::uint32_t code, bool recorded, bool undoRedoFlag, bool fireTriggers) override
+        void Notify(const Change& change) override
         {
-            if (code == TestNode::ValueId)
+            if (change.code == TestNode::ValueId)
                 ++notified;
-            TestNode::Notify(code, recorded, undoRedoFlag, fireTriggers);
+            TestNode::Notify(change);
         }
         int notified = 0;
     };

@@ -25,6 +25,7 @@ using Core::IO::BlockTree;
 using Core::IO::StreamingContext;
 using Core::Types::String;
 using Core::Types::Composite::Matrix4f;
+using Model::Base::Change;
 using Model::Base::DocumentNode;
 using Model::Base::DocumentNodeExtension;
 using Model::Base::LightingFixtureBody;
@@ -252,8 +253,8 @@ class Listener : public DocumentNodeExtension
 public:
     Listener() : DocumentNodeExtension(0x7e57) {}
     void OnNodeDetached(DocumentNode*) override {}
-    void OnNodeNotified(DocumentNode*, std::uint32_t code, bool) override { codes.push_back(code); }
-    void OnChildNotified(DocumentNode*, std::uint32_t, bool) override {}
+    void OnNodeNotified(DocumentNode*, const Change& change) override { codes.push_back(change.code); }
+    void OnChildNotified(DocumentNode*, const Change&) override {}
     std::vector<std::uint32_t> codes;
 };
 

@@ -17,6 +17,7 @@ namespace
 using Core::Types::Composite::Matrix4f;
 using Core::Types::Composite::Vector2f;
 using Core::Types::Composite::Vector3f;
+using Model::Base::Change;
 using Model::Base::DocumentNode;
 using Model::Base::DocumentNodeExtension;
 using Model::Base::LightBeam;
@@ -295,12 +296,12 @@ public:
     {
     }
     void OnNodeDetached(DocumentNode*) override {}
-    void OnNodeNotified(DocumentNode*, std::uint32_t code, bool) override
+    void OnNodeNotified(DocumentNode*, const Change& change) override
     {
-        if (code == LightingFixturePart::LiveTransformationId)
+        if (change.code == LightingFixturePart::LiveTransformationId)
             log.push_back(index);
     }
-    void OnChildNotified(DocumentNode*, std::uint32_t, bool) override {}
+    void OnChildNotified(DocumentNode*, const Change&) override {}
 
 private:
     std::vector<std::int32_t>& log;

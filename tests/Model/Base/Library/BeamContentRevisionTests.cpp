@@ -95,12 +95,12 @@ TEST(BeamContentRevisionTest, AChangeCarriedIntoCopiesMovesTheCountAfterTheLastC
     {
         Probe() : DocumentNodeExtension(0x7E57) {}
         void OnNodeDetached(DocumentNode*) override {}
-        void OnNodeNotified(DocumentNode*, std::uint32_t code, bool) override
+        void OnNodeNotified(DocumentNode*, const Change& change) override
         {
-            if (code == FrameList::FramesId)
+            if (change.code == FrameList::FramesId)
                 heard = BeamContentRevision::Current();
         }
-        void OnChildNotified(DocumentNode*, std::uint32_t, bool) override {}
+        void OnChildNotified(DocumentNode*, const Change&) override {}
         std::uint64_t heard = 0;
     };
     for (bool recorded : {true, false})

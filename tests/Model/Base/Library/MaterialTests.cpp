@@ -45,7 +45,7 @@ class CodeRecorder : public DocumentNodeHandler
 public:
     explicit CodeRecorder(DocumentNode& node) : node(node), slot(node.AddHandler(this)) {}
     ~CodeRecorder() { node.RemoveHandler(slot); }
-    void OnNodeNotified(DocumentNode*, std::uint32_t code, bool, bool, bool) override { codes.push_back(code); }
+    void OnNodeNotified(DocumentNode*, const Change& change) override { codes.push_back(change.code); }
     void EnumerateLinks(const std::function<void(DocumentNode*, std::uint32_t)>&) override {}
     void OnNodeReplaced(DocumentNode*, DocumentNode*, bool) override {}
     void OnNodeDetached(DocumentNode*, bool) override {}

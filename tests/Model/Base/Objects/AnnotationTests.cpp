@@ -47,10 +47,10 @@ public:
                 box.Include(Matrix4f::TransformPoint(label, Vector3f(x * size.x, y * size.y, 0.0f)));
         return box;
     }
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override
+    void Notify(const Change& change) override
     {
-        codes.push_back(code);
-        Annotation::Notify(code, recorded, undoRedo, fireTriggers);
+        codes.push_back(change.code);
+        Annotation::Notify(change);
     }
 
     std::vector<std::uint32_t> codes;
@@ -269,15 +269,15 @@ TEST(AnnotationFollowTest, WhoeverHearsTheLabelArriveFindsItInPlace)
     {
         Listener() : DocumentNodeExtension(77) {}
         void OnNodeDetached(DocumentNode*) override {}
-        void OnNodeNotified(DocumentNode*, std::uint32_t, bool) override {}
-        void OnChildNotified(DocumentNode* child, std::uint32_t code, bool) override
+        void OnNodeNotified(DocumentNode*, const Change&) override {}
+        void OnChildNotified(DocumentNode* child, const Change& change) override
         {
-            if (code != NotifyCode::AttachedOrDetached && code != Object::GeometryChanged)
+            if (change.code != NotifyCode::AttachedOrDetached && change.code != Object::GeometryChanged)
                 return;
             const auto* label = dynamic_cast<const TestLabel*>(child);
             if (!label)
                 return;
-            heard.push_back({code, label->Layer.Get(), label->Transformation.Get()});
+            heard.push_back({change.code, label->Layer.Get(), label->Transformation.Get()});
         }
         struct Heard
         {

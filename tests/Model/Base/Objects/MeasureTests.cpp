@@ -35,10 +35,10 @@ class RecordingMeasure : public Measure
 {
 public:
     RecordingMeasure(Document* document, std::int32_t type) : Measure(document, type) {}
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override
+    void Notify(const Change& change) override
     {
-        codes.push_back(code);
-        Measure::Notify(code, recorded, undoRedo, fireTriggers);
+        codes.push_back(change.code);
+        Measure::Notify(change);
     }
     bool Heard(std::uint32_t code) const { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
 

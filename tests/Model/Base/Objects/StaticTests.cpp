@@ -37,10 +37,10 @@ class RecordingStatic : public Static
 {
 public:
     explicit RecordingStatic(Document* document) : Static(document) { Body.Set(new Model::Base::Body(document), false); }
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override
+    void Notify(const Change& change) override
     {
-        codes.push_back(code);
-        Static::Notify(code, recorded, undoRedo, fireTriggers);
+        codes.push_back(change.code);
+        Static::Notify(change);
     }
     bool Heard(std::uint32_t code) const { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
 

@@ -32,10 +32,10 @@ public:
         Body.Set(new Model::Base::Body(document), false);
         Type.Set(TypeRectangularSection, false);
     }
-    void Notify(std::uint32_t code, bool recorded, bool undoRedo, bool fireTriggers) override
+    void Notify(const Change& change) override
     {
-        codes.push_back(code);
-        Truss::Notify(code, recorded, undoRedo, fireTriggers);
+        codes.push_back(change.code);
+        Truss::Notify(change);
     }
     bool Heard(std::uint32_t code) const { return std::find(codes.begin(), codes.end(), code) != codes.end(); }
 

@@ -30,7 +30,7 @@ namespace
 class CodeRecorder : public DocumentNodeHandler
 {
 public:
-    void OnNodeNotified(DocumentNode*, std::uint32_t code, bool, bool, bool) override { codes.push_back(code); }
+    void OnNodeNotified(DocumentNode*, const Change& change) override { codes.push_back(change.code); }
     void EnumerateLinks(const std::function<void(DocumentNode*, std::uint32_t)>&) override {}
     void OnNodeReplaced(DocumentNode*, DocumentNode*, bool) override {}
     void OnNodeDetached(DocumentNode*, bool) override {}
@@ -173,7 +173,7 @@ TEST(ProjectTests, OneGeometryNotificationPerChangeThatMovedAnObject)
         for (std::int32_t type : c.movedTypes)
         {
             nodes.push_back(std::make_unique<DocumentNode>(project.get(), type));
-            project->NotifyParent(nodes.back().get(), Project::ObjectGeometryChangedCode, true, false, true);
+            project->NotifyParent(nodes.back().get(), Change::Recorded(Project::ObjectGeometryChangedCode));
         }
         EXPECT_EQ(recorder.Count(Project::GeometryChangedCode), 0u) << c.what; // only at the end of the change
         project->EndChange(Document::EndCommit);
@@ -192,9 +192,9 @@ TEST(ProjectTests, OnlyASelectedChangeClearsSelectionSynchronized)
     std::unique_ptr<Project> project = Project::Create(nullptr);
     DocumentNode child(project.get(), Selectable::TypeId);
     project->SetSelectionSynchronized(true);
-    project->NotifyParent(&child, Selectable::HighlightedId, false, false, true);
+    project->NotifyParent(&child, Change::Unrecorded(Selectable::HighlightedId));
     EXPECT_TRUE(project->IsSelectionSynchronized());
-    project->NotifyParent(&child, Project::SelectedChangedCode, false, false, true);
+    project->NotifyParent(&child, Change::Unrecorded(Project::SelectedChangedCode));
     EXPECT_FALSE(project->IsSelectionSynchronized());
 }
 

@@ -146,7 +146,7 @@ TEST_F(PatchTest, MovingAPatchedNodeTellsTheOldAndTheNewUniverse)
     EXPECT_EQ(count(listener->TakeCodes()), 0);
     EXPECT_EQ(count(other->TakeCodes()), 1);
 
-    node->SetUniverse(nullptr, false, false);
+    node->SetUniverse(nullptr, Change::Origin::Unrecorded);
     EXPECT_EQ(count(other->TakeCodes()), 1);
     EXPECT_EQ(node->GetAnnouncedUniverse(), nullptr);
 }
