@@ -59,12 +59,15 @@ enum class VertexSemantic : std::uint32_t
 };
 
 // Buffers a pixel shader reads as arrays of records: shader-storage blocks at these binding points (the light
-// records, too large for a uniform block, and the light clusters).
+// records, too large for a uniform block, the light clusters and the beams' aperture entries and colours, which
+// the shaders read as raw words). Five of the eight storage blocks OpenGL guarantees a fragment shader.
 enum class PixelShaderBuffer : std::uint32_t
 {
     LightSources = 0,
     ClusteredLightingData = 1,
     ClusteredLightIndexList = 2,
+    ApertureData = 3,
+    ApertureColorData = 4,
 };
 
 // Pixel-shader texture slots map one to one to texture units 0 to 13; unit 15 is the contexts' own. Unordered-access
@@ -192,6 +195,10 @@ public:
     virtual void CopySubresourceRegion(const Texture* destination, std::uint32_t x, std::uint32_t y,
                                        const Texture* source, std::uint32_t sourceX, std::uint32_t sourceY,
                                        std::uint32_t width, std::uint32_t height) = 0;
+    // Copies size bytes from sourceOffset of one buffer to destinationOffset of another; nothing when either range
+    // leaves its buffer.
+    virtual void CopyBufferRegion(const Buffer* destination, std::uint32_t destinationOffset, const Buffer* source,
+                                  std::uint32_t sourceOffset, std::uint32_t size) = 0;
     // Averages the samples of a multisampled colour texture into a texture of one sample and its size.
     virtual void ResolveSubresource(const Texture* destination, const Texture* source, TextureFormat format) = 0;
     // Fills the levels above 0 of the texture (with layer >= 0, of that layer only).
@@ -258,6 +265,7 @@ public:
                                std::uint32_t, std::uint32_t, std::uint32_t) override
     {
     }
+    void CopyBufferRegion(const Buffer*, std::uint32_t, const Buffer*, std::uint32_t, std::uint32_t) override {}
     void ResolveSubresource(const Texture*, const Texture*, TextureFormat) override {}
     void GenerateMips(const Texture*, std::int32_t) override {}
     void Draw(std::uint32_t, std::uint32_t) override {}

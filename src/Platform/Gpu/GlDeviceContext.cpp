@@ -576,6 +576,21 @@ void GlDeviceContext::CopySubresourceRegion(const Texture* destination, std::uin
                        GLsizei(height), 1);
 }
 
+void GlDeviceContext::CopyBufferRegion(const Buffer* destination, std::uint32_t destinationOffset, const Buffer* source,
+                                       std::uint32_t sourceOffset, std::uint32_t size)
+{
+    if (!destination || !source || size == 0 || destination->GetUsage() == BufferUsage::Immutable ||
+        std::uint64_t(destinationOffset) + size > destination->GetSize() ||
+        std::uint64_t(sourceOffset) + size > source->GetSize())
+        return;
+    // OpenGL copies no overlapping range within one buffer.
+    if (destination == source &&
+        std::max(destinationOffset, sourceOffset) < std::min(destinationOffset, sourceOffset) + size)
+        return;
+    glCopyNamedBufferSubData(source->GetName(), destination->GetName(), GLintptr(sourceOffset),
+                             GLintptr(destinationOffset), GLsizeiptr(size));
+}
+
 void GlDeviceContext::ResolveSubresource(const Texture* destination, const Texture* source, TextureFormat)
 {
     if (!destination || !source || destination == source || source->IsDepth() || destination->IsDepth() ||

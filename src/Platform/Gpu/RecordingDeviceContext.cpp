@@ -35,6 +35,7 @@ const char* const CallNames[] = {
     "UpdateSubresource1",
     "CopyResource",
     "CopySubresourceRegion",
+    "CopyBufferRegion",
     "ResolveSubresource",
     "GenerateMips",
     "Draw",
@@ -354,6 +355,15 @@ void RecordingDeviceContext::CopySubresourceRegion(const Texture* destination, s
     call.objects = {destination, source};
     call.values = {x, y, sourceX, sourceY, width, height};
     wrapped->CopySubresourceRegion(destination, x, y, source, sourceX, sourceY, width, height);
+}
+
+void RecordingDeviceContext::CopyBufferRegion(const Buffer* destination, std::uint32_t destinationOffset,
+                                              const Buffer* source, std::uint32_t sourceOffset, std::uint32_t size)
+{
+    RecordedCall& call = Add(DeviceCall::CopyBufferRegion);
+    call.objects = {destination, source};
+    call.values = {destinationOffset, sourceOffset, size};
+    wrapped->CopyBufferRegion(destination, destinationOffset, source, sourceOffset, size);
 }
 
 void RecordingDeviceContext::ResolveSubresource(const Texture* destination, const Texture* source, TextureFormat format)

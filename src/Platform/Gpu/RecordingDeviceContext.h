@@ -39,6 +39,7 @@ enum class DeviceCall : std::uint32_t
     UpdateSubresource1,
     CopyResource,
     CopySubresourceRegion,
+    CopyBufferRegion,
     ResolveSubresource,
     GenerateMips,
     Draw,
@@ -119,6 +120,8 @@ public:
     void CopySubresourceRegion(const Texture* destination, std::uint32_t x, std::uint32_t y, const Texture* source,
                                std::uint32_t sourceX, std::uint32_t sourceY, std::uint32_t width,
                                std::uint32_t height) override;
+    void CopyBufferRegion(const Buffer* destination, std::uint32_t destinationOffset, const Buffer* source,
+                          std::uint32_t sourceOffset, std::uint32_t size) override;
     void ResolveSubresource(const Texture* destination, const Texture* source, TextureFormat format) override;
     void GenerateMips(const Texture* texture, std::int32_t layer) override;
     void Draw(std::uint32_t vertexCount, std::uint32_t startVertex) override;
