@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Core/Destructable.h"
+#include "Core/Types/Composite/Matrix4f.h"
+#include "Core/Types/Composite/Plane.h"
+#include "Core/Types/Composite/Vector.h"
 #include "Platform/Gpu/Texture.h"
 #include "UI/Gx/CommandBuffer.h"
 
@@ -153,6 +156,15 @@ struct TextureDescription
     const char* debugName = nullptr;
 };
 
+// A light list: kind 1 (LightListBeams) or 2 (LightListSpheres), its capacity n in lights (at most
+// MaximumLightListCapacity; of its active lights the first 128 reach the GPU) and, for beam lists, its aperture
+// entries per light m (at most 512: 1, 7, 19, 63 or 512 by aperture-count class). The three texture arrays stay
+// with their owner; the list only names them for the draws that use it.
+inline constexpr std::uint32_t LightListBeams = 1;
+inline constexpr std::uint32_t LightListSpheres = 2;
+inline constexpr std::uint32_t MaximumLightListCapacity = 1024;
+inline constexpr std::uint32_t MaximumAperturesPerLight = 512;
+
 struct LightListDescription
 {
     std::uint32_t kind = 0;                    // 1 beam lights, 2 sphere lights
@@ -161,6 +173,70 @@ struct LightListDescription
     Texture* intensityArray = nullptr;
     Texture* beamImageArray = nullptr;
     Texture* shadowMapArray = nullptr;
+};
+
+// One beam light of a beam list, as SetBeamLight takes it (the fields in this order). Matrices are stored as the
+// renderer's matrices are (Core::Types::Composite::Matrix4f): translation in elements 12 to 14. Light clustering
+// reads the position, the view-projection (its volume) and the active byte; the other fields are packed into the
+// light's LightSource record for the shaders. A light whose position, direction, cone height or view-projection is
+// not finite, or whose view-projection cannot be inverted, is in no cluster.
+struct BeamLight
+{
+    std::uint8_t active = 0; // 0: left out of the packed records and the clusters
+    Core::Types::Composite::Vector3f color;
+    float intensity = 0.0f;
+    Core::Types::Composite::Vector3f position; // the apex
+    Core::Types::Composite::Vector3f apertureCenter;
+    Core::Types::Composite::Vector3f direction;      // unit vector from the aperture centre along the beam
+    float fieldAngle = 0.0f;                         // radians
+    Core::Types::Composite::Matrix4f viewProjection; // the beam's projection from its apex: its light volume
+    Core::Types::Composite::Matrix4f imageTextureMatrix;
+    Core::Types::Composite::Matrix4f shadowTextureMatrix;
+    std::uint8_t useMaskMap = 0;
+    std::uint32_t beamImageIndex = 0;
+    std::uint32_t intensityIndex = 0;    // 0xFFFFFFFF for none
+    std::uint32_t apertureDataStart = 0; // in lights: the light's aperture entries start at this times m
+    std::uint32_t apertureCount = 0;     // at most m reach the shaders
+    float apertureModelSize = 0.0f;
+    std::uint32_t apertureRound = 0; // non-zero: round apertures
+    std::uint8_t canUseSingleIntensity = 0;
+    Core::Types::Composite::Vector3f averageColor; // kept, never sent to the GPU
+    std::uint8_t isConeShape = 0;
+    float coneHeight = 0.0f;
+    Core::Types::Composite::Plane frustumPlanes[6];
+    std::uint32_t volumetricSampleCount = 0;
+    std::uint32_t volumetricImageLod = 0;
+    // Set by SetLightApertures, kept by SetBeamLight: where the light's aperture entries lie (in lights) and how
+    // many there are.
+    std::uint32_t apertureListIndex = 0;
+    std::uint32_t apertureListCount = 0;
+};
+
+// One sphere light of a sphere list, as SetSphereLight takes it (the fields in this order). Light clustering reads
+// the position and the max distance (the radius it is culled with) and the active byte. A sphere whose position or
+// max distance is not finite is in no cluster.
+struct SphereLight
+{
+    std::uint8_t active = 0;
+    float color[4] = {};                              // red, green, blue, alpha
+    Core::Types::Composite::Matrix4f volumeTransform; // kept, never sent to the GPU
+    Core::Types::Composite::Matrix4f shapeTransform;  // kept, never sent to the GPU
+    float position[4] = {};                           // x, y, z and the light radius, copied whole
+    float shadowPosition[4] = {};                     // the same; its w is the shaders' LightRadius
+    float maxDistance = 0.0f;
+    float cutoffFadeStart = 0.0f;
+    float cutoffFadeRange = 0.0f;
+    std::uint32_t imageIndex = 0;
+};
+
+// The apertures of one beam light (SetLightApertures): count entries, each made of the raw bytes of a centre and
+// a size (two 8-byte pairs, normalised to the light's largest aperture extent), which the shaders read as one
+// 16-byte entry {centre x, centre y, size x, size y}.
+struct LightApertures
+{
+    std::uint32_t count = 0;
+    const Core::Types::Composite::Vector2f* centres = nullptr; // the first array
+    const Core::Types::Composite::Vector2f* sizes = nullptr;   // the second array
 };
 
 // Up to 16 entries of three words, then the entry count (operation 9).
