@@ -477,10 +477,10 @@ void D3D11Renderer::ReleaseDrawList(DrawListCommand& list)
 
 void D3D11Renderer::BindLightList(const LightList& list)
 {
+    // The aperture entries and colours are storage blocks, not textures: slots 3 and 4 hold nothing.
     if (list.kind == LightList::BeamLights)
     {
-        Texture* const textures[5] = {nullptr, list.beamImageArray, list.intensityArray, list.apertureData[0],
-                                      list.apertureData[1]};
+        Texture* const textures[5] = {nullptr, list.beamImageArray, list.intensityArray, nullptr, nullptr};
         BindTextures(0, 5, textures);
     }
     else
@@ -489,11 +489,14 @@ void D3D11Renderer::BindLightList(const LightList& list)
         BindTextures(0, 4, none);
     }
     using Platform::Gpu::PixelShaderBuffer;
-    const Platform::Gpu::Buffer* buffers[3] = {list.lightSources.get(), list.clusterGrid.get(),
-                                               list.lightIndexList.get()};
-    const PixelShaderBuffer which[3] = {PixelShaderBuffer::LightSources, PixelShaderBuffer::ClusteredLightingData,
-                                        PixelShaderBuffer::ClusteredLightIndexList};
-    for (int i = 0; i < 3; ++i)
+    constexpr std::size_t Slots = ExecutionCache::LightBufferSlots;
+    const Platform::Gpu::Buffer* buffers[Slots] = {list.lightSources.get(), list.clusterGrid.get(),
+                                                   list.lightIndexList.get(), list.apertureData[0].get(),
+                                                   list.apertureData[1].get()};
+    const PixelShaderBuffer which[Slots] = {PixelShaderBuffer::LightSources, PixelShaderBuffer::ClusteredLightingData,
+                                            PixelShaderBuffer::ClusteredLightIndexList, PixelShaderBuffer::ApertureData,
+                                            PixelShaderBuffer::ApertureColorData};
+    for (std::size_t i = 0; i < Slots; ++i)
         if (executionCache.lightBuffers[i] != buffers[i])
         {
             context->SetPixelShaderBuffer(which[i], buffers[i]);

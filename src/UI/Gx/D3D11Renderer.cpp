@@ -227,6 +227,11 @@ bool D3D11Renderer::Setup()
                                       u"Shader_4_x."));
     instanceTransforms = Platform::Gpu::Buffer::Create(device, InstanceTransformsSize, BufferUsage::Default, nullptr,
                                                        "Instance transform buffer");
+    clusterWorkspace = std::make_unique<ClusterWorkspace>();
+    clusterFrame = std::make_unique<ClusterFrame>();
+    for (std::uint32_t row = 0; row < ClusterRows; ++row)
+        clusterJobs[row] = {clusterFrame.get(), clusterWorkspace.get(), row};
+    lightRecords.assign(LightList::BeamRecordBytes, 0);
     return true;
 }
 
@@ -542,28 +547,6 @@ const double* D3D11Renderer::ReadGpuTimer(GpuTimer* timer)
     timer->ended = false;
     return valid ? timer->results : nullptr;
 }
-
-LightList* D3D11Renderer::CreateLightList(const LightListDescription&)
-{
-    return nullptr;
-}
-
-void D3D11Renderer::ReleaseLightList(LightList*) {}
-
-void D3D11Renderer::UpdateLightClusters(LightList*, const float*, const float*) {}
-
-std::uint32_t D3D11Renderer::GetClusteredLightCount(LightList*)
-{
-    return 0;
-}
-
-void D3D11Renderer::SetLightApertures(LightList*, std::uint32_t, const LightApertures&) {}
-
-void D3D11Renderer::SetBeamLight(LightList*, std::uint32_t, const BeamLight&) {}
-
-void D3D11Renderer::SetBeamLightApertureData(LightList*, std::uint32_t, const void*) {}
-
-void D3D11Renderer::SetSphereLight(LightList*, std::uint32_t, const SphereLight&) {}
 
 CommandBuffer* D3D11Renderer::CreateCommandBuffer()
 {

@@ -7,6 +7,7 @@
 #include "Platform/Gpu/Sampler.h"
 #include "UI/Gx/D3D11Execution.h"
 #include "UI/Gx/D3D11Resources.h"
+#include "UI/Gx/LightClusters.h"
 #include "UI/Gx/Renderer.h"
 
 #include <array>
@@ -93,7 +94,25 @@ public:
     void ReleaseTexture(Texture* texture) override;
     bool ReadTexture(Texture* texture, void* destination, std::uint32_t x, std::uint32_t y, std::uint32_t width,
                      std::uint32_t rows) override;
-    // Light lists come with light clustering; until it is there none can be made and these do nothing.
+    // Light lists (D3D11LightLists.cpp). A list is made with its records, CPU copies and buffers (null for a kind
+    // other than 1 and 2, a capacity past MaximumLightListCapacity, more than 512 aperture entries per light, or a
+    // buffer that cannot be made) and released with them; its textures stay with their owner.
+    //
+    // The setters change one record (an index past the capacity, or a list of the other kind, is ignored) and mark
+    // what changed: SetBeamLight and SetSphereLight copy the record (a beam keeps its aperture list index and
+    // count), SetLightApertures writes the light's entries (at most 512 per call, never more than m) through the
+    // aperture staging buffer into aperture buffer A at its m entries and sets its aperture list, and
+    // SetBeamLightApertureData copies the light's aperture list count of colours (16 bytes each) into the CPU
+    // colours.
+    //
+    // UpdateLightClusters (view and projection may be null: the identity, left out of the view key) re-clusters when
+    // a light changed or the key of both matrices differs from the one clustered last, then uploads the grid, the
+    // used part of the index list and, when a light changed, the packed records of the first 128 active lights;
+    // changed aperture colours go into buffer B first. Beam lists are culled by eight row jobs on the worker pool
+    // (Core::Concurrency::RunJob with one group counter, then WaitForJobs), which read the frame's light volumes
+    // and write only their own row of the clustering workspace; without workers, or on a worker, they run on the
+    // caller. Sphere lists are culled on the caller. Nothing is allocated. GetClusteredLightCount is the number of
+    // (tile, light) pairs of the last clustering.
     LightList* CreateLightList(const LightListDescription& description) override;
     void ReleaseLightList(LightList* list) override;
     void UpdateLightClusters(LightList* list, const float* view, const float* projection) override;
@@ -224,6 +243,10 @@ private:
     // Runs the destruction of something whose count reached 0 with the context current (see the class).
     void WhenCurrent(std::function<void()> work);
     void DestroyTexture(Texture* texture);
+    // Light clustering of one update: the frame's light volumes, the row jobs or the sphere culling, the packing.
+    void ClusterLights(LightList& list, const float* view, const float* projection);
+    // The packed records of the list's first 128 active lights into the light record staging; their bytes.
+    std::uint32_t PackLightRecords(const LightList& list);
     void DestroyMaterial(Material* material);
 
     std::unique_ptr<Core::Windows::Direct3D11::Adapter> adapter;
@@ -237,7 +260,13 @@ private:
     ParameterPool fsParameters[2];
     ParameterPool fsGlobalParameters;
     ParameterPool vertexDataBuffers;
-    std::unique_ptr<Platform::Gpu::Buffer> apertureStaging;    // 8192 bytes
+    std::unique_ptr<Platform::Gpu::Buffer> apertureStaging; // 8192 bytes
+    // Light clustering, made once at set-up: the workspace of the 128 tiles, the frame the row jobs read, the jobs,
+    // and the packed records before they are uploaded.
+    std::unique_ptr<ClusterWorkspace> clusterWorkspace;
+    std::unique_ptr<ClusterFrame> clusterFrame;
+    ClusterJob clusterJobs[ClusterRows];
+    std::vector<std::uint8_t> lightRecords;                    // 45,056 bytes
     std::unique_ptr<Platform::Gpu::Buffer> offsetConstants;    // 1 MB, mode 0 only
     std::unique_ptr<Platform::Gpu::Buffer> instanceTransforms; // 1 MB
     std::vector<std::uint8_t> scratch;                         // 1 MB

@@ -122,20 +122,45 @@ struct Material
     ReferenceCount references{1};
 };
 
-// What a draw list's lights bind: textures (the three arrays hold a reference each) and the records and clusters
-// as buffers. Made by light clustering.
+// A light list (CreateLightList): the lights of one light category group, beams or spheres, their packed records
+// and their clusters, on the CPU and as the buffers a draw list that uses the list binds (BindLightList):
+// storage blocks 0 to 4 of the pixel shaders (Platform::Gpu::PixelShaderBuffer) hold the packed records
+// (LightSources), the cluster grid (clusteredLightingData), the light index list (clusteredLightIndexList) and, for
+// beam lists, aperture buffers A (apertureData, the aperture entries SetLightApertures writes) and B
+// (apertureColorData, the aperture colours of SetBeamLightApertureData). The three texture arrays are the owner's
+// (of the description); each draw that uses the list holds a reference to them until it has run.
 struct LightList
 {
-    static constexpr std::uint32_t BeamLights = 1;
-    static constexpr std::uint32_t SphereLights = 2;
+    static constexpr std::uint32_t BeamLights = LightListBeams;
+    static constexpr std::uint32_t SphereLights = LightListSpheres;
+    // The packed records: 128 of 352 bytes for beams, 128 of 80 bytes for spheres.
+    static constexpr std::uint32_t BeamRecordBytes = 45056;
+    static constexpr std::uint32_t SphereRecordBytes = 10240;
+
     std::uint32_t kind = 0;
+    std::uint32_t capacity = 0;                // n lights
+    std::uint32_t apertureEntriesPerLight = 0; // m, beam lists
+    std::vector<BeamLight> beams;              // n records, beam lists
+    std::vector<SphereLight> spheres;          // n records, sphere lists
+    // n x m aperture colours of 16 bytes (one float4 each), zero at creation, uploaded into B.
+    std::vector<std::uint8_t> apertureColors;
     Texture* intensityArray = nullptr;
     Texture* beamImageArray = nullptr;
     Texture* shadowMapArray = nullptr;
-    Texture* apertureData[2] = {};                         // beam lists
-    std::unique_ptr<Platform::Gpu::Buffer> lightSources;   // the light records
-    std::unique_ptr<Platform::Gpu::Buffer> clusterGrid;    // clusteredLightingData
-    std::unique_ptr<Platform::Gpu::Buffer> lightIndexList; // clusteredLightIndexList
+    std::unique_ptr<Platform::Gpu::Buffer> lightSources;    // the packed records (LightSources)
+    std::unique_ptr<Platform::Gpu::Buffer> apertureData[2]; // beam lists of n x m > 0 entries: A and B
+    std::unique_ptr<Platform::Gpu::Buffer> clusterGrid;     // clusteredLightingData: 25,600 bytes
+    std::unique_ptr<Platform::Gpu::Buffer> lightIndexList;  // clusteredLightIndexList: c x 4 bytes
+    // CPU copies of the grid (6,400 words) and of the index list (c words), and the indices used.
+    std::vector<std::uint32_t> grid;
+    std::vector<std::uint32_t> indices;
+    std::uint32_t usedIndices = 0;
+    std::uint32_t indexCapacity = 0; // c = 128 x (n + 24 x max(n, 1))
+    // Cleared by every change of a light (records) and of the aperture colours: the next update repacks, uploads.
+    std::uint8_t lightsUploaded = 0;
+    std::uint8_t apertureDataUploaded = 0;
+    // The hash of the view and projection matrices clustered last (0 at creation).
+    std::uint32_t viewKey = 0;
 };
 
 // The images a texture is drawn into.
@@ -196,8 +221,9 @@ struct ExecutionCache
     Platform::Gpu::DepthStencilDescription depthStencil;
     bool depthStencilValid = false;
     std::uint32_t stencilReference = 0;
-    // The light-list buffers bound (records, cluster grid, index list).
-    const Platform::Gpu::Buffer* lightBuffers[3] = {};
+    // The light-list buffers bound (records, cluster grid, index list, aperture buffers A and B).
+    static constexpr std::size_t LightBufferSlots = 5;
+    const Platform::Gpu::Buffer* lightBuffers[LightBufferSlots] = {};
     bool viewConstantsBound = false;
     bool instanceTransformsBound = false;
 };

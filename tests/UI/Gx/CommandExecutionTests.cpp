@@ -706,8 +706,9 @@ TEST(CommandExecutionTests, InlineVerticesUploadIntoTheSmallestBufferThatHoldsTh
     EXPECT_EQ(CountOf(calls, DeviceCall::Draw), 1u);
 }
 
-// The lights of a list: the beam textures at slots 0 to 4, the records and clusters as buffers, the shadow maps at
-// slot 13; each draw holds the list's three arrays until it ran.
+// The lights of a list: the beam textures at slots 0 to 4 (the aperture slots hold nothing), the records, clusters
+// and aperture buffers as storage blocks 0 to 4, the shadow maps at slot 13; each draw holds the list's three
+// arrays until it ran.
 TEST(CommandExecutionTests, ALightListBindsItsTexturesAndBuffers)
 {
     Scene scene;
@@ -716,12 +717,13 @@ TEST(CommandExecutionTests, ALightListBindsItsTexturesAndBuffers)
     lights.intensityArray = scene.textures[0];
     lights.beamImageArray = scene.textures[1];
     lights.shadowMapArray = scene.textures[2];
-    lights.apertureData[0] = scene.textures[3];
-    lights.apertureData[1] = scene.textures[4];
-    lights.lightSources =
-        Platform::Gpu::Buffer::Create(*scene.renderer.device, 256, Platform::Gpu::BufferUsage::Dynamic, nullptr);
-    lights.clusterGrid =
-        Platform::Gpu::Buffer::Create(*scene.renderer.device, 256, Platform::Gpu::BufferUsage::Default, nullptr);
+    auto buffer = [&scene](Platform::Gpu::BufferUsage usage) {
+        return Platform::Gpu::Buffer::Create(*scene.renderer.device, 256, usage, nullptr);
+    };
+    lights.lightSources = buffer(Platform::Gpu::BufferUsage::Dynamic);
+    lights.clusterGrid = buffer(Platform::Gpu::BufferUsage::Default);
+    lights.apertureData[0] = buffer(Platform::Gpu::BufferUsage::Dynamic);
+    lights.apertureData[1] = buffer(Platform::Gpu::BufferUsage::Dynamic);
     scene.Run([&](RenderCommandEncoder& encoder) {
         encoder.GetDrawList()->lightList = &lights;
         encoder.DrawIndexed(36);
@@ -731,16 +733,22 @@ TEST(CommandExecutionTests, ALightListBindsItsTexturesAndBuffers)
     const auto& calls = scene.renderer.Calls();
     const auto textures = calls.Find(DeviceCall::SetPixelShaderResources);
     ASSERT_GE(textures.size(), 2u);
-    EXPECT_EQ(textures[0]->values, (std::vector<std::int64_t>{1, 4})) << "slot 0 holds nothing already";
+    EXPECT_EQ(textures[0]->values, (std::vector<std::int64_t>{1, 2})) << "slots 0, 3 and 4 hold nothing already";
     EXPECT_EQ(textures[0]->objects,
-              (std::vector<const void*>{scene.textures[1]->texture.get(), scene.textures[0]->texture.get(),
-                                        scene.textures[3]->texture.get(), scene.textures[4]->texture.get()}));
+              (std::vector<const void*>{scene.textures[1]->texture.get(), scene.textures[0]->texture.get()}));
     EXPECT_EQ(textures[1]->values, (std::vector<std::int64_t>{13, 1}));
     EXPECT_EQ(textures[1]->objects[0], scene.textures[2]->texture.get());
     const auto buffers = calls.Find(DeviceCall::SetPixelShaderBuffer);
-    ASSERT_EQ(buffers.size(), 2u) << "the index list is none, as bound";
-    EXPECT_EQ(buffers[0]->objects[0], lights.lightSources.get());
-    EXPECT_EQ(buffers[1]->objects[0], lights.clusterGrid.get());
+    ASSERT_EQ(buffers.size(), 4u) << "the index list is none, as bound";
+    const std::pair<const void*, std::int64_t> expected[4] = {{lights.lightSources.get(), 0},
+                                                              {lights.clusterGrid.get(), 1},
+                                                              {lights.apertureData[0].get(), 3},
+                                                              {lights.apertureData[1].get(), 4}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(buffers[std::size_t(i)]->objects[0], expected[i].first) << i;
+        EXPECT_EQ(buffers[std::size_t(i)]->values, (std::vector<std::int64_t>{expected[i].second})) << i;
+    }
     for (Texture* texture : scene.textures)
         EXPECT_EQ(texture->references.load(), 1);
 }
