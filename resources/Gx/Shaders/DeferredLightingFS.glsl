@@ -10,4 +10,6 @@ layout(binding = 6) uniform sampler2D gbuffer0;
 layout(binding = 7) uniform sampler2D gbuffer1;
 layout(binding = 8) uniform sampler2D ssaoBuffer;
 layout(binding = 9) uniform sampler2D clusterTexture;
+#include "Common/LightClusters.glsl"
+#include "Common/BeamLightSources.glsl"
 #include "Common/ScreenPlaceholder.glsl"
