@@ -4,6 +4,7 @@
 #include "Core/IO/MemoryStreamReader.h"
 #include "Core/Log.h"
 #include "Core/RegistryKey.h"
+#include "Support/BuiltInEnglish.h"
 #include "Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -403,6 +404,30 @@ TEST(BuiltInLanguage, TextsNameTheProgramShowdeck)
         EXPECT_NE(Show(text).find("Showdeck"), std::string::npos)
             << String(named.phrase).ToUtf8String() << " " << Show(text);
     }
+}
+
+// The save image dialog's phrases as the built-in language spells them; the language is keyed by section and
+// phrase, so mending a text's spelling leaves its key alone.
+TEST(BuiltInLanguage, SaveImageDialogPhrases)
+{
+    std::unique_ptr<Translator::Language> english = TestSupport::ReadBuiltInEnglish();
+    ASSERT_NE(english, nullptr);
+    struct Case
+    {
+        const char16_t* phrase;
+        const char* text;
+    };
+    const Case cases[] = {
+        {u"Title", "\"Save image\""},
+        {u"FileName", "\"Filename:\""},
+        {u"Resolution", "\"Resolution:\""},
+        {u"Save", "\"Save\""},
+        {u"ResourceError", "\"A video card resources related error occurred - no image was saved.\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Show(english->Lookup(String(u"SaveImageDialog"), String(c.phrase))), c.text)
+            << String(c.phrase).ToUtf8String();
+    EXPECT_EQ(Show(english->Lookup(String(u"Common"), String(u"Cancel"))), "\"Cancel\"");
 }
 
 } // namespace
