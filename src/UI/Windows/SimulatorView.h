@@ -11,6 +11,7 @@
 #include "UI/Support/Primitives/ObjectSet.h"
 #include "UI/Support/ProjectCoordinator.h"
 #include "UI/Support/SelectablesDragAndDrop.h"
+#include "UI/Support/ViewDrawing.h"
 #include "UI/Support/ViewOverlayPainter.h"
 
 #include <atomic>
@@ -106,21 +107,7 @@ public:
 
     // What draws and picks the project for the view: the viewport renderer, or a stand-in in tests and benchmarks.
     // Each call runs on the view's thread under the render lock.
-    class Drawing
-    {
-    public:
-        virtual ~Drawing() = default;
-        virtual void SetLiveView(bool live) = 0;
-        virtual void Render(UI::Gx::Texture* output, UI::Gx::RenderingContext& context,
-                            const UI::Gx::CameraView& camera, std::int32_t quality,
-                            UI::Gx::ViewportRenderer::Overlay overlay) = 0;
-        virtual void PickAt(UI::Gx::RenderingContext& context, const UI::Gx::CameraView& camera,
-                            const float point[2], UI::Gx::ViewportRenderer::PickResult& result) = 0;
-        virtual void PickInRectangle(UI::Gx::RenderingContext& context, const UI::Gx::CameraView& camera,
-                                     const float corners[4], UI::Gx::ViewportRenderer::PickResult& result) = 0;
-        // Draws the primitive buffer and empties it (an encoder may be null for stand-ins, which only empty it).
-        virtual void DrawPrimitives(UI::Gx::RenderCommandEncoder* encoder, UI::Support::PrimitiveBuffer& buffer) = 0;
-    };
+    using Drawing = UI::Support::ViewDrawing;
     // Makes the view's drawing once its surface exists; null fails the window.
     using DrawingFactory = std::function<std::unique_ptr<Drawing>(Model::Base::Project& project,
                                                                   UI::Gx::Renderer* renderer,
