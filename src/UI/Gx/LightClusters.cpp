@@ -131,14 +131,19 @@ OmniLightSource PackOmniLightSource(const SphereLight& light)
 
 Matrix4f GetTileMatrix(std::uint32_t column, std::uint32_t row)
 {
+    // Tile (a, b) maps its share of the screen, widened by TileMargin, onto -1 to 1: x' = s (x - centre) with
+    // s = 16 / margin and centre = (a + 0.5) / 8 - 1, the offset taken with the same scale as x so that
+    // neighbouring tiles overlap a little and the screen's edge lies inside the outer tiles.
+    const float columnScale = float(ClusterColumns) / TileMargin;
+    const float rowScale = float(ClusterRows) / TileMargin;
     Matrix4f tile;
     std::fill(std::begin(tile.m), std::end(tile.m), 0.0f);
-    tile.m[0] = 16.16f;
-    tile.m[5] = 8.08f;
+    tile.m[0] = columnScale;
+    tile.m[5] = rowScale;
     tile.m[10] = 1.0f;
     tile.m[15] = 1.0f;
-    tile.m[12] = (1.0f - (float(column) + 0.5f) * 0.0625f * 2.0f) * 16.0f;
-    tile.m[13] = (1.0f - (float(row) + 0.5f) * 0.125f * 2.0f) * 8.0f;
+    tile.m[12] = (1.0f - (float(column) + 0.5f) * 0.0625f * 2.0f) * columnScale;
+    tile.m[13] = (1.0f - (float(row) + 0.5f) * 0.125f * 2.0f) * rowScale;
     return tile;
 }
 

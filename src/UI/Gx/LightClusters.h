@@ -91,8 +91,12 @@ static_assert(sizeof(OmniLightSource) == 80);
 LightSource PackLightSource(const BeamLight& light, std::uint32_t capacity, std::uint32_t aperturesPerLight);
 OmniLightSource PackOmniLightSource(const SphereLight& light);
 
-// Screen tile matrix of column a (0 to 15) and row b (0 to 7): element 0 = 16.16, element 5 = 8.08, elements 10 and
-// 15 = 1, element 12 = (1 - (a + 0.5) x 0.0625 x 2) x 16, element 13 = (1 - (b + 0.5) x 0.125 x 2) x 8.
+// How much wider than its share of the screen (1/16 by 1/8) a tile's frustum is, so that no point of the screen
+// falls between tiles.
+inline constexpr float TileMargin = 1.01f;
+// Screen tile matrix of column a (0 to 15) and row b (0 to 7), with s = 16 / TileMargin and t = 8 / TileMargin:
+// element 0 = s, element 5 = t, elements 10 and 15 = 1, element 12 = (1 - (a + 0.5) x 0.0625 x 2) x s, element
+// 13 = (1 - (b + 0.5) x 0.125 x 2) x t. The tile holds its share, 1/16 x 1/8 of clip-space -1 to 1, centred.
 Core::Types::Composite::Matrix4f GetTileMatrix(std::uint32_t column, std::uint32_t row);
 // Depth slice k (0 to 23) in view distance, in single precision: near = 0.1 x 20000^(k / 24) x 0.99 and
 // far = 0.1 x 20000^((k + 1) / 24) x 1.01.

@@ -99,10 +99,23 @@ TEST(LightClustersTests, SlicesTileMatricesAndCapacitiesAreThoseOfTheGrid)
     EXPECT_NEAR(GetSliceNear(12), 0.1f * 141.421356f * 0.99f, 1e-4f);
     for (std::uint32_t k = 0; k + 1 < ClusterSlices; ++k)
         EXPECT_GT(GetSliceFar(k), GetSliceNear(k + 1)) << "neighbouring slices overlap, slice " << k;
+    // Column 3 is the share x = -0.625 to -0.5 of the screen, row 6 y = 0.5 to 0.75: the tile maps the share's
+    // centre to the origin and its edges just inside -1 and 1.
     const Matrix4f tile = GetTileMatrix(3, 6);
-    const float expected[16] = {16.16f, 0, 0, 0, 0, 8.08f, 0, 0, 0, 0, 1, 0, 16.0f - 7.0f, 8.0f - 13.0f, 0, 1};
-    for (int i = 0; i < 16; ++i)
-        EXPECT_FLOAT_EQ(tile.m[i], expected[i]) << "element " << i;
+    struct Corner
+    {
+        float x, y, mappedX, mappedY;
+    };
+    const float edge = 1.0f / 1.01f;
+    const Corner corners[] = {
+        {-0.5625f, 0.625f, 0, 0}, {-0.625f, 0.5f, -edge, -edge}, {-0.5f, 0.75f, edge, edge}, {-0.5f, 0.5f, edge, -edge}};
+    for (const Corner& corner : corners)
+    {
+        const Vector3f mapped = tile.TransformProjective(Vector3f(corner.x, corner.y, 0.25f));
+        EXPECT_NEAR(mapped.x, corner.mappedX, 1e-5f) << corner.x << ", " << corner.y;
+        EXPECT_NEAR(mapped.y, corner.mappedY, 1e-5f) << corner.x << ", " << corner.y;
+        EXPECT_FLOAT_EQ(mapped.z, 0.25f);
+    }
     const Matrix4f projection = TestSupport::Perspective(1.0f, 1.5f, 0.1f, 2000.0f);
     const Matrix4f slice = GetSliceProjection(projection, 4);
     const float n = GetSliceNear(4), f = GetSliceFar(4);
@@ -111,6 +124,86 @@ TEST(LightClustersTests, SlicesTileMatricesAndCapacitiesAreThoseOfTheGrid)
     EXPECT_EQ(GetLightIndexCapacity(0), 3072u);
     EXPECT_EQ(GetLightIndexCapacity(1), 3200u);
     EXPECT_EQ(GetLightIndexCapacity(128), 409600u);
+}
+
+// Every point of the screen, out to its very edge, lies inside the frustum of the tile whose share holds it (the
+// tile a pixel there reads), at any depth; a tile reaches only a little way into its neighbours' shares.
+TEST(LightClustersTests, TheTilesCoverTheWholeScreen)
+{
+    const TestSupport::TestCamera camera;
+    const Matrix4f viewProjection = camera.projection * camera.view;
+    Matrix4f inverse = viewProjection;
+    ASSERT_TRUE(inverse.Invert());
+    ClusterFrustum tiles[ClusterRows][ClusterColumns];
+    for (std::uint32_t row = 0; row < ClusterRows; ++row)
+        for (std::uint32_t column = 0; column < ClusterColumns; ++column)
+            ASSERT_TRUE(MakeClusterFrustum(GetTileMatrix(column, row) * viewProjection, tiles[row][column]));
+    // Positions on the screen: a fine grid from -1 to 1 and the points just inside the edges.
+    std::vector<float> positions;
+    for (int i = 0; i <= 320; ++i)
+        positions.push_back(-1.0f + float(i) / 160.0f);
+    for (float near : {0.999f, 0.9995f, 0.9999f})
+    {
+        positions.push_back(near);
+        positions.push_back(-near);
+    }
+    const auto shareOf = [](float p, std::uint32_t count) {
+        return std::min(count - 1, std::uint32_t(std::max(0.0f, (p + 1.0f) * 0.5f * float(count))));
+    };
+    std::uint32_t outside = 0;
+    for (float z : {0.05f, 0.5f, 0.9f, 0.999f})
+        for (float y : positions)
+            for (float x : positions)
+            {
+                const Vector3f p = inverse.TransformProjective(Vector3f(x, y, z));
+                const ClusterFrustum& tile = tiles[shareOf(y, ClusterRows)][shareOf(x, ClusterColumns)];
+                // The side planes (left, right, bottom, top) with a tolerance of a millionth of the distance.
+                const float tolerance = 1e-6f * std::fabs(p.z - 10.0f);
+                for (int side = 0; side < 4; ++side)
+                    if (tile.planes.Planes[side].Distance(p) < -tolerance)
+                    {
+                        ++outside;
+                        ADD_FAILURE() << "(" << x << ", " << y << ", " << z << ") lies outside side " << side
+                                      << " of its tile";
+                    }
+                if (outside > 10)
+                    return;
+            }
+    // The overlap is small: 2% of a share past a tile's edge lies outside it.
+    const Vector3f beyondRight = inverse.TransformProjective(Vector3f(-0.5f + 0.02f / 8.0f, 0.6f, 0.5f));
+    EXPECT_LT(tiles[6][3].planes.Planes[1].Distance(beyondRight), 0.0f);
+    const Vector3f beyondTop = inverse.TransformProjective(Vector3f(-0.55f, 0.75f + 0.02f / 4.0f, 0.5f));
+    EXPECT_LT(tiles[6][3].planes.Planes[3].Distance(beyondTop), 0.0f);
+}
+
+// A small light at the very edge or corner of the screen is listed in the outer tile there.
+TEST(LightClustersTests, ALightAtTheScreensEdgeIsListed)
+{
+    const TestSupport::TestCamera camera;
+    auto frame = std::make_unique<ClusterFrame>();
+    frame->SetView(camera.view.m, camera.projection.m);
+    Matrix4f inverse = frame->viewProjection;
+    ASSERT_TRUE(inverse.Invert());
+    struct Case
+    {
+        float x, y;
+        std::uint32_t column, row;
+    };
+    const Case cases[] = {{0.998f, 0.998f, 15, 7},
+                          {-0.998f, -0.998f, 0, 0},
+                          {0.998f, -0.3f, 15, 2},
+                          {0.1f, -0.997f, 8, 0},
+                          {-0.999f, 0.4f, 0, 5}};
+    const float z = 0.99f;
+    for (const Case& test : cases)
+    {
+        const Vector3f centre = inverse.TransformProjective(Vector3f(test.x, test.y, z));
+        frame->count = 1;
+        frame->spheres[0] = BuildSphereLightVolume(MakeSphere(centre, 1e-4f));
+        auto workspace = std::make_unique<ClusterWorkspace>();
+        CullSpheres(*frame, *workspace);
+        EXPECT_EQ(workspace->tiles[test.row][test.column].candidateCount, 1u) << test.x << ", " << test.y;
+    }
 }
 
 // A beam's volume: its apex and the far corners of its projection, and the projection's planes.
