@@ -1,6 +1,7 @@
 #include "Core/IO/ReadSupport.h"
 
 #include "Core/IO/StreamReader.h"
+#include "Core/IO/StreamingContext.h"
 
 #include <bit>
 #include <climits>
@@ -146,6 +147,24 @@ std::uint8_t* ReadBoundedBlock(StreamReader& reader, std::uint32_t size)
         reader.ReadExactly(nullptr, size - have);
     }
     return block;
+}
+
+bool Failed(const StreamingContext& context, StreamReader& reader)
+{
+    return context.HasFailed() || reader.HasFailed();
+}
+
+const Core::Types::String& NonNull(const Core::Types::String& text)
+{
+    static const Core::Types::String empty(u"", Core::Types::String::Constant);
+    return text.IsNotNull() ? text : empty;
+}
+
+void ReadText(StreamReader& reader, Core::Types::String& out)
+{
+    const Core::Types::String text = reader.ReadString();
+    if (!reader.HasFailed())
+        out = NonNull(text);
 }
 
 } // namespace Core::IO

@@ -2,6 +2,7 @@
 #include "Model/RealTime/FixtureControllerCommand.h"
 
 #include "Core/IO/BlockTree.h"
+#include "Core/IO/ReadSupport.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Core/IO/StreamingContext.h"
@@ -13,6 +14,7 @@ namespace Model::Base
 {
 
 using Core::IO::BlockTree;
+using Core::IO::Failed;
 using Core::IO::StreamingContext;
 using Core::IO::StreamReader;
 using Core::IO::StreamWriter;
@@ -82,11 +84,6 @@ void TakeKindWord(FixtureControllerCommand& command, std::uint16_t word)
 std::uint16_t KindWord(const FixtureControllerCommand& command)
 {
     return static_cast<std::uint16_t>(((command.Emitter & 3u) << 14) | (command.Kind & 0x3FFFu));
-}
-
-bool Failed(StreamingContext& context, StreamReader& reader)
-{
-    return context.HasFailed() || reader.HasFailed();
 }
 
 } // namespace

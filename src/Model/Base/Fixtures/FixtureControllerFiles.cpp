@@ -2,6 +2,7 @@
 // streams (a command's own record is FixtureControllerCommand's). Both forms nest controller, modes, parameters,
 // commands; each level discards what it built when the context fails below it, and the stream loops stop at the
 // first failure.
+#include "Core/IO/ReadSupport.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/Document/ChargedRecord.h"
@@ -15,6 +16,7 @@ namespace Model::Base
 {
 
 using Core::IO::BlockTree;
+using Core::IO::Failed;
 using Core::IO::StreamingContext;
 using Core::IO::StreamReader;
 using Core::IO::StreamWriter;
@@ -51,11 +53,6 @@ template <typename T> bool AddRecord(StreamingContext& context, Core::Types::Col
         return true;
     context.Fail(u"", u"memory ran out");
     return false;
-}
-
-bool Failed(StreamingContext& context, StreamReader& reader)
-{
-    return context.HasFailed() || reader.HasFailed();
 }
 
 // The end of a stream read of a record: the record, or null with the context failed.

@@ -1,6 +1,7 @@
 // The stored forms of the part every fixture class shares, and the dispatch of a stored fixture to its class
 // reader. A class part begins with this base part; the class readers call ReadTreeFields or ReadStreamFields right
 // after constructing their fixture, and discard it when the context failed.
+#include "Core/IO/ReadSupport.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/Fixtures/Fixture.h"
@@ -13,6 +14,9 @@ namespace Model::Base
 {
 
 using Core::IO::BlockTree;
+using Core::IO::Failed;
+using Core::IO::NonNull;
+using Core::IO::ReadText;
 using Core::IO::StreamingContext;
 using Core::IO::StreamReader;
 using Core::IO::StreamWriter;
@@ -29,24 +33,6 @@ constexpr std::uint32_t PlotSymbolScaleAfter = 240000008;
 constexpr std::uint32_t WaterJetFloorOffsetAfter = 230000017;
 
 const String ControllerElementName(u"FixtureDMXController");
-
-bool Failed(StreamingContext& context, StreamReader& reader)
-{
-    return context.HasFailed() || reader.HasFailed();
-}
-
-String NonNull(const String& text)
-{
-    return text.IsNotNull() ? text : String(u"");
-}
-
-// A text field from a stream, stored only when it could be read.
-void ReadText(StreamReader& reader, DocumentProperty<String>& property)
-{
-    const String text = reader.ReadString();
-    if (!reader.HasFailed())
-        *property.GetValuePointer() = NonNull(text);
-}
 
 // Kind 2: the shared fixture fields and the water jet's own values, into the fixture the water-jet class makes.
 Fixture* ReadWaterJet(StreamingContext& context, StreamReader& reader, Document* document)

@@ -3,6 +3,7 @@
 // writers stored UseFieldAngle in every version while their readers took it only after 220000007, so files of
 // 220000007 and before written that way read wrong; this writer stores it exactly where it is read.
 #include "Core/IO/BoundedRead.h"
+#include "Core/IO/ReadSupport.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/Fixtures/LightingFixture.h"
@@ -13,6 +14,9 @@
 namespace Model::Base
 {
 
+using Core::IO::Failed;
+using Core::IO::NonNull;
+using Core::IO::ReadText;
 using Core::IO::StreamingContext;
 using Core::IO::StreamReader;
 using Core::IO::StreamWriter;
@@ -39,23 +43,6 @@ constexpr std::uint32_t SmallestWheelBytes = 21;
 
 // The stream depth of the accessory being read: a nested record comes back through the object dispatch.
 thread_local std::uint32_t accessoryDepth = 0;
-
-bool Failed(StreamingContext& context, StreamReader& reader)
-{
-    return context.HasFailed() || reader.HasFailed();
-}
-
-String NonNull(const String& text)
-{
-    return text.IsNotNull() ? text : String(u"");
-}
-
-void ReadText(StreamReader& reader, DocumentProperty<String>& property)
-{
-    const String text = reader.ReadString();
-    if (!reader.HasFailed())
-        *property.GetValuePointer() = NonNull(text);
-}
 
 void ReadFlag(StreamReader& reader, DocumentProperty<bool>& property)
 {

@@ -2,6 +2,7 @@
 // objects, with the conversions of the oldest fixture descriptions (emitters and bodies described by keys of the
 // fixture itself) into light sources and parts, the writer, and the migration of accessories that old files kept
 // beside their host.
+#include "Core/IO/ReadSupport.h"
 #include "Core/Types/Colorimetry.h"
 #include "Model/Base/Fixtures/LightingFixture.h"
 #include "Model/Base/Files/ProjectDeserializationContext.h"
@@ -15,6 +16,7 @@ namespace Model::Base
 {
 
 using Core::IO::BlockTree;
+using Core::IO::NonNull;
 using Core::IO::StreamingContext;
 using Core::Types::Colorimetry;
 using Core::Types::String;
@@ -75,11 +77,6 @@ template <typename T> void ReadEnum(StreamingContext& context, const BlockTree* 
 void AddFlag(StreamingContext& context, BlockTree* element, const char16_t* key, bool value)
 {
     element->AddInt(context, key, value ? 1 : 0);
-}
-
-String NonNull(const String& text)
-{
-    return text.IsNotNull() ? text : String(u"");
 }
 
 // The plot-snap steps of an old angle in degrees.

@@ -7,6 +7,7 @@
 // with Y = 0, so the mechanics never meet a division by zero.
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/BoundedRead.h"
+#include "Core/IO/ReadSupport.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/Fixtures/LightingFixture.h"
@@ -20,6 +21,8 @@ namespace Model::Base
 {
 
 using Core::IO::BlockTree;
+using Core::IO::Failed;
+using Core::IO::NonNull;
 using Core::IO::StreamingContext;
 using Core::IO::StreamReader;
 using Core::IO::StreamWriter;
@@ -36,16 +39,6 @@ static_assert(sizeof(XyyColor) == ColorBytes);
 
 const String ElementName(u"LightingShape");
 const String PlotPrefix(u"PlotBlock");
-
-bool Failed(StreamingContext& context, StreamReader& reader)
-{
-    return context.HasFailed() || reader.HasFailed();
-}
-
-String NonNull(const String& text)
-{
-    return text.IsNotNull() ? text : String(u"");
-}
 
 // The whole 12-byte colours of a block.
 bool AssignColors(Colors& colors, const std::uint8_t* bytes, std::uint32_t size)

@@ -1,5 +1,6 @@
 #include "Model/Base/Library/CatalogueItem.h"
 
+#include "Core/IO/ReadSupport.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 
@@ -7,17 +8,12 @@ namespace Model::Base
 {
 
 using Core::IO::BlockTree;
+using Core::IO::NonNull;
 using Core::IO::StreamingContext;
 using Core::Types::String;
 
 namespace
 {
-
-const String& NonNull(const String& text)
-{
-    static const String empty(u"", String::Constant);
-    return text.IsNotNull() ? text : empty;
-}
 
 bool SameText(const String& a, const String& b)
 {

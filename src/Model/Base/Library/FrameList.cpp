@@ -1,5 +1,6 @@
 #include "Model/Base/Library/FrameList.h"
 
+#include "Core/IO/ReadSupport.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/Library/BeamContentRevision.h"
@@ -13,6 +14,7 @@ namespace Model::Base
 {
 
 using Core::IO::BlockTree;
+using Core::IO::NonNull;
 using Core::IO::StreamingContext;
 using Core::Types::String;
 using Core::Types::Uuid;
@@ -27,12 +29,6 @@ enum FrameKind : std::uint8_t
     GoboFrame = 1,
     OpenFrame = 2,
 };
-
-const String& NonNull(const String& text)
-{
-    static const String empty(u"", String::Constant);
-    return text.IsNotNull() ? text : empty;
-}
 
 // The first index below limit at which the frames of the two lists differ, or limit.
 std::size_t FirstDifference(const FrameList& a, const FrameList& b, std::size_t limit)

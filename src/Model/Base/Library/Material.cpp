@@ -1,5 +1,6 @@
 #include "Model/Base/Library/Material.h"
 
+#include "Core/IO/ReadSupport.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/Document/ProjectServices.h"
@@ -11,23 +12,14 @@ namespace Model::Base
 {
 
 using Core::IO::BlockTree;
+using Core::IO::Failed;
+using Core::IO::NonNull;
 using Core::IO::StreamingContext;
 using Core::Types::Ref;
 using Core::Types::String;
 
 namespace
 {
-
-const String& NonNull(const String& text)
-{
-    static const String empty(u"", String::Constant);
-    return text.IsNotNull() ? text : empty;
-}
-
-bool Failed(const StreamingContext& context, Core::IO::StreamReader& reader)
-{
-    return context.HasFailed() || reader.HasFailed();
-}
 
 // The texture generators of the document's project; null when the document is no project.
 DocumentNodeList<TextureGenerator>* TextureGeneratorsOf(Document* document)

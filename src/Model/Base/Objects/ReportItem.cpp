@@ -1,5 +1,6 @@
 #include "Model/Base/Objects/ReportItem.h"
 
+#include "Core/IO/ReadSupport.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/Document/ProjectVisitor.h"
@@ -9,25 +10,13 @@
 namespace Model::Base
 {
 
+using Core::IO::ReadText;
 using Core::IO::StreamingContext;
 using Core::IO::StreamReader;
 using Core::IO::StreamWriter;
 using Core::Types::Composite::Extent;
 using Core::Types::Composite::Matrix4f;
 using Core::Types::Composite::Vector3f;
-
-namespace
-{
-
-// A text field from a stream into its value, a null text as the empty one.
-void ReadText(StreamReader& reader, DocumentProperty<Core::Types::String>& property)
-{
-    const Core::Types::String text = reader.ReadString();
-    if (!reader.HasFailed() && text.IsNotNull())
-        *property.GetValuePointer() = text;
-}
-
-} // namespace
 
 ReportItem::ReportItem(Document* document) : Object(Kind::ReportItem, false, document, TypeId) {}
 

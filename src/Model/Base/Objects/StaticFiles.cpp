@@ -1,6 +1,7 @@
 // The stored forms of a static drawing, its "Static" element and its stream record, and the conversions the
 // readers apply to what old files stored: polygon elements become a mesh, an old transparency and the colour of a
 // one-block mesh become materials, and a mesh of several polygon blocks becomes a group of one static per block.
+#include "Core/IO/ReadSupport.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/Geometry/BodyModelBuilder.h"
 #include "Model/Base/Objects/Group.h"
@@ -16,6 +17,7 @@ namespace Model::Base
 {
 
 using Core::IO::BlockTree;
+using Core::IO::NonNull;
 using Core::IO::StreamingContext;
 using Core::IO::StreamReader;
 using Core::IO::StreamWriter;
@@ -35,12 +37,6 @@ const String& HashKey()
 {
     static const String key(u"BodyModelHash");
     return key;
-}
-
-// A text read from a stream: a stored null text is the empty one.
-String NonNull(const String& text)
-{
-    return text.IsNotNull() ? text : String(u"");
 }
 
 // The material for a polygon block's image, colour, smoothness and metallic: the reading context's shared

@@ -1,4 +1,5 @@
 // The stored forms of a symbol: its "Symbol" element and its stream record.
+#include "Core/IO/ReadSupport.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/Objects/Symbol.h"
 
@@ -8,6 +9,7 @@ namespace Model::Base
 {
 
 using Core::IO::BlockTree;
+using Core::IO::NonNull;
 using Core::IO::StreamingContext;
 using Core::IO::StreamReader;
 using Core::Types::String;
@@ -19,12 +21,6 @@ const String& LabelPrefix()
 {
     static const String prefix(u"UnitAnnotation");
     return prefix;
-}
-
-// A text read from a stream: a stored null text is the empty one.
-String NonNull(const String& text)
-{
-    return text.IsNotNull() ? text : String(u"");
 }
 
 // The plot symbol of a symbol element, into *out: from a "PlotSymbol" child, else from the first child of an old

@@ -1,5 +1,6 @@
 // The stored forms of a truss: its "Truss" element and its stream record, and the legacy form of junction
 // pieces (a length and an asymmetric flag in place of the six arm lengths).
+#include "Core/IO/ReadSupport.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/Objects/Truss.h"
 
@@ -10,6 +11,7 @@ namespace Model::Base
 {
 
 using Core::IO::BlockTree;
+using Core::IO::NonNull;
 using Core::IO::StreamingContext;
 using Core::IO::StreamReader;
 using Core::IO::StreamWriter;
@@ -69,12 +71,6 @@ const String& LabelPrefix()
 {
     static const String prefix(u"UnitAnnotation");
     return prefix;
-}
-
-// A text read from a stream: a stored null text is the empty one.
-String NonNull(const String& text)
-{
-    return text.IsNotNull() ? text : String(u"");
 }
 
 bool IsGeneric(const String& make)

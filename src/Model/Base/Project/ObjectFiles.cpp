@@ -1,5 +1,6 @@
 // The object part of the stored forms, shared by every object class, the class readers that both project
 // readers dispatch to, and the polygon element of old static drawings.
+#include "Core/IO/ReadSupport.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Core/Types/Composite/Polygon3f.h"
@@ -30,6 +31,7 @@ namespace Model::Base
 {
 
 using Core::IO::BlockTree;
+using Core::IO::NonNull;
 using Core::IO::StreamingContext;
 using Core::IO::StreamReader;
 using Core::Types::Uuid;
@@ -84,12 +86,6 @@ void FailUnreadKind(StreamingContext& context, std::int32_t kind)
         context.Fail(u"object", u"kind {0} ({1}), which this version cannot read yet", kind, names[kind]);
     else
         context.Fail(u"object", u"kind {0}, which is no kind of object", kind);
-}
-
-// A text read from a stream: a stored null text is the empty one.
-Core::Types::String NonNull(const Core::Types::String& text)
-{
-    return text.IsNotNull() ? text : Core::Types::String(u"");
 }
 
 // The identifier the object part stores for the motion fixture: the referenced one, else the one a file named

@@ -1,3 +1,4 @@
+#include "Core/IO/ReadSupport.h"
 #include "Model/Base/Project/Project.h"
 
 #include "Core/IO/File.h"
@@ -23,6 +24,7 @@ namespace Model::Base
 {
 
 using Core::IO::BlockTree;
+using Core::IO::Failed;
 using Core::IO::StreamReader;
 using Core::Types::String;
 
@@ -43,11 +45,6 @@ std::unique_ptr<Project> Fail(std::int32_t code, Project::ReadError* error, cons
 String Words(const std::string& utf8)
 {
     return String::FromUtf8(utf8);
-}
-
-bool Failed(ProjectDeserializationContext& context, StreamReader& reader)
-{
-    return context.HasFailed() || reader.HasFailed();
 }
 
 // Positions in a compressed body count inflated bytes.

@@ -1,5 +1,6 @@
 #include "Model/Base/Project/Scene.h"
 
+#include "Core/IO/ReadSupport.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Model/Base/Objects/Object.h"
@@ -13,22 +14,13 @@ namespace Model::Base
 {
 
 using Core::IO::BlockTree;
+using Core::IO::Failed;
 using Core::IO::StreamingContext;
 using Core::IO::StreamReader;
 using Core::IO::StreamWriter;
 using Core::Types::String;
 using Core::Types::Uuid;
 using Core::Types::Composite::Matrix4f;
-
-namespace
-{
-
-bool Failed(StreamingContext& context, StreamReader& reader)
-{
-    return context.HasFailed() || reader.HasFailed();
-}
-
-} // namespace
 
 // Object record
 

@@ -4,6 +4,7 @@
 #include "Core/IO/BlockTree.h"
 #include "Core/IO/BoundedRead.h"
 #include "Core/IO/ReadBudget.h"
+#include "Core/IO/ReadSupport.h"
 #include "Core/IO/StreamReader.h"
 #include "Core/IO/StreamWriter.h"
 #include "Core/Imaging/ImageCodecs.h"
@@ -16,6 +17,7 @@ namespace Model::Base
 {
 
 using Core::IO::BlockTree;
+using Core::IO::Failed;
 using Core::IO::StreamingContext;
 using Core::IO::StreamReader;
 using Core::IO::StreamWriter;
@@ -60,11 +62,6 @@ bool GetBytes(StreamingContext& context, const BlockTree* node, const String& na
 bool AddBytes(StreamingContext& context, BlockTree* node, const String& name, const Snapshot::Bytes& bytes)
 {
     return node->AddData(context, name, bytes.Data(), bytes.Count());
-}
-
-bool Failed(StreamingContext& context, StreamReader& reader)
-{
-    return context.HasFailed() || reader.HasFailed();
 }
 
 // The list takes the item on the call: when its storage cannot grow it deletes the item itself, so the caller
