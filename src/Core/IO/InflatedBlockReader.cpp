@@ -2,9 +2,6 @@
 
 #include <libdeflate.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -25,28 +22,6 @@ constexpr std::size_t ReleaseBatch = std::size_t(4) << 20;
 // A stream position is 32-bit and UnknownRemaining is not a count.
 constexpr std::uint64_t MostReadable = StreamReader::UnknownRemaining - 1;
 
-std::size_t PageSize()
-{
-    static const std::size_t size = [] {
-        const long page = sysconf(_SC_PAGESIZE);
-        return page > 0 ? std::size_t(page) : std::size_t(4096);
-    }();
-    return size;
-}
-
-std::size_t RoundUpToPage(std::uint64_t bytes)
-{
-    const std::size_t page = PageSize();
-    return std::size_t((bytes + page - 1) / page * page);
-}
-
-// Address space for bytes of output; pages take memory only once the inflater writes them.
-std::uint8_t* MapOutput(std::size_t bytes)
-{
-    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    return memory == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(memory);
-}
-
 struct Decompressor
 {
     libdeflate_decompressor* handle = libdeflate_alloc_decompressor();
@@ -61,23 +36,11 @@ struct Decompressor
 
 InflatedBlockReader::InflatedBlockReader() = default;
 
-InflatedBlockReader::~InflatedBlockReader()
-{
-    Unmap();
-}
-
-void InflatedBlockReader::Unmap()
-{
-    if (pages != nullptr && mapped > released)
-        munmap(pages + released, mapped - released);
-    pages = nullptr;
-    mapped = 0;
-    released = 0;
-}
+InflatedBlockReader::~InflatedBlockReader() = default;
 
 InflatedBlockReader::Status InflatedBlockReader::Inflate(const void* data, std::size_t size, std::uint64_t limit)
 {
-    Unmap();
+    output.Unmap();
     inflated = 0;
     position = 0;
     Decompressor decompressor;
@@ -92,9 +55,7 @@ InflatedBlockReader::Status InflatedBlockReader::Inflate(const void* data, std::
     bool large = true;
     for (;;)
     {
-        const std::size_t bytes = RoundUpToPage(std::max<std::uint64_t>(capacity, 1));
-        pages = MapOutput(bytes);
-        if (pages == nullptr)
+        if (!output.Map(std::size_t(capacity)))
         {
             const std::uint64_t smaller = std::min(capacity, std::max<std::uint64_t>(SmallestFirstOutput, size * 4));
             if (!large || smaller >= capacity)
@@ -103,24 +64,18 @@ InflatedBlockReader::Status InflatedBlockReader::Inflate(const void* data, std::
             capacity = smaller;
             continue;
         }
-        mapped = bytes;
         std::size_t taken = 0;
         std::size_t made = 0;
-        const libdeflate_result result = libdeflate_zlib_decompress_ex(
-            decompressor.handle, data, size, pages, std::size_t(capacity), &taken, &made);
+        const libdeflate_result result = libdeflate_zlib_decompress_ex(decompressor.handle, data, size, output.Data(),
+                                                                       std::size_t(capacity), &taken, &made);
         if (result == LIBDEFLATE_SUCCESS)
         {
             inflated = made;
             // The address space past the output goes back at once.
-            const std::size_t used = RoundUpToPage(made);
-            if (used < mapped)
-            {
-                munmap(pages + used, mapped - used);
-                mapped = used;
-            }
+            output.Shrink(made);
             return Status::Inflated;
         }
-        Unmap();
+        output.Unmap();
         if (result != LIBDEFLATE_INSUFFICIENT_SPACE)
             return Status::Broken;
         if (capacity >= most)
@@ -140,7 +95,7 @@ std::uint32_t InflatedBlockReader::ReadRaw(void* buffer, std::uint32_t count)
     const std::uint32_t taken = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, left));
     if (taken == 0)
         return 0;
-    std::memcpy(buffer, pages + position, taken);
+    std::memcpy(buffer, output.Data() + position, taken);
     position += taken;
     ReleaseBehind(position == inflated);
     return taken;
@@ -150,14 +105,14 @@ void InflatedBlockReader::ReleaseBehind(bool all)
 {
     if (all)
     {
-        Unmap();
+        output.Unmap();
         return;
     }
-    const std::size_t passed = std::size_t(position / PageSize() * PageSize());
-    if (passed - released < ReleaseBatch)
+    const std::size_t page = Platform::Files::MappedPages::PageSize();
+    const std::size_t passed = std::size_t(position / page * page);
+    if (passed - output.GetReleased() < ReleaseBatch)
         return;
-    munmap(pages + released, passed - released);
-    released = passed;
+    output.ReleaseBefore(passed);
 }
 
 } // namespace Core::IO

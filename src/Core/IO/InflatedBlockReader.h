@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/IO/BufferedStreamReader.h"
+#include "Platform/Files/MappedPages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +14,9 @@ namespace Core::IO
 // hands out the inflated bytes as InflateStreamReader would, with the same typed reads, forward seeks and
 // failures, except that GetRemaining is always exact.
 //
-// The inflated bytes live in pages of the reader's own that go back to the system as the reading passes them, so
-// a body read into the objects it describes is not held twice. Bytes after the end of the zlib stream are left
-// alone, as the streaming reader leaves them.
+// The inflated bytes live in mapped pages of the reader's own that go back to the system as the reading passes
+// them, so a body read into the objects it describes is not held twice. Bytes after the end of the zlib stream are
+// left alone, as the streaming reader leaves them.
 class InflatedBlockReader : public BufferedStreamReader
 {
 public:
@@ -46,11 +47,8 @@ protected:
 private:
     // Gives back the pages wholly before the read position, a batch at a time.
     void ReleaseBehind(bool all);
-    void Unmap();
 
-    std::uint8_t* pages = nullptr;
-    std::size_t mapped = 0;    // bytes mapped from pages on
-    std::size_t released = 0;  // bytes from pages on already given back
+    Platform::Files::MappedPages output; // the inflated bytes from its start on
     std::uint64_t inflated = 0;
     std::uint64_t position = 0; // the next inflated byte to hand out
 };
