@@ -1,10 +1,10 @@
 #include "Core/EventManager.h"
 
 #include "Core/Log.h"
-#include "Core/Networking/Waiting.h"
 #include "Platform/Net/UdpSocket.h"
 #include "Platform/System/Thread.h"
 #include "Platform/Windowing/MessageWindow.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <vector>
 
 using Core::EventManager;
-using NetworkingTests::Waiting;
+using TestSupport::Waiting;
 
 namespace
 {

@@ -9,12 +9,12 @@
 #include "Core/Types/String.h"
 #include "Platform/Net/UdpSocket.h"
 #include "Support/TemporaryFolder.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -38,38 +38,7 @@ inline Core::RegistryKey TestKey(const Core::Types::String& providerName)
 }
 
 // Waits, bounded, for conditions that threads of the providers change.
-class Waiting
-{
-public:
-    template <typename Change> void Update(Change change)
-    {
-        {
-            std::lock_guard lock(mutex);
-            change();
-        }
-        changed.notify_all();
-    }
-    // Some conditions (a universe the provider made) change without an Update, so the condition is also
-    // looked at every few milliseconds. The limit only ends a wait that would otherwise hang: it is generous,
-    // because a loaded machine running the sanitizers can be slow to deliver a datagram.
-    bool WaitFor(const std::function<bool()>& condition,
-                 std::chrono::milliseconds limit = std::chrono::milliseconds(10000))
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        std::unique_lock lock(mutex);
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return condition();
-            changed.wait_for(lock, std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-    std::mutex mutex;
-
-private:
-    std::condition_variable changed;
-};
+using Waiting = TestSupport::Waiting;
 
 // Follows one universe: every change it hears, with both level sets as they were then.
 class LevelRecorder : public Communication::Base::UniverseHandler

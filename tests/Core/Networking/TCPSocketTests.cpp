@@ -1,8 +1,8 @@
 #include "Core/Networking/TCPSocket.h"
 
-#include "Core/Networking/Waiting.h"
 #include "Platform/Net/TcpSocket.h"
 #include "Platform/System/Thread.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 using Core::EventManager;
 using Core::Networking::TCPSocket;
-using NetworkingTests::Waiting;
+using TestSupport::Waiting;
 namespace Net = Platform::Net;
 
 namespace

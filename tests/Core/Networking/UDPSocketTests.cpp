@@ -1,8 +1,8 @@
 #include "Core/Networking/UDPSocket.h"
 
-#include "Core/Networking/Waiting.h"
 #include "Platform/Net/UdpSocket.h"
 #include "Platform/System/Thread.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 
 using Core::EventManager;
 using Core::Networking::UDPSocket;
-using NetworkingTests::Waiting;
+using TestSupport::Waiting;
 namespace Net = Platform::Net;
 
 namespace
@@ -219,9 +219,7 @@ TEST_F(UDPSocketTest, SentDatagramsMakeRoomInAFullQueue)
     Net::DatagramInfo info;
     EXPECT_EQ(receiver.socket.Receive(buffer.data(), buffer.size(), info).bytes, size);
     // What went out makes room again.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (socket.GetQueuedCount() == accepted && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    TestSupport::WaitFor([&] { return socket.GetQueuedCount() != accepted; }, nullptr, std::chrono::seconds(5));
     ASSERT_LT(socket.GetQueuedCount(), accepted);
     EXPECT_TRUE(socket.Send(address, port, "late", 4));
 }
@@ -342,16 +340,13 @@ TEST_F(UDPSocketTest, ABurstArrivesInOrderAndWhatTheSystemDeliveredIsAllHandled)
                Net::IoStatus::WouldBlock)
             std::this_thread::yield();
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     long dropped = 0;
-    for (;;)
-    {
-        dropped = DropsAtPort(port) - dropsBefore;
-        if (counter.handled.load(std::memory_order_acquire) + static_cast<std::uint64_t>(dropped) >= Burst ||
-            std::chrono::steady_clock::now() > deadline)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    TestSupport::WaitFor(
+        [&] {
+            dropped = DropsAtPort(port) - dropsBefore;
+            return counter.handled.load(std::memory_order_acquire) + static_cast<std::uint64_t>(dropped) >= Burst;
+        },
+        nullptr, std::chrono::seconds(60));
     socket.Close();
     EXPECT_EQ(counter.handled.load() + static_cast<std::uint64_t>(dropped), Burst) << dropped << " dropped";
     EXPECT_GT(counter.handled.load(), Burst / 10);

@@ -10,6 +10,7 @@
 #include "Platform/Windowing/X11.h"
 
 #include "Support/GpuTestDevice.h"
+#include "Support/WaitFor.h"
 #include "Support/Xvfb.h"
 
 #include <gtest/gtest.h>
@@ -300,18 +301,19 @@ TEST_F(GxWindowOnX11, AClickOnTheSurfaceReachesTheViewUnderIt)
     bool ok = false;
     server->Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1", &ok);
     ASSERT_TRUE(ok);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
     auto queue = Native::MessageQueue::Current();
-    while (view->presses.empty() && std::chrono::steady_clock::now() < deadline)
-    {
-        Native::Message message;
-        while (queue->Peek(message, Native::NoWindow, 0, 0, true))
-        {
-            Native::TranslateMessage(message);
-            Native::DispatchMessage(message);
-        }
-        queue->Wait(5);
-    }
+    TestSupport::WaitFor(
+        [&] { return !view->presses.empty(); },
+        [&] {
+            Native::Message message;
+            while (queue->Peek(message, Native::NoWindow, 0, 0, true))
+            {
+                Native::TranslateMessage(message);
+                Native::DispatchMessage(message);
+            }
+            queue->Wait(5);
+        },
+        std::chrono::milliseconds(Limit));
     ASSERT_EQ(view->presses.size(), 1u);
     EXPECT_EQ(view->presses[0].x, 40);
     EXPECT_EQ(view->presses[0].y, 25);

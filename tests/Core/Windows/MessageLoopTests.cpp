@@ -4,6 +4,7 @@
 #include "Core/Windows/Controls/Static.h"
 #include "Core/Windows/Window.h"
 #include "Platform/Windowing/Dialogs.h"
+#include "Support/WaitFor.h"
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -161,12 +162,7 @@ TEST_F(WheelRedirection, AWindowOfAnotherThreadGetsTheWheelOnItsOwnThread)
     Native::ClientToScreen(right->handle, x, y);
     Native::SetCursorPos(x, y);
     Native::PostMessage(view->handle, Native::Messages::MouseWheel, std::uintptr_t(240) << 16, Native::MakePoint(x, y));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (right->notches.load() == 0.0f && std::chrono::steady_clock::now() < deadline)
-    {
-        Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    TestSupport::WaitFor([&] { return right->notches.load() != 0.0f; }, Pump, std::chrono::seconds(5));
     EXPECT_EQ(right->notches.load(), 2.0f);
     EXPECT_EQ(right->thread, std::this_thread::get_id());
     EXPECT_EQ(view->notches.load(), 1.0f);

@@ -5,6 +5,7 @@
 #include "Model/Base/FixtureTesting.h"
 #include "Model/Base/Project/Project.h"
 #include "RealTimeTesting.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -75,10 +76,14 @@ TEST(RealTimeFixtureDmx, FramesPassesAndDocumentChangesRunTogether)
     }
     provider.join();
     // Every fixture changed, so the running thread calls each back; the limit only ends a hang.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (TestFixture* fixture : fixtures)
-        while (fixture->updates.load() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
+    TestSupport::WaitFor(
+        [&] {
+            for (TestFixture* fixture : fixtures)
+                if (fixture->updates.load() == 0)
+                    return false;
+            return true;
+        },
+        nullptr, std::chrono::seconds(20));
     manager.Stop();
 
     // One last frame from this thread: every fixture takes it, whatever came before.

@@ -5,6 +5,7 @@
 
 #include "Model/Base/LightingFixtureTesting.h"
 #include "RealTimeTesting.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,6 @@ TEST(LightingFixtureThreads, DmxPassesDrawingAndPublishingRunTogether)
     }
     universe->SetLiveLevels(0, 4 * HeadCount, last);
     const Vector3f tilted(0, -0.4f + 0.5f * std::cos(3.14159265f / 4), -0.5f * std::cos(3.14159265f / 4));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     auto settled = [&] {
         for (int i = 0; i < HeadCount; ++i)
         {
@@ -118,8 +118,7 @@ TEST(LightingFixtureThreads, DmxPassesDrawingAndPublishingRunTogether)
         }
         return true;
     };
-    while (!settled() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    TestSupport::WaitFor(settled, nullptr, std::chrono::seconds(20));
     manager.Stop();
     for (int i = 0; i < HeadCount; ++i)
     {

@@ -7,6 +7,7 @@
 #include "Model/Base/Project/Project.h"
 #include "Model/RealTime/Manager.h"
 #include "RealTimeTesting.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,6 @@ TEST(LightingShapeThreads, SpheresUpdateWhileFramesCopyThem)
     // The last level, then the thread's next passes publish it.
     for (LightingShape* shape : shapes)
         shape->GetMechanicalSimulation().ApplyEvent(DimmerCommand(), 0.5f);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     auto settled = [&] {
         for (LightingShape* shape : shapes)
         {
@@ -101,8 +101,7 @@ TEST(LightingShapeThreads, SpheresUpdateWhileFramesCopyThem)
         }
         return true;
     };
-    while (!settled() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    TestSupport::WaitFor(settled, nullptr, std::chrono::seconds(20));
     manager.Stop();
     EXPECT_EQ(torn.load(), 0) << "copies that mixed two updates or missed the shape's values";
     EXPECT_TRUE(settled()) << "the last level stands in every sphere";

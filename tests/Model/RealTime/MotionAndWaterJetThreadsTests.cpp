@@ -10,6 +10,7 @@
 #include "Model/Base/Project/Project.h"
 #include "Model/Base/Fixtures/WaterJetFixture.h"
 #include "RealTimeTesting.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -37,13 +38,6 @@ FixtureControllerMode* ThreeAxes()
 {
     return Mode({Channel8({Command(200, 0, 255, 0, 1, 1, 1)}), Channel8({Command(200, 0, 255, 0, 1, 2, 2)}),
                  Channel8({Command(200, 0, 255, 0, 1, 3, 3)})});
-}
-
-template <typename Done> void WaitUntil(Done done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
 }
 
 } // namespace
@@ -143,13 +137,15 @@ TEST(MotionFixtureThreads, DmxTrackerAndControlsMoveFollowersWhileTheDocumentCha
         throttle.FirstCell = throttle.LastCell = 2;
         jet->GetMechanicalSimulation().ApplyEvent(throttle, 0.0f);
         const Vector3f straightUp(0.0f, std::sqrt(19.6133f * jet->VerticalHeight.Get()), 0.0f);
-        WaitUntil([&] {
-            project->GetDeferralQueue()->Drain();
-            Document::ReadScope read(project.get());
-            const Vector3f v = jet->GetWaterSource()->GetVelocity();
-            return linear->AppliedMotion.Get() == Matrix4f::Translation(3.0f, 0.0f, 0.0f) &&
-                   (v - straightUp).Length() < 1e-4f;
-        });
+        TestSupport::WaitFor(
+            [&] {
+                project->GetDeferralQueue()->Drain();
+                Document::ReadScope read(project.get());
+                const Vector3f v = jet->GetWaterSource()->GetVelocity();
+                return linear->AppliedMotion.Get() == Matrix4f::Translation(3.0f, 0.0f, 0.0f) &&
+                       (v - straightUp).Length() < 1e-4f;
+            },
+            nullptr, std::chrono::seconds(20));
         realTime.Stop();
         project->GetDeferralQueue()->Drain();
         EXPECT_EQ(linear->AppliedMotion.Get(), Matrix4f::Translation(3.0f, 0.0f, 0.0f));

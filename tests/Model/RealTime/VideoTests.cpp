@@ -5,6 +5,7 @@
 #include "Model/RealTime/Video.h"
 #include "Platform/Windowing/MessageWindow.h"
 #include "RealTimeTesting.h"
+#include "Support/WaitFor.h"
 #include "VideoTesting.h"
 
 #include <gtest/gtest.h>
@@ -292,9 +293,7 @@ TEST(RealTimeVideo, TheVideoThreadPublishesFramesOnItsOwn)
     ASSERT_TRUE(fixture.manager.Start());
     EXPECT_EQ(fixture.manager.GetVideoThread().GetName().ToUtf8String(), "Video processing");
     video->PlayFile(0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (FrameColour(*video->GetConduit()) != Blue && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    TestSupport::WaitFor([&] { return FrameColour(*video->GetConduit()) == Blue; }, nullptr, std::chrono::seconds(5));
     EXPECT_EQ(FrameColour(*video->GetConduit()), Blue);
     fixture.manager.Stop();
 }

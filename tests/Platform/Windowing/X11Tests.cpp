@@ -7,6 +7,7 @@
 #include "Platform/Windowing/MessageQueue.h"
 #include "Platform/Windowing/MessageWindow.h"
 #include "Platform/Windowing/Window.h"
+#include "Support/WaitFor.h"
 #include "Support/Xvfb.h"
 
 #include <gtest/gtest.h>
@@ -106,20 +107,18 @@ void RegisterTestClass()
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = Limit)
 {
     auto queue = W::MessageQueue::Current();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        W::Message message;
-        while (queue->Peek(message, W::NoWindow, 0, 0, true))
-        {
-            W::TranslateMessage(message);
-            W::DispatchMessage(message);
-        }
-        queue->Wait(5);
-    }
-    return true;
+    return TestSupport::WaitFor(
+        condition,
+        [&] {
+            W::Message message;
+            while (queue->Peek(message, W::NoWindow, 0, 0, true))
+            {
+                W::TranslateMessage(message);
+                W::DispatchMessage(message);
+            }
+            queue->Wait(5);
+        },
+        std::chrono::milliseconds(timeoutMs));
 }
 
 // Waits, without dispatching, until some recorded messages satisfy the condition.
@@ -417,11 +416,10 @@ TEST_F(X11Backend, LettersTypedBeforeTheLoopRunsKeepTheirPlaceBeforeALaterCharac
             return false;
         // Takes nothing until the last key's character is queued; peeking serves sends meanwhile.
         holding = true;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
         W::Message character;
-        while (!W::PeekMessage(character, W::NoWindow, W::Messages::Char, W::Messages::Char, false) &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        TestSupport::WaitFor(
+            [&] { return W::PeekMessage(character, W::NoWindow, W::Messages::Char, W::Messages::Char, false); },
+            nullptr, std::chrono::milliseconds(Limit));
         heldUntilTheLastKey = W::PeekMessage(character, W::NoWindow, W::Messages::Char, W::Messages::Char, false);
         return true;
     });
@@ -695,12 +693,8 @@ TEST_F(X11Backend, TheFocusFollowsOtherClientsButNotTheEchoOfItsOwnRequests)
     const W::WindowHandle other = W::GetFocus() == first ? second : first;
     XSetInputFocus(connection.get(), W::X11::GetNativeWindow(other), RevertToParent, CurrentTime);
     XSync(connection.get(), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
-    while (W::GetFocus() != other && std::chrono::steady_clock::now() < deadline)
-    {
-        W::X11::Synchronise(Limit);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    TestSupport::WaitFor([&] { return W::GetFocus() == other; }, [] { W::X11::Synchronise(Limit); },
+                         std::chrono::milliseconds(Limit));
     EXPECT_EQ(W::GetFocus(), other);
 }
 

@@ -310,12 +310,8 @@ TEST_F(ConsoleLinkTest, LinkChangesWhileFeedbackIsSent)
     }
     // A send counted above may meet the link just unlinked, and the manager's thread may still unlink the console
     // for a removal it tells late: keep it linked until fifty sends have reached it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (console.Sent().size() < 50 && std::chrono::steady_clock::now() < deadline)
-    {
-        link->LinkSession(&console);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    TestSupport::WaitFor([&] { return console.Sent().size() >= 50; }, [&] { link->LinkSession(&console); },
+                         std::chrono::seconds(20));
     stop = true;
     sender.join();
     EXPECT_GT(view.told, 0);

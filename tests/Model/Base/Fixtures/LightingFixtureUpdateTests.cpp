@@ -8,6 +8,7 @@
 #include "Interoperability/WaveFront/ResourceImporter.h"
 #include "Model/Base/Resources/Resources.h"
 #include "Model/RealTime/RealTimeTesting.h"
+#include "Support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -143,16 +144,11 @@ TEST(LightingFixtureUpdateThreadTest, DmxMovesEachTypeIntoPosesAndBeamTransforms
         universe->SetLiveLevels(0, 5, levels);
         const Vector3f expected = c.expected(*fixture) + Vector3f(1, 2, 3);
         Vector3f got;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;)
-        {
+        TestSupport::WaitFor([&] {
             const LightBeamRealTimeParameters block = Published(*fixture);
             got = Matrix4f::TransformPoint(block.Transformation, c.point(*fixture));
-            if ((Near(got, expected) && block.CellColorCount == 1 && block.CellColors[0].green > 0.5f) ||
-                std::chrono::steady_clock::now() > deadline)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+            return Near(got, expected) && block.CellColorCount == 1 && block.CellColors[0].green > 0.5f;
+        });
         manager.Stop();
         EXPECT_TRUE(Near(got, expected)) << c.what << ": " << Text(got) << " for " << Text(expected);
         const LightBeamRealTimeParameters block = Published(*fixture);
