@@ -7,6 +7,7 @@
 #include "Core/Types/Collections/ValBuffer.h"
 #include "Model/Base/Project/Project.h"
 #include "Model/Base/ProjectTesting.h"
+#include "Support/EveryCut.h"
 #include "testfiles/PlotRecords.h"
 
 #include <gtest/gtest.h>
@@ -213,13 +214,11 @@ TEST(PlotStyleBadInput, CutRecordsAndKeysOfTheWrongSizeFail)
     for (std::uint32_t version : {230000011u, 2020000021u})
     {
         const Bytes whole = TestFiles::PlotStyleStream(FullRecord(), version);
-        for (std::size_t length = 0; length < whole.size(); ++length)
-        {
-            Core::IO::MemoryStreamReader reader(whole.data(), static_cast<std::uint32_t>(length));
-            StreamingContext context(version);
-            EXPECT_FALSE(PlotStyle::ReadStream(context, reader, project.get())) << version << " " << length;
-            EXPECT_TRUE(context.HasFailed()) << version << " " << length;
-        }
+        SCOPED_TRACE(version);
+        TestSupport::ExpectEveryCutFails<StreamingContext>(
+            whole, version, [&](StreamingContext& context, Core::IO::MemoryStreamReader& reader) {
+                return PlotStyle::ReadStream(context, reader, project.get());
+            });
     }
     // A forged name count.
     Bytes forged = TestFiles::PlotStyleStream(FullRecord(), 2020000021);

@@ -11,6 +11,7 @@
 #include "Model/Base/Files/ProjectDeserializationContext.h"
 #include "Model/Base/ProjectTesting.h"
 #include "Model/Wizards/Wizard.h"
+#include "Support/EveryCut.h"
 #include "testfiles/BlockTreeWriter.h"
 #include "testfiles/Bytes.h"
 #include "testfiles/ProjectFileWriter.h"
@@ -68,15 +69,13 @@ std::unique_ptr<K> ReadTree(TestFiles::TreeNode element, std::uint32_t version, 
 // Every cut of the record (in steps of 3 bytes) reads as nothing with the context failed.
 inline void ExpectEveryCutFails(const TestFiles::Bytes& bytes, std::uint32_t version, Model::Base::Document* document)
 {
-    for (std::size_t size = 0; size < bytes.size(); size += 3)
-    {
-        Model::Base::ProjectDeserializationContext context;
-        EXPECT_EQ(ReadStream(TestFiles::Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(size)), version, document,
-                             context),
-                  nullptr)
-            << size;
-        EXPECT_TRUE(context.HasFailed()) << size;
-    }
+    // The reader sets the version from its argument.
+    TestSupport::ExpectEveryCutFails<Model::Base::ProjectDeserializationContext>(
+        bytes, 0,
+        [&](const TestFiles::Bytes& cut, Model::Base::ProjectDeserializationContext& context) {
+            return ReadStream(cut, version, document, context);
+        },
+        TestSupport::Cuts{0, 3});
 }
 
 // A project file of the version and form holding the record twice (the second with an identifier of its own) in

@@ -10,6 +10,7 @@
 #include "Model/Base/Files/ProjectDeserializationContext.h"
 #include "Model/Base/ProjectTesting.h"
 #include "Model/Base/Objects/Smoke.h"
+#include "Support/EveryCut.h"
 #include "WizardFileTesting.h"
 #include "WizardTesting.h"
 #include "testfiles/ProjectFileWriter.h"
@@ -363,13 +364,13 @@ TEST(WizardFilesTest, EveryCutOfAStreamRecordFailsCleanly)
         for (const std::uint32_t version : {2020000021u, 240000017u})
         {
             const TestFiles::Bytes bytes = Written(*wizard, version);
-            for (std::size_t size = 0; size < bytes.size(); size += 3)
-            {
-                const TestFiles::Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
-                ProjectDeserializationContext context;
-                EXPECT_EQ(ReadStream(cut, version, project.get(), context), nullptr) << kind.name << " " << size;
-                EXPECT_TRUE(context.HasFailed()) << kind.name << " " << size;
-            }
+            SCOPED_TRACE(kind.name);
+            TestSupport::ExpectEveryCutFails<ProjectDeserializationContext>(
+                bytes, 0,
+                [&](const TestFiles::Bytes& cut, ProjectDeserializationContext& context) {
+                    return ReadStream(cut, version, project.get(), context);
+                },
+                TestSupport::Cuts{0, 3});
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "Model/Base/Project/Project.h"
 #include "Model/Base/PhotometricTesting.h"
 #include "Model/Base/ProjectTesting.h"
+#include "Support/EveryCut.h"
 #include "testfiles/FixtureBodyRecords.h"
 
 #include <gtest/gtest.h>
@@ -238,13 +239,8 @@ TEST(LightingFixturePartTest, ARecordIsFollowedByExactlyOneHousing)
 TEST(LightingFixturePartTest, TruncatedRecordsFailAtEveryLength)
 {
     const TestFiles::Bytes whole = FixturePartStream(FullRecord());
-    for (std::size_t size = 0; size < whole.size(); ++size)
-    {
-        SCOPED_TRACE(size);
-        StreamingContext context;
-        EXPECT_FALSE(ReadStream(TestFiles::Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)), context));
-        EXPECT_TRUE(context.HasFailed());
-    }
+    TestSupport::ExpectEveryCutFails(
+        whole, 0, [](const TestFiles::Bytes& cut, StreamingContext& context) { return ReadStream(cut, context); });
 }
 
 // Records what its node hears.

@@ -19,6 +19,7 @@
 #include "Model/Base/Resources/Resources.h"
 #include "Model/Base/Settings/Universe.h"
 #include "Model/RealTime/Manager.h"
+#include "Support/EveryCut.h"
 #include "testfiles/FixtureRecords.h"
 
 #include <ImfChromaticities.h>
@@ -769,13 +770,12 @@ TEST_F(LightingShapes, BrokenStreamRecordsFailTheReadWithoutAShape)
             << FixtureFileTesting::Reason(context);
     }
     // Cut at every byte after the kind: never a shape, always a failed context.
-    for (std::size_t length = 9; length < whole.size(); ++length)
-    {
-        const TestFiles::Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(length));
-        StreamingContext context(2020000021);
-        EXPECT_EQ(RecordTesting::ReadRecord<LightingShape>(context, cut, project.get()), nullptr) << length;
-        EXPECT_TRUE(context.HasFailed()) << length;
-    }
+    TestSupport::ExpectEveryCutFails(
+        whole, 2020000021,
+        [&](const TestFiles::Bytes& cut, StreamingContext& context) {
+            return RecordTesting::ReadRecord<LightingShape>(context, cut, project.get());
+        },
+        TestSupport::Cuts{9, 1});
 }
 
 // Block trees ---------------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "Model/Base/BodyModelTesting.h"
 
 #include "Core/Types/Composite/Matrix4f.h"
+#include "Support/EveryCut.h"
 
 #include <gtest/gtest.h>
 
@@ -505,13 +506,14 @@ TEST(BodyModelTests, EveryCutOfAStreamFailsCleanly)
     const Bytes whole = TestFiles::BodyModelStream(StreamOf({Block(Grey, 1), Block(Red, 1)}, {Tri0, Tri1}, {Line0}));
     bool failed = true;
     ASSERT_TRUE(ReadStream(whole, 2021000000u, failed));
-    for (std::size_t size = 0; size < whole.size(); ++size)
-    {
-        const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(size));
+    // The reader here reports its failure in a flag, which stands for the context.
+    TestSupport::ExpectEveryCutFails(whole, 0, [&](const Bytes& cut, Core::IO::StreamingContext& context) {
         failed = false;
-        EXPECT_FALSE(ReadStream(cut, 2021000000u, failed)) << size;
-        EXPECT_TRUE(failed) << size;
-    }
+        const bool read = static_cast<bool>(ReadStream(cut, 2021000000u, failed));
+        if (failed)
+            context.SetFailed();
+        return read;
+    });
 }
 
 TEST(BodyModelTests, StreamsWithoutCornerDataAreCompletedFromVersion2020000013)

@@ -9,6 +9,7 @@
 #include "Model/Base/Document/ProjectSerializationContext.h"
 #include "Model/Base/PhotometricTesting.h"
 #include "Model/Base/ProjectTesting.h"
+#include "Support/EveryCut.h"
 #include "testfiles/FixtureBodyRecords.h"
 
 #include <gtest/gtest.h>
@@ -597,15 +598,10 @@ TEST(LightingFixtureBodyTest, TruncatedStreamsFailAtEveryLength)
     record.shape = 1;
     record.geometry = TestFiles::BodyModelReferenceRecord{std::nullopt, TwoTriangles()};
     const TestFiles::Bytes whole = FixtureBodyStream(record);
-    for (std::size_t size = 0; size < whole.size(); ++size)
-    {
-        SCOPED_TRACE(size);
+    TestSupport::ExpectEveryCutFails(whole, 0, [&](const TestFiles::Bytes& cut, StreamingContext& context) {
         auto project = Project::Create(nullptr);
-        StreamingContext context;
-        EXPECT_FALSE(
-            ReadStream(TestFiles::Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)), context, project.get()));
-        EXPECT_TRUE(context.HasFailed());
-    }
+        return static_cast<bool>(ReadStream(cut, context, project.get()));
+    });
 }
 
 } // namespace

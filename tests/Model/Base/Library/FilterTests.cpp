@@ -9,6 +9,7 @@
 #include "Model/Base/ProjectTesting.h"
 #include "Model/Base/RenderColourReference.h"
 #include "Support/ColordTables.h"
+#include "Support/EveryCut.h"
 #include "testfiles/LibraryRecords.h"
 
 #include <gtest/gtest.h>
@@ -733,13 +734,11 @@ TEST(FilterStreamTest, CutStreamsFailWithoutAFilter)
     for (std::uint32_t version : {229999999u, 2020000021u})
     {
         const Bytes bytes = TestFiles::FilterStream(record, version);
-        for (std::size_t cut = 0; cut < bytes.size(); ++cut)
-        {
-            const Bytes shorter(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-            StreamingContext context;
-            EXPECT_FALSE(ReadStream(shorter, version, project.get(), &context)) << version << " cut " << cut;
-            EXPECT_TRUE(context.HasFailed()) << version << " cut " << cut;
-        }
+        SCOPED_TRACE(version);
+        // The reader sets the version from its argument.
+        TestSupport::ExpectEveryCutFails(bytes, 0, [&](const Bytes& shorter, StreamingContext& context) {
+            return ReadStream(shorter, version, project.get(), &context);
+        });
         // A text count beyond the bytes left fails too.
         Bytes forged = bytes;
         forged[16 + 16 + 12] = 0xFF;

@@ -4,6 +4,7 @@
 #include "Core/IO/StreamingContext.h"
 #include "Model/Base/PhotometricTesting.h"
 #include "Model/Base/ProjectTesting.h"
+#include "Support/EveryCut.h"
 #include "testfiles/PhotometricRecords.h"
 
 #include <gtest/gtest.h>
@@ -313,13 +314,8 @@ TEST(IesDataTest, ABrokenStreamGivesNoTableAndFailsTheContext)
 {
     const Bytes whole = TestFiles::IesTableStream({1, {0, 10}, {0, 90}, {1, 2, 3, 4}});
     // Every cut short record.
-    for (std::size_t length = 0; length < whole.size(); ++length)
-    {
-        SCOPED_TRACE(length);
-        StreamingContext context;
-        EXPECT_FALSE(ReadStream(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)), context));
-        EXPECT_TRUE(context.HasFailed());
-    }
+    TestSupport::ExpectEveryCutFails(
+        whole, 0, [](const Bytes& cut, StreamingContext& context) { return ReadStream(cut, context); });
     // A byte count far beyond the data fails before anything that large is allocated.
     TestFiles::ByteWriter out;
     out.I32(1).U32(0xFFFFFFF0u).F32(1);

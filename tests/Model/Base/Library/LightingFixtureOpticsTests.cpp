@@ -6,6 +6,7 @@
 #include "Model/Base/Document/Document.h"
 #include "Model/Base/PhotometricTesting.h"
 #include "Model/Base/ProjectTesting.h"
+#include "Support/EveryCut.h"
 #include "testfiles/PhotometricRecords.h"
 
 #include <gtest/gtest.h>
@@ -266,13 +267,8 @@ TEST(LightingFixtureOpticsTest, StreamsAfterTheGateCarryTwoAnglesPerEnd)
 TEST(LightingFixtureOpticsTest, ABrokenStreamGivesNoOpticsAndFailsTheContext)
 {
     const Bytes whole = TestFiles::OpticsStream(FullRecord(), 230000021);
-    for (std::size_t length = 0; length < whole.size(); ++length)
-    {
-        SCOPED_TRACE(length);
-        StreamingContext context(230000021);
-        EXPECT_FALSE(ReadStream(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)), context));
-        EXPECT_TRUE(context.HasFailed());
-    }
+    TestSupport::ExpectEveryCutFails(
+        whole, 230000021, [](const Bytes& cut, StreamingContext& context) { return ReadStream(cut, context); });
     // A table whose sample count claims more than the stream holds.
     TestFiles::ByteWriter out;
     out.Guid("00000000-0000-0000-0000-000000000000").CountedString(std::nullopt).F32(0);

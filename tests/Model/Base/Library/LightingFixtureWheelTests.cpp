@@ -4,6 +4,7 @@
 #include "Model/Base/FrameListTesting.h"
 #include "Model/Base/LibraryTesting.h"
 #include "Model/Base/ProjectTesting.h"
+#include "Support/EveryCut.h"
 #include "testfiles/FrameListRecords.h"
 
 #include <gtest/gtest.h>
@@ -281,14 +282,9 @@ TEST(LightingFixtureWheelTest, BadInputFailsWithoutAWheel)
 
     // A stream cut anywhere, and a frame list whose count the record cannot hold.
     const Bytes whole = TestFiles::WheelStream(FullRecord(), 2020000021);
-    for (std::size_t cut = 0; cut < whole.size(); ++cut)
-    {
-        StreamingContext context(2020000021);
-        EXPECT_FALSE(
-            ReadStream(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)), project.get(), context))
-            << cut;
-        EXPECT_TRUE(context.HasFailed()) << cut;
-    }
+    TestSupport::ExpectEveryCutFails(whole, 2020000021, [&](const Bytes& cut, StreamingContext& context) {
+        return ReadStream(cut, project.get(), context);
+    });
     TestFiles::WheelRecord forged = FullRecord();
     forged.frameLists[0].statedFrameCount = 1000;
     StreamingContext context(2020000021);

@@ -2,6 +2,7 @@
 #include "Core/IO/StreamingContext.h"
 #include "Model/Base/Library/Material.h"
 #include "Model/Base/Project/Project.h"
+#include "Support/EveryCut.h"
 #include "testfiles/MaterialRecords.h"
 
 #include "Model/Base/LibraryTesting.h"
@@ -168,13 +169,9 @@ TEST(Material, BrokenStreamsFailAndLeaveNothing)
         ASSERT_TRUE(whole->Image.Get());
         EXPECT_EQ(whole->Image.Get()->GetImage()->GetPixels()[0], 0xFF010203u);
     }
-    for (std::size_t size = 0; size < bytes.size(); ++size)
-    {
-        const TestFiles::Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
-        Core::IO::StreamingContext context(0);
-        EXPECT_EQ(ReadStream(cut, 2020000021, project.get(), context), nullptr) << size;
-        EXPECT_TRUE(context.HasFailed()) << size;
-    }
+    TestSupport::ExpectEveryCutFails(bytes, 0, [&](const TestFiles::Bytes& cut, Core::IO::StreamingContext& context) {
+        return ReadStream(cut, 2020000021, project.get(), context);
+    });
 }
 
 TEST(Material, AGeneratorIdentifierResolvesOnlyToAGeneratorOfTheProject)

@@ -3,6 +3,7 @@
 #include "Model/Base/Project/Project.h"
 #include "Model/Base/Library/TextureGenerator.h"
 #include "Model/Base/LibraryTesting.h"
+#include "Support/EveryCut.h"
 #include "Support/LogRecorder.h"
 #include "testfiles/MaterialRecords.h"
 
@@ -403,13 +404,10 @@ TEST(TextureGenerator, StreamRecordsReadAndWriteTheSameFields)
     // Written back, the same bytes.
     EXPECT_EQ(LibraryTesting::StreamBytes(*read), bytes);
     // Every cut of the record fails the context and leaves nothing.
-    for (std::size_t size = 0; size < bytes.size(); ++size)
-    {
-        Core::IO::StreamingContext cut(2020000021);
-        Core::IO::MemoryStreamReader short_(bytes.data(), static_cast<std::uint32_t>(size));
-        EXPECT_EQ(TextureGenerator::ReadStream(cut, short_, project.get()), nullptr) << size;
-        EXPECT_TRUE(cut.HasFailed()) << size;
-    }
+    TestSupport::ExpectEveryCutFails<Core::IO::StreamingContext>(
+        bytes, 2020000021, [&](Core::IO::StreamingContext& cut, Core::IO::MemoryStreamReader& short_) {
+            return TextureGenerator::ReadStream(cut, short_, project.get());
+        });
 }
 
 TEST(TextureGenerator, ClonesKeepTheGridAndModeButNotThePatch)

@@ -10,6 +10,7 @@
 #include "Model/Base/Document/ProjectVisitor.h"
 #include "Model/Base/ProjectTesting.h"
 #include "Model/Base/SelectableTesting.h"
+#include "Support/EveryCut.h"
 #include "testfiles/ViewRecords.h"
 
 #include <gtest/gtest.h>
@@ -394,14 +395,10 @@ TEST(CameraTest, EveryCutOfAStreamRecordFailsCleanly)
 {
     auto project = Project::Create(nullptr);
     const TestFiles::Bytes bytes = TestFiles::CameraStream(FullCamera(), 2020000021);
-    for (std::size_t size = 0; size < bytes.size(); ++size)
-    {
-        ProjectDeserializationContext context;
-        context.SetFileVersion(2020000021);
-        MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(size));
-        EXPECT_EQ(Selectable::ReadStream(context, reader, project.get()), nullptr) << size;
-        EXPECT_TRUE(context.HasFailed()) << size;
-    }
+    TestSupport::ExpectEveryCutFails<ProjectDeserializationContext>(
+        bytes, 2020000021, [&](ProjectDeserializationContext& context, Core::IO::MemoryStreamReader& reader) {
+            return Selectable::ReadStream(context, reader, project.get());
+        });
 }
 
 TEST(CameraTest, OnlyAViewCameraPassesGeometryEventsOn)

@@ -11,6 +11,7 @@
 #include "Model/Base/Files/ProjectDeserializationContext.h"
 #include "Model/Base/Objects/ReflectionPlane.h"
 #include "Model/Base/FixtureTesting.h"
+#include "Support/EveryCut.h"
 #include "testfiles/PlacedObjectRecords.h"
 
 #include <gtest/gtest.h>
@@ -224,14 +225,10 @@ TEST(PlaneTest, RecordsAreWrittenAfterTheirIntroductionAndReadBack)
         EXPECT_NE(cloned->GetIdentifier(), plane->GetIdentifier());
         EXPECT_EQ(ModelOf(c.body(cloned)), ModelOf(c.body(plane))) << c.name;
 
-        for (std::size_t size = 0; size < bytes.size(); ++size)
-        {
-            ProjectDeserializationContext cut;
-            cut.SetFileVersion(2020000021);
-            MemoryStreamReader part(bytes.data(), static_cast<std::uint32_t>(size));
-            EXPECT_EQ(Selectable::ReadStream(cut, part, project.get()), nullptr) << size;
-            EXPECT_TRUE(cut.HasFailed()) << size;
-        }
+        TestSupport::ExpectEveryCutFails<ProjectDeserializationContext>(
+            bytes, 2020000021, [&](ProjectDeserializationContext& cut, Core::IO::MemoryStreamReader& part) {
+                return Selectable::ReadStream(cut, part, project.get());
+            });
     }
 }
 

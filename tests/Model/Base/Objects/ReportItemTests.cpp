@@ -7,6 +7,7 @@
 #include "Model/Base/Files/ProjectDeserializationContext.h"
 #include "Model/Base/Objects/ReportItem.h"
 #include "Model/Base/RecordTesting.h"
+#include "Support/EveryCut.h"
 #include "testfiles/PlacedObjectRecords.h"
 
 #include <gtest/gtest.h>
@@ -138,14 +139,10 @@ TEST(ReportItemTest, EveryCutOfARecordFailsTheRead)
     r.firstText = "A";
     r.auxiliaryText = "B";
     const TestFiles::Bytes bytes = TestFiles::ReportItemStream(r, 2020000021);
-    for (std::size_t size = 0; size < bytes.size(); ++size)
-    {
-        ProjectDeserializationContext context;
-        context.SetFileVersion(2020000021);
-        MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(size));
-        EXPECT_EQ(Selectable::ReadStream(context, reader, project.get()), nullptr) << size;
-        EXPECT_TRUE(context.HasFailed()) << size;
-    }
+    TestSupport::ExpectEveryCutFails<ProjectDeserializationContext>(
+        bytes, 2020000021, [&](ProjectDeserializationContext& context, Core::IO::MemoryStreamReader& reader) {
+            return Selectable::ReadStream(context, reader, project.get());
+        });
 }
 
 TEST(ReportItemTest, AClonedItemHasANewIdentifierAndTheSameValues)

@@ -12,6 +12,7 @@
 #include "Model/Base/Objects/Smoke.h"
 #include "Model/Base/Settings/Universe.h"
 #include "Model/Base/ProjectTesting.h"
+#include "Support/EveryCut.h"
 #include "testfiles/PlacedObjectRecords.h"
 #include "testfiles/ProjectFileWriter.h"
 
@@ -427,14 +428,10 @@ TEST(SmokeTest, StreamRecordsOnBothSidesOfTheEdgeSoftnessGate)
     }
     // Every cut of the record fails the read and the context.
     const TestFiles::Bytes bytes = TestFiles::SmokeStream(r, 2020000021);
-    for (std::size_t size = 0; size < bytes.size(); ++size)
-    {
-        ProjectDeserializationContext context;
-        context.SetFileVersion(2020000021);
-        MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(size));
-        EXPECT_EQ(Selectable::ReadStream(context, reader, project.get()), nullptr) << size;
-        EXPECT_TRUE(context.HasFailed()) << size;
-    }
+    TestSupport::ExpectEveryCutFails<ProjectDeserializationContext>(
+        bytes, 2020000021, [&](ProjectDeserializationContext& context, Core::IO::MemoryStreamReader& reader) {
+            return Selectable::ReadStream(context, reader, project.get());
+        });
 }
 
 TEST(SmokeTest, AClonedSmokeHasTheDefaultEdgeSoftnessAndNoPatch)

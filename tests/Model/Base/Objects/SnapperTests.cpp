@@ -8,6 +8,7 @@
 #include "Model/Base/Objects/Snapper.h"
 #include "Model/Plots/PlotStyle.h"
 #include "Model/Base/RecordTesting.h"
+#include "Support/EveryCut.h"
 #include "testfiles/PlacedObjectRecords.h"
 
 #include <gtest/gtest.h>
@@ -222,14 +223,10 @@ TEST(SnapperTest, EveryCutOfARecordFailsTheRead)
     TestFiles::SnapperRecord r;
     r.match = "Pair";
     const TestFiles::Bytes bytes = TestFiles::SnapperStream(r, 2020000021);
-    for (std::size_t size = 0; size < bytes.size(); ++size)
-    {
-        ProjectDeserializationContext context;
-        context.SetFileVersion(2020000021);
-        MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(size));
-        EXPECT_EQ(Selectable::ReadStream(context, reader, project.get()), nullptr) << size;
-        EXPECT_TRUE(context.HasFailed()) << size;
-    }
+    TestSupport::ExpectEveryCutFails<ProjectDeserializationContext>(
+        bytes, 2020000021, [&](ProjectDeserializationContext& context, Core::IO::MemoryStreamReader& reader) {
+            return Selectable::ReadStream(context, reader, project.get());
+        });
     // A match text longer than the bytes left.
     TestFiles::Bytes forged = TestFiles::SnapperStream(TestFiles::SnapperRecord{}, 2020000021);
     forged.erase(forged.end() - 4, forged.end()); // the count of the (empty) match text

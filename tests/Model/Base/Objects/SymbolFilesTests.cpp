@@ -6,6 +6,7 @@
 #include "Model/Base/Project/Project.h"
 #include "Model/Base/Objects/Smoke.h"
 #include "Model/Base/ProjectTesting.h"
+#include "Support/EveryCut.h"
 #include "testfiles/ProjectFileWriter.h"
 #include "testfiles/SymbolRecords.h"
 
@@ -320,14 +321,10 @@ TEST(SymbolFilesTest, EveryCutOfAStreamRecordFailsCleanly)
 {
     auto project = Project::Create(nullptr);
     const TestFiles::Bytes bytes = TestFiles::SymbolStream(FullSymbol(), 2020000021);
-    for (std::size_t size = 0; size < bytes.size(); ++size)
-    {
-        ProjectDeserializationContext context;
-        context.SetFileVersion(2020000021);
-        MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(size));
-        EXPECT_EQ(Selectable::ReadStream(context, reader, project.get()), nullptr) << size;
-        EXPECT_TRUE(context.HasFailed()) << size;
-    }
+    TestSupport::ExpectEveryCutFails<ProjectDeserializationContext>(
+        bytes, 2020000021, [&](ProjectDeserializationContext& context, Core::IO::MemoryStreamReader& reader) {
+            return Selectable::ReadStream(context, reader, project.get());
+        });
 }
 
 // A project file of each form holding the two symbols, read back.

@@ -5,6 +5,7 @@
 #include "Core/Types/Collections/ValBuffer.h"
 #include "Model/Base/Project/Project.h"
 #include "Model/Base/ProjectTesting.h"
+#include "Support/EveryCut.h"
 #include "testfiles/TrussRecords.h"
 
 #include <gtest/gtest.h>
@@ -457,14 +458,11 @@ TEST(TrussFilesTest, EveryCutOfAStreamRecordFailsCleanly)
     for (const std::uint32_t version : {2020000021u, 2019000009u})
     {
         const TestFiles::Bytes bytes = TestFiles::TrussStream(FullTruss(version), version);
-        for (std::size_t size = 0; size < bytes.size(); ++size)
-        {
-            ProjectDeserializationContext context;
-            context.SetFileVersion(version);
-            MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(size));
-            EXPECT_EQ(Selectable::ReadStream(context, reader, project.get()), nullptr) << version << " " << size;
-            EXPECT_TRUE(context.HasFailed()) << version << " " << size;
-        }
+        SCOPED_TRACE(version);
+        TestSupport::ExpectEveryCutFails<ProjectDeserializationContext>(
+            bytes, version, [&](ProjectDeserializationContext& context, Core::IO::MemoryStreamReader& reader) {
+                return Selectable::ReadStream(context, reader, project.get());
+            });
     }
     // A text count beyond the bytes fails too.
     TestFiles::Bytes forged;

@@ -4,6 +4,7 @@
 #include "Model/Base/Files/ProjectDeserializationContext.h"
 #include "Model/Base/Document/ProjectVisitor.h"
 #include "Model/Base/ProjectTesting.h"
+#include "Support/EveryCut.h"
 #include "Support/TemporaryFolder.h"
 #include "testfiles/ProjectFileWriter.h"
 
@@ -296,13 +297,10 @@ TEST(FilterSetTest, StreamCutsAndForgedCountsFail)
     TestFiles::LayerSetRecord r;
     r.items = {LayerId, UniverseA};
     const Bytes bytes = TestFiles::LayerSetStream(r);
-    for (std::size_t size = 0; size < bytes.size(); ++size)
-    {
-        ProjectDeserializationContext context;
-        MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(size));
-        EXPECT_EQ(FilterSet::ReadStream(context, reader, project.get()), nullptr) << size;
-        EXPECT_TRUE(context.HasFailed()) << size;
-    }
+    TestSupport::ExpectEveryCutFails<ProjectDeserializationContext>(
+        bytes, 0, [&](ProjectDeserializationContext& context, Core::IO::MemoryStreamReader& reader) {
+            return FilterSet::ReadStream(context, reader, project.get());
+        });
     TestFiles::ByteWriter forged;
     forged.Guid(SetId).CountedString("X").I32(0).U32(0x10000000).Guid(LayerId);
     ProjectDeserializationContext context;

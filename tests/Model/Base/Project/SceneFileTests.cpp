@@ -6,6 +6,7 @@
 #include "Model/Base/Files/ProjectDeserializationContext.h"
 #include "Model/Base/Project/Scene.h"
 #include "Model/Base/ProjectTesting.h"
+#include "Support/EveryCut.h"
 #include "testfiles/SceneRecords.h"
 
 #include <gtest/gtest.h>
@@ -134,13 +135,8 @@ TEST(SceneFileTests, WrittenFormsReadBackEqualAndTheStreamMatchesTheFormatByteFo
 TEST(SceneFileTests, EveryCutOfTheStreamFailsWithoutAScene)
 {
     const Bytes bytes = TestFiles::SceneStream(SampleRecord());
-    for (std::size_t cut = 0; cut < bytes.size(); ++cut)
-    {
-        ProjectDeserializationContext context;
-        const Bytes part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
-        EXPECT_FALSE(ReadStream(part, context)) << "cut at " << cut;
-        EXPECT_TRUE(context.HasFailed()) << "cut at " << cut;
-    }
+    TestSupport::ExpectEveryCutFails<ProjectDeserializationContext>(
+        bytes, 0, [](const Bytes& part, ProjectDeserializationContext& context) { return ReadStream(part, context); });
 }
 
 TEST(SceneFileTests, ForgedRecordCountsFailBeforeReadingPastTheData)

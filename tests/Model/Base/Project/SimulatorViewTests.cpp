@@ -5,6 +5,7 @@
 #include "Model/Base/Files/ProjectDeserializationContext.h"
 #include "Model/Base/Project/SimulatorView.h"
 #include "Model/Base/ProjectTesting.h"
+#include "Support/EveryCut.h"
 #include "testfiles/ViewRecords.h"
 
 #include <gtest/gtest.h>
@@ -372,14 +373,10 @@ TEST(SimulatorViewTest, StreamCutsAndMissingCameraFailCleanly)
 {
     auto project = Project::Create(nullptr);
     const TestFiles::Bytes bytes = TestFiles::SimulatorViewStream(TestFiles::SimulatorViewRecord{}, 2020000021);
-    for (std::size_t size = 0; size < bytes.size(); ++size)
-    {
-        ProjectDeserializationContext context;
-        context.SetFileVersion(2020000021);
-        MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(size));
-        EXPECT_EQ(SimulatorView::ReadStream(context, reader, project.get()), nullptr) << size;
-        EXPECT_TRUE(context.HasFailed()) << size;
-    }
+    TestSupport::ExpectEveryCutFails<ProjectDeserializationContext>(
+        bytes, 2020000021, [&](ProjectDeserializationContext& context, Core::IO::MemoryStreamReader& reader) {
+            return SimulatorView::ReadStream(context, reader, project.get());
+        });
     // A group where the camera should be.
     TestFiles::SimulatorViewRecord noCamera;
     noCamera.cameras.clear();

@@ -8,6 +8,7 @@
 #include "Model/Base/AllocationFailures.h"
 #include "Model/Base/Files/ProjectDeserializationContext.h"
 #include "Model/Base/ProjectTesting.h"
+#include "Support/EveryCut.h"
 #include "testfiles/SnapshotRecords.h"
 
 #include <gtest/gtest.h>
@@ -170,14 +171,10 @@ TEST(SnapshotTests, BothWrittenFormsReadBackEqualWithAThumbnail)
 TEST(SnapshotTests, EveryCutOfTheStreamFailsWithoutASnapshot)
 {
     const Bytes bytes = TestFiles::SnapshotStream(SampleRecord());
-    for (std::size_t cut = 0; cut < bytes.size(); ++cut)
-    {
-        ProjectDeserializationContext context;
-        Core::IO::MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(cut));
-        std::unique_ptr<Snapshot> snapshot(Snapshot::ReadStream(context, reader, nullptr));
-        EXPECT_FALSE(snapshot) << "cut at " << cut;
-        EXPECT_TRUE(context.HasFailed()) << "cut at " << cut;
-    }
+    TestSupport::ExpectEveryCutFails<ProjectDeserializationContext>(
+        bytes, 0, [](ProjectDeserializationContext& context, Core::IO::MemoryStreamReader& reader) {
+            return std::unique_ptr<Snapshot>(Snapshot::ReadStream(context, reader, nullptr));
+        });
 }
 
 TEST(SnapshotTests, ForgedLengthsAndCountsFailWithoutReadingPastTheData)

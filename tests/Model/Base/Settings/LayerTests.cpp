@@ -6,6 +6,7 @@
 #include "Core/Types/Collections/ValBuffer.h"
 #include "Model/Base/Settings/Layer.h"
 #include "Model/Base/SelectableTesting.h"
+#include "Support/EveryCut.h"
 
 #include <gtest/gtest.h>
 
@@ -214,13 +215,10 @@ TEST(LayerStreamTest, EveryCutFails)
     TestProject project;
     std::unique_ptr<Layer> layer(MakeLayer(&project));
     const std::vector<std::uint8_t> bytes = WriteStream(*layer, 2020000021);
-    for (std::size_t size = 0; size < bytes.size(); ++size)
-    {
-        Core::IO::MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(size));
-        StreamingContext context(2020000021);
-        EXPECT_EQ(Layer::ReadStream(context, reader, &project), nullptr) << size;
-        EXPECT_TRUE(context.HasFailed()) << size;
-    }
+    TestSupport::ExpectEveryCutFails<StreamingContext>(
+        bytes, 2020000021, [&](StreamingContext& context, Core::IO::MemoryStreamReader& reader) {
+            return Layer::ReadStream(context, reader, &project);
+        });
 }
 
 TEST(LayerStreamTest, AForgedNameLengthFails)

@@ -6,6 +6,7 @@
 #include "Core/Types/Collections/ValBuffer.h"
 #include "Model/Base/Settings/MappingRegion.h"
 #include "Model/Base/Project/Project.h"
+#include "Support/EveryCut.h"
 #include "Support/TemporaryFolder.h"
 #include "testfiles/ProjectFileWriter.h"
 
@@ -107,13 +108,10 @@ TEST(MappingRegionTest, RecordsReadBackAndBrokenOnesFail)
     EXPECT_TRUE(region->WriteStream(context, writer));
     EXPECT_EQ(TestFiles::Bytes(out.Data(), out.Data() + out.Count()), bytes);
 
-    for (std::size_t size = 0; size < bytes.size(); ++size)
-    {
-        StreamingContext cut;
-        MemoryStreamReader short_(bytes.data(), static_cast<std::uint32_t>(size));
-        EXPECT_EQ(MappingRegion::ReadStream(cut, short_, nullptr), nullptr) << size;
-        EXPECT_TRUE(cut.HasFailed()) << size;
-    }
+    TestSupport::ExpectEveryCutFails<StreamingContext>(
+        bytes, 0, [&](StreamingContext& cut, Core::IO::MemoryStreamReader& short_) {
+            return MappingRegion::ReadStream(cut, short_, nullptr);
+        });
 }
 
 std::unique_ptr<Project> ReadProject(const TestFiles::ProjectFileRecord& record, std::int32_t& error)

@@ -4,6 +4,7 @@
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/Thread.h"
 #include "Model/Base/Settings/UISettings.h"
+#include "Support/EveryCut.h"
 #include "testfiles/ProjectRecords.h"
 
 #include <gtest/gtest.h>
@@ -165,14 +166,13 @@ TEST(UISettingsStoredForms, StreamAndTreeRoundTrip)
 TEST(UISettingsStoredForms, ACountOrSizeBeyondTheDataFails)
 {
     Bytes stream = TestFiles::UISettingsStream({{"Key", {1, 2, 3}}});
-    for (std::size_t cut = 1; cut < stream.size(); cut += 3)
-    {
-        UISettings settings;
-        Core::IO::StreamingContext context;
-        Core::IO::MemoryStreamReader reader(stream.data(), static_cast<std::uint32_t>(cut));
-        EXPECT_FALSE(settings.ReadStream(context, reader)) << cut;
-        EXPECT_TRUE(context.HasFailed()) << cut;
-    }
+    TestSupport::ExpectEveryCutFails(
+        stream, 0,
+        [&](Core::IO::StreamingContext& context, Core::IO::MemoryStreamReader& reader) {
+            UISettings settings;
+            return settings.ReadStream(context, reader);
+        },
+        TestSupport::Cuts{1, 3});
     TestFiles::ByteWriter forged;
     forged.U32(1).CountedString(std::string("Key")).U32(0x7FFFFFFF).U8(1);
     UISettings settings;
