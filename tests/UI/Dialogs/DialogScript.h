@@ -52,6 +52,11 @@ public:
             {"MediaSegmentDialog.MediaSize", "Media size"},
             {"MediaSegmentDialog.SegmentOffset", "Segment offset"},
             {"MediaSegmentDialog.SegmentSize", "Segment size"},
+            {"SaveImageDialog.Title", "Save image"},
+            {"SaveImageDialog.FileName", "Filename:"},
+            {"SaveImageDialog.Resolution", "Resolution:"},
+            {"SaveImageDialog.Save", "Save"},
+            {"SaveImageDialog.ResourceError", "A video card resources related error occurred - no image was saved."},
             {"VideoCardIssuesDialog.Heading", "Showdeck encountered an issue with your video card"},
             {"VideoCardIssuesDialog.WindowsText",
              "You can save your work, but Showdeck needs to be restarted. Update your video card drivers if possible "

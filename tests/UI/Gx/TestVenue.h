@@ -93,10 +93,11 @@ struct Venue
     static constexpr Color TrussColor{230, 200, 30};
     static constexpr Color FixtureColor{40, 200, 60};
 
-    Venue()
+    // The project is registered with the real-time manager when one is given (it must outlive the venue).
+    explicit Venue(Model::RealTime::Manager* realTime = nullptr)
     {
         Core::EmbeddedFiles::SetTable(Core::EmbeddedFiles::GetBuiltInTable());
-        project = Project::Create(nullptr);
+        project = Project::Create(nullptr, realTime);
         floor = AddScenery(Vector3f(10, 0.1f, 8), Vector3f(0, -0.05f, 0), FloorColor, 101);
         wall = AddScenery(Vector3f(10, 4, 0.2f), Vector3f(0, 2, -4), WallColor, 102);
         box = AddScenery(Vector3f(1, 1, 1), Vector3f(-2, 0.5f, 0), BoxColor, 103);
