@@ -367,6 +367,40 @@ TEST_F(GxRenderProducer, TheVenuesBoxStandsWhereTheCameraSeesIt)
     }
 }
 
+// On the device too a still is drawn live whatever the node's type: a Plot node's still shows the venue on the
+// live black, where the node's own plot frame stands on white paper.
+TEST_F(GxRenderProducer, APlotNodesStillIsDrawnLiveNotOnPaper)
+{
+    viewport = ViewDrawing::CreateViewport(*venue->project, renderer.get(), resources.get());
+    ASSERT_TRUE(viewport);
+    venue->view->Type.Set(Model::Base::SimulatorView::Types(1), false);
+    ASSERT_NO_FATAL_FAILURE(Make(*viewport, 0, false));
+    std::vector<std::uint8_t> still(producer->GetDestinationSize());
+    ASSERT_TRUE(producer->Render(0, still.data()));
+    Keep(still, 640, 360, "render-producer-plot-node");
+
+    // The node's own frame at the same size, in its plot model space.
+    Texture* output = MakeOutput(*renderer, 640, 360);
+    ASSERT_TRUE(output);
+    Picture paper(640, 360);
+    {
+        RenderLock lock(*resources);
+        Model::Base::Document::ReadScope read(venue->project.get());
+        UI::Gx::RenderingContext context(0, 0, 640, 360, 1.0f, 4.0f / 3.0f);
+        context.SetFromView(*venue->view, *venue->project);
+        viewport->Render(output, context, UI::Gx::CameraView(*venue->view->ViewCamera.Get()), 2,
+                         [](UI::Gx::RenderCommandEncoder*) {});
+    }
+    EXPECT_TRUE(paper.Read(*renderer, output));
+    renderer->ReleaseTexture(output);
+    // The top corners show no venue: the clear colour of each frame.
+    for (int x : {5, 634})
+    {
+        EXPECT_TRUE(Near(At(still, 640, x, 5), 0, 0, 0, 8)) << "the still at " << x << ", 5";
+        EXPECT_TRUE(Near(paper.At(x, 5), 255, 255, 255, 8)) << "the plot frame at " << x << ", 5";
+    }
+}
+
 // The thickness of the white rule under the title: the run of bright pixels in the column a little left of the
 // rule's right end (where no type stands above or below it), found on the rows of the block's bottom band.
 struct Rule
