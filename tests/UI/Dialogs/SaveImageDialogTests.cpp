@@ -8,6 +8,7 @@
 #include "Core/EmbeddedFiles.h"
 #include "Model/Base/Settings/UISettings.h"
 #include "Model/RealTime/Manager.h"
+#include "Platform/Windowing/Cursors.h"
 #include "Platform/Windowing/Dialogs.h"
 #include "UI/Gx/RenderingContext.h"
 #include "UI/Gx/RenderResources.h"
@@ -136,6 +137,7 @@ struct Frames
     int count = 0;
     int frozen = 0;
     std::int32_t lastWidth = 0;
+    int cursor = 0; // during the last frame
 };
 
 class StandIn : public UI::Support::ViewDrawing
@@ -149,6 +151,7 @@ public:
         ++frames.count;
         frames.frozen += manager.IsTimeFrozen() ? 1 : 0;
         frames.lastWidth = context.unscaledViewport[2];
+        frames.cursor = Native::GetCursor();
         if (overlay)
             overlay(nullptr);
         if (loseDevice != nullptr)
@@ -365,6 +368,8 @@ TEST_F(GxSaveImageDialog, ASaved3840x2160ReopensSelected)
     EXPECT_EQ(frames.frozen, 1) << "the clock stands still for the frame";
     EXPECT_EQ(frames.lastWidth, 3840);
     EXPECT_FALSE(manager.IsTimeFrozen()) << "and runs again afterwards";
+    EXPECT_EQ(frames.cursor, Native::Cursors::Wait) << "the wait cursor while the still is made";
+    EXPECT_NE(Native::GetCursor(), Native::Cursors::Wait) << "and not after it";
     EXPECT_EQ(Head(path, 4), PngSignature);
     std::uint32_t width = 0, height = 0;
     ASSERT_TRUE(Stored(width, height));
