@@ -96,6 +96,13 @@ public:
     static Image* ReadFromStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader);
 
     const Core::Types::Uuid& GetIdentity() const { return identity; }
+    // Gives a new image, before anyone else holds it, the identity and revision of the frames it follows (a
+    // stream whose frames are decoded one by one keeps one identity while its size stays).
+    void SetIdentity(const Core::Types::Uuid& newIdentity, std::uint32_t newRevision)
+    {
+        identity = newIdentity;
+        revision.store(newRevision, std::memory_order_release);
+    }
     std::uint32_t GetWidth() const { return width; }
     std::uint32_t GetHeight() const { return height; }
     bool HasAlpha() const { return alpha; }

@@ -355,6 +355,7 @@ public:
     LightingFixturePart* GetFrontMountPart() const;
 
     const MediaStreamBroker& GetMediaBroker() const { return mediaBroker; }
+    MediaStreamBroker& GetMediaBroker() { return mediaBroker; }
 
     std::uint32_t GetBeamCount() const { return beams.Count(); }
     const Core::Types::Collections::PtrList<LightBeam>& GetBeams() const { return beams; }

@@ -111,6 +111,7 @@ public:
     void ConnectVideoStream() { broker.Connect(); }
     // The live side of VideoStream (for the renderer's frame reads and for tests).
     const MediaStreamBroker& GetVideoStreamBroker() const { return broker; }
+    MediaStreamBroker& GetVideoStreamBroker() { return broker; }
 
     // A copy in the target document, its values set without undo steps and its image registered in the target's
     // image store. Unless newIdentity: the identifier and the library identity too. The generator: the same one
