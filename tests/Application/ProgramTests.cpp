@@ -32,6 +32,8 @@
 #include "UI/Support/ApplicationServices.h"
 #include "UI/Windows/PresentationWindow.h"
 #include "UI/Windows/SimulatorView.h"
+#include "UI/Windows/SnapshotPane.h"
+#include "Model/Base/Project/Snapshot.h"
 
 #include "Support/EmbeddedTable.h"
 #include "Support/GpuTestDevice.h"
@@ -1114,6 +1116,91 @@ TEST_F(Program, TheMenuBarSwitchesFullScreenAndExits)
     EXPECT_FALSE(crashTaken);
     EXPECT_TRUE(exited) << "File > Exit ends the program";
     EXPECT_EQ(BoxesBesidesTheWarning(), std::vector<std::string>{});
+}
+
+// A project with snapshots: the strip stands 7 pixels under the view, 127 high, the card that sorts first plays
+// at once and "Snapshots" is checked; the action hides the strip (the view takes the room) and shows it again, and
+// full screen hides it and gives it back.
+TEST_F(Program, TheSnapshotStripStandsUnderTheViewAndPlaysTheFirstCard)
+{
+    GPU_OR_SKIP();
+    TestFiles::ProjectFileRecord record;
+    record.projectName = "Songs";
+    TestFiles::SimulatorViewRecord view;
+    view.type = 2;
+    record.simulatorViews.push_back(view);
+    for (const char* name : {"Song 10", "Song 2", "intro"})
+    {
+        TestFiles::SnapshotRecord snapshot;
+        snapshot.name = name;
+        snapshot.frames.push_back(TestFiles::SnapshotFrameRecord{});
+        record.snapshots.push_back(snapshot);
+    }
+    ASSERT_TRUE(TestFiles::WriteFile(folder / "showdeck.bin", TestFiles::ProjectFile(record)));
+
+    std::string playing;
+    bool checked = false, hidden = false, shownAgain = false, hiddenInFullScreen = false, backAfter = false;
+    std::vector<int> strip;
+    ASSERT_EQ(Run({},
+                  [&](Native::WindowHandle main) {
+                      auto pane = [main]() -> UI::Windows::SnapshotPane* {
+                          UI::Windows::SnapshotPane* found = nullptr;
+                          Core::Windows::Window::RunOnWindowThread(main, [&](Core::Windows::Window& target) {
+                              found = static_cast<UI::Windows::PresentationWindow&>(target).GetSnapshotPane();
+                          });
+                          return found;
+                      };
+                      auto boxVisible = [main] {
+                          bool visible = false;
+                          Core::Windows::Window::RunOnWindowThread(main, [&](Core::Windows::Window& target) {
+                              visible = static_cast<UI::Windows::PresentationWindow&>(target).IsSnapshotBoxVisible();
+                          });
+                          return visible;
+                      };
+                      auto viewAndStrip = [main, pane] {
+                          const std::vector<Native::WindowHandle> children = Native::GetChildren(main);
+                          int x = 0, y = 0;
+                          Native::ClientToScreen(main, x, y);
+                          const Native::Rect client = Native::GetClientRect(main);
+                          const Native::Rect viewRect = Native::GetWindowRect(children.front());
+                          const Native::Rect stripRect = Native::GetWindowRect(pane()->handle);
+                          return std::vector<int>{stripRect.top - viewRect.bottom, stripRect.Height(),
+                                                  client.Height() - (stripRect.bottom - y)};
+                      };
+                      if (!WaitFor([&] { return pane() != nullptr; }))
+                          return;
+                      WaitFor([&] { return viewAndStrip() == std::vector<int>{7, 127, 12}; });
+                      strip = viewAndStrip();
+                      if (Model::Base::Snapshot* current = pane()->GetPlayback()->GetCurrentSnapshot())
+                          playing = current->Name.Get().ToUtf8String();
+                      Core::Windows::Window::RunOnWindowThread(main, [&](Core::Windows::Window& target) {
+                          checked = static_cast<UI::Windows::PresentationWindow&>(target)
+                                        .GetUserActions()
+                                        .Snapshots.IsChecked();
+                      });
+                      auto snapshots = [](UI::Support::UserActions& a) -> Core::Windows::UserAction& {
+                          return a.Snapshots;
+                      };
+                      auto fullscreen = [](UI::Support::UserActions& a) -> Core::Windows::UserAction& {
+                          return a.Fullscreen;
+                      };
+                      EXPECT_TRUE(Offer(main, snapshots));
+                      hidden = WaitFor([&] { return !boxVisible() && !Native::IsWindowVisible(pane()->handle); });
+                      EXPECT_TRUE(Offer(main, snapshots));
+                      shownAgain = WaitFor([&] { return boxVisible() && Native::IsWindowVisible(pane()->handle); });
+                      EXPECT_TRUE(Offer(main, fullscreen));
+                      hiddenInFullScreen = WaitFor([&] { return !boxVisible(); });
+                      EXPECT_TRUE(Offer(main, fullscreen));
+                      backAfter = WaitFor([&] { return boxVisible(); });
+                  }),
+              0);
+    EXPECT_EQ(strip, (std::vector<int>{7, 127, 12}));
+    EXPECT_EQ(playing, "intro");
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(shownAgain);
+    EXPECT_TRUE(hiddenInFullScreen);
+    EXPECT_TRUE(backAfter);
 }
 
 // A device error caught while a modal loop is open is acted on at the first tick after the loop has ended: New and

@@ -62,7 +62,8 @@ TEST(Pictures, TheCheckedInPicturesAreTheToolsOutput)
     ASSERT_FALSE(folder.Path().empty());
     // Tests run in the build folder.
     ASSERT_EQ(std::system(("tools/pictures/showdeck-pictures " + folder.Path()).c_str()), 0);
-    std::vector<std::string> names = {"Program/Icon101.png", "Images/Quorvex.png", "Images/CrashReporter.png"};
+    std::vector<std::string> names = {"Program/Icon101.png", "Images/Quorvex.png", "Images/CrashReporter.png",
+                                      "Images/Network.png"};
     names.insert(names.end(), std::begin(ButtonPictureNames), std::end(ButtonPictureNames));
     for (const std::string& name : names)
     {

@@ -5,6 +5,8 @@
 //   Images/Quorvex.png   the product logo of the about dialog: the icon's picture at 128 x 128.
 //   Images/CrashReporter.png  the graphics-card notice's picture, 48 x 48 with alpha: a graphics card with a fan
 //                        and a warning sign over its corner.
+//   Images/Network.png   the snapshot strip's "(external)" card, 48 x 48 with alpha: a console's network, four
+//                        nodes linked to a hub.
 //   Images/RoundPlate.png and the other pictures of the 3D view's buttons and key hints (ButtonPictures.cpp):
 //                        white on transparent, tinted by the view.
 // Every picture is drawn from shapes with 4 x 4 samples per pixel, so the output is the same on every machine.
@@ -134,6 +136,36 @@ Colour GraphicsCardWarning(float x, float y)
     return colour;
 }
 
+// Distance from the point to the segment (a, b).
+float DistanceToSegment(float x, float y, float ax, float ay, float bx, float by)
+{
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    const float px = ax + t * dx - x, py = ay + t * dy - y;
+    return std::sqrt(px * px + py * py);
+}
+
+// The "(external)" card at one point of its 48 x 48 square: live input from the network, four nodes around a hub.
+Colour Network(float x, float y)
+{
+    constexpr float hubX = 24, hubY = 24;
+    const float nodes[4][2] = {{9, 10}, {39, 10}, {9, 38}, {39, 38}};
+    Colour colour{};
+    for (const auto& node : nodes)
+        if (DistanceToSegment(x, y, hubX, hubY, node[0], node[1]) <= 1.6f)
+            colour = Rgb(120, 134, 160);
+    for (const auto& node : nodes)
+    {
+        if (InRoundedRectangle(x, y, node[0] - 6.5f, node[1] - 5, node[0] + 6.5f, node[1] + 5, 2))
+            colour = Rgb(44, 62, 98);
+        if (InRoundedRectangle(x, y, node[0] - 4.5f, node[1] - 3, node[0] + 4.5f, node[1] + 3, 1))
+            colour = Rgb(104, 170, 236);
+    }
+    if (InEllipse(x, y, hubX, hubY, 7, 7))
+        colour = InEllipse(x, y, hubX, hubY, 4.5f, 4.5f) ? Rgb(247, 176, 36) : Rgb(44, 62, 98);
+    return colour;
+}
+
 using Picture = std::function<Colour(float x, float y)>;
 
 // Draws the picture at width x height with 4 x 4 samples per pixel into an image with straight alpha.
@@ -188,6 +220,7 @@ int main(int argc, char** argv)
         {"Program/Icon101.png", Icon, 64, 64},
         {"Images/Quorvex.png", [](float x, float y) { return Icon(x / 2, y / 2); }, 128, 128},
         {"Images/CrashReporter.png", GraphicsCardWarning, 48, 48},
+        {"Images/Network.png", Network, 48, 48},
     };
     for (const ButtonPictures::Entry& button : ButtonPictures::Entries())
         pictures.push_back({button.name,

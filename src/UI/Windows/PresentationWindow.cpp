@@ -23,6 +23,7 @@
 #include "UI/Gx/Renderer.h"
 #include "UI/Windows/RenderingSettingsWindow.h"
 #include "UI/Windows/SimulatorView.h"
+#include "UI/Windows/SnapshotPane.h"
 
 #include <algorithm>
 
@@ -199,11 +200,59 @@ bool PresentationWindow::OnCreate(WindowHandle&)
     }
     view->AlwaysShowProjectInformation = true;
     layout.AddWindow(WindowHandle(view->handle), {0, 0}, {1, 1});
+    CreateSnapshotPane();
     // The video players with a playlist and nothing current play their first entry.
     Model::Base::VideoPlayer::StartPlaylists(*project);
     Native::SetTimer(handle, DeviceTimer, DeviceTimerPeriod);
     exitCode = ExitSuccess;
     return true;
+}
+
+void PresentationWindow::CreateSnapshotPane()
+{
+    std::size_t snapshots = 0;
+    {
+        Model::Base::Document::ReadScope read(project->GetDocument());
+        snapshots = project->Snapshots.GetCount();
+    }
+    if (snapshots == 0)
+        return;
+    snapshotBox = layout.AddBoxLayout(1);
+    if (snapshotBox == nullptr)
+        return;
+    snapshotBox->SetSpacing(0);
+    snapshotBox->SetStretch(0, 0);
+    // A pane that cannot be made leaves the box empty: the window runs without it and nothing plays.
+    SnapshotPane* pane = SnapshotPane::Create(WindowHandle(handle), project.get(), &coordinator);
+    if (pane == nullptr)
+    {
+        Core::Log(Core::LogError, String(CreateSource), String(u"The snapshot pane could not be created"));
+        return;
+    }
+    snapshotPane = pane;
+    snapshotBox->AddSpace({0, 7}, {0, 0});
+    snapshotBox->AddWindow(WindowHandle(pane->handle), {0, 127}, {1, 0});
+    if (SnapshotPane::ContentView* content = pane->GetContentView())
+    {
+        const std::vector<SnapshotPane::Item>& items = content->GetItems();
+        if (!items.empty() && items.front().snapshot != nullptr)
+        {
+            content->SetSelectedIndex(0);
+            pane->GetPlayback()->Play(items.front().snapshot);
+        }
+    }
+    userActions.Snapshots.SetChecked(true);
+}
+
+void PresentationWindow::ToggleSnapshotBox()
+{
+    if (snapshotBox == nullptr)
+        return;
+    const bool wasChecked = userActions.Snapshots.IsChecked();
+    userActions.Snapshots.SetChecked(!wasChecked);
+    snapshotBox->SetHidden(wasChecked);
+    const Core::Types::Composite::Rectangle client = GetClientArea();
+    Relayout(client.Right - client.Left + 1, client.Bottom - client.Top + 1);
 }
 
 void PresentationWindow::OnTimer(WindowHandle& window, std::uintptr_t id)
@@ -244,6 +293,11 @@ bool PresentationWindow::OnUserAction(Core::Windows::UserAction& action)
     if (&action == &userActions.Fullscreen)
     {
         ToggleFullScreen();
+        return true;
+    }
+    if (&action == &userActions.Snapshots)
+    {
+        ToggleSnapshotBox();
         return true;
     }
     if (&action == &userActions.About)
@@ -292,6 +346,9 @@ void PresentationWindow::ToggleFullScreen()
     switchingFullScreen = true;
     if (!userActions.Fullscreen.IsChecked())
     {
+        snapshotBoxVisibleBeforeFullScreen = IsSnapshotBoxVisible();
+        if (snapshotBoxVisibleBeforeFullScreen)
+            snapshotBox->SetHidden(true);
         SetFullScreen(true);
         // No menu bar in full screen: the menu object stays for the way back.
         SetMenu(nullptr);
@@ -299,6 +356,8 @@ void PresentationWindow::ToggleFullScreen()
     }
     else
     {
+        if (snapshotBoxVisibleBeforeFullScreen && snapshotBox != nullptr)
+            snapshotBox->SetHidden(false);
         SetFullScreen(false);
         SetMenu(&mainMenu);
         userActions.Fullscreen.SetChecked(false);
@@ -370,7 +429,8 @@ void PresentationWindow::OnFocusChange(WindowHandle& window)
 void PresentationWindow::Relayout(int width, int height)
 {
     const Core::Windows::Placement placement = GetPlacement();
-    layout.SetMargin(placement.State == 0 ? Margin : 0);
+    // Edge to edge when maximised or full screen, unless the snapshot strip shows below the view.
+    layout.SetMargin(placement.State == 0 || IsSnapshotBoxVisible() ? Margin : 0);
     layout.Arrange(WindowHandle(handle), 0, 0, width, height);
 }
 
@@ -383,6 +443,12 @@ void PresentationWindow::OnDestroy(WindowHandle& window)
     {
         view->Destroy();
         view = nullptr;
+    }
+    // The strip's playback stops with it, before the project goes.
+    if (snapshotPane != nullptr)
+    {
+        snapshotPane->Destroy();
+        snapshotPane = nullptr;
     }
     Native::KillTimer(handle, DeviceTimer);
     // The link leaves the manager and the coordinator before the project it reads goes.

@@ -25,6 +25,7 @@ namespace UI::Windows
 {
 
 class SimulatorView;
+class SnapshotPane;
 
 // The one top-level window of the program: the program lives exactly as long as it does. Made once the start-up
 // services stand, it starts the graphics, opens the project and shows it; when it goes, it tears the project and
@@ -84,7 +85,8 @@ public:
     // picks in the open dialog. Null when none opens: a file that does not load is reported in a box and logged
     // and sets the exit code to ExitFailure; cancelling the dialog leaves ExitSuccess.
     std::unique_ptr<Model::Base::Project> OpenProject();
-    // Arranges the main layout over the client area: margin 12, 0 when the window is maximised or full screen.
+    // Arranges the main layout over the client area: margin 12, 0 when the window is maximised or full screen
+    // and no snapshot strip shows.
     void Relayout(int width, int height);
 
     // Requests of the application: the window comes to the front; a file to open is ignored (the open project
@@ -101,6 +103,9 @@ public:
     UI::Support::ConsoleLink* GetConsoleLink() const { return consoleLink.Get(); }
     ToolPaneSet& GetToolPanes() { return toolPanes; }
     SimulatorView* GetView() const { return view; }
+    // The snapshot strip under the view; null when the project has no snapshots or it could not be made.
+    SnapshotPane* GetSnapshotPane() const { return snapshotPane; }
+    bool IsSnapshotBoxVisible() const { return snapshotBox != nullptr && !snapshotBox->IsHidden(); }
     Core::WindowThread* GetViewThread() const { return viewThread.get(); }
     const Core::Windows::BoxLayout& GetLayout() const { return layout; }
     int GetExitCode() const { return exitCode; }
@@ -116,8 +121,12 @@ private:
     // A box owned by nobody, with an error icon; counted as a modal interaction.
     void ShowError(const Core::Types::String& caption, const Core::Types::String& text);
     Core::Types::String Translate(const char16_t* section, const char16_t* phrase) const;
-    // Full screen without the menu bar, or back to the window with its menu bar.
+    // Full screen without the menu bar (and without the snapshot strip), or back to the window with its menu bar
+    // and the strip as it was.
     void ToggleFullScreen();
+    // With snapshots: the strip under the view, its first card played and "Snapshots" checked.
+    void CreateSnapshotPane();
+    void ToggleSnapshotBox();
     void ShowRenderingSettings();
     // Runs the project's deferred work (changes heard on other threads, such as a camera flown by DMX); the
     // project's queue posts this call when work arrives.
@@ -135,6 +144,10 @@ private:
     Core::Windows::BoxLayout layout{1, Margin};
     std::unique_ptr<Core::WindowThread> viewThread;
     SimulatorView* view = nullptr; // lives on the view thread; deleted with its native window
+    // The strip's box in the main layout (owned by it) and the strip; null without snapshots.
+    Core::Windows::BoxLayout* snapshotBox = nullptr;
+    SnapshotPane* snapshotPane = nullptr; // deleted with its native window
+    bool snapshotBoxVisibleBeforeFullScreen = false;
     int exitCode = ExitSuccess;
     // The floating tool panes and where they stood; they close before anything they show goes.
     ToolPaneSet toolPanes;
