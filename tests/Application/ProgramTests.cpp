@@ -1139,7 +1139,8 @@ TEST_F(Program, TheSnapshotStripStandsUnderTheViewAndPlaysTheFirstCard)
     ASSERT_TRUE(TestFiles::WriteFile(folder / "showdeck.bin", TestFiles::ProjectFile(record)));
 
     std::string playing;
-    bool checked = false, hidden = false, shownAgain = false, hiddenInFullScreen = false, backAfter = false;
+    bool checked = false, hidden = false, shownAgain = false, hiddenInFullScreen = false, backAfter = false,
+         staysHidden = false;
     std::vector<int> strip;
     ASSERT_EQ(Run({},
                   [&](Native::WindowHandle main) {
@@ -1192,6 +1193,11 @@ TEST_F(Program, TheSnapshotStripStandsUnderTheViewAndPlaysTheFirstCard)
                       hiddenInFullScreen = WaitFor([&] { return !boxVisible(); });
                       EXPECT_TRUE(Offer(main, fullscreen));
                       backAfter = WaitFor([&] { return boxVisible(); });
+                      // Hidden before full screen: hidden after it too.
+                      EXPECT_TRUE(Offer(main, snapshots));
+                      EXPECT_TRUE(Offer(main, fullscreen));
+                      EXPECT_TRUE(Offer(main, fullscreen));
+                      staysHidden = WaitFor([&] { return Native::GetMenu(main) != Native::NoMenu; }) && !boxVisible();
                   }),
               0);
     EXPECT_EQ(strip, (std::vector<int>{7, 127, 12}));
@@ -1201,6 +1207,7 @@ TEST_F(Program, TheSnapshotStripStandsUnderTheViewAndPlaysTheFirstCard)
     EXPECT_TRUE(shownAgain);
     EXPECT_TRUE(hiddenInFullScreen);
     EXPECT_TRUE(backAfter);
+    EXPECT_TRUE(staysHidden);
 }
 
 // A device error caught while a modal loop is open is acted on at the first tick after the loop has ended: New and
