@@ -114,6 +114,8 @@ public:
 
     void VisitLightingFixture(Model::Base::LightingFixture* fixture) override
     {
+        if (Missing(*fixture, RenderInstanceLightSource))
+            owner.lightSources->AddLightingFixture(*fixture);
         // Its live information is drawn on the 2D layer.
         Billboard(*fixture, BillboardLightingFixture);
         if (!Missing(*fixture, RenderInstanceBody))
@@ -133,6 +135,8 @@ public:
     // instance holds the light sphere for as long as it lives and copies its parameters each frame.
     void VisitLightingShape(Model::Base::LightingShape* shape) override
     {
+        if (Missing(*shape, RenderInstanceLightSource))
+            owner.lightSources->AddLightingShape(*shape);
         if (!Missing(*shape, RenderInstanceBody))
             return;
         BodyRenderInstance* body = owner.bodyRenderer->AddLightingShapeBodies(
@@ -230,7 +234,8 @@ std::uint32_t ProjectRenderer::GetPassSteps(std::int32_t passId)
 }
 
 ProjectRenderer::ProjectRenderer(Model::Base::Project& project)
-    : DocumentNodeExtension(RenderInstanceProject), billboardRenderer(new BillboardRenderer()),
+    : DocumentNodeExtension(RenderInstanceProject), lightSources(new LightSources()),
+      billboardRenderer(new BillboardRenderer()),
       bodyRenderer(std::make_unique<BodyRenderer>()), project(project)
 {
 }
@@ -252,6 +257,7 @@ ProjectRenderer::~ProjectRenderer()
     }
     bodyRenderer.reset();
     billboardRenderer = nullptr;
+    lightSources = nullptr;
 }
 
 ProjectRenderer* ProjectRenderer::Obtain(Model::Base::Project& project)
@@ -351,6 +357,7 @@ void ProjectRenderer::Synchronize(Renderer* value, RenderResources* resources)
         materialCache.Setup(renderer, &textureCache);
         billboardRenderer->Setup(renderer, resources);
         bodyRenderer->Setup(renderer, resources, &textureCache, &materialCache);
+        lightSources->Setup(renderer, resources, this);
         gpuSideCreated = true;
     }
     if (needsSynchronization.exchange(false, std::memory_order_acq_rel))

@@ -4,6 +4,7 @@
 #include "Model/Base/Document/DocumentNode.h"
 #include "UI/Gx/BillboardRenderer.h"
 #include "UI/Gx/BodyRenderer.h"
+#include "UI/Gx/LightSources.h"
 #include "UI/Gx/MaterialCache.h"
 #include "UI/Gx/TextureCache.h"
 
@@ -111,6 +112,7 @@ public:
     bool TakeSceneChanged() { return sceneChanged.exchange(false, std::memory_order_acq_rel); }
     bool IsSynchronizationNeeded() const { return needsSynchronization.load(std::memory_order_acquire); }
 
+    LightSources& GetLightSources() { return *lightSources; }
     BillboardRenderer& GetBillboardRenderer() { return *billboardRenderer; }
     BodyRenderer& GetBodyRenderer() { return *bodyRenderer; }
     const std::vector<std::unique_ptr<ReflectionPlaneInstance>>& GetReflectionPlanes() const
@@ -126,6 +128,7 @@ public:
 private:
     void RemoveReflectionPlane(ReflectionPlaneInstance* instance);
 
+    Core::Types::Ref<LightSources> lightSources;
     Core::Types::Ref<BillboardRenderer> billboardRenderer;
     std::unique_ptr<BodyRenderer> bodyRenderer;
     Model::Base::Project& project;

@@ -815,3 +815,39 @@ TEST(GxProjectRenderer, FixtureBodiesGiveWayToTheirPlotSymbol)
 }
 
 } // namespace
+
+// Lighting fixtures and shapes become light sources at the walk, before their other instances; a second walk adds
+// none, and the light sources draw through the project renderer's device and body renderer.
+TEST(GxProjectRenderer, FixturesAndShapesBecomeLightSourcesOnce)
+{
+    Mirror m;
+    LightingFixture* fixture = LightingFixture::Create(m.project.get(), LightingFixture::FixedFixture);
+    auto* housing = new LightingFixtureBody(m.project.get(), false, Vector3f(), 0, LightingFixtureBody::Values());
+    fixture->Parts.AddWithoutUndo(new LightingFixturePart(m.project.get(), housing, LightingFixturePart::Joint()));
+    m.project->Objects.AddWithoutUndo(fixture);
+    LightingShape* shape = LightingShape::Create(m.project.get());
+    m.project->Objects.AddWithoutUndo(shape);
+    for (int run = 0; run < 2; ++run)
+    {
+        if (run == 1)
+            m.renderer->OnChildNotified(shape, Change::Unrecorded(NotifyCode::AttachedOrDetached));
+        m.Sync();
+        EXPECT_EQ(m.renderer->GetLightSources().GetInstances().size(), 2u) << "run " << run;
+        EXPECT_NE(fixture->FindExtension(RenderInstanceLightSource), nullptr) << "run " << run;
+        EXPECT_NE(shape->FindExtension(RenderInstanceLightSource), nullptr) << "run " << run;
+    }
+    const auto* light = dynamic_cast<const LightSourceInstance*>(shape->FindExtension(RenderInstanceLightSource));
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->spheres.size(), shape->GetLightSphere() ? 1u : 0u);
+    EXPECT_EQ(m.renderer->GetLightSources().GetFillList().size(), 1u) << "the fixture, not the shape";
+
+    // A scene change reaches the light sources' next update, which takes it.
+    m.renderer->OnChildNotified(fixture, Change::Unrecorded(Object::LightObstructionChanged));
+    RenderingContext context(0, 0, 64, 64, 1.0f, 1.0f);
+    m.renderer->GetLightSources().Update(context, CameraView());
+    EXPECT_FALSE(m.renderer->TakeSceneChanged());
+    EXPECT_FALSE(m.renderer->GetLightSources().IsSceneChanged());
+
+    m.project->Objects.DeleteAt(std::size_t(m.project->Objects.IndexOf(shape)));
+    EXPECT_EQ(m.renderer->GetLightSources().GetInstances().size(), 1u);
+}
