@@ -34,6 +34,11 @@ public:
     {
         viewport->PickInRectangle(context, camera, corners, 0, result);
     }
+    bool ReadDepthAt(UI::Gx::RenderingContext& context, const UI::Gx::CameraView& camera, const std::int32_t pixel[2],
+                     float point[3]) override
+    {
+        return viewport->ReadDepthAt(context, camera, pixel, point);
+    }
     void DrawPrimitives(UI::Gx::RenderCommandEncoder* encoder, PrimitiveBuffer& buffer) override
     {
         if (encoder != nullptr)

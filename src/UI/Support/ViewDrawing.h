@@ -38,6 +38,14 @@ public:
                         UI::Gx::ViewportRenderer::PickResult& result) = 0;
     virtual void PickInRectangle(UI::Gx::RenderingContext& context, const UI::Gx::CameraView& camera,
                                  const float corners[4], UI::Gx::ViewportRenderer::PickResult& result) = 0;
+    // The world point of the scene under the pixel (window pixels); false over the background or when the read
+    // fails. Drawings that hold no depth answer false.
+    virtual bool ReadDepthAt(UI::Gx::RenderingContext& context, const UI::Gx::CameraView& camera,
+                             const std::int32_t pixel[2], float point[3])
+    {
+        (void)context, (void)camera, (void)pixel, (void)point;
+        return false;
+    }
     // Draws the primitive buffer and empties it (an encoder may be null for stand-ins, which only empty it).
     virtual void DrawPrimitives(UI::Gx::RenderCommandEncoder* encoder, PrimitiveBuffer& buffer) = 0;
 

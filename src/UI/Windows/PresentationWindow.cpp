@@ -182,6 +182,7 @@ bool PresentationWindow::OnCreate(WindowHandle&)
     parameters.thread = viewThread.get();
     parameters.userActions = &userActions;
     parameters.coordinator = &coordinator;
+    parameters.consoleLink = consoleLink.Get();
     parameters.project = project.get();
     parameters.node = project->SimulatorViews[0];
     UI::Support::ApplicationServices* settings = services;
@@ -191,6 +192,10 @@ bool PresentationWindow::OnCreate(WindowHandle&)
     };
     parameters.settings.disableTrackpadPanoration = [settings] {
         return IsSettingOn(settings, u"DisableTrackpadPanoration");
+    };
+    parameters.settings.zoomToCursor = [settings] { return IsSettingOn(settings, u"ZoomToCursor"); };
+    parameters.settings.navigatorOnExternalSelection = [settings] {
+        return IsSettingOn(settings, u"NavigatorOnExternalSelection");
     };
     view = SimulatorView::Create(WindowHandle(handle), parameters);
     if (view == nullptr)

@@ -115,38 +115,6 @@ std::int32_t Round(float value)
 
 } // namespace
 
-// Until the view's navigation lands, the navigator's gestures move nothing; every state change still redraws.
-class SimulatorView::InertHandler : public UI::Support::NavigatorHandler
-{
-public:
-    explicit InertHandler(SimulatorView& view) : view(view) {}
-    void BeginNavigation() override {}
-    void Navigate(UI::Support::NavigationMode, std::int32_t, std::int32_t) override {}
-    void EndNavigation() override {}
-    void BeginZoom() override {}
-    void ZoomAtPoint(UI::Support::NavigationMode, std::int32_t, std::int32_t, std::int32_t) override {}
-    void Zoom(UI::Support::NavigationMode, std::int32_t) override {}
-    void EndZoom() override {}
-    bool SelectInRectangle(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                           std::int32_t) override
-    {
-        return false;
-    }
-    bool BeginFocus() override { return false; }
-    void FocusAtPoint(std::int32_t, std::int32_t) override {}
-    void EndFocus() override {}
-    void Redraw() override { view.RequestRepaint(); }
-    void SetPaperVisible(bool) override { view.RequestRepaint(); }
-    void ShowSelectionChangeMenu() override {}
-    void BeginSelectionDrag() override {}
-    void ShowSelectionInformation() override {}
-    void ToggleFixtureControl() override {}
-    void ShowViewOptionsMenu() override {}
-
-private:
-    SimulatorView& view;
-};
-
 std::unique_ptr<SimulatorView::Drawing> SimulatorView::CreateViewportDrawing(Model::Base::Project& project,
                                                                             UI::Gx::Renderer* renderer,
                                                                             UI::Gx::RenderResources* resources)
@@ -157,9 +125,10 @@ std::unique_ptr<SimulatorView::Drawing> SimulatorView::CreateViewportDrawing(Mod
 SimulatorView::SimulatorView(const Parameters& parameters)
     : GxWindow(parameters.renderer != nullptr ? parameters.renderer->GetAdapter() : nullptr, false),
       renderer(parameters.renderer), resources(parameters.resources), thread(parameters.thread),
-      userActions(parameters.userActions), coordinator(parameters.coordinator), project(parameters.project),
+      userActions(parameters.userActions), coordinator(parameters.coordinator),
+      consoleLink(parameters.consoleLink), project(parameters.project),
       node(parameters.node), settings(parameters.settings), drawingFactory(parameters.drawing),
-      handler(std::make_unique<InertHandler>(*this)), overlayPainter(parameters.project),
+      handler(*this), overlayPainter(parameters.project),
       dropRefusal(parameters.project), pickStorage(UI::Support::ObjectSet::Capacity),
       pickSet(pickStorage.data(), UI::Support::ObjectSet::Capacity), pickResult(pickSet)
 {
@@ -221,7 +190,7 @@ bool SimulatorView::OnSurfaceCreated()
     space = UI::Support::GxUiSpace::Create(this, renderer, resources);
     if (!space)
         return false;
-    navigator = UI::Support::Navigator::Create(space, handler.get());
+    navigator = UI::Support::Navigator::Create(space, &handler);
     if (!navigator)
         return false;
     navigator->SetNavigationModes(ReadSetting(settings.freeFlightNavigation));
@@ -640,6 +609,27 @@ UI::Support::ObjectSet* SimulatorView::PickObjects(std::int32_t x0, std::int32_t
     if (viewProjection != nullptr)
         *viewProjection = context.projection * context.view;
     return &pickSet;
+}
+
+bool SimulatorView::ReadScenePoint(std::int32_t x, std::int32_t y, Vector3f& point)
+{
+    if (!drawing || !IsDeviceUsable())
+        return false;
+    UI::Gx::RenderLock lock(*resources);
+    Model::Base::Document::ReadScope read(project);
+    const Model::Base::Camera* camera = node->ViewCamera.Get();
+    if (camera == nullptr || !IsDrawable(*camera))
+        return false;
+    UI::Gx::RenderingContext context(0, 0, viewWidth, viewHeight, 1.0f, 4.0f / 3.0f);
+    FillContext(context);
+    const UI::Gx::CameraView cameraView(*camera);
+    context.SetCamera(cameraView);
+    const std::int32_t pixel[2] = {x, y};
+    float world[3] = {};
+    if (!drawing->ReadDepthAt(context, cameraView, pixel, world))
+        return false;
+    point = Vector3f(world[0], world[1], world[2]);
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
 }
 
 bool SimulatorView::IsPaperPlotView() const

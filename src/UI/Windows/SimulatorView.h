@@ -13,6 +13,7 @@
 #include "UI/Support/SelectablesDragAndDrop.h"
 #include "UI/Support/ViewDrawing.h"
 #include "UI/Support/ViewOverlayPainter.h"
+#include "UI/Windows/SimulatorViewNavigatorHandler.h"
 
 #include <atomic>
 #include <cstdint>
@@ -49,6 +50,7 @@ struct Texture;
 } // namespace UI::Gx
 namespace UI::Support
 {
+class ConsoleLink;
 class GxUiSpace;
 class Navigator;
 class PrimitiveBuffer;
@@ -122,6 +124,10 @@ public:
         std::function<bool()> freeFlightNavigation;
         std::function<bool()> liveUpdateTransformations;
         std::function<bool()> disableTrackpadPanoration;
+        // A wheel step zooms towards the pointer rather than the centre.
+        std::function<bool()> zoomToCursor;
+        // The indicator also shows a selection that an external console made.
+        std::function<bool()> navigatorOnExternalSelection;
     };
 
     struct Parameters
@@ -131,6 +137,7 @@ public:
         Core::WindowThread* thread = nullptr;
         UI::Support::UserActions* userActions = nullptr;
         UI::Support::ProjectCoordinator* coordinator = nullptr;
+        UI::Support::ConsoleLink* consoleLink = nullptr;
         Model::Base::Project* project = nullptr;
         Model::Base::SimulatorView* node = nullptr;
         Settings settings;
@@ -182,7 +189,18 @@ public:
     // Passed to the title block: the main window shows the project's information whatever the view's switch says.
     bool AlwaysShowProjectInformation = false;
 
+    // The world point of the scene under the pixel, read from the drawing under the render lock (which is let go
+    // before the return); false over the background, outside the view or with the device in error.
+    bool ReadScenePoint(std::int32_t x, std::int32_t y, Vector3f& point);
+
     Model::Base::Project* GetProject() const { return project; }
+    UI::Support::ProjectCoordinator* GetCoordinator() const { return coordinator; }
+    UI::Support::ConsoleLink* GetConsoleLink() const { return consoleLink; }
+    UI::Support::UserActions* GetUserActions() const { return userActions; }
+    SimulatorViewNavigatorHandler& GetNavigatorHandler() { return handler; }
+    std::uint32_t GetViewWidth() const { return viewWidth; }
+    std::uint32_t GetViewHeight() const { return viewHeight; }
+    bool IsZoomToCursor() const { return ReadSetting(settings.zoomToCursor); }
     Model::Base::SimulatorView* GetNode() const { return node; }
     UI::Support::Navigator* GetNavigator() const { return navigator.get(); }
     UI::Support::GxUiSpace* GetWidgetSpace() const { return space.Get(); }
@@ -241,14 +259,14 @@ private:
     Core::WindowThread* thread;
     UI::Support::UserActions* userActions;
     UI::Support::ProjectCoordinator* coordinator;
+    UI::Support::ConsoleLink* consoleLink;
     Model::Base::Project* project;
     Model::Base::SimulatorView* node;
     Settings settings;
     DrawingFactory drawingFactory;
 
-    // The handler the navigator steers; it moves nothing yet, and asks for frames.
-    class InertHandler;
-    std::unique_ptr<InertHandler> handler;
+    // What the navigator's gestures do to the camera, the selection and the fixtures.
+    SimulatorViewNavigatorHandler handler;
     UI::Support::ViewOverlayPainter overlayPainter;
     UI::Support::SelectablesDropRefusal dropRefusal;
     Core::Types::Ref<UI::Support::GxUiSpace> space;
