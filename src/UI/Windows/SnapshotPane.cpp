@@ -30,20 +30,15 @@ int Round(float value)
     return static_cast<int>(value + 0.5f);
 }
 
+// A valid rectangle of inclusive bounds.
+Rectangle Bounds(int left, int top, int right, int bottom)
+{
+    return Rectangle{left, top, right, bottom, true};
+}
+
 Platform::Paint::Rect ToRect(const Rectangle& r)
 {
     return Platform::Paint::Rect{r.Left, r.Top, r.Right + 1, r.Bottom + 1};
-}
-
-Rectangle Inclusive(int left, int top, int right, int bottom)
-{
-    Rectangle r;
-    r.Left = left;
-    r.Top = top;
-    r.Right = right;
-    r.Bottom = bottom;
-    r.Valid = true;
-    return r;
 }
 
 } // namespace
@@ -160,7 +155,7 @@ void SnapshotPane::ContentView::Layout()
     const int width = std::max(viewportWidth, w * count);
     Native::MoveWindow(handle, viewport.Left - scrollOffset, viewport.Top, width, viewportHeight, true);
     for (int i = 0; i < count; ++i)
-        items[static_cast<std::size_t>(i)].rectangle = Inclusive(i * w, 0, i * w + w - 1, viewportHeight - 1);
+        items[static_cast<std::size_t>(i)].rectangle = Bounds(i * w, 0, i * w + w - 1, viewportHeight - 1);
     Native::InvalidateRect(handle, nullptr, true);
 }
 
@@ -282,12 +277,12 @@ void SnapshotPane::ContentView::DrawItem(const Core::Windows::PaintContext& cont
     }
     else if (isSelected)
         cardColour = SystemColor::ButtonFace;
-    const Rectangle card = Inclusive(r.Left + o, r.Top + o, r.Left + Round(120 * s) - o, r.Top + Round(108 * s) - o);
+    const Rectangle card = Bounds(r.Left + o, r.Top + o, r.Left + Round(120 * s) - o, r.Top + Round(108 * s) - o);
     canvas.FillRect(ToRect(card), cardColour);
     canvas.FrameRect(ToRect(card), Platform::Paint::GetSystemColor(cardColour));
 
     const Rectangle imageArea =
-        Inclusive(card.Left + v, card.Top + v, card.Right - 1 - v, r.Top + o + Round(64 * s) - v - 1);
+        Bounds(card.Left + v, card.Top + v, card.Right - 1 - v, r.Top + o + Round(64 * s) - v - 1);
     if (gone)
         return;
     Core::Types::Ref<Core::Imaging::Image> image = item.snapshot ? item.snapshot->Thumbnail.Get() : externalImage;
@@ -304,11 +299,11 @@ void SnapshotPane::ContentView::DrawItem(const Core::Windows::PaintContext& cont
         }
         const int left = imageArea.Left + (areaWidth - width) / 2, top = imageArea.Top + (areaHeight - height) / 2;
         context.DrawImage(image->GetPixels(), image->HasAlpha(), static_cast<int>(image->GetWidth()),
-                          static_cast<int>(image->GetHeight()), Inclusive(left, top, left + width - 1, top + height - 1));
+                          static_cast<int>(image->GetHeight()), Bounds(left, top, left + width - 1, top + height - 1));
     }
 
     const Rectangle textArea =
-        Inclusive(card.Left + a, imageArea.Bottom + 1 + a, card.Right - 1 - a, imageArea.Bottom + Round(38 * s) - a);
+        Bounds(card.Left + a, imageArea.Bottom + 1 + a, card.Right - 1 - a, imageArea.Bottom + Round(38 * s) - a);
     const String text =
         item.snapshot ? item.snapshot->Name.Get() : UI::Support::TranslatePhrase(u"SnapshotPane", u"External");
     canvas.SetTextColor(Platform::Paint::GetSystemColor(textColour));

@@ -7,6 +7,8 @@
 #include "Model/Base/Document/DocumentNode.h"
 #include "Model/Base/Fixtures/Fixture.h"
 #include "Model/Base/Fixtures/FixtureController.h"
+#include "Model/Base/Project/Project.h"
+#include "Model/Base/Settings/Universe.h"
 #include "Model/RealTime/Mechanical.h"
 #include "Model/RealTime/MechanicalParameters.h"
 #include "Model/RealTime/RealTimeTesting.h"
@@ -170,6 +172,16 @@ inline FixtureControllerMode* Mode(std::initializer_list<FixtureControllerParame
     mode->BuildCellModes();
     mode->UpdateCoarseAxisFlag();
     return mode;
+}
+
+// A universe of the project (patch base 1, an identifier of its own), in its list without undo.
+inline Universe* AddUniverse(Project& project)
+{
+    auto* universe = new Universe(&project);
+    universe->SetIdentifier(Core::Types::Uuid::Create());
+    *universe->PatchBase.GetValuePointer() = 1;
+    project.Universes.AddWithoutUndo(universe);
+    return universe;
 }
 
 // A controller of the fixture with the modes, the active index and the patch set without notification, appended

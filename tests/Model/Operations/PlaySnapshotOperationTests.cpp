@@ -63,10 +63,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(project, nullptr);
-        universe = new Universe(project.get());
-        universe->SetIdentifier(Uuid::Create());
-        *universe->PatchBase.GetValuePointer() = 1;
-        project->Universes.AddWithoutUndo(universe);
+        universe = AddUniverse(*project);
     }
 
     // A fixture patched at start with one controller per mode (each with its own patch) when given.

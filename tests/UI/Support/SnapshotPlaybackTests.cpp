@@ -49,10 +49,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(project, nullptr);
-        universe = new Universe(project.get());
-        universe->SetIdentifier(Uuid::Create());
-        *universe->PatchBase.GetValuePointer() = 1;
-        project->Universes.AddWithoutUndo(universe);
+        universe = AddUniverse(*project);
         fixture = new TestFixture(project.get());
         fixture->SetIdentifier(Uuid::Create());
         auto* mode = Mode({Channel8({})}, u"Mode", modeId);
@@ -228,10 +225,7 @@ TEST(SnapshotPlaybackThreads, AChangeThatDetachesThePlayedSnapshotNeverWaitsForT
     Model::RealTime::Manager manager;
     std::unique_ptr<Project> project = Project::Create(nullptr, &manager);
     ASSERT_NE(project, nullptr);
-    auto* universe = new Universe(project.get());
-    universe->SetIdentifier(Uuid::Create());
-    *universe->PatchBase.GetValuePointer() = 1;
-    project->Universes.AddWithoutUndo(universe);
+    Universe* universe = AddUniverse(*project);
     Camera* camera = Camera::Create(project.get());
     camera->SetIdentifier(Uuid::Create());
     camera->SetPatch(universe, 0, false);
