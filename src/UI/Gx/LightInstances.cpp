@@ -96,7 +96,8 @@ LightBeamInstance::LightBeamInstance(LightBeam& beam, Model::Base::LightingFixtu
 }
 
 std::uint32_t LightBeamInstance::CompareLiveStates(const State& before, const State& after,
-                                                   const LightBeam::Apertures& apertures, std::int32_t apertureMode)
+                                                   const LightBeam::Apertures& apertures, std::int32_t apertureMode,
+                                                   bool* factorInputs)
 {
     std::uint32_t changed = 0;
     const LightBeamRealTimeParameters& a = before.RealTimeParameters;
@@ -190,6 +191,8 @@ std::uint32_t LightBeamInstance::CompareLiveStates(const State& before, const St
             changed |= LightChangeApertureImages;
     if (!(std::memcmp(a.Transformation.m, b.Transformation.m, sizeof(a.Transformation.m)) == 0))
         changed |= LightChangeGeometry;
+    if (factorInputs)
+        *factorInputs = slotsChanged || a.Frost != b.Frost || a.Focus != b.Focus;
     // A filter's frost or a prism widens the cone.
     if (maskMode && slotsChanged && !(changed & LightChangeGeometry) && [&a, &b] {
             float frostBefore = 0.0f, spreadBefore = 0.0f, frostAfter = 0.0f, spreadAfter = 0.0f;
@@ -205,8 +208,14 @@ void LightBeamInstance::CopyLiveState()
 {
     const std::uint32_t next = 1 - current;
     beam.CopyState(states[next]);
-    const std::uint32_t changed = CompareLiveStates(states[current], states[next], beam.GetApertures(), apertureMode);
+    bool factorInputs = false;
+    const std::uint32_t changed =
+        CompareLiveStates(states[current], states[next], beam.GetApertures(), apertureMode, &factorInputs);
     current = next;
+    if (factorInputs)
+        factorsKnown = false;
+    if (changed & LightChangeColor)
+        litKnown = false;
     if (changed & LightChangeGeometry)
         geometryValid = false;
     if (changed & LightChangeBeamImage)
@@ -305,7 +314,23 @@ bool LightBeamInstance::GetUniformColor(const LightBeamRealTimeParameters& param
 
 bool LightBeamInstance::AnyApertureLit() const
 {
-    return LightBeam::AnyApertureLit(beam.GetApertures(), GetLive().RealTimeParameters);
+    if (!litKnown)
+    {
+        lit = LightBeam::AnyApertureLit(beam.GetApertures(), GetLive().RealTimeParameters);
+        litKnown = true;
+    }
+    return lit;
+}
+
+void LightBeamInstance::GetFrostAndSpread(float& frost, float& widening)
+{
+    if (!factorsKnown)
+    {
+        GetBeamFrostAndSpread(GetLive().RealTimeParameters, frostAmount, spread);
+        factorsKnown = true;
+    }
+    frost = frostAmount;
+    widening = spread;
 }
 
 void LightSphereInstance::CopyLiveState()

@@ -57,10 +57,11 @@ public:
     LightBeamInstance(Model::Base::LightBeam& beam, Model::Base::LightingFixture* fixture);
 
     // What changed from before to after, as LightChange bits: which products of a beam with these apertures and
-    // this aperture mode the change makes stale.
+    // this aperture mode the change makes stale. factorInputs (when given) tells whether a slot, a wheel pair,
+    // the frost or the focus changed: what the frost amount and spread are made of.
     static std::uint32_t CompareLiveStates(const State& before, const State& after,
                                            const Model::Base::LightBeam::Apertures& apertures,
-                                           std::int32_t apertureMode);
+                                           std::int32_t apertureMode, bool* factorInputs = nullptr);
     // The live state copied under the beam's lock, compared outside it, the stale flags cleared and the copy
     // kept.
     void CopyLiveState();
@@ -77,7 +78,10 @@ public:
     // Every aperture's cell has the same colour (into colour; black without apertures).
     bool GetUniformColor(const Model::Base::LightBeamRealTimeParameters& parameters,
                          Core::Types::AcesCgColor& colour) const;
+    // LightBeam::AnyApertureLit of the live state, kept until a copy changes the colours.
     bool AnyApertureLit() const;
+    // The frost amount and spread of the live state, kept until a copy changes what they are made of.
+    void GetFrostAndSpread(float& frostAmount, float& spread);
     std::uint32_t GetApertureCount() const { return std::uint32_t(beam.GetApertures().Count()); }
 
     Model::Base::LightBeam& beam;
@@ -98,6 +102,12 @@ public:
     State& GetLive() { return states[current]; }
     State states[2]{State(false), State(false)};
     std::uint32_t current = 0;
+
+    mutable bool lit = false;
+    mutable bool litKnown = false;
+    float frostAmount = 0.0f;
+    float spread = 1.0f;
+    bool factorsKnown = false;
 
     // Validity flags.
     bool geometryValid = false;

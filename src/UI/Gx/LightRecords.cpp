@@ -100,7 +100,7 @@ void UpdateGeometry(LightBeamInstance& beam)
     const FieldProfile& B = p.MaxFieldProfile;
     const float t = p.Zoom;
     float diffusion = 0.0f, spread = 0.0f;
-    GetBeamFrostAndSpread(p, diffusion, spread);
+    beam.GetFrostAndSpread(diffusion, spread);
     const float margin = 1.0f + 2.0f * (diffusion * 4.0f * 2.5f / float(beam.beamImageSize));
     // An angle that is not finite (from a profile, the zoom or the frosts) stays NaN, which leaves the geometry
     // not finite below, rather than being clamped into a real cone.
