@@ -412,6 +412,9 @@ void Manager::ProcessDocument(Model::Base::Document* document, std::uint32_t tim
             mechanical->changed.store(0, std::memory_order_relaxed);
         if (mechanical->components.Advance(time, mechanical->parameters))
             changed = true;
+        // Something still on its way keeps the passes coming; settled ones let the thread idle.
+        if (mechanical->components.IsMoving() && mechanicalWork.load(std::memory_order_relaxed) == 0)
+            RaiseMechanicalWork();
         const bool marked = mechanical->forcedUpdate.load(std::memory_order_relaxed) != 0 &&
                             mechanical->forcedUpdate.exchange(0, std::memory_order_acq_rel) != 0;
         if ((changed || marked) && mechanical->handler)

@@ -106,6 +106,8 @@ bool Mechanical::ApplyEvent(const Model::Base::FixtureControllerCommand& command
 {
     Core::Concurrency::ScopedCriticalSection guard(lock);
     const std::uint32_t at = time != 0 ? time : GetTime();
+    if (!IsRegistered())
+        components.SetTimed(false);
     if (components.Apply(command, value, at, parameters) != Components::Changed)
         return false;
     changed.store(1, std::memory_order_release);

@@ -99,8 +99,9 @@ private:
 
 // The mechanical simulation embedded in every fixture: it turns attribute events (DMX commands and control values)
 // into the live state of the fixture's cells, emitters, wheels, axes and blades, and evaluates that state for the
-// fixture to publish. These mechanics apply each command at once; motion in time (travel and strobe timing) takes
-// its place behind the same interface.
+// fixture to publish. The manager's pass steps the components in time (MechanicalComponents::Advance: axis and
+// wheel travel, strobe flashes, lamps that heat up and cool down); a Mechanical that no manager steps (not
+// registered) applies its commands at once.
 //
 // Locks and threads: the Mechanical's lock is recursive (Core::Concurrency::CriticalSection) and guards the
 // parameters, the colour models and the components. ApplyEvent, SetParameters, Update and Reset take it
@@ -167,6 +168,9 @@ public:
                           float value)
     {
         holder.Take(*this);
+        // Nothing steps a Mechanical that is not registered: its commands apply at once.
+        if (!IsRegistered()) [[unlikely]]
+            components.SetTimed(false);
         const int result = components.Apply(command, value, holder.GetTime(), parameters);
         if (result == Components::Changed)
             changed.store(1, std::memory_order_release);

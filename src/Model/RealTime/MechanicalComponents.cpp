@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -100,10 +101,17 @@ constexpr int SaturationSlot = Slot(122);
 constexpr int PanSlot = Slot(10);
 constexpr int TiltSlot = Slot(11);
 constexpr int PitchSlot = Slot(12);
+constexpr int PanRateSlot = Slot(14);
+constexpr int TiltRateSlot = Slot(16);
+constexpr int WheelModeSlot = Slot(30);
 constexpr int WheelSlotSlot = Slot(31);
 constexpr int WheelRotationSlot = Slot(34);
+constexpr int EffectOffsetSlot = Slot(40);
+constexpr int EffectAngleSlot = Slot(41);
 constexpr int InsertionSlot = Slot(50);
 constexpr int BladeAngleSlot = Slot(51);
+constexpr int FirstEdgeSlot = Slot(52);
+constexpr int SecondEdgeSlot = Slot(53);
 
 // The block of fixture-wide values an evaluation copies, in the state's order.
 enum WideIndex : std::uint32_t
@@ -258,6 +266,339 @@ bool Restore(MechanicalComponents::Value& value)
     value.Commanded = value.Previous;
     value.Current = value.Previous;
     return true;
+}
+
+// The same for a value that moves in time: only the command changes, and the current value sets off toward it. A
+// command equal to the one on its way changes nothing.
+bool StoreTimed(MechanicalComponents::Value& value, float stored)
+{
+    if (value.Commanded == stored)
+        return false;
+    value.Previous = value.Commanded;
+    value.Commanded = stored;
+    return true;
+}
+
+bool RestoreTimed(MechanicalComponents::Value& value)
+{
+    if (value.Commanded == value.Previous)
+        return false;
+    value.Commanded = value.Previous;
+    return true;
+}
+
+bool AtRest(const MechanicalComponents::Value& value)
+{
+    return value.Current == value.Commanded;
+}
+
+// --- The laws of motion.
+
+// One tick of the mechanical thread, in seconds: the shortest flash that every pass sees.
+constexpr float TickSeconds = 1.0f / 60.0f;
+// A thermal lamp is there when it is this close to its command.
+constexpr float ThermalSettle = 1.0f / 4096.0f;
+// The filament's colour temperature goes with this power of its light.
+constexpr float FilamentExponent = 0.12f;
+constexpr float Infinite = std::numeric_limits<float>::infinity();
+
+// Seconds from an element's stamp to a time, taking the stamp up to it. Nothing when the time is not after the
+// stamp (a frozen clock, or a command stamped after the pass read its time); a clock that went back by more than a
+// second is taken up from where it stands.
+float Elapsed(MechanicalComponents::Stamp& stamp, std::uint32_t time)
+{
+    const auto difference = static_cast<std::int32_t>(time - stamp.Since);
+    if (difference <= 0)
+    {
+        if (difference < -1000)
+            stamp.Since = time;
+        return 0.0f;
+    }
+    stamp.Since = time;
+    return static_cast<float>(difference) * 0.001f;
+}
+
+bool IsPositive(float value)
+{
+    return value > 0.0f && IsFinite(value);
+}
+
+// Units a second at which a travel of range units takes the time; infinite (at once) for a time that is not a
+// positive number.
+float TravelSpeed(float range, float seconds)
+{
+    return IsPositive(seconds) ? range / seconds : Infinite;
+}
+
+// Units a second of a turning rate r (-1 to 1): a range per slowest time at the slowest, per fastest time at the
+// fastest; 0 when the fastest time is not a positive number.
+float RateSpeed(float range, float fastest, float slowest, float rate)
+{
+    if (!IsPositive(fastest) || !IsFinite(rate))
+        return 0.0f;
+    const float fast = 1.0f / fastest;
+    const float slow = IsPositive(slowest) && slowest >= fastest ? 1.0f / slowest : fast;
+    const float speed = range * (slow + (fast - slow) * std::min(std::fabs(rate), 1.0f));
+    return IsFinite(speed) ? speed : 0.0f;
+}
+
+// One step of at most step toward a target; the target itself when it lies within the step.
+float Toward(float current, float target, float step)
+{
+    const float way = target - current;
+    if (!(std::fabs(way) > step))
+        return target;
+    return current + std::copysign(step, way);
+}
+
+// A value wrapped into low .. low + cycle.
+float Wrap(float value, float low, float cycle)
+{
+    float wrapped = value - cycle * std::floor((value - low) / cycle);
+    if (wrapped >= low + cycle)
+        wrapped -= cycle;
+    return wrapped < low ? low : wrapped;
+}
+
+// One step toward a target the shorter way round a cycle, wrapped into low .. low + cycle.
+float TowardAround(float current, float target, float step, float low, float cycle)
+{
+    const float way = std::remainder(target - current, cycle);
+    if (!(std::fabs(way) > step))
+        return target;
+    return Wrap(current + std::copysign(step, way), low, cycle);
+}
+
+// The turn of an endless axis block in axis units; 0 for a block that is not endless or has no way round.
+float EndlessTurn(const MechanicalParameters::AxisParameters::Block& block)
+{
+    if (!block.Mode47)
+        return 0.0f;
+    const float turn = 2.0f * block.TurnScale;
+    return IsPositive(turn) && turn <= 2.0f ? turn : 0.0f;
+}
+
+// An endless axis value wrapped into -1..1.
+float WrapAxis(float value, float turn)
+{
+    if (value > 1.0f)
+        value -= turn * std::ceil((value - 1.0f) / turn);
+    else if (value < -1.0f)
+        value += turn * std::ceil((-1.0f - value) / turn);
+    return Clamp(value, -1.0f, 1.0f);
+}
+
+// The timing of an element; the defaults for one past the parameters' records.
+const MechanicalParameters::AxisParameters& AxisOf(const MechanicalParameters& parameters, std::size_t index)
+{
+    static const MechanicalParameters::AxisParameters none;
+    return index < parameters.Axes.size() ? parameters.Axes[index] : none;
+}
+
+const MechanicalParameters::WheelParameters& WheelOf(const MechanicalParameters& parameters, std::size_t index)
+{
+    static const MechanicalParameters::WheelParameters none;
+    return index < parameters.Wheels.size() ? parameters.Wheels[index] : none;
+}
+
+struct AxisLane
+{
+    int slot;
+    int rateSlot;
+    const MechanicalParameters::AxisParameters::Block* block;
+    float minTime;
+};
+
+// Pan, tilt and pitch of an axis, with the blocks that time them.
+void AxisLanes(const MechanicalParameters::AxisParameters& parameters, AxisLane (&lanes)[3])
+{
+    lanes[0] = AxisLane{PanSlot, PanRateSlot, &parameters.Pan, parameters.Pan.MinTime};
+    lanes[1] = AxisLane{TiltSlot, TiltRateSlot, &parameters.Tilt, parameters.Tilt.MinTime};
+    lanes[2] = AxisLane{PitchSlot, -1, nullptr, parameters.PitchMinTime};
+}
+
+// The turning speed of a lane in units a second, signed; 0 when it does not turn.
+float TurnSpeed(const MechanicalComponents::Axis& axis, int set, int lane, const AxisLane& timing)
+{
+    if (lane > 1 || !axis.Turning[set][lane] || EndlessTurn(*timing.block) == 0.0f)
+        return 0.0f;
+    const float rate = axis.Values[set][timing.rateSlot].Commanded;
+    if (!(rate != 0.0f))
+        return 0.0f;
+    return std::copysign(RateSpeed(2.0f, timing.block->MinTime, timing.block->MaxTime, rate), rate);
+}
+
+bool AxisSetAtRest(const MechanicalComponents::Axis& axis, int set, const MechanicalParameters::AxisParameters& parameters)
+{
+    AxisLane lanes[3];
+    AxisLanes(parameters, lanes);
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        if (!AtRest(axis.Values[set][lanes[lane].slot]) || TurnSpeed(axis, set, lane, lanes[lane]) != 0.0f)
+            return false;
+    }
+    return true;
+}
+
+// Moves one value set of an axis by dt seconds; true when a value moved. still is set when one has not arrived or
+// keeps turning.
+bool StepAxisSet(MechanicalComponents::Axis& axis, int set, const MechanicalParameters::AxisParameters& parameters,
+                 float dt, bool& still)
+{
+    AxisLane lanes[3];
+    AxisLanes(parameters, lanes);
+    bool moved = false;
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        const AxisLane& timing = lanes[lane];
+        MechanicalComponents::Value& value = axis.Values[set][timing.slot];
+        const float turn = timing.block ? EndlessTurn(*timing.block) : 0.0f;
+        const float turning = TurnSpeed(axis, set, lane, timing);
+        float next = value.Current;
+        if (turning != 0.0f)
+        {
+            still = true;
+            if (dt > 0.0f)
+                next = WrapAxis(value.Current + turning * dt, turn);
+        }
+        else if (!AtRest(value))
+        {
+            if (dt > 0.0f)
+            {
+                const float step = TravelSpeed(2.0f, timing.minTime) * dt;
+                next = turn > 0.0f ? TowardAround(value.Current, value.Commanded, step, -1.0f, turn)
+                                   : Toward(value.Current, value.Commanded, step);
+                if (turn > 0.0f && next != value.Commanded)
+                    next = WrapAxis(next, turn);
+            }
+            if (next != value.Commanded)
+                still = true;
+        }
+        if (next != value.Current && IsFinite(next))
+        {
+            value.Current = next;
+            moved = true;
+        }
+    }
+    return moved;
+}
+
+// Where a wheel's slot position goes: whole slots below the count on a slotted wheel that is not continuous, a
+// position round the slots on a continuous one, the command as it is on any other.
+float WheelTarget(const MechanicalParameters::WheelParameters& wheel, float commanded)
+{
+    const float slots = static_cast<float>(wheel.SlotCount);
+    if (wheel.Continuous && wheel.SlotCount > 0)
+        return Wrap(commanded, 0.0f, slots);
+    if (wheel.Slotted)
+    {
+        const float slot = std::round(commanded);
+        return wheel.SlotCount > 0 ? std::min(slot, slots - 1.0f) : slot;
+    }
+    return commanded;
+}
+
+float WheelSlots(const MechanicalParameters::WheelParameters& wheel)
+{
+    return static_cast<float>(std::max<std::uint8_t>(wheel.SlotCount, 1));
+}
+
+// A wheel's spin in slots a second, signed; 0 when it does not spin.
+float SpinSpeed(const MechanicalComponents::Wheel& wheel, const MechanicalParameters::WheelParameters& parameters)
+{
+    if (wheel.Mode != MechanicalCommand::ContinuousRotation || parameters.SlotCount == 0)
+        return 0.0f;
+    const float rate = wheel.Values[WheelModeSlot].Commanded;
+    if (!(rate != 0.0f))
+        return 0.0f;
+    return std::copysign(RateSpeed(WheelSlots(parameters), parameters.MinTime, parameters.MaxTime, rate), rate);
+}
+
+bool WheelAtRest(const MechanicalComponents::Wheel& wheel, const MechanicalParameters::WheelParameters& parameters)
+{
+    const MechanicalComponents::Value& position = wheel.Values[WheelSlotSlot];
+    return position.Current == WheelTarget(parameters, position.Commanded) && SpinSpeed(wheel, parameters) == 0.0f &&
+           AtRest(wheel.Values[WheelRotationSlot]);
+}
+
+bool StepWheel(MechanicalComponents::Wheel& wheel, const MechanicalParameters::WheelParameters& parameters, float dt,
+               bool& still)
+{
+    bool moved = false;
+    MechanicalComponents::Value& position = wheel.Values[WheelSlotSlot];
+    const float slots = static_cast<float>(parameters.SlotCount);
+    const float spin = SpinSpeed(wheel, parameters);
+    const float target = WheelTarget(parameters, position.Commanded);
+    float next = position.Current;
+    if (spin != 0.0f)
+    {
+        still = true;
+        if (dt > 0.0f)
+            next = Wrap(position.Current + spin * dt, 0.0f, slots);
+    }
+    else if (position.Current != target)
+    {
+        if (dt > 0.0f)
+        {
+            const float step = TravelSpeed(WheelSlots(parameters), parameters.MinTime) * dt;
+            next = parameters.Continuous && parameters.SlotCount > 0
+                       ? TowardAround(position.Current, target, step, 0.0f, slots)
+                       : Toward(position.Current, target, step);
+        }
+        if (next != target)
+            still = true;
+    }
+    if (next != position.Current && IsFinite(next))
+    {
+        position.Current = next;
+        moved = true;
+    }
+    MechanicalComponents::Value& rotation = wheel.Values[WheelRotationSlot];
+    if (!AtRest(rotation))
+    {
+        float angle = rotation.Current;
+        if (dt > 0.0f)
+            angle = Toward(rotation.Current, rotation.Commanded, TravelSpeed(360.0f, parameters.MinFrameTime) * dt);
+        if (angle != rotation.Commanded)
+            still = true;
+        if (angle != rotation.Current && IsFinite(angle))
+        {
+            rotation.Current = angle;
+            moved = true;
+        }
+    }
+    return moved;
+}
+
+// How long a strobe's flash lasts at a frequency, in seconds.
+float FlashSeconds(const MechanicalParameters& parameters, float frequency)
+{
+    const float span = parameters.MaxStrobeFrequency - parameters.MinStrobeFrequency;
+    const float share = IsPositive(span) ? Clamp((frequency - parameters.MinStrobeFrequency) / span, 0.0f, 1.0f) : 0.0f;
+    float seconds =
+        (parameters.MaxStrobeDuration + (parameters.MinStrobeDuration - parameters.MaxStrobeDuration) * share) / 100.0f;
+    if (!IsPositive(seconds))
+        seconds = TickSeconds;
+    return std::min(std::max(seconds, TickSeconds), 0.5f / frequency);
+}
+
+// The closure of a strobing shutter at a time: open during the flash at the start of each period.
+float StrobeClosure(const MechanicalComponents::Emitter& emitter, std::uint32_t time,
+                    const MechanicalParameters& parameters)
+{
+    const float frequency = emitter.StrobeFrequency;
+    if (!IsPositive(frequency))
+        return 0.0f;
+    const float phase = emitter.GetStrobePhase(time);
+    return phase < FlashSeconds(parameters, frequency) * frequency ? 0.0f : 1.0f;
+}
+
+// The filament's time constant for its watts.
+float ThermalLag(float watts)
+{
+    if (!IsPositive(watts))
+        return 0.02f;
+    return Clamp(0.1f * std::sqrt(watts / 1000.0f), 0.02f, 1.0f);
 }
 
 // A new frequency, with the phase carried over from the old one.
@@ -453,6 +794,36 @@ AcesCgColor SolveHue(const MechanicalColorimetry& colorimetry, float hue, float 
     return white > 0.0f ? Scaled(rgb, white / xyz.y) : AcesCgColor{};
 }
 
+// The white of a thermal lamp at a level: the lamp's own white, its chromaticity moved along the Planckian locus
+// from the lamp's colour temperature to the filament's. Kept on the cell for the level it was worked out for.
+[[gnu::noinline]] const AcesCgColor& ThermalWhite(const MechanicalComponents::Cell& cell, float level)
+{
+    MechanicalComponents::Glow& glow = cell.Warm;
+    if (glow.Level == level)
+        return glow.White;
+    using Core::Types::Colorimetry;
+    glow.Level = level;
+    glow.White = cell.Lit.White;
+    glow.Kelvin = MechanicalComponents::GetThermalKelvin(cell.Lit.Kelvin, level);
+    if (glow.Kelvin > 0.0f && cell.Model.Colorimetry)
+    {
+        const Core::Types::Composite::Vector3f white = cell.Model.Colorimetry->GetEmitterXYZ(0);
+        const float sum = white.x + white.y + white.z;
+        if (sum > 0.0f && white.y > 0.0f)
+        {
+            const Core::Types::XyyColor full = Colorimetry::ColorTemperatureToChromaticity(cell.Lit.Kelvin);
+            const Core::Types::XyyColor warm = Colorimetry::ColorTemperatureToChromaticity(glow.Kelvin);
+            const Core::Types::XyyColor shifted{white.x / sum + warm.x - full.x, white.y / sum + warm.y - full.y,
+                                                white.y};
+            const Core::Types::Composite::Vector3f xyz = XyyToXYZ(shifted);
+            const AcesCgColor colour = Colorimetry::XYZToAcesCg(xyz);
+            if (IsFinite(colour.red) && IsFinite(colour.green) && IsFinite(colour.blue) && xyz.y > 0.0f)
+                glow.White = colour;
+        }
+    }
+    return glow.White;
+}
+
 // A cell's light at intensity 1 by its mixing model, and the intensity that scales it. Out of line: most cells are
 // plain lamps, whose evaluation then needs no room for this.
 [[gnu::noinline]] AcesCgColor CellColour(const MechanicalComponents::Cell& cell,
@@ -517,6 +888,148 @@ float MechanicalComponents::Emitter::GetStrobePhase(std::uint32_t time) const
     return std::isfinite(fraction) ? static_cast<float>(fraction) : 0.0f;
 }
 
+float MechanicalComponents::GetThermalKelvin(float nominal, float level)
+{
+    if (!IsPositive(nominal))
+        return 0.0f;
+    const float share = IsFinite(level) ? Clamp(level, 0.0f, 1.0f) : 0.0f;
+    return nominal * std::pow(share, FilamentExponent);
+}
+
+void MechanicalComponents::SetTimed(bool timed)
+{
+    if (motion.Timed == timed)
+        return;
+    motion.Timed = timed;
+    if (!timed)
+        Settle();
+    motion.Moving = timed;
+}
+
+void MechanicalComponents::Settle()
+{
+    for (Axis& axis : axes)
+    {
+        for (auto& set : axis.Values)
+        {
+            for (const int slot : {PanSlot, TiltSlot, PitchSlot})
+                set[slot].Current = set[slot].Commanded;
+        }
+    }
+    for (Wheel& wheel : wheels)
+    {
+        for (const int slot : {WheelSlotSlot, WheelRotationSlot})
+            wheel.Values[slot].Current = wheel.Values[slot].Commanded;
+    }
+    for (Cell& cell : cells)
+    {
+        Value* values = cell.Emitters[0].Values;
+        values[DimmerSlot].Current = values[DimmerSlot].Commanded;
+        values[IntensitySlot].Current = values[IntensitySlot].Commanded;
+    }
+}
+
+bool MechanicalComponents::Advance(std::uint32_t time, const MechanicalParameters& parameters)
+{
+    if (!motion.Timed)
+    {
+        // The first step: from here on commands move in time.
+        motion.Timed = true;
+        motion.Last = time;
+        return false;
+    }
+    if (!motion.Moving)
+        return false;
+    motion.Last = time;
+    bool still = false;
+    bool moved = AdvanceAxes(time, parameters, still);
+    moved = AdvanceWheels(time, parameters, still) || moved;
+    moved = AdvanceCells(time, parameters, still) || moved;
+    motion.Moving = still;
+    return moved;
+}
+
+bool MechanicalComponents::AdvanceAxes(std::uint32_t time, const MechanicalParameters& parameters, bool& still)
+{
+    bool moved = false;
+    for (std::size_t index = 0; index < axes.size(); ++index)
+    {
+        Axis& axis = axes[index];
+        const MechanicalParameters::AxisParameters& timing = AxisOf(parameters, index);
+        for (int set = 0; set < 2; ++set)
+        {
+            if (AxisSetAtRest(axis, set, timing))
+                continue;
+            const float dt = Elapsed(axis.Since[set], time);
+            moved = StepAxisSet(axis, set, timing, dt, still) || moved;
+        }
+    }
+    return moved;
+}
+
+bool MechanicalComponents::AdvanceWheels(std::uint32_t time, const MechanicalParameters& parameters, bool& still)
+{
+    bool moved = false;
+    for (std::size_t index = 0; index < wheels.size(); ++index)
+    {
+        Wheel& wheel = wheels[index];
+        const MechanicalParameters::WheelParameters& timing = WheelOf(parameters, index);
+        if (WheelAtRest(wheel, timing))
+            continue;
+        const float dt = Elapsed(wheel.Since, time);
+        moved = StepWheel(wheel, timing, dt, still) || moved;
+    }
+    return moved;
+}
+
+bool MechanicalComponents::AdvanceCells(std::uint32_t time, const MechanicalParameters& parameters, bool& still)
+{
+    bool moved = false;
+    for (Cell& cell : cells)
+    {
+        for (Emitter& emitter : cell.Emitters)
+        {
+            if (emitter.StrobeMode == 0)
+                continue;
+            still = true;
+            const float closure = StrobeClosure(emitter, time, parameters);
+            if (closure != emitter.ShutterPosition)
+            {
+                emitter.ShutterPosition = closure;
+                moved = true;
+            }
+        }
+        if (!cell.Lit.Thermal)
+            continue;
+        Value* values = cell.Emitters[0].Values;
+        Value& dimmer = values[DimmerSlot];
+        Value& intensity = values[IntensitySlot];
+        if (AtRest(dimmer) && AtRest(intensity))
+            continue;
+        const float dt = Elapsed(cell.Since, time);
+        if (dt > 0.0f)
+        {
+            const float share = 1.0f - std::exp(-dt / cell.Lit.Lag);
+            for (Value* value : {&dimmer, &intensity})
+            {
+                if (AtRest(*value))
+                    continue;
+                float next = value->Current + (value->Commanded - value->Current) * share;
+                if (!(std::fabs(value->Commanded - next) > ThermalSettle))
+                    next = value->Commanded;
+                if (next != value->Current)
+                {
+                    value->Current = next;
+                    moved = true;
+                }
+            }
+        }
+        if (!AtRest(dimmer) || !AtRest(intensity))
+            still = true;
+    }
+    return moved;
+}
+
 MechanicalComponents::MechanicalComponents()
 {
     Reset(MechanicalParameters(), {});
@@ -563,13 +1076,27 @@ bool MechanicalComponents::Resize(const MechanicalParameters& parameters,
             lit.Emitters = EmittersOf(colorimetry);
             lit.Plain = lit.Model == MechanicalCommand::EmitterMix && lit.Emitters == 1;
             lit.White = colorimetry.GetWhite();
+            if (lit.Plain && static_cast<std::size_t>(emitter) < parameters.Emitters.size() &&
+                parameters.Emitters[emitter].Thermal)
+            {
+                lit.Thermal = true;
+                lit.Lag = ThermalLag(parameters.Emitters[emitter].WattsPerAperture);
+                const float kelvin = colorimetry.GetColorTemperature();
+                lit.Kelvin = IsPositive(kelvin) ? kelvin : 0.0f;
+            }
             cell.Model.Colorimetry = colorimetries[emitter];
         }
         cell.Lit = lit;
+        cell.Warm = Glow{};
     }
+    bladeLaw.PositionAndAngle = parameters.BladePositionAndAngle != 0;
+    bladeLaw.MaxInsertion = parameters.MaxBladeInsertion;
     axes.resize(parameters.GetAxisCount());
     wheels.resize(parameters.GetWheelCount());
     channels.resize(parameters.GetChannelCount());
+    // New laws for what is on its way: the next step finds out whether anything is.
+    motion.Moving = motion.Timed;
+    RefreshWide();
     return true;
 }
 
@@ -594,6 +1121,9 @@ bool MechanicalComponents::Reset(const MechanicalParameters& parameters,
         Neutral(value, 0.0f);
     Neutral(globals[Slot(70)], 1.0f);
     Neutral(globals[Slot(71)], 1.0f);
+    // A fresh state takes its first commands at once, until a clock steps it again.
+    motion.Timed = false;
+    motion.Moving = false;
     RefreshWide();
     return true;
 }
@@ -606,11 +1136,32 @@ void MechanicalComponents::RefreshWide()
     out[WideBlackout] = 0.0f;
     out[WideReduction] = 0.0f;
     for (std::uint32_t blade = 0; blade < BladeCount; ++blade)
-    {
-        out[WideBlades + 2 * blade] = blades[blade].Values[InsertionSlot].Current;
-        out[WideBlades + 2 * blade + 1] = blades[blade].Values[BladeAngleSlot].Current;
-    }
+        RefreshBlade(blade);
     out[WideAssembly] = assembly.Current;
+}
+
+void MechanicalComponents::RefreshBlade(std::uint32_t index)
+{
+    const Value* values = blades[index].Values;
+    float position = values[InsertionSlot].Current;
+    float angle = values[BladeAngleSlot].Current;
+    if (bladeLaw.PositionAndAngle)
+    {
+        const float most = bladeLaw.MaxInsertion;
+        const float first = values[FirstEdgeSlot].Current;
+        const float second = values[SecondEdgeSlot].Current;
+        if (IsPositive(most))
+        {
+            position = Clamp((position + (first + second) * 0.5f) / most, 0.0f, 1.0f);
+            angle += std::atan((second - first) / most) * (180.0f / 3.14159265f);
+        }
+        else
+        {
+            position = 0.0f;
+        }
+    }
+    wide.Values[WideBlades + 2 * index] = IsFinite(position) ? position : 0.0f;
+    wide.Values[WideBlades + 2 * index + 1] = IsFinite(angle) ? angle : 0.0f;
 }
 
 template <typename Visit>
@@ -629,34 +1180,34 @@ bool MechanicalComponents::ForEachAddressed(const FixtureControllerCommand& comm
     switch (GetGroup(command.Kind))
     {
     case Group::Global:
-        visit(globals[slot], nullptr, nullptr);
+        visit(globals[slot], nullptr, nullptr, 0u);
         return true;
     case Group::Assembly:
-        visit(assembly, nullptr, nullptr);
+        visit(assembly, nullptr, nullptr, 0u);
         return true;
     case Group::Blade:
-        each(BladeCount, [&](std::uint32_t index) { visit(blades[index].Values[slot], nullptr, nullptr); });
+        each(BladeCount, [&](std::uint32_t index) { visit(blades[index].Values[slot], nullptr, nullptr, index); });
         break;
     case Group::Channel:
         if (!command.Bypass)
-            each(channels.size(), [&](std::uint32_t index) { visit(channels[index], nullptr, nullptr); });
+            each(channels.size(), [&](std::uint32_t index) { visit(channels[index], nullptr, nullptr, index); });
         break;
     case Group::Axis:
         if (command.Emitter <= 1)
             each(axes.size(),
-                 [&](std::uint32_t index) { visit(axes[index].Values[command.Emitter][slot], nullptr, nullptr); });
+                 [&](std::uint32_t index) { visit(axes[index].Values[command.Emitter][slot], nullptr, nullptr, index); });
         break;
     case Group::Wheel:
         each(wheels.size(), [&](std::uint32_t index) {
             Wheel& wheel = wheels[index];
-            visit(wheel.Values[slot], nullptr, &wheel);
+            visit(wheel.Values[slot], nullptr, &wheel, index);
         });
         break;
     case Group::Cell:
         if (command.Emitter <= 1)
             each(cells.size(), [&](std::uint32_t index) {
                 Emitter& emitter = cells[index].Emitters[command.Emitter];
-                visit(emitter.Values[slot], &emitter, nullptr);
+                visit(emitter.Values[slot], &emitter, nullptr, index);
             });
         break;
     case Group::None:
@@ -678,6 +1229,7 @@ int MechanicalComponents::Apply(const FixtureControllerCommand& command, float v
     float stored = 0.0f;
     if (!Prepare(entry, kind, value, parameters, stored))
         return NotApplied;
+    motion.Last = time;
     const int slot = entry.slot;
     bool changed = false;
     switch (entry.group)
@@ -701,8 +1253,7 @@ int MechanicalComponents::Apply(const FixtureControllerCommand& command, float v
             if (!Store(blades[index].Values[slot], stored))
                 continue;
             changed = true;
-            wide.Values[WideBlades + 2 * index] = blades[index].Values[InsertionSlot].Current;
-            wide.Values[WideBlades + 2 * index + 1] = blades[index].Values[BladeAngleSlot].Current;
+            RefreshBlade(index);
         }
         break;
     }
@@ -720,8 +1271,32 @@ int MechanicalComponents::Apply(const FixtureControllerCommand& command, float v
         const Range range = command.Emitter <= 1 ? ElementRange(command, axes.size()) : Range{};
         if (range.Empty())
             return NotApplied;
+        const int set = command.Emitter;
+        const bool lags = kind >= 10 && kind <= 12;
+        const int rateLane = kind == 14 ? 0 : kind == 16 ? 1 : -1;
         for (std::uint32_t index = range.first; index <= range.last; ++index)
-            changed = Store(axes[index].Values[command.Emitter][slot], stored) || changed;
+        {
+            Axis& axis = axes[index];
+            const bool rest = !motion.Timed || AxisSetAtRest(axis, set, AxisOf(parameters, index));
+            Value& target = axis.Values[set][slot];
+            bool moved = motion.Timed && lags ? StoreTimed(target, stored) : Store(target, stored);
+            if (rateLane >= 0)
+            {
+                const std::uint8_t turning = command.Mode == MechanicalCommand::ContinuousRotation ? 1 : 0;
+                if (axis.Turning[set][rateLane] != turning)
+                {
+                    axis.Turning[set][rateLane] = turning;
+                    moved = true;
+                }
+            }
+            if (moved && motion.Timed)
+            {
+                if (rest)
+                    axis.Since[set].Since = time;
+                motion.Moving = true;
+            }
+            changed = changed || moved;
+        }
         break;
     }
     case Group::Wheel: {
@@ -731,13 +1306,22 @@ int MechanicalComponents::Apply(const FixtureControllerCommand& command, float v
         for (std::uint32_t index = range.first; index <= range.last; ++index)
         {
             Wheel& wheel = wheels[index];
-            changed = Store(wheel.Values[slot], stored) || changed;
+            const bool rest = !motion.Timed || WheelAtRest(wheel, WheelOf(parameters, index));
+            const bool lags = kind == WheelSlotKind || slot == WheelRotationSlot;
+            bool moved = motion.Timed && lags ? StoreTimed(wheel.Values[slot], stored) : Store(wheel.Values[slot], stored);
             if (kind == WheelModeKind && wheel.Mode != command.Mode)
             {
                 wheel.PreviousMode = wheel.Mode;
                 wheel.Mode = command.Mode;
-                changed = true;
+                moved = true;
             }
+            if (moved && motion.Timed)
+            {
+                if (rest)
+                    wheel.Since.Since = time;
+                motion.Moving = true;
+            }
+            changed = changed || moved;
         }
         break;
     }
@@ -747,8 +1331,24 @@ int MechanicalComponents::Apply(const FixtureControllerCommand& command, float v
         const Range range = command.Emitter <= 1 ? ElementRange(command, cells.size()) : Range{};
         if (range.Empty())
             return NotApplied;
+        const bool lags = motion.Timed && command.Emitter == 0 && (slot == DimmerSlot || slot == IntensitySlot);
         for (std::uint32_t index = range.first; index <= range.last; ++index)
-            changed = Store(cells[index].Emitters[command.Emitter].Values[slot], stored) || changed;
+        {
+            Cell& cell = cells[index];
+            Value* values = cell.Emitters[command.Emitter].Values;
+            if (!lags || !cell.Lit.Thermal)
+            {
+                changed = Store(values[slot], stored) || changed;
+                continue;
+            }
+            const bool rest = AtRest(values[DimmerSlot]) && AtRest(values[IntensitySlot]);
+            if (!StoreTimed(values[slot], stored))
+                continue;
+            if (rest)
+                cell.Since.Since = time;
+            motion.Moving = true;
+            changed = true;
+        }
         break;
     }
     case Group::None:
@@ -797,20 +1397,51 @@ int MechanicalComponents::ApplyShutter(const FixtureControllerCommand& command, 
             SetStrobeFrequency(emitter, frequency, time);
             moved = true;
         }
+        if (emitter.StrobeMode != 0 && motion.Timed)
+            motion.Moving = true;
         changed = changed || moved;
     }
     return changed ? Changed : Applied;
 }
 
 bool MechanicalComponents::ReleaseEvent(const FixtureControllerCommand& command, const MechanicalParameters& parameters,
-                                        std::atomic<std::uint8_t>& changedFlag)
+                                        std::atomic<std::uint8_t>& changedFlag, std::uint32_t time)
 {
     const std::uint32_t kind = command.Kind;
-    if (GetGroup(kind) == Group::None)
+    const Group group = GetGroup(kind);
+    if (group == Group::None)
         return false;
     bool changed = false;
-    ForEachAddressed(command, [&](Value& target, Emitter* emitter, Wheel* wheel) {
-        bool moved = Restore(target);
+    const int slot = GetSlot(kind);
+    ForEachAddressed(command, [&](Value& target, Emitter* emitter, Wheel* wheel, std::uint32_t index) {
+        // Where the element stands before the release: one at rest sets off at the release's time.
+        Stamp* stamp = nullptr;
+        bool rest = true;
+        bool lags = false;
+        if (motion.Timed)
+        {
+            if (group == Group::Axis)
+            {
+                stamp = &axes[index].Since[command.Emitter];
+                rest = AxisSetAtRest(axes[index], command.Emitter, AxisOf(parameters, index));
+                lags = kind >= 10 && kind <= 12;
+            }
+            else if (group == Group::Wheel)
+            {
+                stamp = &wheel->Since;
+                rest = WheelAtRest(*wheel, WheelOf(parameters, index));
+                lags = kind == WheelSlotKind || slot == WheelRotationSlot;
+            }
+            else if (group == Group::Cell && cells[index].Lit.Thermal && command.Emitter == 0 &&
+                     (slot == DimmerSlot || slot == IntensitySlot))
+            {
+                const Value* values = cells[index].Emitters[0].Values;
+                stamp = &cells[index].Since;
+                rest = AtRest(values[DimmerSlot]) && AtRest(values[IntensitySlot]);
+                lags = true;
+            }
+        }
+        bool moved = lags ? RestoreTimed(target) : Restore(target);
         if (kind == WheelModeKind && wheel->Mode != wheel->PreviousMode)
         {
             wheel->Mode = wheel->PreviousMode;
@@ -834,6 +1465,12 @@ bool MechanicalComponents::ReleaseEvent(const FixtureControllerCommand& command,
                 moved = true;
             }
         }
+        if (moved && motion.Timed)
+        {
+            if (stamp && rest)
+                stamp->Since = time;
+            motion.Moving = true;
+        }
         changed = changed || moved;
     });
     if (changed && IsWide(GetGroup(kind)))
@@ -851,7 +1488,7 @@ void MechanicalComponents::Evaluate(MechanicalState& state) const
         {
             // A plain lamp, the most common cell (and a cell without a light source, whose white is black).
             const float level = emitter.Values[DimmerSlot].Current * emitter.Values[IntensitySlot].Current;
-            out.Output = Scaled(cell.Lit.White, level);
+            out.Output = Scaled(cell.Lit.Thermal ? ThermalWhite(cell, level) : cell.Lit.White, level);
         }
         else
         {
@@ -870,8 +1507,8 @@ void MechanicalComponents::Evaluate(MechanicalState& state) const
     EvaluateList(state.Wheels, wheels, [](MechanicalState::WheelState& out, const Wheel& wheel) {
         out.Position = wheel.Values[WheelSlotSlot].Current;
         out.Rotation = wheel.Values[WheelRotationSlot].Current;
-        out.EffectOffset = 0.0f;
-        out.EffectAngle = 0.0f;
+        out.EffectOffset = wheel.Values[EffectOffsetSlot].Current;
+        out.EffectAngle = wheel.Values[EffectAngleSlot].Current;
     });
     EvaluateList(state.Axes, axes, [](MechanicalState::AxisState& out, const Axis& axis) {
         const Value* set = axis.Values[0];

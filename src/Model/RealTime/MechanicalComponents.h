@@ -29,9 +29,9 @@ namespace Model::RealTime
 //
 // Any other kind, the controller's latch (190) among them, changes nothing.
 //
-// Each value keeps what was commanded, its current value (where motion in time would take it; these mechanics
-// apply every command at once, so both agree) and the value it had before its last change, which releasing a
-// command restores. What a command's value becomes when stored:
+// Each value keeps what was commanded, its current value (where motion in time has taken it so far, see Advance)
+// and the value it had before its last change, which releasing a command restores. What a command's value becomes
+// when stored:
 //   - pan, tilt and pitch (10, 11, 12) arrive as 0 to 1 and are kept from -1 to 1 (value × 2 - 1, held to -1..1);
 //   - a wheel slot (31) arrives counted from 1 and is kept as a position from 0 (value - 1, held to 0..256);
 //   - the amounts that run from 0 to 1 are held there: cells 1, 26, 100-107, 110, 114-116, 120-122, fixture-wide
@@ -74,6 +74,52 @@ namespace Model::RealTime
 // temperature and hue models are kept per cell and solved again only when their inputs or the colour model
 // change, so an evaluation of unchanged values costs no solve.
 //
+// Motion in time (Advance). Components that no clock steps (untimed: as made, after Reset, and SetTimed(false))
+// apply every command at once: the current value takes the commanded one as it is stored. The first Advance makes
+// them timed (SetTimed(true) does it too): timed components store the command and let
+// Advance move the current value there by one law per component, from the time the command came (a value at
+// rest starts moving at its command's time; one still on its way carries on from where it is). Times are
+// milliseconds of the manager's clock, compared as wrap-safe differences; a time not after the last step moves
+// nothing (a frozen clock holds everything where it is), and a clock that went back by more than a second is taken
+// up from where it now stands.
+//   - Axes (pan, tilt, pitch of kinds 10 to 12; both value sets): the current value goes straight to the command,
+//     never faster than a full range (-1 to 1) in the block's MinTime (pitch: PitchMinTime) seconds, so it gets
+//     there within that time of the command and never overshoots. An endless axis (its block's Mode47) measures
+//     the way modulo a turn, 2 x TurnScale units, takes the shorter way round and wraps into -1..1 (a TurnScale
+//     that is not a positive number leaves the axis plain, and so does a range under a full turn, TurnScale above
+//     1, which has no way round). While the last pan (14) or tilt rate (16) command came in
+//     ContinuousRotation on an endless block, its value r (held to -1..1, sign the direction) turns the axis without
+//     end at 2 x (1 / MaxTime + (1 / MinTime - 1 / MaxTime) x |r|) units a second: a full range per MaxTime seconds
+//     at the slowest and per MinTime seconds at the fastest (MaxTime below MinTime, or not finite, counts as
+//     MinTime; a rate of 0 stops the turning and the axis goes back to its commanded position).
+//   - Wheels: the slot position (kind 31) runs SlotCount slots (at least 1) per MinTime seconds. A slotted wheel
+//     that is not continuous settles on whole slots (the command rounded, held below SlotCount); a continuous wheel
+//     with slots scrolls the shorter way round SlotCount slots and wraps into 0..SlotCount; any other wheel goes
+//     to the fractional position as it is. In ContinuousRotation (kind 30's mode) the wheel spins round its slots
+//     at SlotCount x (1 / MaxTime + (1 / MinTime - 1 / MaxTime) x |r|) slots a second, r kind 30's value held to
+//     -1..1 (0 stops it; a wheel without slots does not spin). The frames turn (kind 34, their angle in degrees)
+//     toward the commanded angle, a full turn at the fastest in MinFrameTime seconds (the turn period; the angle
+//     goes the way it is told, several turns included). Effect offset and angle are kinds 40 and 41 as they stand.
+//   - Shutter: open and close act at once. While strobing, the closure follows the strobe phase: open for a flash
+//     at the start of each period, closed for the rest. The flash lasts from MaxStrobeDuration hundredths of a
+//     second at MinStrobeFrequency to MinStrobeDuration hundredths at MaxStrobeFrequency (linear in the
+//     frequency), held to at least one tick of the mechanical thread (1/60 s, so that every flash is seen) and at
+//     most half the period; a frequency not above 0 stays open.
+//   - Thermal lamps (a light source whose Thermal flag is set): a plain lamp's dimmer and intensity (kinds 1 and
+//     110) follow the command with the lag of a filament, 1 - e^(-t / tau) of the way after t seconds, tau =
+//     0.1 s x sqrt(WattsPerAperture / 1000) held to 0.02..1 s (0.02 s when the watts are not a positive number),
+//     settling within 1/4096. Its light dims warmer: at level l (dimmer x intensity) the filament runs at
+//     ColorTemperature x l^0.12 kelvin and the white's chromaticity moves along the Planckian locus by as much as
+//     that temperature's chromaticity differs from the lamp's own (GetThermalKelvin).
+//   - Everything else (colour, fixture-wide values, blades, channels) applies at once.
+// A time given as 0, a negative one or one that is not a finite number moves at once; no parameter puts a value
+// that is not finite into the state.
+//
+// Blades. With BladePositionAndAngle the state's blade is made of its insertion i (kind 50), angle a (51) and edges
+// e1 and e2 (52, 53), with M = MaxBladeInsertion: position (i + (e1 + e2) / 2) / M held to 0..1, angle a +
+// atan((e2 - e1) / M) in degrees (edges a full insertion apart lean the blade 45 degrees). Without it the position
+// is the insertion and the angle kind 51 as they stand. The assembly rotation is kind 54.
+//
 // Not thread-safe: the Mechanical's lock guards it.
 class MechanicalComponents
 {
@@ -113,6 +159,15 @@ public:
         float Previous = 0.0f;
 
         friend bool operator==(const Value&, const Value&) = default;
+    };
+
+    // The time from which the next step of Advance moves an element. Bookkeeping of the clock: it takes no part
+    // in the components' equality.
+    struct Stamp
+    {
+        std::uint32_t Since = 0;
+
+        friend bool operator==(const Stamp&, const Stamp&) { return true; }
     };
 
     // What an evaluation reads comes first: the shutter, then the values, the dimmer and the intensity first.
@@ -162,6 +217,11 @@ public:
         std::uint16_t Emitters = 1;
         // The white alone, mixed by emitter levels (its output is the white × dimmer × intensity).
         bool Plain = true;
+        // A filament lamp: its dimmer and intensity lag, and it dims warmer (plain lamps only).
+        bool Thermal = false;
+        // The filament's time constant in seconds and the lamp's colour temperature at full (0: no shift).
+        float Lag = 0.0f;
+        float Kelvin = 0.0f;
 
         friend bool operator==(const Source&, const Source&) { return true; }
     };
@@ -176,12 +236,24 @@ public:
 
     // Aligned so that what a plain lamp's evaluation reads (its source, shutter, dimmer and intensity) shares one
     // cache line.
+    // The white of a thermal lamp at the level it was last worked out for (a cache, like SolvedMix).
+    struct Glow
+    {
+        float Level = -1.0f;
+        float Kelvin = 0.0f;
+        Core::Types::AcesCgColor White;
+
+        friend bool operator==(const Glow&, const Glow&) { return true; }
+    };
+
     struct alignas(64) Cell
     {
         Source Lit;
         Emitter Emitters[2];
         SourceModel Model;
         mutable SolvedMix Mix;
+        mutable Glow Warm;
+        Stamp Since;
 
         friend bool operator==(const Cell&, const Cell&) = default;
     };
@@ -189,6 +261,9 @@ public:
     struct Axis
     {
         Value Values[2][AxisKindCount];
+        // Per value set, pan then tilt: the last rate command (kind 14, 16) came in ContinuousRotation.
+        std::uint8_t Turning[2][2] = {};
+        Stamp Since[2];
 
         friend bool operator==(const Axis&, const Axis&) = default;
     };
@@ -198,6 +273,7 @@ public:
         Value Values[WheelKindCount];
         MechanicalCommand::Mode Mode = MechanicalCommand::None;
         MechanicalCommand::Mode PreviousMode = MechanicalCommand::None;
+        Stamp Since;
 
         friend bool operator==(const Wheel&, const Wheel&) = default;
     };
@@ -235,18 +311,37 @@ public:
 
     // Puts every value the command addresses back to what it was before its last change (the shutter and a
     // wheel's mode too). Sets the changed flag and returns true when something changed.
+    // A value that moves in time sets off from where it is at the release's millisecond time (without one, at the
+    // time of the last command or step).
     bool ReleaseEvent(const Model::Base::FixtureControllerCommand& command, const MechanicalParameters& parameters,
-                      std::atomic<std::uint8_t>& changed);
+                      std::atomic<std::uint8_t>& changed, std::uint32_t time);
+    bool ReleaseEvent(const Model::Base::FixtureControllerCommand& command, const MechanicalParameters& parameters,
+                      std::atomic<std::uint8_t>& changed)
+    {
+        return ReleaseEvent(command, parameters, changed, motion.Last);
+    }
 
-    // Moves the current values toward the commanded ones up to a time; true when one moved. Commands are applied
-    // at once here, so nothing is ever left to move.
-    bool Advance(std::uint32_t, const MechanicalParameters&) { return false; }
+    // Whether a clock steps these components (see above). Untimed components apply every command at once; turning
+    // them untimed brings every value that is still on its way to its command.
+    void SetTimed(bool timed);
+    bool IsTimed() const { return motion.Timed; }
+
+    // Moves the current values toward the commanded ones up to a millisecond time by the laws above, and the
+    // strobing shutters by their phase; true when a value of the state moved. Allocates nothing.
+    bool Advance(std::uint32_t time, const MechanicalParameters& parameters);
+    // Something is still on its way or keeps moving (a turning axis, wheel or frame, a strobe): a later Advance
+    // may move it.
+    bool IsMoving() const { return motion.Moving; }
+
+    // The colour temperature a thermal lamp's filament runs at for a level (dimmer × intensity) and its colour
+    // temperature at full; 0 when the full one is not a positive number.
+    static float GetThermalKelvin(float nominal, float level);
 
     // Fills the state: a cell's output is its colour in linear ACEScg (see above) from the light source it took
     // when last resized, black when its emitter index named none; its closure is the shutter position and its strobe
-    // value the frequency while strobing, else open or closed. Fixture-wide values, blades (position from kind 50,
-    // angle from 51), wheels (position from 31, rotation from 34), axes (pan, tilt, pitch of value set 0) and channels
-    // are their current values; blackout, reduction and the wheel effect values are 0.
+    // value the frequency while strobing, else open or closed. Fixture-wide values, blades (see above), wheels
+    // (position from 31, rotation from 34, effect offset and angle from 40 and 41), axes (pan, tilt,
+    // pitch of value set 0) and channels are their current values; blackout and reduction are 0.
     void Evaluate(MechanicalState& state) const;
 
     // The value a kind drives on an element (1-based; ignored for fixture-wide values and the assembly) and the
@@ -283,8 +378,18 @@ private:
                      const MechanicalParameters& parameters);
     // Puts the fixture-wide, blade and assembly values into the evaluation's block (after any change of them).
     void RefreshWide();
-    // Calls visit(value, emitter, wheel) for each value the command addresses, with the cell emitter (cell
-    // kinds) or the wheel (wheel kinds) it belongs to, else null; false when it addresses none.
+    // Puts one blade's position and angle into the block.
+    void RefreshBlade(std::uint32_t index);
+    // Every current value at its command (untimed components).
+    void Settle();
+    // Advance for each group; each says whether it moved something and leaves still set when something is left
+    // to move.
+    bool AdvanceAxes(std::uint32_t time, const MechanicalParameters& parameters, bool& still);
+    bool AdvanceWheels(std::uint32_t time, const MechanicalParameters& parameters, bool& still);
+    bool AdvanceCells(std::uint32_t time, const MechanicalParameters& parameters, bool& still);
+    // Calls visit(value, emitter, wheel, index) for each value the command addresses, with the cell emitter (cell
+    // kinds) or the wheel (wheel kinds) it belongs to, else null, and the element's index; false when it addresses
+    // none.
     template <typename Visit>
     bool ForEachAddressed(const Model::Base::FixtureControllerCommand& command, Visit&& visit);
 
@@ -304,6 +409,25 @@ private:
     Blade blades[BladeCount];
     Value assembly;
     Value globals[GlobalKindCount];
+    // The blade law's parameters, taken when resized.
+    struct BladeLaw
+    {
+        bool PositionAndAngle = false;
+        float MaxInsertion = 2.0f;
+
+        friend bool operator==(const BladeLaw&, const BladeLaw&) { return true; }
+    } bladeLaw;
+    // Whether a clock steps the components and whether something is left to move. Bookkeeping: no part of the
+    // equality.
+    struct Motion
+    {
+        bool Timed = false;
+        bool Moving = false;
+        // The time of the last command or step.
+        std::uint32_t Last = 0;
+
+        friend bool operator==(const Motion&, const Motion&) { return true; }
+    } motion;
 };
 
 } // namespace Model::RealTime

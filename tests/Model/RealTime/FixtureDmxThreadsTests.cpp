@@ -89,6 +89,9 @@ TEST(RealTimeFixtureDmx, FramesPassesAndDocumentChangesRunTogether)
     // One last frame from this thread: every fixture takes it, whatever came before.
     const std::uint8_t last[12] = {51, 0x80, 0, 102, 0x40, 0, 153, 0xC0, 0, 204, 0xFF, 0};
     universe->SetLiveLevels(0, 12, last);
+    // The pan travels in time: one pass well after the frame has taken it all the way.
+    manager.FreezeTime(manager.GetTime() + 5000);
+    manager.ProcessMechanics();
     for (std::size_t i = 0; i < fixtures.size(); ++i)
     {
         EXPECT_NEAR(fixtures[i]->Value(1), last[i * 3] / 255.0f, 1e-6) << i;

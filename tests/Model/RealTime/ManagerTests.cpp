@@ -335,4 +335,48 @@ TEST(RealTimeManager, AProjectIsServedByTheManagerItIsMadeOrReadWith)
     EXPECT_TRUE(manager.ServesDocument(read.get()));
 }
 
+TEST(RealTimeManager, PassesKeepComingWhileAnAxisTravelsAndStopWhenItHasArrived)
+{
+    Manager manager;
+    ServedDocument document(manager);
+    Fixture fixture(&document);
+    MechanicalParameters parameters(0, 0, 0, 1);
+    parameters.Axes[0].Pan.MinTime = 0.5f;
+    ASSERT_TRUE(fixture.mechanical.SetParameters(parameters));
+    ASSERT_TRUE(manager.AddMechanical(&fixture.mechanical));
+    manager.FreezeTime(10000);
+    ASSERT_TRUE(manager.ProcessMechanics()) << "registering raised the work flag";
+    EXPECT_FALSE(manager.ProcessMechanics()) << "nothing to do";
+
+    auto pan = [&] {
+        Model::RealTime::MechanicalState state;
+        fixture.mechanical.Update(false, state);
+        return state.Axes.at(0).Pan;
+    };
+    ASSERT_TRUE(fixture.mechanical.ApplyEvent(Command(10), 1.0f));
+    EXPECT_EQ(pan(), 0.0f) << "the pan sets off, it does not jump";
+    ASSERT_TRUE(manager.ProcessMechanics());
+    const int called = fixture.handler.calls.load();
+    // While the clock stands, the passes come but nothing moves and no handler is called.
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_TRUE(manager.ProcessMechanics()) << "still on its way";
+    EXPECT_EQ(fixture.handler.calls.load(), called);
+    EXPECT_EQ(pan(), 0.0f);
+
+    float previous = 0.0f;
+    std::uint32_t t = 10000;
+    while (pan() < 1.0f && t < 11000)
+    {
+        t += 16;
+        manager.FreezeTime(t);
+        ASSERT_TRUE(manager.ProcessMechanics()) << "at " << t;
+        EXPECT_GT(pan(), previous) << "each pass publishes a move, at " << t;
+        EXPECT_EQ(fixture.handler.calls.load(), called + static_cast<int>((t - 10000) / 16));
+        previous = pan();
+    }
+    EXPECT_EQ(pan(), 1.0f);
+    EXPECT_EQ(t, 10256u) << "a quarter second for half the range, to the next tick";
+    EXPECT_FALSE(manager.ProcessMechanics()) << "settled: the thread idles";
+}
+
 } // namespace

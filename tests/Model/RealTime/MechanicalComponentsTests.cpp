@@ -406,7 +406,8 @@ TEST(RealTimeComponents, EvaluationMapsEachValueToItsStateField)
         {Command(71, 0, 0), 0.5f},  {Command(72, 0, 0), -0.2f}, {Command(73, 0, 0), 0.2f},
         {Command(74, 0, 0), 0.6f},  {Command(75, 0, 0), 0.7f},  {Command(54, 0, 0), 90.0f},
         {Command(50, 2, 2), 0.8f},  {Command(51, 2, 2), 15.0f}, {Command(31, 1, 1), 4.25f},
-        {Command(34, 1, 1), 0.9f},  {Command(10, 1, 1), 1.0f},  {Command(11, 1, 1), 0.25f},
+        {Command(34, 1, 1), 0.9f},  {Command(40, 1, 1), 0.8f},  {Command(41, 1, 1), 30.0f},
+        {Command(10, 1, 1), 1.0f},  {Command(11, 1, 1), 0.25f},
         {Command(12, 1, 1), 0.75f}, {Command(200, 1, 1), 0.33f}, {Command(3, 1, 1, 0, MechanicalCommand::ShutterClose), 0.0f},
     };
     for (const Step& step : steps)
@@ -417,7 +418,7 @@ TEST(RealTimeComponents, EvaluationMapsEachValueToItsStateField)
 
     MechanicalState expected;
     expected.Cells = {MechanicalState::CellState{{}, 1.0f, MechanicalState::StrobeClosed}};
-    expected.Wheels = {MechanicalState::WheelState{3.25f, 0.9f, 0.0f, 0.0f}};
+    expected.Wheels = {MechanicalState::WheelState{3.25f, 0.9f, 0.8f, 30.0f}};
     expected.Axes = {MechanicalState::AxisState{1.0f, -0.5f, 0.5f}};
     expected.Channels = {0.33f};
     expected.Blinder = 0.1f;

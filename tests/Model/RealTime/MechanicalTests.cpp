@@ -114,6 +114,8 @@ TEST_F(RealTimeMechanical, ApplyEventTakesTheTimeItIsGivenOrTheManagersTime)
     EXPECT_EQ(mechanical.GetComponents().GetCells()[1].Emitters[0].StrobeTime, 1234u);
 
     manager.ProcessMechanics();
+    EXPECT_EQ(manager.GetMechanicalWorkFlag().load(), 1) << "the strobes keep the passes coming";
+    manager.GetMechanicalWorkFlag().store(0);
     EXPECT_FALSE(mechanical.ApplyEvent(second, 0.1f, 0)) << "nothing changed";
     EXPECT_EQ(manager.GetMechanicalWorkFlag().load(), 0);
 }

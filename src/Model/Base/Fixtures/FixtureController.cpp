@@ -157,7 +157,8 @@ bool FixtureControllerParameter::ReleaseLatch(Fixture& fixture, MechanicalLockHo
         if (command.DmxLow != latchLow || command.DmxHigh != latchHigh)
             continue;
         holder.Take(mechanical);
-        mechanical.GetComponents().ReleaseEvent(command, mechanical.GetParameters(), mechanical.GetChangedFlag());
+        mechanical.GetComponents().ReleaseEvent(command, mechanical.GetParameters(), mechanical.GetChangedFlag(),
+                                                holder.GetTime());
         released = true;
     }
     return released;
