@@ -92,3 +92,78 @@ TEST_F(LightingFixtureOlaPeer, ArtNetLevelsTiltAMovingHeadAndColourItsBeam)
             << Published(*head).CellColors[0].green << ", Art-Net frames " << artNet->GetFrameCount();
     }
 }
+
+TEST_F(LightingFixtureOlaPeer, AnArtNetPanJumpReachesThePoseOnlyAfterTheAxisTravelTime)
+{
+    Universe* universe = MakeFollowingUniverse(&realTime);
+    ASSERT_NE(universe, nullptr);
+    // A head whose pan (180 degrees, one second for the full range) is on channels 1 (coarse) and 2 (fine).
+    constexpr float travel = 1.0f;
+    head = LightingFixture::Create(project.get(), LightingFixture::MovingHead);
+    head->PanRange = 180;
+    head->TiltRange = 270;
+    head->Parts.AddWithoutUndo(MakePart(project.get(), Joint{}, 0.2f));
+    head->Parts.AddWithoutUndo(MakePart(
+        project.get(), AxisJoint(0, LightingFixturePart::Pan, 1, {0, -0.2f, 0}, {0, -1, 0}, 180, travel)));
+    head->Parts.AddWithoutUndo(
+        MakePart(project.get(), AxisJoint(1, LightingFixturePart::Tilt, 1, {0, -0.4f, 0}, {1, 0, 0}, 270), 0.4f));
+    head->LightSources.AddWithoutUndo(MakeSource(project.get(), 1, 2));
+    AddController(*head, {Mode({Parameter(FixtureControllerParameter::Width16, 1, {Command(10, 0, 65535, 0, 1)}),
+                                Channel8({})})},
+                  0, universe, 0);
+    head->BuildBeams();
+    head->UpdateRestTransformations();
+    project->Objects.AddWithoutUndo(head);
+    ASSERT_TRUE(realTime.Start());
+
+    // How far round the yoke has panned: a point beside the pan axis, swung from one side (pan -1) to the other.
+    auto side = [this] {
+        Core::Concurrency::ScopedCriticalSection guard(realTime.GetMechanicalLock());
+        return Matrix4f::TransformPoint(head->Parts[1]->LiveTransformation.Get(), {1, -0.2f, 0}).z;
+    };
+    // The pan the head's mechanics hold, commanded and current.
+    auto pan = [this](bool commanded) {
+        Model::RealTime::Mechanical& mechanical = head->GetMechanicalSimulation();
+        Core::Concurrency::ScopedCriticalSection guard(mechanical.GetLock());
+        float value = 0.0f;
+        const auto& components = mechanical.GetComponents();
+        if (commanded)
+            components.GetCommandedValue(10, 1, 0, value);
+        else
+            components.GetCurrentValue(10, 1, 0, value);
+        return value;
+    };
+    ASSERT_EQ(Run({"ola_set_dmx", "-u", "1", "-d", "0,0"}), 0);
+    float before = 0.0f;
+    ASSERT_TRUE(waiting.WaitFor(
+        [&] {
+            before = side();
+            return pan(true) == -1.0f && pan(false) == -1.0f && std::fabs(std::fabs(before) - 1.0f) < 1e-3f;
+        },
+        std::chrono::seconds(10)))
+        << "the head settles at the low end, " << side() << ", pan " << pan(false);
+
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run({"ola_set_dmx", "-u", "1", "-d", "255,255"}), 0);
+    std::vector<float> path;
+    const bool arrived = waiting.WaitFor(
+        [&] {
+            const float now = side();
+            if (path.empty() || path.back() != now)
+                path.push_back(now);
+            return std::fabs(now + before) < 1e-3f;
+        },
+        std::chrono::seconds(10));
+    const auto took = std::chrono::steady_clock::now() - sent;
+    ASSERT_TRUE(arrived) << "at " << side() << " after " << path.size() << " poses";
+    EXPECT_GE(took, std::chrono::milliseconds(static_cast<int>(travel * 1000.0f)))
+        << "no sooner than the full travel takes";
+    int between = 0;
+    for (std::size_t k = 1; k < path.size(); ++k)
+    {
+        EXPECT_LE(std::fabs(path[k] + before), std::fabs(path[k - 1] + before)) << "pose " << k;
+        if (std::fabs(path[k]) < 0.9f)
+            ++between;
+    }
+    EXPECT_GE(between, 5) << "the pose passes through the way between the ends";
+}
