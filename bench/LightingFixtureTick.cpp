@@ -1,6 +1,8 @@
 // One tick of the mechanical thread over a rig of moving heads: 2,000 heads (a base, a panning yoke and a tilting
 // head with one light source and two wheels), every one moved in pan, tilt and both wheels before each tick, so
-// that every pass evaluates, poses, re-describes the wheels, places and publishes. Beside it, in alternating rounds
+// that every pass evaluates, poses, re-describes the wheels, places and publishes. Pan and tilt travel in time (two
+// seconds for the full range) and the wheels at their default speeds, so that each tick also steps them on their
+// way. Beside it, in alternating rounds
 // of the same run, 2,000 pull-and-push copies of a beam block (the least a tick does per beam). Target: a tick
 // under 8 ms.
 
@@ -67,7 +69,7 @@ struct Rig
     {
         for (int i = 0; i < HeadCount; ++i)
         {
-            auto* head = MakeBenchMovingHead(project.get(), true);
+            auto* head = MakeBenchMovingHead(project.get(), true, 2.0f);
             head->Wheels.AddWithoutUndo(MakeWheel(project.get(), false));
             head->Wheels.AddWithoutUndo(MakeWheel(project.get(), true));
             head->BuildBeams();

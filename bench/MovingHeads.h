@@ -14,7 +14,9 @@ inline Model::Base::LightingFixturePart* MakeBenchPart(Model::Base::Document* do
         joint);
 }
 
-inline Model::Base::LightingFixture* MakeBenchMovingHead(Model::Base::Document* document, bool withLightSource)
+// The yoke and the head take travelTime seconds for their full range (0: they follow at once).
+inline Model::Base::LightingFixture* MakeBenchMovingHead(Model::Base::Document* document, bool withLightSource,
+                                                         float travelTime = 0.0f)
 {
     using namespace Model::Base;
     using Part = LightingFixturePart;
@@ -22,8 +24,8 @@ inline Model::Base::LightingFixture* MakeBenchMovingHead(Model::Base::Document* 
     head->PanRange = 540;
     head->TiltRange = 270;
     head->Parts.AddWithoutUndo(MakeBenchPart(document, {}));
-    head->Parts.AddWithoutUndo(MakeBenchPart(document, {0, Part::Pan, 1, {0, -0.2f, 0}, {0, -1, 0}, 540, 0}));
-    head->Parts.AddWithoutUndo(MakeBenchPart(document, {1, Part::Tilt, 1, {0, -0.4f, 0}, {1, 0, 0}, 270, 0}));
+    head->Parts.AddWithoutUndo(MakeBenchPart(document, {0, Part::Pan, 1, {0, -0.2f, 0}, {0, -1, 0}, 540, travelTime}));
+    head->Parts.AddWithoutUndo(MakeBenchPart(document, {1, Part::Tilt, 1, {0, -0.4f, 0}, {1, 0, 0}, 270, travelTime}));
     if (withLightSource)
     {
         LightingFixtureLightSource::Apertures apertures;
