@@ -102,7 +102,7 @@ Object* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree*
 // A "Static" element, else a "TestObject".
 Object* ReadObjectTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element, Document* document)
 {
-    if (Object* drawing = Static::ReadTreeElement(context, element, document))
+    if (Object* drawing = Static::ReadTree(context, element, document))
         return drawing;
     if (context.HasFailed())
         return nullptr;

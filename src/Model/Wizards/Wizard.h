@@ -148,26 +148,16 @@ public:
     // Streams from this version on store materials for the colour kinds; older ones a colour per part.
     static constexpr std::uint32_t VersionColourMaterials = 240000018;
 
-    // The kind codes, in reader order.
+    // The kind codes, in reader order: one per stored set-piece kind (ActorKind, ...).
     enum Kinds : std::int32_t
     {
-        ActorKind = 0,
-        ArchKind = 1,
-        BlackBoxKind = 2,
-        BoxKind = 3,
-        CurtainKind = 4,
-        CylinderKind = 5,
-        CylinderHullKind = 6,
-        PanelKind = 7,
-        FlatScreenKind = 8,
-        ProsceniumKind = 9,
-        SpeakerKind = 10,
-        StaircaseKind = 11,
-        StageDeckKind = 12,
-        SphereHullKind = 13,
-        TriangleKind = 14,
-        KindCount = 15
+#define SHOWDECK_STORED_SET_PIECE(Name, Code) Name##Kind = Code,
+#include "Model/Base/Document/StoredClasses.inc"
     };
+    static constexpr std::int32_t KindCount = 0
+#define SHOWDECK_STORED_SET_PIECE(Name, Code) +1
+#include "Model/Base/Document/StoredClasses.inc"
+        ;
 
     // How a kind stores its parts' materials: a "Material" element and a material record (with the colour and
     // transparency of old trees), or a colour per part in trees and in streams before 240000018; or, for kinds

@@ -20,6 +20,7 @@
 #include "Model/Wizards/Triangle.h"
 #include "Model/Wizards/Wizard.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -50,24 +51,16 @@ template <typename T> Wizard* Make(Document* document)
     return new T(document);
 }
 
-// By kind code, which is also the reader order of the tree form.
-constexpr std::array<KindRow, Wizard::KindCount> KindTable{{
-    {u"Actor", &Make<Actor>},
-    {u"Arch", &Make<Arch>},
-    {u"BlackBox", &Make<BlackBox>},
-    {u"Box", &Make<Box>},
-    {u"Curtain", &Make<Curtain>},
-    {u"Cylinder", &Make<Cylinder>},
-    {u"CylinderHull", &Make<CylinderHull>},
-    {u"Panel", &Make<Panel>},
-    {u"FlatScreen", &Make<FlatScreen>},
-    {u"Proscenium", &Make<Proscenium>},
-    {u"Speaker", &Make<Speaker>},
-    {u"Staircase", &Make<Staircase>},
-    {u"StageDeck", &Make<StageDeck>},
-    {u"SphereHull", &Make<SphereHull>},
-    {u"Triangle", &Make<Triangle>},
-}};
+// By kind code, which is also the reader order of the tree form; each kind's element is named after its class.
+constexpr std::array<KindRow, Wizard::KindCount> KindTable = [] {
+    std::array<KindRow, Wizard::KindCount> table{};
+#define SHOWDECK_STORED_SET_PIECE(Name, Code) table[Code] = {u"" #Name, &Make<Name>};
+#include "Model/Base/Document/StoredClasses.inc"
+    return table;
+}();
+
+// The kind codes run from 0 without a gap.
+static_assert(std::ranges::all_of(KindTable, [](const KindRow& row) { return row.name != nullptr; }));
 
 const String& LabelPrefix()
 {

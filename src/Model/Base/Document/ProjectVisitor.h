@@ -2,57 +2,40 @@
 
 #include <cstdint>
 
-namespace Model::Wizards
-{
-class Actor;
-class Arch;
-class BlackBox;
-class Box;
-class Curtain;
-class Cylinder;
-class CylinderHull;
-class FlatScreen;
-class Panel;
-class Proscenium;
-class Speaker;
-class SphereHull;
-class StageDeck;
-class Staircase;
-class Triangle;
-class Wizard;
-} // namespace Model::Wizards
+// The stored classes, each visited with an operation of its own.
+#define SHOWDECK_STORED_OBJECT(Namespace, Name, Code, Words, Title, Forms)                                        \
+    namespace Namespace                                                                                            \
+    {                                                                                                              \
+    class Name;                                                                                                   \
+    }
+#define SHOWDECK_STORED_FIXTURE(Name, Code, Words, Counted, StreamForm)                                           \
+    namespace Model::Base                                                                                          \
+    {                                                                                                              \
+    class Name;                                                                                                   \
+    }
+#define SHOWDECK_STORED_SET_PIECE(Name, Code)                                                                     \
+    namespace Model::Wizards                                                                                       \
+    {                                                                                                              \
+    class Name;                                                                                                   \
+    }
+#include "Model/Base/Document/StoredClasses.inc"
 
 namespace Model::Base
 {
 
 class Annotation;
-class Camera;
 class Filter;
-class Fixture;
-class FocusPlane;
 class FrameList;
 class Gobo;
 class Group;
-class LightingFixture;
 class LightingFixtureWheel;
-class LightingShape;
 class Material;
-class Measure;
-class MotionFixture;
 class Object;
-class ReflectionPlane;
-class ReportItem;
 class Selectable;
 class SimulatorView;
-class Smoke;
-class Snapper;
-class Static;
-class Symbol;
 class TextureGenerator;
-class Truss;
 class VideoCapture;
 class VideoPlayer;
-class WaterJetFixture;
 
 // The one way a project is walked: operations, selection queries, the renderer's synchronisation and load-time
 // fix-ups are subclasses that override the few operations they care about. There is one operation per kind of
@@ -63,12 +46,11 @@ class WaterJetFixture;
 // walked. A visitor is owned by whoever runs it (mostly a local of the running function) and is never deleted
 // through this base, which therefore has no virtual destructor.
 //
-// The operations stand in a fixed order. A node class that joins the model adds its operation at its place in
-// that order, with its fall-through default (a fixture kind falls to VisitFixture, a set-piece kind to
-// VisitWizard, both of those and every other object kind to VisitObject, plot views and layer keys to
-// VisitPlotItem). A fall-through default is defined in the kind's own file, beside its Accept, where the kind
-// is known to derive from the more general one; this header and its file know no kind, so that the document's
-// room, which every other room builds on, can hold the visitor.
+// A stored class gets its operation from its row of StoredClasses.inc; another node class that joins the model
+// adds its operation here, with its fall-through default (plot views and layer keys to VisitPlotItem). A
+// fall-through default is defined in the kind's own file, beside its Accept, where the kind is known to derive
+// from the more general one; this header and its file know no kind, so that the document's room, which every
+// other room builds on, can hold the visitor.
 class ProjectVisitor
 {
 public:
@@ -94,24 +76,15 @@ public:
     virtual bool EnterSelectable(Selectable* selectable);
     virtual void LeaveGroup(Group* group);
     virtual void LeaveSelectable(Selectable* selectable);
-    // The set-piece kinds. Base: VisitWizard.
-    virtual void VisitTriangle(Model::Wizards::Triangle* triangle);
-    virtual void VisitStaircase(Model::Wizards::Staircase* staircase);
-    virtual void VisitStageDeck(Model::Wizards::StageDeck* stageDeck);
-    virtual void VisitSphereHull(Model::Wizards::SphereHull* sphereHull);
-    virtual void VisitSpeaker(Model::Wizards::Speaker* speaker);
-    virtual void VisitProscenium(Model::Wizards::Proscenium* proscenium);
-    virtual void VisitCylinderHull(Model::Wizards::CylinderHull* cylinderHull);
-    virtual void VisitCylinder(Model::Wizards::Cylinder* cylinder);
-    virtual void VisitCurtain(Model::Wizards::Curtain* curtain);
-    virtual void VisitBox(Model::Wizards::Box* box);
-    virtual void VisitBlackBox(Model::Wizards::BlackBox* blackBox);
-    virtual void VisitArch(Model::Wizards::Arch* arch);
-    virtual void VisitActor(Model::Wizards::Actor* actor);
-    virtual void VisitPanel(Model::Wizards::Panel* panel);
-    virtual void VisitFlatScreen(Model::Wizards::FlatScreen* screen);
-    // Every set piece, also one of a kind without an operation of its own. Base: VisitObject.
-    virtual void VisitWizard(Model::Wizards::Wizard* wizard);
+    // One operation per stored class (VisitCamera, VisitFixture, VisitLightingFixture, VisitActor, ...). Base:
+    // VisitObject for an object class, VisitFixture for a fixture class (and VisitFixture itself for every fixture
+    // kind), VisitWizard for a set-piece kind (and VisitWizard itself for every set piece, also one of a kind
+    // without an operation of its own). A measure's handles fall to VisitObject, its label to VisitAnnotation.
+#define SHOWDECK_STORED_OBJECT(Namespace, Name, Code, Words, Title, Forms)                                        \
+    virtual void Visit##Name(Namespace::Name* node);
+#define SHOWDECK_STORED_FIXTURE(Name, Code, Words, Counted, StreamForm) virtual void Visit##Name(Name* node);
+#define SHOWDECK_STORED_SET_PIECE(Name, Code) virtual void Visit##Name(Model::Wizards::Name* node);
+#include "Model/Base/Document/StoredClasses.inc"
     // Base: nothing.
     virtual void VisitSimulatorView(SimulatorView* view);
     // Base: nothing.
@@ -125,37 +98,12 @@ public:
     // Base: nothing. A frame list's own walk goes on with VisitFilter and VisitGobo for its frames, unless the
     // visitor has cleared frameContents.
     virtual void VisitFrameList(FrameList* list);
-    // Base: VisitObject.
-    virtual void VisitTruss(Truss* truss);
-    // Base: VisitObject.
-    virtual void VisitSymbol(Symbol* symbol);
-    virtual void VisitSnapper(Snapper* snapper);
-    virtual void VisitSmoke(Smoke* smoke);
-    virtual void VisitReportItem(ReportItem* item);
-    virtual void VisitReflectionPlane(ReflectionPlane* plane);
     // Base: nothing. The project's materials and those that objects own.
     virtual void VisitMaterial(Material* material);
     // Base: nothing.
     virtual void VisitTextureGenerator(TextureGenerator* generator);
-    // Base: VisitFixture.
-    virtual void VisitWaterJetFixture(WaterJetFixture* fixture);
-    virtual void VisitMotionFixture(MotionFixture* fixture);
-    // Base: VisitObject. A measure's handles fall to VisitObject, its label to VisitAnnotation.
-    virtual void VisitMeasure(Measure* measure);
-    // Base: VisitFixture.
-    virtual void VisitLightingShape(LightingShape* shape);
     // Base: nothing. A wheel's walk goes on with the walk of its frame list.
     virtual void VisitLightingFixtureWheel(LightingFixtureWheel* wheel);
-    // Base: VisitFixture.
-    virtual void VisitLightingFixture(LightingFixture* fixture);
-    // Base: VisitObject.
-    virtual void VisitFocusPlane(FocusPlane* plane);
-    // Base: VisitObject. Every fixture kind falls to VisitFixture.
-    virtual void VisitFixture(Fixture* fixture);
-    // Base: VisitObject.
-    virtual void VisitStatic(Static* drawing);
-    // Base: VisitObject.
-    virtual void VisitCamera(Camera* camera);
     // Every kind of label. Base: VisitObject.
     virtual void VisitAnnotation(Annotation* annotation);
     virtual void VisitObject(Object* object);

@@ -5,6 +5,7 @@
 #include "Core/IO/StreamingContext.h"
 #include "Model/Base/Document/Document.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -29,8 +30,8 @@ class Selectable;
 // returns null. A kind without a reader fails the context: records carry no length, so a record that cannot be
 // read cannot be skipped either.
 //
-// A new class plugs in with one line each in Standard() (ObjectFiles.cpp): its tree reader at its slot, its
-// stream reader at its kind.
+// The classes of this program come from the rows of StoredClasses.inc: a class element is offered to the tree
+// readers in the order of the rows, a stream record goes to the reader of its kind.
 struct ObjectReaders
 {
     using TreeReader = Object* (*)(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
@@ -38,42 +39,52 @@ struct ObjectReaders
     using RecordReader = Object* (*)(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
                                      Document* document);
 
-    // The order in which a class element is offered. The fixture reader tries the fixture classes in turn
-    // (lighting fixture, lighting shape, motion fixture, water-jet fixture); the set-piece reader the set-piece
-    // classes. Cameras, smoke, report items, focus planes, snappers and reflection planes have no tree reader
-    // here: they are read from streams only (cameras of old files with their simulator views).
+    // The order in which a class element is offered: one slot per object class with a tree form (FixtureSlot,
+    // StaticSlot, ...). The fixture reader tries the fixture classes in turn; the set-piece reader the set-piece
+    // kinds. Classes read from streams only have no slot (cameras of old files come with their simulator views).
     enum TreeSlot : std::uint32_t
     {
-        FixtureSlot,
-        StaticSlot,
-        MeasureSlot,
-        SymbolSlot,
-        TrussSlot,
-        WizardSlot,
+#define SHOWDECK_STORED_OBJECT(Namespace, Name, Code, Words, Title, Forms) SHOWDECK_TREE_SLOT_##Forms(Name)
+#define SHOWDECK_TREE_SLOT_TreeAndStream(Name) Name##Slot,
+#define SHOWDECK_TREE_SLOT_StreamOnly(Name)
+#include "Model/Base/Document/StoredClasses.inc"
+#undef SHOWDECK_TREE_SLOT_TreeAndStream
+#undef SHOWDECK_TREE_SLOT_StreamOnly
         TreeSlotCount
     };
-    // Object kinds 0 to 12 (Object::Kind) have stream slots; kind 3 (annotations and measure handles, stored
-    // inside their host) never gets a reader.
-    static constexpr std::uint32_t KindCount = 13;
+    // Every object kind up to the highest of the rows has a stream slot; kind 3 (annotations and measure
+    // handles, stored inside their host) never gets a reader.
+    static constexpr std::uint32_t KindCount = [] {
+        std::uint32_t count = 0;
+#define SHOWDECK_STORED_OBJECT(Namespace, Name, Code, Words, Title, Forms) count = std::max(count, Code + 1u);
+#include "Model/Base/Document/StoredClasses.inc"
+        return count;
+    }();
 
     std::array<TreeReader, TreeSlotCount> tree{};
     std::array<RecordReader, KindCount> stream{};
 
     // The fixture classes, which the fixture slot and kind 1 dispatch to (Fixture::ReadTree, Fixture::ReadStream):
-    // tree readers in the order of FixtureClass, stream readers by the fixture kind byte. A water-jet record is
-    // read by the fixture base itself, into the fixture that the water-jet class makes and fills (waterJet).
+    // tree readers in the order of the fixture rows (LightingFixtureClass, ...), stream readers by the fixture
+    // kind byte. A water-jet record is read by the fixture base itself, into the fixture that the water-jet class
+    // makes and fills (waterJet).
     using FixtureTreeReader = Fixture* (*)(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
                                            Document* document);
     using FixtureRecordReader = Fixture* (*)(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
                                              Document* document);
     enum FixtureClass : std::uint32_t
     {
-        LightingFixtureClass,
-        LightingShapeClass,
-        MotionFixtureClass,
-        WaterJetFixtureClass,
+#define SHOWDECK_STORED_FIXTURE(Name, Code, Words, Counted, StreamForm) Name##Class,
+#include "Model/Base/Document/StoredClasses.inc"
         FixtureClassCount
     };
+    // Every fixture kind byte up to the highest of the rows.
+    static constexpr std::uint32_t FixtureKindCount = [] {
+        std::uint32_t count = 0;
+#define SHOWDECK_STORED_FIXTURE(Name, Code, Words, Counted, StreamForm) count = std::max(count, Code + 1u);
+#include "Model/Base/Document/StoredClasses.inc"
+        return count;
+    }();
     // The values of a water-jet record after the shared fixture fields; the floor offset only in files after 230000017.
     struct WaterJetValues
     {
@@ -89,7 +100,7 @@ struct ObjectReaders
         void (*store)(Fixture& fixture, const WaterJetValues& values) = nullptr;
     };
     std::array<FixtureTreeReader, FixtureClassCount> fixtureTree{};
-    std::array<FixtureRecordReader, FixtureClassCount> fixtureStream{};
+    std::array<FixtureRecordReader, FixtureKindCount> fixtureStream{};
     WaterJetClass waterJet{};
 
     // The readers of the classes of this program.

@@ -56,13 +56,12 @@ public:
     static constexpr std::uint32_t AuxiliaryText2Id = FixtureTypeId + 0xD;
     static constexpr std::uint32_t ControllersId = FixtureTypeId + 0xE;
 
-    // The fixture kinds, fixed for a fixture's life; also the kind byte of the stream form.
+    // The fixture kinds, fixed for a fixture's life; also the kind byte of the stream form: one per stored
+    // fixture class (LightingFixtureKind, ...).
     enum FixtureKind : std::int32_t
     {
-        LightingFixtureKind = 0,
-        MotionFixtureKind = 1,
-        WaterJetFixtureKind = 2,
-        LightingShapeKind = 3,
+#define SHOWDECK_STORED_FIXTURE(Name, Code, Words, Counted, StreamForm) Name##Kind = Code,
+#include "Model/Base/Document/StoredClasses.inc"
     };
 
     // The features that panes and operations read and set through GetControlValue and SetControlValue. Cell

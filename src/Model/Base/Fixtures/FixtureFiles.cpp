@@ -8,6 +8,7 @@
 #include "Model/Base/Fixtures/LightingFixture.h"
 #include "Model/Base/Files/ObjectReaders.h"
 
+#include <array>
 #include <memory>
 
 namespace Model::Base
@@ -108,11 +109,14 @@ Fixture* Fixture::ReadStream(StreamingContext& context, StreamReader& reader, Do
     }
     if (kind == WaterJetFixtureKind)
         return ReadWaterJet(context, reader, document);
-    static const char16_t* const names[] = {u"a lighting fixture", u"a motion fixture", u"a water-jet fixture",
-                                            u"a lighting shape"};
+    static constexpr std::array<const char16_t*, ObjectReaders::FixtureKindCount> names = [] {
+        std::array<const char16_t*, ObjectReaders::FixtureKindCount> words{};
+#define SHOWDECK_STORED_FIXTURE(Name, Code, Words, Counted, StreamForm) words[Code] = Words;
+#include "Model/Base/Document/StoredClasses.inc"
+        return words;
+    }();
     const auto& readers = ObjectReaders::Current().fixtureStream;
-    static_assert(std::size(names) == std::tuple_size_v<std::remove_cvref_t<decltype(readers)>>);
-    if (kind >= readers.size())
+    if (kind >= readers.size() || !names[kind])
     {
         context.Fail(u"fixture", u"kind {0}, which is no kind of fixture", static_cast<std::uint32_t>(kind));
         return nullptr;

@@ -81,32 +81,12 @@ const char16_t* Object::GetKindText(Kind kind)
 {
     switch (kind)
     {
-    case Kind::Camera:
-        return u"+ Camera";
-    case Kind::Fixture:
-        return u"+ Fixture";
-    case Kind::Measure:
-        return u"+ Measure";
     case Kind::Registrant:
         return u"+ Registrant";
-    case Kind::Static:
-        return u"+ Static";
-    case Kind::Symbol:
-        return u"+ Symbol";
-    case Kind::Truss:
-        return u"+ Truss";
-    case Kind::Wizard:
-        return u"+ Wizard";
-    case Kind::Smoke:
-        return u"+ Smoke";
-    case Kind::ReportItem:
-        return u"+ Report Item";
-    case Kind::FocusPlane:
-        return u"+ Focus Plane";
-    case Kind::Snapper:
-        return u"+ Snapper";
-    case Kind::ReflectionPlane:
-        return u"+ Reflection Plane";
+#define SHOWDECK_STORED_OBJECT(Namespace, Name, Code, Words, Title, Forms)                                        \
+    case Kind::Name:                                                                                              \
+        return u"+ " Title;
+#include "Model/Base/Document/StoredClasses.inc"
     }
     return nullptr;
 }

@@ -71,23 +71,14 @@ public:
     static constexpr std::uint32_t LightObstructionChanged = 0x4F002;
     static constexpr std::uint32_t DrawingChanged = 0x4F003;
 
-    // What an object is; fixed at construction. Also the object kind code of the stream form.
+    // What an object is; fixed at construction. Also the object kind code of the stream form: one per stored
+    // object class (StoredClasses.inc), and the code of the objects that live inside a host object.
     enum class Kind : std::int32_t
     {
-        Camera = 0,
-        Fixture = 1,
-        Measure = 2,
         // Objects that belong to a host object: annotations and measure handles.
         Registrant = 3,
-        Static = 4,
-        Symbol = 5,
-        Truss = 6,
-        Wizard = 7,
-        Smoke = 8,
-        ReportItem = 9,
-        FocusPlane = 10,
-        Snapper = 11,
-        ReflectionPlane = 12,
+#define SHOWDECK_STORED_OBJECT(Namespace, Name, Code, Words, Title, Forms) Name = Code,
+#include "Model/Base/Document/StoredClasses.inc"
     };
 
     // Rounding of lengths in labels.

@@ -141,20 +141,13 @@ public:
     // The body's model; null without one.
     const BodyModel* GetModel() const;
 
-    // The stored forms (StaticFiles.cpp). Each gives what stands in the project for the static that the file
-    // describes, converted: a static, a group of statics (a mesh of several polygon blocks), or null with the
-    // context failed (nothing kept). The tree reader gives null without touching the context for an element of
-    // another name.
-    static Selectable* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
-                                Document* document);
-    static Selectable* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
-                                  Document* document);
-    // The same forms read into a static before the load conversions, for the object dispatch, which finishes the
-    // read through FinishLoad.
-    static Static* ReadTreeElement(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
-                                   Document* document);
-    static Static* ReadStreamRecord(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
-                                    Document* document);
+    // The stored forms (StaticFiles.cpp), read into a static before the load conversions (the object dispatch
+    // finishes the read through FinishLoad): null with the context failed when the static cannot be read; the
+    // tree reader gives null without touching the context for an element of another name.
+    static Static* ReadTree(Core::IO::StreamingContext& context, const Core::IO::BlockTree* element,
+                            Document* document);
+    static Static* ReadStream(Core::IO::StreamingContext& context, Core::IO::StreamReader& reader,
+                              Document* document);
     // The conversions of a static just read: the body scaled by DrawingUnit; a mesh of one polygon block gives
     // a material from the block when the static has none (this static stands); a mesh of several gives the group
     // of SplitByPolygonBlock, which replaces this static. Null with the context failed when memory runs out.

@@ -6,7 +6,6 @@
 #include "Model/Base/Geometry/BodyModelBuilder.h"
 #include "Model/Base/Objects/Group.h"
 #include "Model/Base/Library/MaterialColor.h"
-#include "Model/Base/Files/ObjectReaders.h"
 #include "Model/Base/Document/ProjectServices.h"
 #include "Model/Base/Files/ProjectDeserializationContext.h"
 #include "Model/Base/Objects/Static.h"
@@ -98,7 +97,7 @@ Ref<StoredBodyModel> ReadPolygons(StreamingContext& context, const BlockTree* el
 
 } // namespace
 
-Static* Static::ReadTreeElement(StreamingContext& context, const BlockTree* element, Document* document)
+Static* Static::ReadTree(StreamingContext& context, const BlockTree* element, Document* document)
 {
     if (!element || !(element->GetName() == u"Static"))
         return nullptr;
@@ -138,7 +137,7 @@ Static* Static::ReadTreeElement(StreamingContext& context, const BlockTree* elem
     return read.release();
 }
 
-Static* Static::ReadStreamRecord(StreamingContext& context, StreamReader& reader, Document* document)
+Static* Static::ReadStream(StreamingContext& context, StreamReader& reader, Document* document)
 {
     std::unique_ptr<Static> read(Create(document));
     const std::uint32_t version = context.GetFileVersion();
@@ -178,17 +177,6 @@ Static* Static::ReadStreamRecord(StreamingContext& context, StreamReader& reader
             Annotation::ReadStreamFields(*label, context, reader);
     }
     return FinishStreamRead(std::move(read), context, reader);
-}
-
-Selectable* Static::ReadTree(StreamingContext& context, const BlockTree* element, Document* document)
-{
-    Static* read = ReadTreeElement(context, element, document);
-    return read ? ObjectReaders::FinishLoad(read, context) : nullptr;
-}
-
-Selectable* Static::ReadStream(StreamingContext& context, StreamReader& reader, Document* document)
-{
-    return ObjectReaders::FinishLoad(ReadStreamRecord(context, reader, document), context);
 }
 
 Selectable* Static::FinishLoad(StreamingContext& context)

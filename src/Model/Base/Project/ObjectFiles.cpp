@@ -24,6 +24,7 @@
 #include "Model/Base/Fixtures/WaterJetFixture.h"
 #include "Model/Wizards/Wizard.h"
 
+#include <array>
 #include <atomic>
 #include <iterator>
 
@@ -72,18 +73,22 @@ void StoreLayer(Object& object, const Uuid& identifier)
         object.Layer.Set(layer, false);
 }
 
+// The words for each object kind, by its code (null for a code that is no kind of object).
+constexpr std::array<const char16_t*, ObjectReaders::KindCount> KindWords = [] {
+    std::array<const char16_t*, ObjectReaders::KindCount> words{};
+#define SHOWDECK_STORED_OBJECT(Namespace, Name, Code, Words, Title, Forms) words[Code] = Words;
+#include "Model/Base/Document/StoredClasses.inc"
+    return words;
+}();
+
 // A record of a kind without a reader cannot be skipped (its length is not stored), so the read fails there.
 void FailUnreadKind(StreamingContext& context, std::int32_t kind)
 {
-    static const char16_t* const names[] = {
-        u"camera", u"fixture", u"measure",     u"registrant",  u"static",  u"symbol",          u"truss",
-        u"wizard", u"smoke",   u"report item", u"focus plane", u"snapper", u"reflection plane"};
-    static_assert(std::size(names) == ObjectReaders::KindCount);
     if (kind == static_cast<std::int32_t>(Object::Kind::Registrant))
         context.Fail(u"object", u"kind {0} (an annotation or measure handle), which is stored inside its host "
                                 u"object, never on its own", kind);
-    else if (kind >= 0 && static_cast<std::size_t>(kind) < std::size(names))
-        context.Fail(u"object", u"kind {0} ({1}), which this version cannot read yet", kind, names[kind]);
+    else if (kind >= 0 && static_cast<std::size_t>(kind) < KindWords.size() && KindWords[kind])
+        context.Fail(u"object", u"kind {0} ({1}), which this version cannot read yet", kind, KindWords[kind]);
     else
         context.Fail(u"object", u"kind {0}, which is no kind of object", kind);
 }
@@ -96,97 +101,41 @@ Uuid MotionFixtureIdentifier(const Object& object)
     return fixture ? fixture->GetIdentifier() : object.GetPendingMotionFixtureIdentifier();
 }
 
+// The reader adapters: a stored class's own readers (ReadTree, ReadStream), which give the class, as the entries
+// of the tables, which take any object or any fixture.
+template <typename Result, typename Class>
+Result* ReadTreeOf(StreamingContext& context, const BlockTree* element, Document* document)
+{
+    return Class::ReadTree(context, element, document);
+}
+
+template <typename Result, typename Class>
+Result* ReadStreamOf(StreamingContext& context, StreamReader& reader, Document* document)
+{
+    return Class::ReadStream(context, reader, document);
+}
+
+// Each stored class enters its readers: an object class its tree reader at its slot and its stream reader at its
+// object kind, a fixture class its tree reader at its place and its stream reader at its fixture kind (or, for a
+// record the fixture base reads, how the class makes and fills its fixture).
 ObjectReaders MakeStandardReaders()
 {
     ObjectReaders readers;
-    // Each class of this program enters its readers here: the tree reader at its slot, the stream reader at its
-    // object kind.
-    readers.stream[static_cast<std::size_t>(Object::Kind::Camera)] = [](StreamingContext& context, StreamReader& reader,
-                                                                        Document* document) -> Object* {
-        return Camera::ReadStream(context, reader, document);
-    };
-    readers.stream[static_cast<std::size_t>(Object::Kind::Smoke)] = [](StreamingContext& context, StreamReader& reader,
-                                                                       Document* document) -> Object* {
-        return Smoke::ReadStream(context, reader, document);
-    };
-    readers.stream[static_cast<std::size_t>(Object::Kind::FocusPlane)] =
-        [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
-        return FocusPlane::ReadStream(context, reader, document);
-    };
-    readers.stream[static_cast<std::size_t>(Object::Kind::ReflectionPlane)] =
-        [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
-        return ReflectionPlane::ReadStream(context, reader, document);
-    };
-    readers.stream[static_cast<std::size_t>(Object::Kind::Snapper)] =
-        [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
-        return Snapper::ReadStream(context, reader, document);
-    };
-    readers.stream[static_cast<std::size_t>(Object::Kind::ReportItem)] =
-        [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
-        return ReportItem::ReadStream(context, reader, document);
-    };
-    readers.tree[ObjectReaders::FixtureSlot] = [](StreamingContext& context, const BlockTree* element,
-                                                  Document* document) -> Object* {
-        return Fixture::ReadTree(context, element, document);
-    };
-    readers.stream[static_cast<std::size_t>(Object::Kind::Fixture)] =
-        [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
-        return Fixture::ReadStream(context, reader, document);
-    };
-    readers.fixtureTree[ObjectReaders::LightingFixtureClass] = [](StreamingContext& context, const BlockTree* element,
-                                                                  Document* document) -> Fixture* {
-        return LightingFixture::ReadTree(context, element, document);
-    };
-    readers.fixtureStream[Fixture::LightingFixtureKind] = [](StreamingContext& context, StreamReader& reader,
-                                                             Document* document) -> Fixture* {
-        return LightingFixture::ReadStream(context, reader, document);
-    };
-    readers.fixtureTree[ObjectReaders::LightingShapeClass] = &LightingShape::ReadTree;
-    readers.fixtureStream[Fixture::LightingShapeKind] = &LightingShape::ReadStream;
-    readers.fixtureTree[ObjectReaders::MotionFixtureClass] = &MotionFixture::ReadTree;
-    readers.fixtureStream[Fixture::MotionFixtureKind] = &MotionFixture::ReadStream;
-    readers.fixtureTree[ObjectReaders::WaterJetFixtureClass] = &WaterJetFixture::ReadTree;
-    readers.waterJet = {&WaterJetFixture::Make, &WaterJetFixture::Store};
-    readers.tree[ObjectReaders::StaticSlot] = [](StreamingContext& context, const BlockTree* element,
-                                                 Document* document) -> Object* {
-        return Static::ReadTreeElement(context, element, document);
-    };
-    readers.stream[static_cast<std::size_t>(Object::Kind::Static)] =
-        [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
-        return Static::ReadStreamRecord(context, reader, document);
-    };
-    readers.tree[ObjectReaders::MeasureSlot] = [](StreamingContext& context, const BlockTree* element,
-                                                  Document* document) -> Object* {
-        return Measure::ReadTree(context, element, document);
-    };
-    readers.stream[static_cast<std::size_t>(Object::Kind::Measure)] =
-        [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
-        return Measure::ReadStream(context, reader, document);
-    };
-    readers.tree[ObjectReaders::SymbolSlot] = [](StreamingContext& context, const BlockTree* element,
-                                                 Document* document) -> Object* {
-        return Symbol::ReadTree(context, element, document);
-    };
-    readers.stream[static_cast<std::size_t>(Object::Kind::Symbol)] = [](StreamingContext& context, StreamReader& reader,
-                                                                        Document* document) -> Object* {
-        return Symbol::ReadStream(context, reader, document);
-    };
-    readers.tree[ObjectReaders::TrussSlot] = [](StreamingContext& context, const BlockTree* element,
-                                                Document* document) -> Object* {
-        return Truss::ReadTree(context, element, document);
-    };
-    readers.stream[static_cast<std::size_t>(Object::Kind::Truss)] = [](StreamingContext& context, StreamReader& reader,
-                                                                       Document* document) -> Object* {
-        return Truss::ReadStream(context, reader, document);
-    };
-    readers.tree[ObjectReaders::WizardSlot] = [](StreamingContext& context, const BlockTree* element,
-                                                 Document* document) -> Object* {
-        return Model::Wizards::Wizard::ReadTree(context, element, document);
-    };
-    readers.stream[static_cast<std::size_t>(Object::Kind::Wizard)] =
-        [](StreamingContext& context, StreamReader& reader, Document* document) -> Object* {
-        return Model::Wizards::Wizard::ReadStream(context, reader, document);
-    };
+#define SHOWDECK_STORED_OBJECT(Namespace, Name, Code, Words, Title, Forms)                                        \
+    SHOWDECK_TREE_READER_##Forms(Namespace, Name) readers.stream[Code] = &ReadStreamOf<Object, Namespace::Name>;
+#define SHOWDECK_TREE_READER_TreeAndStream(Namespace, Name)                                                       \
+    readers.tree[ObjectReaders::Name##Slot] = &ReadTreeOf<Object, Namespace::Name>;
+#define SHOWDECK_TREE_READER_StreamOnly(Namespace, Name)
+#define SHOWDECK_STORED_FIXTURE(Name, Code, Words, Counted, StreamForm)                                           \
+    readers.fixtureTree[ObjectReaders::Name##Class] = &ReadTreeOf<Fixture, Name>;                                \
+    SHOWDECK_FIXTURE_STREAM_READER_##StreamForm(Name, Code)
+#define SHOWDECK_FIXTURE_STREAM_READER_OwnRecord(Name, Code) readers.fixtureStream[Code] = &ReadStreamOf<Fixture, Name>;
+#define SHOWDECK_FIXTURE_STREAM_READER_FixtureRecord(Name, Code) readers.waterJet = {&Name::Make, &Name::Store};
+#include "Model/Base/Document/StoredClasses.inc"
+#undef SHOWDECK_TREE_READER_TreeAndStream
+#undef SHOWDECK_TREE_READER_StreamOnly
+#undef SHOWDECK_FIXTURE_STREAM_READER_OwnRecord
+#undef SHOWDECK_FIXTURE_STREAM_READER_FixtureRecord
     return readers;
 }
 

@@ -5,6 +5,7 @@
 #include "Core/IO/MemoryStreamWriter.h"
 #include "Core/Types/Collections/ValBuffer.h"
 #include "Library/Archive.h"
+#include "Model/Base/Fixtures/Fixture.h"
 #include "Model/Base/Objects/LibraryObject.h"
 #include "Model/Base/Project/Project.h"
 #include "Model/Base/ObjectTesting.h"
@@ -511,6 +512,58 @@ TEST(ObjectDispatchTest, StreamKindsWithoutAReaderFailTheRecord)
     MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     EXPECT_EQ(Selectable::ReadStream(context, reader, &project), nullptr);
     EXPECT_TRUE(context.HasFailed());
+}
+
+TEST(ObjectDispatchTest, EveryObjectKindOfTheProgramHasItsReaderAndIsNamedWithoutOne)
+{
+    const ObjectReaders& standard = ObjectReaders::Standard();
+    const struct
+    {
+        std::int32_t kind;
+        const char* words;
+    } cases[] = {
+        {0, "camera"}, {1, "fixture"}, {2, "measure"},      {4, "static"},      {5, "symbol"},  {6, "truss"},
+        {7, "wizard"}, {8, "smoke"},   {9, "report item"}, {10, "focus plane"}, {11, "snapper"}, {12, "reflection plane"},
+    };
+    ASSERT_EQ(ObjectReaders::KindCount, 13u);
+    EXPECT_EQ(standard.stream[3], nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.words);
+        EXPECT_NE(standard.stream[static_cast<std::size_t>(c.kind)], nullptr);
+        // The same readers with this kind's taken out: its record fails under the kind's name.
+        ObjectReaders without = standard;
+        without.stream[static_cast<std::size_t>(c.kind)] = nullptr;
+        ObjectReaders::Scope scope(without);
+        TestFiles::TestObjectRecord record;
+        record.kind = c.kind;
+        const TestFiles::Bytes bytes = TestFiles::TestObjectStream(record);
+        TestProject project;
+        StreamingContext context;
+        MemoryStreamReader reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        EXPECT_EQ(Selectable::ReadStream(context, reader, &project), nullptr);
+        const std::u16string_view reason = context.GetFailureReason();
+        const std::string text = String(reason.data(), static_cast<int>(reason.size())).ToUtf8String();
+        EXPECT_NE(text.find("kind " + std::to_string(c.kind) + " (" + c.words + "), which this version cannot read yet"),
+                  std::string::npos)
+            << text;
+    }
+    // The object classes with a tree form each fill their slot, in the order fixtures, statics, measures,
+    // symbols, trusses, set pieces; the fixture classes theirs, and their stream readers by fixture kind, the
+    // water jet's record being read by the fixture base into what the class makes.
+    EXPECT_EQ(ObjectReaders::TreeSlotCount, 6u);
+    EXPECT_LT(ObjectReaders::FixtureSlot, ObjectReaders::StaticSlot);
+    EXPECT_LT(ObjectReaders::StaticSlot, ObjectReaders::MeasureSlot);
+    EXPECT_LT(ObjectReaders::TrussSlot, ObjectReaders::WizardSlot);
+    for (const ObjectReaders::TreeReader read : standard.tree)
+        EXPECT_NE(read, nullptr);
+    for (const ObjectReaders::FixtureTreeReader read : standard.fixtureTree)
+        EXPECT_NE(read, nullptr);
+    for (const std::int32_t kind : {Fixture::LightingFixtureKind, Fixture::MotionFixtureKind, Fixture::LightingShapeKind})
+        EXPECT_NE(standard.fixtureStream[static_cast<std::size_t>(kind)], nullptr) << kind;
+    EXPECT_EQ(standard.fixtureStream[Fixture::WaterJetFixtureKind], nullptr);
+    EXPECT_NE(standard.waterJet.make, nullptr);
+    EXPECT_NE(standard.waterJet.store, nullptr);
 }
 
 std::int32_t ReadProjectError(const TestFiles::ProjectFileRecord& record)
