@@ -190,6 +190,42 @@ TEST(ProjectInfo, PrintsVersionFormNameAndCountsOfEachForm)
     }
 }
 
+TEST(ProjectInfo, PrintsTheCountOfEveryListOfTheBodyOnce)
+{
+    // The lists that no other test here fills, in a stream of each era: camera positions from 220000004 on.
+    TestSupport::TemporaryFolder folder;
+    const struct
+    {
+        std::uint32_t version;
+        const char* positions;
+    } cases[] = {{220000003, "camera positions: 0\n"}, {2020000021, "camera positions: 2\n"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        TestFiles::ProjectFileRecord record = Record(c.version, false);
+        record.layers = {TestFiles::LayerRecord{}, TestFiles::LayerRecord{}};
+        record.layerSets = {TestFiles::LayerSetRecord{}};
+        record.simulatorViews = {TestFiles::SimulatorViewRecord{}, TestFiles::SimulatorViewRecord{},
+                                 TestFiles::SimulatorViewRecord{}};
+        record.cameraPositions = {TestFiles::CameraPositionRecord{}, TestFiles::CameraPositionRecord{}};
+        const std::string path = folder / ("lists-" + std::to_string(c.version) + ".k4p");
+        ASSERT_TRUE(TestFiles::WriteFile(path, TestFiles::ProjectFile(record)));
+        ToolRun run = Info(path);
+        EXPECT_EQ(run.exitCode, 0) << run.Both();
+        for (const std::string expected : {std::string("\nlayers: 2\n"), std::string("\nlayer sets: 1\n"),
+                                           std::string("\nsimulator views: 3\n"), "\n" + std::string(c.positions)})
+            EXPECT_NE(run.out.find(expected), std::string::npos) << expected << " in\n" << run.out;
+        // Every list once; the object list is counted at every depth, under "objects", by the walk alone.
+        for (const char* once : {"\nuniverses: ", "\nscenes: ", "\nsnapshots: ", "\nmaterials: ", "\nobjects: ",
+                                 "\nfixture groups: ", "\nlayers: "})
+        {
+            const std::size_t first = run.out.find(once);
+            ASSERT_NE(first, std::string::npos) << once << " in\n" << run.out;
+            EXPECT_EQ(run.out.find(once, first + 1), std::string::npos) << once << " twice in\n" << run.out;
+        }
+    }
+}
+
 TEST(ProjectInfo, CountsTheSymbolsOfEachForm)
 {
     TestSupport::TemporaryFolder folder;

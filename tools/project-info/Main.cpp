@@ -6,16 +6,15 @@
 #include "Core/Types/String.h"
 #include "Model/Base/Fixtures/Fixture.h"
 #include "Model/Base/Fixtures/LightingFixture.h"
-#include "Model/Base/Fixtures/MotionFixture.h"
+#include "Model/Base/Files/ObjectReaders.h"
 #include "Model/Base/Objects/Object.h"
 #include "Model/Base/Project/Project.h"
 #include "Model/Base/Objects/Static.h"
 #include "Model/Base/Objects/Truss.h"
-#include "Model/Base/Fixtures/LightingShape.h"
-#include "Model/Base/Fixtures/WaterJetFixture.h"
 #include "Model/Wizards/Wizard.h"
 #include "support/CommandLine.h"
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -70,23 +69,19 @@ public:
         }
         return true;
     }
-    void VisitMotionFixture(Model::Base::MotionFixture*) override { ++motionFixtures; }
-    void VisitWaterJetFixture(Model::Base::WaterJetFixture*) override { ++waterJets; }
-    void VisitLightingShape(Model::Base::LightingShape*) override { ++lightingShapes; }
-    void VisitLightingFixture(Model::Base::LightingFixture* fixture) override
-    {
-        ++lightingFixtures;
-        accessories += fixture->HostFixture.Get() ? 1u : 0u;
-        lightSources += static_cast<std::uint32_t>(fixture->LightSources.GetCount());
+    // Each fixture class counted by its own operation.
+#define SHOWDECK_STORED_FIXTURE(Name, Code, Words, Counted, StreamForm)                                           \
+    void Visit##Name(Model::Base::Name* fixture) override                                                        \
+    {                                                                                                              \
+        ++byFixtureClass[Model::Base::ObjectReaders::Name##Class];                                                \
+        CountParts(fixture);                                                                                       \
     }
+#include "Model/Base/Document/StoredClasses.inc"
 
     std::uint32_t groups = 0;
     std::uint32_t fixtures = 0;
-    std::uint32_t motionFixtures = 0;
-    std::uint32_t waterJets = 0;
-    std::uint32_t lightingShapes = 0;
+    std::array<std::uint32_t, Model::Base::ObjectReaders::FixtureClassCount> byFixtureClass{};
     // Accessories (front mounts and yokes) are lighting fixtures of their own, counted among them.
-    std::uint32_t lightingFixtures = 0;
     std::uint32_t accessories = 0;
     std::uint32_t lightSources = 0;
     std::uint32_t controllers = 0;
@@ -95,6 +90,21 @@ public:
     std::map<std::int32_t, std::uint32_t> setPieces;
     std::set<const Model::Base::BodyModel*> trussMeshes;
     std::set<const Model::Base::BodyModel*> staticMeshes;
+
+private:
+    // What a lighting fixture holds; the other fixture classes are counted alone.
+    void CountParts(const Model::Base::LightingFixture* fixture)
+    {
+        accessories += fixture->HostFixture.Get() ? 1u : 0u;
+        lightSources += static_cast<std::uint32_t>(fixture->LightSources.GetCount());
+    }
+    template <typename Class> void CountParts(const Class*) {}
+};
+
+// How project-info counts each fixture class, in the order of ObjectReaders::FixtureClass.
+constexpr const char* FixtureClassCounted[] = {
+#define SHOWDECK_STORED_FIXTURE(Name, Code, Words, Counted, StreamForm) Counted,
+#include "Model/Base/Document/StoredClasses.inc"
 };
 
 // "Static" for "+ Static"; the number for a kind without a text.
@@ -104,6 +114,66 @@ std::string KindName(std::int32_t kind)
     if (!text)
         return "kind " + std::to_string(kind);
     return Core::Types::String(text + 2).ToUtf8String();
+}
+
+std::string Utf8(const char16_t* words)
+{
+    return Core::Types::String(words).ToUtf8String();
+}
+
+// What project-info says of a list beyond its count: nothing, unless one of these says more.
+template <typename T> void PrintDetails(const Model::Base::Project&, const Model::Base::DocumentNodeList<T>&) {}
+
+void PrintDetails(const Model::Base::Project&, const Model::Base::DocumentNodeList<Model::Base::Universe>& universes)
+{
+    std::uint32_t numbered = 0;
+    for (const Model::Base::Universe* universe : universes)
+        numbered += universe->PatchBase.Get() != 0 ? 1 : 0;
+    std::printf("numbered universes: %u\n", static_cast<unsigned>(numbered));
+}
+
+void PrintDetails(const Model::Base::Project& project, const Model::Base::DocumentNodeList<Model::Base::Scene>&)
+{
+    std::printf("current scene: %s\n",
+                project.CurrentScene.Get() ? Printable(project.CurrentScene.Get()->Name.Get()).c_str() : "none");
+}
+
+void PrintDetails(const Model::Base::Project&, const Model::Base::DocumentNodeList<Model::Base::Snapshot>& snapshots)
+{
+    std::uint32_t frames = 0;
+    for (const Model::Base::Snapshot* snapshot : snapshots)
+        frames += snapshot->GetFrames().Count();
+    std::printf("snapshot frames: %u\n", static_cast<unsigned>(frames));
+}
+
+void PrintDetails(const Model::Base::Project&, const Model::Base::DocumentNodeList<Model::Base::VideoPlayer>& players)
+{
+    std::uint32_t entries = 0;
+    for (const Model::Base::VideoPlayer* player : players)
+        entries += player->GetPlaylistLength();
+    std::printf("playlist entries: %u\n", static_cast<unsigned>(entries));
+}
+
+void PrintDetails(const Model::Base::Project&,
+                  const Model::Base::DocumentNodeList<Model::Base::FixtureGroup>& groups)
+{
+    std::uint32_t members = 0;
+    for (const Model::Base::FixtureGroup* group : groups)
+        members += static_cast<std::uint32_t>(group->Fixtures.GetCount());
+    std::printf("fixture group entries: %u\n", static_cast<unsigned>(members));
+}
+
+// A list of the project: its count under the list's words, then its details.
+template <typename T>
+void PrintList(const char16_t* words, const Model::Base::Project& project, const Model::Base::DocumentNodeList<T>& list)
+{
+    std::printf("%s: %zu\n", Utf8(words).c_str(), list.GetCount());
+    PrintDetails(project, list);
+}
+
+// The objects are counted at every depth by the walk.
+void PrintList(const char16_t*, const Model::Base::Project&, const Model::Base::DocumentNodeList<Model::Base::Selectable>&)
+{
 }
 
 const char* FormName(std::uint32_t version)
@@ -133,38 +203,14 @@ int main(int argc, char** argv)
         std::printf("error: %d - %s\n", static_cast<int>(error.code), Printable(error.Describe()).c_str());
         return 1;
     }
-    std::uint32_t frames = 0;
-    for (const Model::Base::Snapshot* snapshot : project->Snapshots)
-        frames += snapshot->GetFrames().Count();
-    std::uint32_t entries = 0;
-    for (const Model::Base::VideoPlayer* player : project->VideoPlayers)
-        entries += player->GetPlaylistLength();
-    std::uint32_t numbered = 0;
-    for (const Model::Base::Universe* universe : project->Universes)
-        numbered += universe->PatchBase.Get() != 0 ? 1 : 0;
     const std::uint32_t version = project->GetFileVersion();
     std::printf("version: %u\n", static_cast<unsigned>(version));
     std::printf("form: %s\n", FormName(version));
     std::printf("name: %s\n", Printable(project->ProjectName.Get()).c_str());
     std::printf("library object: %s\n", project->IsLibraryObject() ? "yes" : "no");
     std::printf("ui settings: %u\n", static_cast<unsigned>(project->GetUISettings().GetCount()));
-    std::printf("universes: %zu\n", project->Universes.GetCount());
-    std::printf("numbered universes: %u\n", static_cast<unsigned>(numbered));
-    std::printf("scenes: %zu\n", project->Scenes.GetCount());
-    std::printf("current scene: %s\n",
-                project->CurrentScene.Get() ? Printable(project->CurrentScene.Get()->Name.Get()).c_str() : "none");
-    std::printf("snapshots: %zu\n", project->Snapshots.GetCount());
-    std::printf("snapshot frames: %u\n", static_cast<unsigned>(frames));
-    std::printf("video captures: %zu\n", project->VideoCaptures.GetCount());
-    std::printf("video players: %zu\n", project->VideoPlayers.GetCount());
-    std::printf("playlist entries: %u\n", static_cast<unsigned>(entries));
-    std::printf("filters: %zu\n", project->Filters.GetCount());
-    std::printf("gobos: %zu\n", project->Gobos.GetCount());
-    std::printf("plot styles: %zu\n", project->PlotStyles.GetCount());
-    std::printf("frame lists: %zu\n", project->FrameLists.GetCount());
-    std::printf("texture generators: %zu\n", project->TextureGenerators.GetCount());
-    std::printf("materials: %zu\n", project->Materials.GetCount());
-    std::printf("mapping regions: %zu\n", project->MappingRegions.GetCount());
+#define SHOWDECK_STORED_LIST(Member, Namespace, Name, Words, Since) PrintList(Words, *project, project->Member);
+#include "Model/Base/Document/StoredClasses.inc"
     std::printf("shared body models: %u\n", static_cast<unsigned>(project->GetBodyModelStore().GetEntryCount()));
     ObjectCounter counter;
     project->Accept(counter, true);
@@ -180,21 +226,13 @@ int main(int argc, char** argv)
     for (const auto& [kind, count] : counter.setPieces)
     {
         const char16_t* name = Model::Wizards::Wizard::GetKindName(kind);
-        std::printf("set pieces %s: %u\n", name ? Core::Types::String(name).ToUtf8String().c_str() : "?",
-                    static_cast<unsigned>(count));
+        std::printf("set pieces %s: %u\n", name ? Utf8(name).c_str() : "?", static_cast<unsigned>(count));
     }
     std::printf("fixtures: %u\n", static_cast<unsigned>(counter.fixtures));
     std::printf("fixture controllers: %u\n", static_cast<unsigned>(counter.controllers));
-    std::printf("motion fixtures: %u\n", static_cast<unsigned>(counter.motionFixtures));
-    std::printf("water-jet fixtures: %u\n", static_cast<unsigned>(counter.waterJets));
-    std::printf("lighting fixtures: %u\n", static_cast<unsigned>(counter.lightingFixtures));
-    std::printf("lighting shapes: %u\n", static_cast<unsigned>(counter.lightingShapes));
+    for (std::size_t i = 0; i < counter.byFixtureClass.size(); ++i)
+        std::printf("%s: %u\n", FixtureClassCounted[i], static_cast<unsigned>(counter.byFixtureClass[i]));
     std::printf("lighting fixture accessories: %u\n", static_cast<unsigned>(counter.accessories));
     std::printf("light sources: %u\n", static_cast<unsigned>(counter.lightSources));
-    std::uint32_t members = 0;
-    for (const Model::Base::FixtureGroup* group : project->FixtureGroups)
-        members += static_cast<std::uint32_t>(group->Fixtures.GetCount());
-    std::printf("fixture groups: %zu\n", project->FixtureGroups.GetCount());
-    std::printf("fixture group entries: %u\n", static_cast<unsigned>(members));
     return 0;
 }

@@ -107,24 +107,8 @@ const char16_t* ListName(std::uint32_t propertyId)
         std::uint32_t id;
         const char16_t* name;
     } names[] = {
-        {Project::LayersId, u"layers"},
-        {Project::FilterSetsId, u"layer sets"},
-        {Project::UniversesId, u"universes"},
-        {Project::PlotStylesId, u"plot styles"},
-        {Project::SimulatorViewsId, u"simulator views"},
-        {Project::CameraPositionsId, u"camera positions"},
-        {Project::MappingRegionsId, u"mapping regions"},
-        {Project::ScenesId, u"scenes"},
-        {Project::VideoCapturesId, u"video captures"},
-        {Project::VideoPlayersId, u"video players"},
-        {Project::ObjectsId, u"objects"},
-        {Project::FiltersId, u"filters"},
-        {Project::GobosId, u"gobos"},
-        {Project::FrameListsId, u"frame lists"},
-        {Project::TextureGeneratorsId, u"texture generators"},
-        {Project::MaterialsId, u"materials"},
-        {Project::SnapshotsId, u"snapshots"},
-        {Project::FixtureGroupsId, u"fixture groups"},
+#define SHOWDECK_STORED_LIST(Member, Namespace, Name, Words, Since) {Project::Member##Id, Words},
+#include "Model/Base/Document/StoredClasses.inc"
     };
     for (const auto& entry : names)
     {
@@ -254,6 +238,78 @@ private:
     ProjectDeserializationContext& context;
     Project& project;
     std::vector<Items> listed; // by the index of the set in the project's list
+};
+
+// Whether a stream of the version holds a list stored since the other.
+constexpr bool Holds(std::uint32_t version, std::uint32_t since)
+{
+    return version >= since;
+}
+
+// How the body reads a list of the stream form: each element by its class's stream reader. The lists below are
+// read their own way.
+template <typename T> struct StoredList
+{
+    static void Read(ProjectDeserializationContext& context, StreamReader& reader, Project& project,
+                     DocumentNodeList<T>& list)
+    {
+        ReadList(context, reader, list, [&] { return T::ReadStream(context, reader, &project); });
+    }
+};
+
+// Layer sets of files older than universes in sets show every universe; old files number their universes here.
+template <> struct StoredList<Universe>
+{
+    static void Read(ProjectDeserializationContext& context, StreamReader& reader, Project& project,
+                     DocumentNodeList<Universe>& list)
+    {
+        ReadList(context, reader, list, [&] { return Universe::ReadStream(context, reader, &project); });
+        const std::uint32_t version = context.GetFileVersion();
+        if (version < 240000000 && !Failed(context, reader))
+        {
+            LayerSetFixUp fixUp(context, project);
+            for (std::size_t i = 0; i < list.GetCount() && !Failed(context, reader); ++i)
+                fixUp.Add(*list[i]);
+        }
+        if (version < 240000003 && !Failed(context, reader))
+            project.NumberUnnumberedUniverses();
+    }
+};
+
+// Video players: read by the registered reader, else the list must be empty.
+template <> struct StoredList<VideoPlayer>
+{
+    static void Read(ProjectDeserializationContext& context, StreamReader& reader, Project& project,
+                     DocumentNodeList<VideoPlayer>& list)
+    {
+        if (VideoPlayerReaders::StreamReader readVideoPlayer = VideoPlayerReaders::GetStreamReader())
+            ReadList(context, reader, list, [&] { return readVideoPlayer(context, reader, &project); });
+        else
+            ReadEmptyList(context, reader, u"video players");
+    }
+};
+
+// The objects are read inside one change of the project.
+template <> struct StoredList<Selectable>
+{
+    static void Read(ProjectDeserializationContext& context, StreamReader& reader, Project& project,
+                     DocumentNodeList<Selectable>& list)
+    {
+        if (Failed(context, reader))
+            return;
+        Document::ChangeScope change(&project);
+        ReadList(context, reader, list, [&] { return Selectable::ReadStream(context, reader, &project); });
+    }
+};
+
+// The project's frame lists are library copies, not the slot frames of a wheel.
+template <> struct StoredList<FrameList>
+{
+    static void Read(ProjectDeserializationContext& context, StreamReader& reader, Project& project,
+                     DocumentNodeList<FrameList>& list)
+    {
+        ReadList(context, reader, list, [&] { return FrameList::ReadStream(context, reader, &project, false); });
+    }
 };
 
 // The conversions of old objects into materials hold images and materials of the project being read: they go at
@@ -403,71 +459,13 @@ public:
             return;
         project.uiSettings.ReadStream(context, reader);
 
-        ReadList(context, reader, project.Layers, [&] { return Layer::ReadStream(context, reader, &project); });
-        ReadList(context, reader, project.FilterSets, [&] { return FilterSet::ReadStream(context, reader, &project); });
-        ReadList(context, reader, project.Universes, [&] { return Universe::ReadStream(context, reader, &project); });
-        // Layer sets of files older than universes in sets show every universe.
-        if (version < 240000000 && !Failed(context, reader))
-        {
-            LayerSetFixUp fixUp(context, project);
-            for (std::size_t i = 0; i < project.Universes.GetCount() && !Failed(context, reader); ++i)
-                fixUp.Add(*project.Universes[i]);
-        }
-        if (version < 240000003 && !Failed(context, reader))
-            project.NumberUnnumberedUniverses();
-
-        ReadList(context, reader, project.PlotStyles,
-                 [&] { return Model::Plots::PlotStyle::ReadStream(context, reader, &project); });
-        ReadList(context, reader, project.SimulatorViews,
-                 [&] { return SimulatorView::ReadStream(context, reader, &project); });
-        if (version >= 220000004)
-        {
-            ReadList(context, reader, project.CameraPositions,
-                     [&] { return CameraPosition::ReadStream(context, reader, &project); });
-        }
-        if (version >= 2020000014)
-        {
-            ReadList(context, reader, project.MappingRegions,
-                     [&] { return MappingRegion::ReadStream(context, reader, &project); });
-        }
-        ReadList(context, reader, project.Scenes, [&] { return Scene::ReadStream(context, reader, &project); });
-        if (version >= 230000001)
-        {
-            ReadList(context, reader, project.VideoCaptures,
-                     [&] { return VideoCapture::ReadStream(context, reader, &project); });
-        }
-        // Video players: read by the registered reader, else the list must be empty.
-        if (VideoPlayerReaders::StreamReader readVideoPlayer = VideoPlayerReaders::GetStreamReader())
-            ReadList(context, reader, project.VideoPlayers, [&] { return readVideoPlayer(context, reader, &project); });
-        else
-            ReadEmptyList(context, reader, u"video players");
-        // The generators before the materials that show them.
-        if (version >= 230000014)
-        {
-            ReadList(context, reader, project.TextureGenerators,
-                     [&] { return TextureGenerator::ReadStream(context, reader, &project); });
-        }
-        ReadList(context, reader, project.Materials, [&] { return Material::ReadStream(context, reader, &project); });
-        // The objects are read inside one change of the project.
-        if (!Failed(context, reader))
-        {
-            Document::ChangeScope change(&project);
-            ReadList(context, reader, project.Objects,
-                     [&] { return Selectable::ReadStream(context, reader, &project); });
-        }
-        // Fixture groups name fixtures of the objects read above.
-        if (version >= 2020000001)
-        {
-            ReadList(context, reader, project.FixtureGroups,
-                     [&] { return FixtureGroup::ReadStream(context, reader, &project); });
-        }
-        ReadList(context, reader, project.Filters, [&] { return Filter::ReadStream(context, reader, &project); });
-        ReadList(context, reader, project.Gobos, [&] { return Gobo::ReadStream(context, reader, &project); });
-        ReadList(context, reader, project.FrameLists,
-                 [&] { return FrameList::ReadStream(context, reader, &project, false); });
-        ReadList(context, reader, project.Snapshots, [&] { return Snapshot::ReadStream(context, reader, &project); });
-        ReadEmptyList(context, reader, u"plots");
-        ReadEmptyList(context, reader, u"reports");
+        // The lists, in the order of the rows; the generators come before the materials that show them, the
+        // fixture groups after the objects whose fixtures they name.
+#define SHOWDECK_STORED_LIST(Member, Namespace, Name, Words, Since)                                                \
+    if (Holds(version, Since))                                                                                     \
+        StoredList<Namespace::Name>::Read(context, reader, project, project.Member);
+#define SHOWDECK_STORED_LIST_TO_COME(Words) ReadEmptyList(context, reader, Words);
+#include "Model/Base/Document/StoredClasses.inc"
         if (Failed(context, reader))
             return;
         // Every object is there now: the motion-fixture references can be bound.
