@@ -3,6 +3,7 @@
 #include "Core/Types/Collections/PtrList.h"
 #include "Platform/System/Utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -291,22 +292,116 @@ int PrintUnsigned(char* out, std::size_t capacity, std::uint64_t value, int digi
 
 } // namespace
 
-// ---- buffers ----
+// ---- filled spans ----
 
-String::Record* String::Allocate(std::size_t units) noexcept
+namespace
 {
-    if (units > MaxUnits)
+
+// The parts of a text that Format put in: text an argument brought in is never read as a placeholder, so a path
+// or a name holding "{1}" cannot take a later argument's place. The spans lie in the buffer's block between its
+// record and its text, sorted and apart; how many there are follows from where the text begins. Only Format and
+// Append make buffers with spans; every other change makes a plain buffer, whose text is read as a pattern again.
+struct FilledSpan
+{
+    std::uint32_t first; // the first unit filled in
+    std::uint32_t end;   // one past the last
+};
+static_assert(sizeof(FilledSpan) % sizeof(char16_t) == 0 && alignof(FilledSpan) <= 8);
+
+// A block for a record, its spans and units plus the NUL; the units and spans are for the caller to write.
+template <typename Record> Record* AllocateRecord(std::size_t units, std::size_t spans) noexcept
+{
+    if (units > MaxUnits || spans > MaxUnits)
         return nullptr;
-    // Every caller writes all units, so only the terminator is set here.
-    void* memory = std::malloc(sizeof(Record) + (units + 1) * sizeof(char16_t));
+    static_assert(sizeof(Record) % alignof(FilledSpan) == 0);
+    void* memory = std::malloc(sizeof(Record) + spans * sizeof(FilledSpan) + (units + 1) * sizeof(char16_t));
     if (memory == nullptr)
         return nullptr;
     Record* record = static_cast<Record*>(memory);
-    record->text = reinterpret_cast<char16_t*>(static_cast<unsigned char*>(memory) + sizeof(Record));
+    record->text = reinterpret_cast<char16_t*>(static_cast<unsigned char*>(memory) + sizeof(Record) +
+                                               spans * sizeof(FilledSpan));
     record->text[units] = 0;
     record->length = static_cast<std::uint32_t>(units);
     new (&record->count) std::atomic<std::uint32_t>(1);
     return record;
+}
+
+// The spans of a buffer made by AllocateRecord (never of a wrapped constant, whose text lies elsewhere).
+template <typename Record> FilledSpan* SpansOf(Record* record) noexcept
+{
+    return reinterpret_cast<FilledSpan*>(reinterpret_cast<unsigned char*>(record) + sizeof(Record));
+}
+template <typename Record> std::size_t SpanCountOf(const Record* record) noexcept
+{
+    const auto* start = reinterpret_cast<const unsigned char*>(record) + sizeof(Record);
+    return static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(record->text) - start) /
+           sizeof(FilledSpan);
+}
+
+// Collects spans in order, joining each with the one before when they touch; counts only while out is null.
+struct SpanSink
+{
+    FilledSpan* out = nullptr;
+    std::size_t count = 0;
+
+    void Add(std::uint32_t first, std::uint32_t end) noexcept
+    {
+        if (first == end)
+            return;
+        if (count > 0 && last.end == first)
+        {
+            last.end = end;
+            if (out != nullptr)
+                out[count - 1].end = end;
+            return;
+        }
+        last = FilledSpan{first, end};
+        if (out != nullptr)
+            out[count] = last;
+        ++count;
+    }
+
+private:
+    FilledSpan last{0, 0};
+};
+
+// A new buffer holding one text after the other, with the filled spans of both; null when memory runs out.
+template <typename Record>
+Record* JoinTexts(Record* own, std::size_t ownSpans, const char16_t* added, std::size_t addedLength,
+                  const FilledSpan* addedSpans, std::size_t addedSpanCount) noexcept
+{
+    const std::size_t length = own->length;
+    if (addedLength > MaxUnits || length + addedLength > MaxUnits)
+        return nullptr;
+    const FilledSpan* spans = ownSpans > 0 ? SpansOf(own) : nullptr;
+    const auto joined = [&](SpanSink& sink) {
+        const auto end = static_cast<std::uint32_t>(length);
+        for (std::size_t index = 0; index < ownSpans; ++index)
+            sink.Add(std::min(spans[index].first, end), std::min(spans[index].end, end));
+        const auto shift = static_cast<std::uint32_t>(length);
+        for (std::size_t index = 0; index < addedSpanCount; ++index)
+            sink.Add(addedSpans[index].first + shift, addedSpans[index].end + shift);
+    };
+    SpanSink counter;
+    joined(counter);
+    Record* record = AllocateRecord<Record>(length + addedLength, counter.count);
+    if (record == nullptr)
+        return nullptr;
+    SpanSink writer;
+    writer.out = SpansOf(record);
+    joined(writer);
+    std::memcpy(record->text, own->text, length * sizeof(char16_t));
+    std::memcpy(record->text + length, added, addedLength * sizeof(char16_t));
+    return record;
+}
+
+} // namespace
+
+// ---- buffers ----
+
+String::Record* String::Allocate(std::size_t units) noexcept
+{
+    return AllocateRecord<Record>(units, 0);
 }
 
 void String::Adopt(Record* record) noexcept
@@ -864,19 +959,30 @@ String& String::Append(const char16_t* text)
     const std::size_t added = UnitLength(text);
     if (added == 0)
         return *this;
-    const std::size_t length = static_cast<std::size_t>(Length());
-    Record* record = Allocate(length + added);
-    if (record == nullptr)
-        return *this; // keeps the old text
-    std::memcpy(record->text, own, length * sizeof(char16_t));
-    std::memcpy(record->text + length, text, added * sizeof(char16_t));
-    Adopt(record);
-    return *this;
+    const bool spans = buffer_ != &constant_;
+    if (Record* record = JoinTexts(buffer_, spans ? SpanCountOf(buffer_) : 0, text, added, nullptr, 0))
+        Adopt(record);
+    return *this; // keeps the old text when memory runs out
 }
 
 String& String::Append(const String& text)
 {
-    return Append(text.Text());
+    const char16_t* added = text.Text();
+    if (added == nullptr)
+        return *this;
+    if (Text() == nullptr)
+        return *this = text;
+    // The argument may share this string's buffer: hold it while the new text is built.
+    const String keep(text);
+    if (keep.Length() == 0)
+        return *this;
+    const bool spans = buffer_ != &constant_, addedSpans = keep.buffer_ != &keep.constant_;
+    if (Record* record = JoinTexts(buffer_, spans ? SpanCountOf(buffer_) : 0, keep.Text(),
+                                   static_cast<std::size_t>(keep.Length()),
+                                   addedSpans ? SpansOf(keep.buffer_) : nullptr,
+                                   addedSpans ? SpanCountOf(keep.buffer_) : 0))
+        Adopt(record);
+    return *this;
 }
 
 String& String::operator+=(const char16_t* text)
@@ -886,7 +992,7 @@ String& String::operator+=(const char16_t* text)
 
 String& String::operator+=(const String& text)
 {
-    return Append(text.Text());
+    return Append(text);
 }
 
 void String::Replace(char16_t from, char16_t to)
@@ -988,10 +1094,12 @@ struct Placeholder
     std::size_t length = 0;
 };
 
-Placeholder FindPlaceholder(const char16_t* text) noexcept
+// A placeholder lies wholly in pattern text: one that shares a unit with a filled span is plain text.
+Placeholder FindPlaceholder(const char16_t* text, const FilledSpan* spans, std::size_t spanCount) noexcept
 {
     Placeholder result;
     std::uint32_t lowest = 0;
+    std::size_t span = 0; // the first span that does not end before the candidate
     const char16_t* at = text;
     for (; *at != 0; ++at)
     {
@@ -1003,12 +1111,17 @@ Placeholder FindPlaceholder(const char16_t* text) noexcept
             value = value * 10u + static_cast<std::uint32_t>(*end++ - u'0');
         if (end == at + 1 || *end != u'}')
             continue;
+        const auto first = static_cast<std::size_t>(at - text), last = static_cast<std::size_t>(end - text);
+        while (span < spanCount && spans[span].end <= first)
+            ++span;
+        if (span < spanCount && spans[span].first <= last)
+            continue;
         if (!result.found || value < lowest)
         {
             result.found = true;
             lowest = value;
-            result.first = static_cast<std::size_t>(at - text);
-            result.last = static_cast<std::size_t>(end - text);
+            result.first = first;
+            result.last = last;
         }
     }
     result.length = static_cast<std::size_t>(at - text);
@@ -1021,7 +1134,9 @@ bool String::FindLowestPlaceholder(int& first, int& last) const noexcept
     const char16_t* text = Text();
     if (text == nullptr)
         return false;
-    const Placeholder placeholder = FindPlaceholder(text);
+    const bool spans = buffer_ != &constant_;
+    const Placeholder placeholder =
+        FindPlaceholder(text, spans ? SpansOf(buffer_) : nullptr, spans ? SpanCountOf(buffer_) : 0);
     if (placeholder.found)
     {
         first = static_cast<int>(placeholder.first);
@@ -1035,15 +1150,35 @@ template <typename Unit> String& String::Fill(const Unit* argument, std::size_t 
     const char16_t* text = Text();
     if (text == nullptr)
         return *this;
-    const Placeholder placeholder = FindPlaceholder(text);
+    const bool hasSpans = buffer_ != &constant_;
+    const FilledSpan* spans = hasSpans ? SpansOf(buffer_) : nullptr;
+    const std::size_t spanCount = hasSpans ? SpanCountOf(buffer_) : 0;
+    const Placeholder placeholder = FindPlaceholder(text, spans, spanCount);
     if (!placeholder.found)
         return *this;
     const std::size_t before = placeholder.first;
     const std::size_t afterStart = placeholder.last + 1;
     const std::size_t after = placeholder.length - afterStart;
-    Record* record = Allocate(before + length + after);
+    if (length > MaxUnits || before + length + after > MaxUnits)
+        return *this;
+    // The spans before the placeholder, the argument's, then those after it, moved by the change in length.
+    const auto filled = [&](SpanSink& sink) {
+        std::size_t index = 0;
+        for (; index < spanCount && spans[index].end <= before; ++index)
+            sink.Add(spans[index].first, spans[index].end);
+        sink.Add(static_cast<std::uint32_t>(before), static_cast<std::uint32_t>(before + length));
+        for (; index < spanCount; ++index)
+            sink.Add(static_cast<std::uint32_t>(spans[index].first - afterStart + before + length),
+                     static_cast<std::uint32_t>(spans[index].end - afterStart + before + length));
+    };
+    SpanSink counter;
+    filled(counter);
+    Record* record = AllocateRecord<Record>(before + length + after, counter.count);
     if (record == nullptr)
         return *this;
+    SpanSink writer;
+    writer.out = SpansOf(record);
+    filled(writer);
     char16_t* out = record->text;
     std::memcpy(out, text, before * sizeof(char16_t));
     out += before;

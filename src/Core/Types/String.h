@@ -131,9 +131,9 @@ public:
     // after it (null when nothing follows). Without a ' ' returns null and changes nothing.
     String TakeFirstWord();
 
-    // Placeholder formatting: each call fills the lowest-numbered placeholder ("{0}", "{1}", ...) still in the
-    // text, the first of equal ones, with its argument, and returns this string for chaining. A null argument,
-    // or a text without placeholder, changes nothing.
+    // Placeholder formatting: each call fills the lowest-numbered placeholder ("{0}", "{1}", ...) of the pattern
+    // still in the text, the first of equal ones, with its argument, and returns this string for chaining. Text an
+    // argument brought in is never a placeholder, even appended. A null argument or no placeholder changes nothing.
     String& Format(const String& argument);
     String& Format(const char* argument);                 // each byte value becomes the code point of the same value
     String& Format(std::uint16_t value, int digits = -1); // "%d", or zero-padded to digits ("%*.*d")

@@ -782,7 +782,7 @@ TEST(String, FormatFillsTheLowestPlaceholderFirst)
         {u"a{0}b", {String()}, u"a{0}b"},
         {u"a{0}b", {String(), String(u"z")}, u"azb"},
         {u"a{0}b", {String(u"")}, u"ab"},
-        {u"{0}", {String(u"{0}"), String(u"y")}, u"y"},
+        {u"{0}", {String(u"{0}"), String(u"y")}, u"{0}"}, // the argument's "{0}" is text
         {u"{2}{1}{0}", {String(u"a"), String(u"b"), String(u"c"), String(u"d")}, u"cba"},
         {u"no placeholder", {String(u"x")}, u"no placeholder"},
     };
@@ -793,6 +793,66 @@ TEST(String, FormatFillsTheLowestPlaceholderFirst)
             text.Format(argument);
         EXPECT_EQ(Units(text), c.expected) << String(c.pattern).ToUtf8String();
     }
+}
+
+// Text an argument brought in stays text for every later call: a path or a name holding "{1}" never takes a later
+// argument's place, while the pattern's own placeholders are filled in their order around it.
+TEST(String, FormatNeverReadsAnArgumentsTextAsAPlaceholder)
+{
+    struct Case
+    {
+        const char16_t* pattern;
+        std::vector<String> arguments;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {u"The project {0} could not be opened (error {1}).",
+         {String(u"/shows/{0}.k4p"), String(u"3")},
+         u"The project /shows/{0}.k4p could not be opened (error 3)."},
+        {u"{0} at {1}", {String(u"{1}"), String(u"x")}, u"{1} at x"},
+        {u"{1}-{0}", {String(u"{2}"), String(u"b"), String(u"c")}, u"b-{2}"}, // a span before and after
+        {u"{0}{1}{2}", {String(u"{"), String(u"5"), String(u"}"), String(u"q")}, u"{5}"},
+        {u"{{0}", {String(u"1}"), String(u"z")}, u"{1}"}, // half pattern, half argument: no placeholder
+        {u"{0}}", {String(u"{7"), String(u"z")}, u"{7}"},
+        {u"{0}{1}", {String(u""), String(u"{0}"), String(u"x")}, u"{0}"},
+        {u"{2}{0}{1}", {String(u"{1}"), String(u"{0}"), String(u"{2}"), String(u"w")}, u"{2}{1}{0}"},
+    };
+    for (const Case& c : cases)
+    {
+        String text(c.pattern);
+        for (const String& argument : c.arguments)
+            text.Format(argument);
+        EXPECT_EQ(Units(text), c.expected) << String(c.pattern).ToUtf8String();
+    }
+
+    // The number and 8-bit forms, and copies of a filled text, keep the argument's text as text too.
+    String numbers(u"{1}{0}");
+    numbers.Format(7).Format("{0}").Format(8);
+    EXPECT_EQ(Units(numbers), u"{0}7");
+    const String filled = String(u"[{0}] {1}").Format(String(u"{1}"));
+    String copy = filled;
+    copy.Format(String(u"y"));
+    EXPECT_EQ(Units(copy), u"[{1}] y");
+    EXPECT_EQ(Units(filled), u"[{1}] {1}");
+    int first = -1, last = -1;
+    ASSERT_TRUE(filled.FindLowestPlaceholder(first, last));
+    EXPECT_EQ(first, 6);
+    EXPECT_EQ(last, 8);
+    EXPECT_FALSE(String(u"{0}").Format(String(u"{0}")).FindLowestPlaceholder(first, last));
+
+    // Appending keeps both sides' filled text as text, and what is appended as plain text is a pattern.
+    String joined = String(u"{0} and ").Format(String(u"{1}"));
+    joined += u"{1}";
+    joined.Format(String(u"x"));
+    EXPECT_EQ(Units(joined), u"{1} and x");
+    String left(u"{0} ");
+    left += String(u"[{0}]").Format(String(u"{0}"));
+    left.Format(String(u"z")).Format(String(u"again"));
+    EXPECT_EQ(Units(left), u"z [{0}]");
+    // Another change makes a plain text again, read as a pattern.
+    String cut = String(u"<{0}>").Format(String(u"{0}")).Substring(1, 3);
+    cut.Format(String(u"now"));
+    EXPECT_EQ(Units(cut), u"now");
 }
 
 TEST(String, FormatLeavesSharedPatternsAlone)
