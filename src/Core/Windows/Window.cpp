@@ -354,6 +354,11 @@ bool Window::RunModal(WindowHandle owner, const Types::String& title, std::uint3
     }
     modal = true;
     Native::WindowHandle previousFocus = Native::GetFocus();
+    // The window the user must answer stands above every window it disables: when one of them is kept on top (a
+    // floating tool pane), this one is kept on top too, else it would open hidden under that one.
+    for (Native::WindowHandle top : Native::GetTopLevelWindows())
+        if (Native::IsWindowVisible(top) && (Native::GetExtendedStyle(top) & Native::ExtendedStyles::TopMost))
+            extendedStyle |= Native::ExtendedStyles::TopMost;
     if (!MakeNativeWindow(extendedStyle, title.ToUtf8String(), style, -1, -1, width, height, owner.handle))
         return false;
     Native::WindowHandle window = handle;

@@ -1,5 +1,6 @@
 #include "Platform/Windowing/Controls/ControlState.h"
 #include "Platform/Windowing/Controls/Controls.h"
+#include "Platform/Windowing/Controls/TabControl.h"
 #include "Platform/Windowing/MessageWindow.h"
 #include "Platform/Windowing/Window.h"
 
@@ -106,6 +107,32 @@ void MoveFocus(WindowHandle dialog, bool back)
     if (SendMessage(target, Messages::GetDialogCode, 0, 0) & HasSelection)
         Native::Edit::SetSelection(target, 0, -1);
 }
+// The tab control whose pages hold the focus (the nearest one around it), else the first shown tab control of the
+// dialog; none when the dialog has none.
+WindowHandle FindTabControl(WindowHandle dialog)
+{
+    const auto isTabControl = [](WindowHandle window) {
+        return (GetStyle(window) & Styles::Visible) && GetClassName(window) == Native::ClassNames::TabControl;
+    };
+    for (WindowHandle around = GetFocus(); around != NoWindow && around != dialog; around = GetParent(around))
+        for (WindowHandle sibling : GetChildren(GetParent(around)))
+            if (isTabControl(sibling))
+                return sibling;
+    std::vector<WindowHandle> pending{dialog};
+    while (!pending.empty())
+    {
+        const WindowHandle parent = pending.front();
+        pending.erase(pending.begin());
+        for (WindowHandle child : GetChildren(parent))
+        {
+            if (isTabControl(child))
+                return child;
+            if (GetStyle(child) & Styles::Visible)
+                pending.push_back(child);
+        }
+    }
+    return NoWindow;
+}
 } // namespace
 
 bool IsDialogMessage(WindowHandle dialog, const Message& message)
@@ -132,6 +159,15 @@ bool IsDialogMessage(WindowHandle dialog, const Message& message)
             SendButtonCommand(dialog, 1, NoWindow);
         else if (IsWindowEnabled(button))
             SendButtonCommand(dialog, GetControlId(button), button);
+    }
+    else if (event->control)
+    {
+        // Ctrl+Tab turns the pages of the dialog's tab control (Ctrl+Shift+Tab backwards), as a click on the
+        // neighbouring tab does; without one it moves the focus like Tab.
+        if (WindowHandle tabs = FindTabControl(dialog); tabs != NoWindow)
+            SendMessage(tabs, Native::TabControlMessages::ChooseNeighbour, event->shift ? 1 : 0, 0);
+        else
+            MoveFocus(dialog, event->shift);
     }
     else
         MoveFocus(dialog, event->shift);

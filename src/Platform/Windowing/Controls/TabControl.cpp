@@ -318,6 +318,14 @@ std::intptr_t TabMessage(WindowHandle window, TabState& s, std::uint32_t message
         InvalidateRect(window, nullptr, true);
         return previous;
     }
+    case TCM::ChooseNeighbour: {
+        if (count == 0)
+            return -1;
+        const int from = s.selection < 0 ? 0 : s.selection;
+        Choose(window, s, wParam != 0 ? (from + count - 1) % count : (from + 1) % count);
+        auto alive = States().Find(window);
+        return alive ? alive->selection : -1;
+    }
     case TCM::HitTest: {
         if (!lParam)
             return -1;

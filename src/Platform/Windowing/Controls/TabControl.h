@@ -61,6 +61,9 @@ constexpr std::uint32_t GetItem = 0x133C;    // wParam: index, lParam: TabItem*
 constexpr std::uint32_t SetItem = 0x133D;    // wParam: index, lParam: const TabItem*
 constexpr std::uint32_t InsertItem = 0x133E; // wParam: index (past the end: at the end), lParam: const TabItem*;
                                              // returns the index or -1
+// Chooses the next tab (wParam 0) or the one before (1), round from the last to the first, as the user's choice:
+// SelectionChanging, then SelectionChange. Ctrl+Tab and Ctrl+Shift+Tab of a dialog send it. Returns the new tab.
+constexpr std::uint32_t ChooseNeighbour = 0x13F0;
 } // namespace TabControlMessages
 
 namespace TabControlNotifications
