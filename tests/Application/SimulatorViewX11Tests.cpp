@@ -23,6 +23,8 @@
 #undef Success
 
 #include <chrono>
+#include <cmath>
+#include <string>
 #include <optional>
 #include <thread>
 
@@ -167,6 +169,39 @@ TEST_F(SimulatorViewOnX11, TheViewShowsTheVenueAndFollowsTheCameraAndTheWindowSi
     EXPECT_NEAR(moved.y, first.y, 4.0);
     EXPECT_LT(resized.width, first.width - 100) << "the frame follows the smaller window";
     EXPECT_LT(resized.x, resized.width / 2.0) << "the camera stays moved";
+}
+
+// The main window resized from outside, as a window manager or the user's tool does: the view draws at its new
+// size, the truss in the middle of the new surface, not the old frame clipped to it.
+TEST_F(SimulatorViewOnX11, AWindowResizedFromOutsideShowsTheViewAtItsNewSize)
+{
+    Found first, resized;
+    Native::Rect viewRect{};
+    Display* display = XOpenDisplay(server->Display().c_str());
+    ASSERT_NE(display, nullptr);
+    const int code = Run([&](Native::WindowHandle main) {
+        Native::WindowHandle viewWindow = Native::GetChildren(main).front();
+        first = WaitForScreen(display, viewWindow, [](const Found& f) { return f.count > 30 && f.width > 600; });
+        const unsigned long native = Native::X11::GetNativeWindow(main);
+        ASSERT_NE(native, 0u);
+        server->Run("xdotool windowsize " + std::to_string(native) + " 800 600");
+        // The surface takes the view's new client area, and the frames drawn into it are of that size.
+        resized = WaitForScreen(display, viewWindow, [&](const Found& f) {
+            viewRect = Native::GetClientRect(viewWindow);
+            return f.count > 10 && f.width < 800 && f.width == viewRect.Width() && f.height == viewRect.Height() &&
+                   std::abs(f.x - f.width / 2.0) < f.width / 8.0 && std::abs(f.y - f.height / 2.0) < f.height / 8.0;
+        });
+        Screenshot(Native::GetWindowRect(main), "SimulatorViewX11Tests-resized-from-outside.png");
+    });
+    XCloseDisplay(display);
+    EXPECT_EQ(code, 0);
+    ASSERT_GT(first.count, 30) << "the truss in the first frames";
+    EXPECT_LT(resized.width, 800) << "the surface follows the window's new size";
+    EXPECT_LT(resized.width, first.width - 100);
+    EXPECT_EQ(resized.width, viewRect.Width());
+    EXPECT_EQ(resized.height, viewRect.Height());
+    EXPECT_NEAR(resized.x, resized.width / 2.0, resized.width / 8.0) << "drawn at the new size, the truss is in the middle";
+    EXPECT_NEAR(resized.y, resized.height / 2.0, resized.height / 8.0);
 }
 
 } // namespace

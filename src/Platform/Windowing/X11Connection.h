@@ -28,6 +28,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Xlib defines these as macros; the window layer uses the names for its own functions.
@@ -58,6 +59,8 @@ struct NativeWindow
     bool mapped = false;
     bool overrideRedirect = false;
     Paint::Rect rect; // where the window table wants it
+    // The sizes asked of the server whose notices have not come back yet, oldest first (a few at most).
+    std::vector<std::pair<int, int>> requestedSizes;
     std::string title;
     std::shared_ptr<const WindowIcon> icon;
     WindowHandle owner = NoWindow;

@@ -294,9 +294,33 @@ void Connection::HandleEvent(XEvent& event)
         WindowHandle window = HandleOf(event.xconfigure.window);
         if (window == NoWindow)
             break;
-        // Only the synthetic notices of a window manager carry root coordinates; the others echo our own requests.
         if (!event.xconfigure.send_event)
+        {
+            // The server's own notice: its place is in the parent's coordinates (a window manager's frame), but
+            // its size is the window's. It echoes a size this backend asked for, or tells of a size set from
+            // outside (a tool, or a window manager that sends no synthetic notice): the table takes that size
+            // where it stands.
+            const std::pair<int, int> size{event.xconfigure.width, event.xconfigure.height};
+            Paint::Rect table = GetWindowRect(window);
+            bool outside = false;
+            {
+                std::lock_guard lock(mutex);
+                auto& native = natives[window];
+                auto& requested = native.requestedSizes;
+                const auto echo = std::find(requested.begin(), requested.end(), size);
+                if (echo != requested.end())
+                    requested.erase(requested.begin(), echo + 1);
+                else if (!native.overrideRedirect && size != std::pair<int, int>{table.Width(), table.Height()})
+                {
+                    outside = true;
+                    native.rect = Paint::Rect{table.left, table.top, table.left + size.first, table.top + size.second};
+                }
+            }
+            if (outside)
+                SetWindowPos(window, table.left, table.top, size.first, size.second,
+                             PositionFlags::NoMove | PositionFlags::NoZOrder | PositionFlags::NoActivate);
             break;
+        }
         int x = event.xconfigure.x, y = event.xconfigure.y;
         Paint::Rect actual{x, y, x + event.xconfigure.width, y + event.xconfigure.height};
         Paint::Rect wanted;

@@ -304,8 +304,13 @@ bool Connection::Reconcile()
         if (!(rect == native.rect))
         {
             native.rect = rect;
-            XMoveResizeWindow(display, native.id, rect.left, rect.top, static_cast<unsigned>(std::max(rect.Width(), 1)),
-                              static_cast<unsigned>(std::max(rect.Height(), 1)));
+            const int width = std::max(rect.Width(), 1), height = std::max(rect.Height(), 1);
+            // The server's notice of this size echoes the request; it is told from a size set from outside by it.
+            if (native.requestedSizes.size() >= 16)
+                native.requestedSizes.erase(native.requestedSizes.begin());
+            native.requestedSizes.emplace_back(width, height);
+            XMoveResizeWindow(display, native.id, rect.left, rect.top, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height));
         }
         std::string title = GetWindowText(window);
         if (title != native.title)
