@@ -1,7 +1,11 @@
 #include "Core/RegistryKey.h"
 
+#include "Core/Log.h"
 #include "Platform/Settings/SettingsStore.h"
 
+#include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace Core
@@ -14,9 +18,30 @@ Platform::Settings::Hive HiveOf(std::uint32_t perUser)
     return perUser != 0 ? Platform::Settings::Hive::CurrentUser : Platform::Settings::Hive::LocalMachine;
 }
 
+// A key file that is refused is logged once per key in a run (a settings load reads dozens of values of a key).
+void LogRefusal(const RegistryKey& key, const std::string& why)
+{
+    static std::mutex section;
+    static std::set<std::string> logged;
+    const std::string path = key.path.ToUtf8String();
+    {
+        std::lock_guard<std::mutex> guard(section);
+        if (!logged.insert(path).second)
+            return;
+    }
+    Types::String message(u"the file of key {0} is refused, its values read as none: {1}");
+    message.Format(key.path).Format(Types::String::FromUtf8(why));
+    Log(LogError, Types::String(u"Core::RegistryKey::ReadValue"), message);
+}
+
 bool Read(const RegistryKey& key, const Types::String& name, Platform::Settings::Value& value)
 {
-    return Platform::Settings::ReadValue(HiveOf(key.perUser), key.path.ToUtf8String(), name.ToUtf8String(), value);
+    std::string refused;
+    const bool read = Platform::Settings::ReadValue(HiveOf(key.perUser), key.path.ToUtf8String(),
+                                                    name.ToUtf8String(), value, &refused);
+    if (!refused.empty())
+        LogRefusal(key, refused);
+    return read;
 }
 } // namespace
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -284,6 +286,44 @@ TEST_F(ConfigurationStore, SavedSettingsAreReadBack)
     // Untouched settings come back at their defaults.
     EXPECT_EQ(restarted.ZoomToCursor.GetValue(), 1);
     EXPECT_EQ(restarted.RotationAnchorAngle.GetValue(), 15.0f);
+}
+
+// A start that reads the settings and saves them again, nothing changed, leaves the key file as it was; a
+// changed setting is written.
+TEST_F(ConfigurationStore, SavingUnchangedSettingsLeavesTheKeyFileAlone)
+{
+    {
+        Configuration configuration(*translator);
+        configuration.Language.SetValue(1, true);
+        configuration.InvertZoom.SetValue(1, true);
+        configuration.Save();
+    }
+    const std::string file = Platform::Settings::GetKeyFilePath(Platform::Settings::Hive::CurrentUser, SettingsPath);
+    struct stat before
+    {
+    };
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    const auto stored = Stored();
+    {
+        Configuration restarted(*translator);
+        restarted.ReadSettings();
+        restarted.Save();
+        restarted.Save();
+    }
+    struct stat after
+    {
+    };
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the key file was written again";
+    EXPECT_EQ(Stored(), stored);
+    {
+        Configuration changed(*translator);
+        changed.ReadSettings();
+        changed.InvertZoom.SetValue(0, true);
+        changed.Save();
+    }
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
 }
 
 TEST_F(ConfigurationStore, TheOptionsWindowFindsEachSettingByItsPhraseKey)

@@ -21,6 +21,7 @@
 #include "Model/Base/Library/VideoPlayer.h"
 #include "Model/RealTime/Manager.h"
 #include "Model/RealTime/Video.h"
+#include "Platform/Settings/SettingsStore.h"
 #include "Platform/Windowing/Dialogs.h"
 #include "Platform/Windowing/Input.h"
 #include "Platform/Windowing/Menu.h"
@@ -44,6 +45,8 @@
 #include "testfiles/ProjectFileWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -695,6 +698,35 @@ TEST_F(Program, ThePresentationFileOpensWithoutADialogInTheMainWindowsFrame)
     EXPECT_EQ(shown.view.top, 12);
     EXPECT_EQ(shown.client.Width() - shown.view.right, 12);
     EXPECT_EQ(shown.client.Height() - shown.view.bottom, 12);
+}
+
+// A pipe where the settings key file belongs, and a folder where a provider's key file belongs: the start reads
+// them as keys without values (logging why) instead of waiting on the pipe, opens the presentation and closes.
+// Neither is written over.
+TEST_F(Program, APipeAndAFolderAtTheKeyFilesDoNotHoldTheStart)
+{
+    GPU_OR_SKIP();
+    WriteProject("showdeck.bin", "Arena");
+    const std::string settings = Platform::Settings::GetKeyFilePath(
+        Platform::Settings::Hive::CurrentUser, Application::Configuration::CreateSettingsKey().path.ToUtf8String());
+    const std::string provider = Platform::Settings::GetKeyFilePath(
+        Platform::Settings::Hive::CurrentUser,
+        Application::Configuration::CreateProviderKey(String(u"Art-Net")).path.ToUtf8String());
+    ASSERT_FALSE(settings.empty());
+    ASSERT_FALSE(provider.empty());
+    std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
+    ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+    std::filesystem::create_directories(provider);
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(shown.window);
+    EXPECT_EQ(shown.title, "Arena");
+    EXPECT_TRUE(Logged("is refused")) << "the refusal is logged";
+    struct stat info
+    {
+    };
+    ASSERT_EQ(lstat(settings.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(std::filesystem::is_directory(provider));
 }
 
 // The view draws the venue through the renderer on every frame of its thread: a truss on an orange layer in front

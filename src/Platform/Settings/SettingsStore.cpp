@@ -137,19 +137,37 @@ bool GetU32(const std::uint8_t* bytes, std::size_t size, std::size_t& position, 
     return true;
 }
 
-// Reads a whole file of bounded size.
-KeyRead ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+// Reads a whole file of bounded size. Whatever stands at the path, the open returns at once: a pipe or a device
+// would block an open for reading until a writer comes (O_NONBLOCK), and a link is not followed (O_NOFOLLOW);
+// anything but a regular file is refused, with why in refused.
+KeyRead ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* refused)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const auto refuse = [refused](const char* why) {
+        if (refused)
+            *refused = why;
+        return KeyRead::Unreadable;
+    };
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
-        return errno == ENOENT ? KeyRead::Missing : KeyRead::Unreadable;
+    {
+        if (errno == ENOENT)
+            return KeyRead::Missing;
+        return refuse(errno == ELOOP ? "a link, not a file" : "it cannot be opened");
+    }
     struct stat info
     {
     };
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > LargestKeyFile)
+    const bool stated = fstat(fd, &info) == 0;
+    if (!stated || !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > LargestKeyFile)
     {
         close(fd);
-        return KeyRead::Unreadable;
+        if (!stated)
+            return refuse("it cannot be examined");
+        if (S_ISDIR(info.st_mode))
+            return refuse("a folder, not a file");
+        if (!S_ISREG(info.st_mode))
+            return refuse("not a regular file (a pipe, a device or a socket)");
+        return refuse("larger than a key file may be");
     }
     bytes.resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
@@ -166,15 +184,16 @@ KeyRead ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
     }
     close(fd);
     bytes.resize(done);
-    return failed ? KeyRead::Unreadable : KeyRead::Read;
+    return failed ? refuse("reading it failed") : KeyRead::Read;
 }
 
 // A damaged file reads as a key without values; an unreadable one leaves the values unknown.
-KeyRead ReadKey(const std::string& file, std::vector<std::pair<std::string, Value>>& values)
+KeyRead ReadKey(const std::string& file, std::vector<std::pair<std::string, Value>>& values,
+                std::string* refused = nullptr)
 {
     values.clear();
     std::vector<std::uint8_t> bytes;
-    const KeyRead read = ReadWholeFile(file, bytes);
+    const KeyRead read = ReadWholeFile(file, bytes, refused);
     if (read == KeyRead::Read && !DecodeKeyFile(bytes.data(), bytes.size(), values))
         values.clear();
     return read;
@@ -327,13 +346,13 @@ bool DecodeKeyFile(const std::uint8_t* bytes, std::size_t size, std::vector<std:
     return true;
 }
 
-bool ReadValue(Hive hive, const std::string& keyPath, const std::string& name, Value& value)
+bool ReadValue(Hive hive, const std::string& keyPath, const std::string& name, Value& value, std::string* refused)
 {
     std::string folder, file;
     if (!GetKeyLocation(hive, keyPath, folder, file))
         return false;
     std::vector<std::pair<std::string, Value>> values;
-    if (ReadKey(file, values) != KeyRead::Read)
+    if (ReadKey(file, values, refused) != KeyRead::Read)
         return false;
     for (auto& [valueName, stored] : values)
     {
@@ -418,6 +437,10 @@ bool WriteValue(Hive hive, const std::string& keyPath, const std::string& name, 
         {
             if (valueName == name)
             {
+                // A value written as it stands leaves the file alone: a start that stores its settings again
+                // changes nothing on disk.
+                if (stored.kind == fresh.kind && stored.data == fresh.data)
+                    return false;
                 stored = std::move(fresh);
                 return true;
             }

@@ -35,12 +35,16 @@ struct Value
     std::vector<std::uint8_t> data;
 };
 
-// Reads one value; false when the key, its file or the value is missing or the file is damaged.
-bool ReadValue(Hive hive, const std::string& keyPath, const std::string& name, Value& value);
+// Reads one value; false when the key, its file or the value is missing or the file is damaged. A key file is
+// opened without following a link and without waiting: anything at its place that is not a regular file (a
+// folder, a pipe, a device, a link) or that is beyond the size limit is refused and reads as a key whose values
+// are unknown, and refused (when given) says why.
+bool ReadValue(Hive hive, const std::string& keyPath, const std::string& name, Value& value,
+               std::string* refused = nullptr);
 
 // Stores one value, creating the key (and the folders above it) when needed; false when the key path is not
 // usable, the file cannot be written, or the write is refused (see above; the key then stays as it was).
-// Other values of the key are kept.
+// Other values of the key are kept. A value the key already holds as it is leaves the file untouched (true).
 bool WriteValue(Hive hive, const std::string& keyPath, const std::string& name, ValueKind kind, const void* data,
                 std::size_t size);
 

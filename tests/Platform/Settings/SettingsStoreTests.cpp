@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -266,6 +269,106 @@ TEST_F(SettingsStore, AKeyThatCannotBeReadIsNeverWrittenBack)
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(after == bytes);
+}
+
+// Whatever stands where a key file belongs, reading and writing the key return at once: a pipe would hold an
+// open for reading until a writer came. The key reads as one whose values are unknown (nothing written over
+// it), and the reader is told why.
+TEST_F(SettingsStore, APipeAFolderOrALinkAtTheKeyFileIsRefusedWithoutWaiting)
+{
+    struct Row
+    {
+        const char* what;
+        const char* key;
+        bool (*plant)(const std::string& path, const std::string& beside);
+        const char* why;
+    };
+    const Row rows[] = {
+        {"a pipe", "Software\\Maker\\Pipe", [](const std::string& path, const std::string&) { return mkfifo(path.c_str(), 0600) == 0; },
+         "not a regular file"},
+        {"a folder", "Software\\Maker\\Folder", [](const std::string& path, const std::string&) { return mkdir(path.c_str(), 0700) == 0; },
+         "a folder"},
+        {"a link to a good key file", "Software\\Maker\\Link",
+         [](const std::string& path, const std::string& beside) {
+             const std::vector<std::uint8_t> bytes = EncodeKeyFile({{"Name", {ValueKind::Binary, {'v'}}}});
+             std::ofstream(beside, std::ios::binary)
+                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+             return symlink(beside.c_str(), path.c_str()) == 0;
+         },
+         "a link"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        const std::string key = row.key;
+        ASSERT_TRUE(Write(key, "Seed", "x"));
+        const std::string path = GetKeyFilePath(Hive::CurrentUser, key);
+        ASSERT_EQ(unlink(path.c_str()), 0);
+        ASSERT_TRUE(row.plant(path, path + ".target"));
+        // A read that blocked would never come back: the test runs it on a thread and waits a bounded while.
+        std::atomic<bool> done{false};
+        std::string refused;
+        bool read = true;
+        std::thread reader([&] {
+            Value value;
+            read = ReadValue(Hive::CurrentUser, key, "Name", value, &refused);
+            done = true;
+        });
+        for (int wait = 0; wait < 1000 && !done; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done)
+        {
+            // Unblock a reader stuck in the pipe's open before failing, so that the thread can be joined.
+            const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            reader.join();
+            if (writer >= 0)
+                close(writer);
+            FAIL() << "the read waited on " << row.what;
+        }
+        reader.join();
+        EXPECT_FALSE(read);
+        EXPECT_NE(refused.find(row.why), std::string::npos) << refused;
+        EXPECT_EQ(Read(key, "Seed"), "<missing>");
+        // Nothing is written over it either, and the write does not wait.
+        EXPECT_FALSE(Write(key, "New", "n"));
+        struct stat info
+        {
+        };
+        ASSERT_EQ(lstat(path.c_str(), &info), 0);
+        EXPECT_FALSE(S_ISREG(info.st_mode));
+    }
+}
+
+// Writing a value that the key holds already, as it is, leaves the file as it was: the settings a start stores
+// again do not touch the disk. A changed value, or one of another kind, is written.
+TEST_F(SettingsStore, AnUnchangedValueIsNotWrittenAgain)
+{
+    const std::string key = "Software\\Maker\\Product\\Configuration";
+    ASSERT_TRUE(Write(key, "Language", "en"));
+    ASSERT_TRUE(Write(key, "Other", "1"));
+    const std::string path = GetKeyFilePath(Hive::CurrentUser, key);
+    struct stat before
+    {
+    };
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    EXPECT_TRUE(Write(key, "Language", "en"));
+    EXPECT_TRUE(Write(key, "Other", "1"));
+    struct stat same
+    {
+    };
+    ASSERT_EQ(stat(path.c_str(), &same), 0);
+    EXPECT_EQ(same.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(Temporaries(key), 0);
+
+    EXPECT_TRUE(Write(key, "Language", "en", ValueKind::String));
+    struct stat changed
+    {
+    };
+    ASSERT_EQ(stat(path.c_str(), &changed), 0);
+    EXPECT_NE(changed.st_ino, before.st_ino);
+    EXPECT_TRUE(Write(key, "Language", "de", ValueKind::String));
+    EXPECT_EQ(Read(key, "Language"), "de");
+    EXPECT_EQ(Read(key, "Other"), "1");
 }
 
 std::string PlantedNames(const std::string& keyFile, int attempt)
