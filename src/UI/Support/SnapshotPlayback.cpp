@@ -118,11 +118,7 @@ void SnapshotPlayback::SetSnapshot(Model::Base::Snapshot* snapshot)
         {
             trigger->Detach(current);
             if (frameIndex != -1)
-            {
                 PlaySnapshotOperation::ExecuteWithoutFrame(*project);
-                frameIndex = -1;
-            }
-            current = nullptr;
         }
         current = snapshot;
         frameIndex = -1;
